@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PluginInfo/FactoryIdentityReader.h"
+#include "PluginInfo/PluginInfo.h"
+
+namespace VelmoraPluginInfo
+{
+namespace
+{
+    bool readLE32 (juce::InputStream& in, std::uint32_t& value)
+    {
+        std::uint8_t bytes[4] = {};
+
+        if (in.read (bytes, 4) != 4)
+            return false;
+
+        value = juce::ByteOrder::littleEndianInt (bytes);
+        return true;
+    }
+
+    // Empty when the length is missing; false when the length runs past the end.
+    bool readName (juce::InputStream& in, juce::String& name)
+    {
+        std::uint32_t length = 0;
+
+        if (! readLE32 (in, length))
+        {
+            name = {};
+            return true;
+        }
+
+        if (static_cast<juce::int64> (length) > in.getNumBytesRemaining())
+            return false;
+
+        juce::MemoryBlock bytes (length);
+
+        if (in.read (bytes.getData(), static_cast<int> (length)) != static_cast<int> (length))
+            return false;
+
+        name = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (length));
+        return true;
+    }
+}
+
+void readFactoryIdentity (const juce::File& file, FactoryFields& fields)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return;
+
+    std::uint32_t marker = 0;
+
+    if (! readLE32 (in, marker) || marker != Data::k_encryptionToken)
+        return;
+
+    FactoryFields read;
+    std::uint32_t code = 0;
+    read.pluginCode = readLE32 (in, code) ? static_cast<std::int32_t> (code) : 0;
+    code = 0;
+    read.manufacturerCode = readLE32 (in, code) ? static_cast<std::int32_t> (code) : 0;
+
+    if (! readName (in, read.pluginName) || ! readName (in, read.manufacturerName))
+        return;
+
+    fields = read;
+}
+}

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace VelmoraPluginInfo
+{
+/** The four fields a VST3 factory publishes; the effect template keeps them apart from the
+    processor's traced identity record. */
+struct FactoryFields
+{
+    juce::String pluginName;
+    juce::String manufacturerName;
+    std::int32_t pluginCode = 0;
+    std::int32_t manufacturerCode = 0;
+};
+
+/** Reads an identity record silently (no trace, no minimum size). Leaves `fields` untouched
+    unless the file opens and starts with the record's marker word; a code with fewer than
+    four bytes left reads as 0, a missing name as empty. A name length that runs past the end
+    of the file refuses the record, so nothing is read beyond the file's bytes. */
+void readFactoryIdentity (const juce::File& file, FactoryFields& fields);
+}

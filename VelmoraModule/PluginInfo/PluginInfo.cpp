@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PluginInfo/PluginInfo.h"
+#include "Utils/TraceFile.h"
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+
+namespace VelmoraPluginInfo
+{
+namespace
+{
+    void writeLE32 (std::uint8_t* dest, std::uint32_t value) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            dest[i] = static_cast<std::uint8_t> ((value >> (8 * i)) & 0xffu);
+    }
+
+    std::uint32_t readLE32 (const std::uint8_t* src) noexcept
+    {
+        return static_cast<std::uint32_t> (src[0])
+             | (static_cast<std::uint32_t> (src[1]) << 8)
+             | (static_cast<std::uint32_t> (src[2]) << 16)
+             | (static_cast<std::uint32_t> (src[3]) << 24);
+    }
+
+    void trace (const juce::String& message)
+    {
+        Velmora::TraceFile::append (Data::traceFileName, message);
+    }
+}
+
+void Data::init (const juce::String& pluginName, const juce::String& manufacturerName,
+                 std::int32_t pluginID, std::int32_t manufacturerID)
+{
+    m_pluginName = pluginName;
+    m_manufacturerName = manufacturerName;
+    m_pluginID = pluginID;
+    m_manufacturerID = manufacturerID;
+
+    const auto nameBytes = pluginName.getNumBytesAsUTF8();
+    const auto makerBytes = manufacturerName.getNumBytesAsUTF8();
+
+    m_binaryData.assign (21 + nameBytes + makerBytes, 0);
+    auto* out = m_binaryData.data();
+
+    writeLE32 (out, k_encryptionToken);
+    writeLE32 (out + 4, static_cast<std::uint32_t> (pluginID));
+    writeLE32 (out + 8, static_cast<std::uint32_t> (manufacturerID));
+    writeLE32 (out + 12, static_cast<std::uint32_t> (nameBytes));
+    std::copy_n (pluginName.toRawUTF8(), nameBytes, out + 16);
+    writeLE32 (out + 16 + nameBytes, static_cast<std::uint32_t> (makerBytes));
+    std::copy_n (manufacturerName.toRawUTF8(), makerBytes, out + 20 + nameBytes);
+}
+
+void Data::init (const juce::String& pluginName, const juce::String& manufacturerName,
+                 const juce::String& uniqueCode)
+{
+    std::uint8_t codeBytes[4] = {};
+    std::copy_n (uniqueCode.toRawUTF8(), std::min<size_t> (4, uniqueCode.getNumBytesAsUTF8()), codeBytes);
+
+    const auto code = static_cast<std::int32_t> (readLE32 (codeBytes));
+    init (pluginName, manufacturerName, code, code);
+}
+
+bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out)
+{
+    if (bytes == nullptr || numBytes < Data::minimumSize || readLE32 (bytes) != Data::k_encryptionToken)
+        return false;
+
+    // Lengths come from the file: compare against what is left, never add them blindly.
+    const size_t nameBytes = readLE32 (bytes + 12);
+
+    if (nameBytes > numBytes - 16 || numBytes - 16 - nameBytes < 4)
+        return false;
+
+    const size_t makerOffset = 16 + nameBytes;
+    const size_t makerBytes = readLE32 (bytes + makerOffset);
+
+    if (makerBytes > numBytes - makerOffset - 4)
+        return false;
+
+    out.pluginID = static_cast<std::int32_t> (readLE32 (bytes + 4));
+    out.manufacturerID = static_cast<std::int32_t> (readLE32 (bytes + 8));
+    out.pluginName = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 16), static_cast<int> (nameBytes));
+    out.manufacturerName = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + makerOffset + 4),
+                                                   static_cast<int> (makerBytes));
+    return true;
+}
+
+void Data::load (const juce::File& file)
+{
+    trace ("Loading: " + file.getFullPathName());
+
+    if (! file.existsAsFile())
+    {
+        trace ("ERROR: File does not exist");
+        return;
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        trace ("ERROR: Failed to open file");
+        return;
+    }
+
+    const auto size = in.getTotalLength();
+    trace ("File size: " + juce::String (size) + " bytes");
+
+    if (size < static_cast<juce::int64> (minimumSize))
+    {
+        trace ("ERROR: File too small");
+        return;
+    }
+
+    // A record is a few hundred bytes; anything this large is not one.
+    constexpr juce::int64 largestPlausibleRecord = 1 << 20;
+    std::vector<std::uint8_t> bytes (static_cast<size_t> (std::min (size, largestPlausibleRecord)), 0);
+
+    if (in.read (bytes.data(), static_cast<int> (bytes.size())) != static_cast<int> (bytes.size()))
+    {
+        trace ("ERROR: Failed to read file");
+        return;
+    }
+
+    m_binaryData = bytes;
+
+    const auto token = readLE32 (bytes.data());
+    trace ("Token read: 0x" + juce::String::toHexString (static_cast<juce::int64> (token)));
+    trace ("Expected:   0x" + juce::String::toHexString (static_cast<juce::int64> (k_encryptionToken)));
+
+    if (token != k_encryptionToken)
+    {
+        trace ("ERROR: Invalid token - file may be corrupt or wrong format");
+        m_binaryData.clear();
+        return;
+    }
+
+    ParsedRecord parsed;
+
+    if (! parseRecord (bytes.data(), bytes.size(), parsed))
+    {
+        trace ("ERROR: Name length runs past the end of the file");
+        m_binaryData.clear();
+        return;
+    }
+
+    trace ("Read plugin name: " + parsed.pluginName);
+    trace ("Read manufacturer: " + parsed.manufacturerName);
+
+    m_pluginName = parsed.pluginName;
+    m_manufacturerName = parsed.manufacturerName;
+    m_pluginID = parsed.pluginID;
+    m_manufacturerID = parsed.manufacturerID;
+
+    trace ("SUCCESS: Loaded PluginInfo.dat");
+}
+
+std::unique_ptr<juce::InputStream> Data::createInputStream() const
+{
+    return std::make_unique<juce::MemoryInputStream> (m_binaryData.data(), m_binaryData.size(), true);
+}
+
+juce::String Data::getRandomAUCode()
+{
+    static std::mutex lock;
+    static std::mt19937 generator { std::random_device{}() };
+
+    std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        std::shuffle (letters.begin(), letters.end(), generator);
+    }
+
+    return juce::String (letters.substr (0, 4));
+}
+}

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/Platform.h"
+
+#include <array>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <climits>
+#include <cstdlib>
+
+namespace Velmora::Platform
+{
+namespace
+{
+    constexpr size_t numFolders = static_cast<size_t> (Folder::traces) + 1;
+
+    struct Overrides
+    {
+        std::mutex lock;
+        std::array<juce::File, numFolders> folders;
+    };
+
+    Overrides& getOverrides()
+    {
+        static Overrides overrides;
+        return overrides;
+    }
+
+    juce::File homeFolder()
+    {
+        return juce::File ("~");
+    }
+
+    juce::File xdgFolder (const char* variable, const char* fallbackBelowHome)
+    {
+        if (const auto* value = std::getenv (variable); value != nullptr && *value == '/')
+            return juce::File (juce::String::fromUTF8 (value));
+
+        return homeFolder().getChildFile (fallbackBelowHome);
+    }
+
+    juce::File defaultFolder (Folder kind)
+    {
+        using SL = juce::File::SpecialLocationType;
+
+        switch (kind)
+        {
+            case Folder::userApplicationData:   return juce::File::getSpecialLocation (SL::userApplicationDataDirectory);
+            case Folder::userDocuments:         return juce::File::getSpecialLocation (SL::userDocumentsDirectory);
+            case Folder::userDesktop:           return juce::File::getSpecialLocation (SL::userDesktopDirectory);
+            case Folder::temporary:             return juce::File::getSpecialLocation (SL::tempDirectory);
+            // JUCE maps these to /usr and /opt here, which an ordinary user cannot write.
+            case Folder::programFiles:          return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("Programs");
+            case Folder::commonApplicationData: return xdgFolder ("XDG_DATA_HOME", ".local/share");
+            case Folder::commonVST3:            return homeFolder().getChildFile (".vst3");
+            case Folder::traces:                return xdgFolder ("XDG_STATE_HOME", ".local/state").getChildFile ("Thornquill").getChildFile ("Traces");
+        }
+
+        return {};
+    }
+
+    juce::String realPathOf (const juce::File& folder)
+    {
+        char resolved[PATH_MAX];
+
+        if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
+            return juce::String::fromUTF8 (resolved);
+
+        return folder.getFullPathName();
+    }
+
+    juce::File searchFolder (const juce::File& folder, const juce::String& name, int depthLeft,
+                             std::set<std::string>& visited)
+    {
+        if (depthLeft < 0 || ! visited.insert (realPathOf (folder).toStdString()).second)
+            return {};
+
+        if (auto direct = findChildIgnoringCase (folder, name); direct.existsAsFile())
+            return direct;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+            if (auto found = searchFolder (entry.getFile(), name, depthLeft - 1, visited); found != juce::File())
+                return found;
+
+        return {};
+    }
+}
+
+juce::File getFolder (Folder kind)
+{
+    {
+        auto& overrides = getOverrides();
+        const std::lock_guard<std::mutex> guard (overrides.lock);
+
+        if (const auto& folder = overrides.folders[static_cast<size_t> (kind)]; folder != juce::File())
+            return folder;
+    }
+
+    return defaultFolder (kind);
+}
+
+void setFolderOverride (Folder kind, const juce::File& folder)
+{
+    auto& overrides = getOverrides();
+    const std::lock_guard<std::mutex> guard (overrides.lock);
+    overrides.folders[static_cast<size_t> (kind)] = folder;
+}
+
+juce::File getRunningModuleFile()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
+juce::String getBundleBinaryFolderName()
+{
+    return "x86_64-linux";
+}
+
+juce::String normaliseStoredPath (const juce::String& storedPath)
+{
+    auto path = storedPath.trim().replaceCharacter ('\\', '/');
+
+    if (path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':')
+        path = path.substring (2);
+
+    while (path.contains ("//"))
+        path = path.replace ("//", "/");
+
+    return path;
+}
+
+juce::String fileNameOfStoredPath (const juce::String& storedPath)
+{
+    return normaliseStoredPath (storedPath).fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name.containsChar ('/') || ! folder.isDirectory())
+        return {};
+
+    if (auto exact = folder.getChildFile (name); exact.exists())
+        return exact;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
+                                                            juce::File::findFilesAndDirectories))
+        if (entry.getFile().getFileName().equalsIgnoreCase (name))
+            return entry.getFile();
+
+    return {};
+}
+
+juce::File findFileRecursivelyIgnoringCase (const juce::File& folder, const juce::String& name, int maxDepth)
+{
+    if (! folder.isDirectory() || name.isEmpty())
+        return {};
+
+    std::set<std::string> visited;
+    return searchFolder (folder, name, maxDepth, visited);
+}
+
+juce::File resolveStoredPath (const juce::String& storedPath)
+{
+    const auto path = normaliseStoredPath (storedPath);
+
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    if (juce::File direct (path); direct.exists())
+        return direct;
+
+    auto current = juce::File ("/");
+
+    for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
+    {
+        if (part.isEmpty())
+            continue;
+
+        current = findChildIgnoringCase (current, part);
+
+        if (current == juce::File())
+            return {};
+    }
+
+    return current;
+}
+}

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The one narrow layer between Velmora and the operating system's folders and files.
+
+    Everything that would be a Windows special folder (Program Files, C:/Users/Public, the
+    common application data) is mapped here to a per-user, writable place, so the rest of the
+    code never asks JUCE or the OS for a folder directly. Each folder can be redirected, which
+    is how tests keep away from the real user's files.
+
+    Thread rules: the getters may be called from any thread except the audio thread (they may
+    touch the file system). Overrides are meant to be set once, before use (tests, start-up).
+*/
+namespace Velmora::Platform
+{
+    enum class Folder
+    {
+        userApplicationData,   ///< per-user application data (Windows %APPDATA%)
+        userDocuments,         ///< the user's documents
+        userDesktop,           ///< the user's desktop
+        temporary,             ///< the temporary folder
+        programFiles,          ///< a writable install prefix standing in for "Program Files"
+        commonApplicationData, ///< stands in for the machine-wide application data folder
+        commonVST3,            ///< the folder hosts scan for VST3 bundles
+        traces                 ///< diagnostic trace files (in place of C:/Users/Public)
+    };
+
+    /** The folder of the given kind (not created). */
+    juce::File getFolder (Folder kind);
+
+    /** Redirects a folder; an invalid File removes the redirection. */
+    void setFolderOverride (Folder kind, const juce::File& folder);
+
+    /** The binary (executable or plug-in module) this code is running in. Inside a plug-in
+        this is the module inside the bundle, not the host. */
+    juce::File getRunningModuleFile();
+
+    /** The name of the folder inside a VST3 bundle's Contents that holds the module. */
+    juce::String getBundleBinaryFolderName();
+
+    /** Turns a path stored on another system into one this system can try: backslashes become
+        slashes, a drive letter ("C:") is dropped, repeated separators are collapsed. */
+    juce::String normaliseStoredPath (const juce::String& storedPath);
+
+    /** The file name part of a stored path, whichever separator it uses. */
+    juce::String fileNameOfStoredPath (const juce::String& storedPath);
+
+    /** A direct child of `folder` whose name equals `name` ignoring case; the exact match wins.
+        Returns an invalid File when none exists. */
+    juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name);
+
+    /** Searches `folder` and its subfolders for a file named `name`, ignoring case. Follows
+        symbolic links to folders but never visits the same real folder twice, so link cycles
+        end. `maxDepth` bounds the recursion. Returns an invalid File when nothing matches. */
+    juce::File findFileRecursivelyIgnoringCase (const juce::File& folder, const juce::String& name,
+                                                int maxDepth = 32);
+
+    /** Resolves a stored path on this system: the path itself if it exists, else the same
+        path with each component matched ignoring case. Returns an invalid File if not found. */
+    juce::File resolveStoredPath (const juce::String& storedPath);
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Shell/MainWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The desktop program: one resizable window whose content is the hub of every page. */
+class VelmoraApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override    { return "Velmora"; }
+    const juce::String getApplicationVersion() override { return "2.5.0"; }
+    bool moreThanOneInstanceAllowed() override          { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+    }
+
+    void systemRequestedQuit() override
+    {
+        quit();
+    }
+
+private:
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+START_JUCE_APPLICATION (VelmoraApplication)

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The effect template keeps two identities from one record: the processor's (traced) and the
+// factory's (read silently while the module loads).
+#include "PluginInfo/FactoryIdentityReader.h"
+#include "Shared/FactoryIdentity.h"
+#include "Shared/PluginIdentity.h"
+#include "Shared/PluginProcessor.h"
+
+namespace
+{
+    constexpr const char* defaultPluginName = "VelmoraFX";
+    constexpr const char* defaultManufacturerName = "Your Company";
+    constexpr std::int32_t defaultPluginCode = VelmoraPluginInfo::Data::fourCharCode ("MFgM");
+    constexpr std::int32_t defaultManufacturerCode = VelmoraPluginInfo::Data::fourCharCode ("Tqil");
+}
+
+VelmoraPluginInfo::Data& getPluginIdentity()
+{
+    static VelmoraPluginInfo::Data identity;
+    static const bool loaded = [] {
+        identity.init (defaultPluginName, defaultManufacturerName, defaultPluginCode, defaultManufacturerCode);
+        identity.load (Velmora::locateIdentityRecord());
+        return true;
+    }();
+
+    juce::ignoreUnused (loaded);
+    return identity;
+}
+
+const VelmoraPluginInfo::FactoryFields& getFactoryIdentity()
+{
+    static const VelmoraPluginInfo::FactoryFields identity = [] {
+        VelmoraPluginInfo::FactoryFields fields { defaultPluginName, defaultManufacturerName,
+                                                  defaultPluginCode, defaultManufacturerCode };
+        VelmoraPluginInfo::readFactoryIdentity (Velmora::locateIdentityRecord(), fields);
+        return fields;
+    }();
+
+    return identity;
+}
+
+juce::String getFactoryIdentityName()               { return getFactoryIdentity().pluginName; }
+juce::String getFactoryIdentityManufacturer()       { return getFactoryIdentity().manufacturerName; }
+std::int32_t getFactoryIdentityPluginCode()         { return getFactoryIdentity().pluginCode; }
+std::int32_t getFactoryIdentityManufacturerCode()   { return getFactoryIdentity().manufacturerCode; }
+
+namespace Velmora::FactoryIdentity
+{
+const char* classNameUtf8() noexcept
+{
+    static const std::string name = cutToVst3TextField (getFactoryIdentityName());
+    return name.c_str();
+}
+
+const char* vendorUtf8() noexcept
+{
+    static const std::string vendor = cutToVst3TextField (getFactoryIdentityManufacturer());
+    return vendor.c_str();
+}
+
+std::int32_t pluginCode() noexcept       { return getFactoryIdentityPluginCode(); }
+std::int32_t manufacturerCode() noexcept { return getFactoryIdentityManufacturerCode(); }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmorAudioProcessor (PluginVariant::effect);
+}

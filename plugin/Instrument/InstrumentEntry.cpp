@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The instrument template: one identity serves the factory and the processor.
+#include "Shared/FactoryIdentity.h"
+#include "Shared/PluginIdentity.h"
+#include "Shared/PluginProcessor.h"
+
+VelmoraPluginInfo::Data& getPluginIdentity()
+{
+    static VelmoraPluginInfo::Data identity;
+    static const bool loaded = [] {
+        const auto defaultCode = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
+        identity.init ("Velmora", "Thornquill", defaultCode, defaultCode);
+        identity.load (Velmora::locateIdentityRecord());
+        return true;
+    }();
+
+    juce::ignoreUnused (loaded);
+    return identity;
+}
+
+namespace Velmora::FactoryIdentity
+{
+const char* classNameUtf8() noexcept
+{
+    static const std::string name = cutToVst3TextField (getPluginIdentityName());
+    return name.c_str();
+}
+
+const char* vendorUtf8() noexcept
+{
+    static const std::string vendor = cutToVst3TextField (getPluginIdentityManufacturer());
+    return vendor.c_str();
+}
+
+std::int32_t pluginCode() noexcept       { return getPluginIdentityPluginCode(); }
+std::int32_t manufacturerCode() noexcept { return getPluginIdentityManufacturerCode(); }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmorAudioProcessor (PluginVariant::instrument);
+}

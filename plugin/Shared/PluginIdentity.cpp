@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Shared/PluginIdentity.h"
+#include "Utils/Platform.h"
+
+juce::String getPluginIdentityName()             { return getPluginIdentity().getPluginName(); }
+juce::String getPluginIdentityManufacturer()     { return getPluginIdentity().getManufacturerName(); }
+std::int32_t getPluginIdentityPluginCode()       { return getPluginIdentity().getPluginID(); }
+std::int32_t getPluginIdentityManufacturerCode() { return getPluginIdentity().getManufacturerID(); }
+
+namespace Velmora
+{
+juce::File locateIdentityRecord()
+{
+    // module: X.vst3/Contents/<arch>/X.so  ->  X.vst3/Contents/Resources/PluginInfo.dat
+    return Platform::getRunningModuleFile().getParentDirectory().getParentDirectory()
+               .getChildFile ("Resources").getChildFile ("PluginInfo.dat");
+}
+
+std::string cutToVst3TextField (const juce::String& text)
+{
+    constexpr size_t maxBytes = 63;
+    std::string utf8 = text.toStdString();
+
+    if (utf8.size() <= maxBytes)
+        return utf8;
+
+    auto end = maxBytes;
+
+    // Step back over continuation bytes (10xxxxxx) so no character is split.
+    while (end > 0 && (static_cast<unsigned char> (utf8[end]) & 0xc0u) == 0x80u)
+        --end;
+
+    utf8.resize (end);
+    return utf8;
+}
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "PluginInfo/PluginInfo.h"
+
+#include <string>
+
+/** The process-wide identity of a plug-in module, read once from the bundle's PluginInfo.dat
+    on first use (a function-local static, so the first call may come from any thread).
+    Each template defines `getPluginIdentity` with its own defaults; the rest is shared. */
+VelmoraPluginInfo::Data& getPluginIdentity();
+
+juce::String getPluginIdentityName();
+juce::String getPluginIdentityManufacturer();
+std::int32_t getPluginIdentityPluginCode();
+std::int32_t getPluginIdentityManufacturerCode();
+
+namespace Velmora
+{
+    /** Contents/Resources/PluginInfo.dat of the bundle this module was loaded from. */
+    juce::File locateIdentityRecord();
+
+    /** Cuts a text to at most 63 UTF-8 bytes without splitting a character, so it fits a
+        64-byte VST3 text field with its terminator. */
+    std::string cutToVst3TextField (const juce::String& text);
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Force-included into the framework's VST3 wrapper translation unit only. The build system
+// defines the plug-in's name, vendor and codes as compile-time constants; a template shipped
+// for every exported instrument must answer them at load time instead, from its identity
+// record. The wrapper builds its class identifiers in static initialisers, so redirecting the
+// constants to accessors reads the record once while the module loads.
+#pragma once
+
+#include "FactoryIdentity.h"
+
+#undef JucePlugin_Name
+#undef JucePlugin_Manufacturer
+#undef JucePlugin_ManufacturerCode
+#undef JucePlugin_PluginCode
+
+#define JucePlugin_Name             (::Velmora::FactoryIdentity::classNameUtf8())
+#define JucePlugin_Manufacturer     (::Velmora::FactoryIdentity::vendorUtf8())
+#define JucePlugin_ManufacturerCode (::Velmora::FactoryIdentity::manufacturerCode())
+#define JucePlugin_PluginCode       (::Velmora::FactoryIdentity::pluginCode())

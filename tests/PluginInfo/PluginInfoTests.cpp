@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PluginInfo/FactoryIdentityReader.h"
+#include "PluginInfo/PluginInfo.h"
+#include "Support/TestEnvironment.h"
+#include "Utils/TraceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using VelmoraPluginInfo::Data;
+
+namespace
+{
+    std::vector<std::uint8_t> le32 (std::uint32_t v)
+    {
+        return { std::uint8_t (v), std::uint8_t (v >> 8), std::uint8_t (v >> 16), std::uint8_t (v >> 24) };
+    }
+
+    std::vector<std::uint8_t> concat (std::initializer_list<std::vector<std::uint8_t>> parts)
+    {
+        std::vector<std::uint8_t> out;
+        for (const auto& p : parts)
+            out.insert (out.end(), p.begin(), p.end());
+        return out;
+    }
+
+    std::vector<std::uint8_t> bytesOf (const char* text)
+    {
+        return std::vector<std::uint8_t> (text, text + std::strlen (text));
+    }
+
+    juce::File writeFile (const Velmora::Testing::TempFolder& folder, const std::vector<std::uint8_t>& bytes)
+    {
+        auto file = folder / "PluginInfo.dat";
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    void setDefaults (Data& data)
+    {
+        data.init ("Velmora", "Thornquill", Data::fourCharCode ("Vlmo"), Data::fourCharCode ("Vlmo"));
+    }
+}
+
+TEST (PluginInfo, RecordLayoutIsExact)
+{
+    Data data;
+    data.init ("Ab", "Xyz", 0x01020304, -2);
+
+    const auto expected = concat ({ le32 (Data::k_encryptionToken), le32 (0x01020304), le32 (0xfffffffe),
+                                    le32 (2), bytesOf ("Ab"), le32 (3), bytesOf ("Xyz"), { 0 } });
+    EXPECT_EQ (data.getBinaryData(), expected);
+    EXPECT_EQ (data.getBinaryData().size(), 21u + 2u + 3u);
+
+    auto stream = data.createInputStream();
+    juce::MemoryBlock streamed;
+    stream->readIntoMemoryBlock (streamed);
+    EXPECT_EQ (streamed.getSize(), expected.size());
+    EXPECT_EQ (std::memcmp (streamed.getData(), expected.data(), expected.size()), 0);
+}
+
+TEST (PluginInfo, WrittenRecordReadsBackTheSameFields)
+{
+    struct Case { const char* label; juce::String name; juce::String maker; std::int32_t pluginID; std::int32_t makerID; };
+    const Case cases[] = {
+        { "ascii", "Alpha", "Beta", 0x41626364, 0x01020304 },
+        { "non-ascii", juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 \xe2\x99\xab")), juce::String (juce::CharPointer_UTF8 ("M\xc3\xbcller")), -1, 7 },
+        { "empty names", "", "", 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Velmora::Testing::TempFolder folder;
+
+        Data written;
+        written.init (c.name, c.maker, c.pluginID, c.makerID);
+        EXPECT_EQ (written.getBinaryData().size(), 21u + c.name.getNumBytesAsUTF8() + c.maker.getNumBytesAsUTF8());
+
+        Data read;
+        setDefaults (read);
+        read.load (writeFile (folder, written.getBinaryData()));
+
+        EXPECT_EQ (read.getPluginName(), c.name);
+        EXPECT_EQ (read.getManufacturerName(), c.maker);
+        EXPECT_EQ (read.getPluginID(), c.pluginID);
+        EXPECT_EQ (read.getManufacturerID(), c.makerID);
+        EXPECT_EQ (read.getBinaryData(), written.getBinaryData());
+    }
+}
+
+TEST (PluginInfo, DamagedRecordsLeaveTheDefaults)
+{
+    const auto marker = le32 (Data::k_encryptionToken);
+    const auto codes = concat ({ le32 (1), le32 (2) });
+
+    struct Case { const char* label; std::vector<std::uint8_t> bytes; };
+    const std::vector<Case> cases = {
+        { "empty", {} },
+        { "19 bytes", std::vector<std::uint8_t> (19, 0) },
+        { "foreign marker", concat ({ le32 (0xdeadbeef), codes, le32 (0), le32 (0), { 0 } }) },
+        { "name length past the end", concat ({ marker, codes, le32 (50), bytesOf ("abcd"), le32 (0) }) },
+        { "huge name length", concat ({ marker, codes, le32 (0xffffffff), le32 (0), { 0 } }) },
+        { "manufacturer length past the end", concat ({ marker, codes, le32 (1), bytesOf ("A"), le32 (10), bytesOf ("Bx") }) },
+        { "huge manufacturer length", concat ({ marker, codes, le32 (0), le32 (0xfffffffc), { 0 } }) },
+        { "no room for the manufacturer length", concat ({ marker, codes, le32 (4), bytesOf ("ABCD") }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Velmora::Testing::TempFolder folder;
+
+        Data data;
+        setDefaults (data);
+        data.load (writeFile (folder, c.bytes));
+
+        EXPECT_EQ (data.getPluginName(), "Velmora");
+        EXPECT_EQ (data.getManufacturerName(), "Thornquill");
+        EXPECT_EQ (data.getPluginID(), Data::fourCharCode ("Vlmo"));
+        EXPECT_EQ (data.getManufacturerID(), Data::fourCharCode ("Vlmo"));
+    }
+}
+
+TEST (PluginInfo, MinimalAndPaddedRecordsLoad)
+{
+    const auto marker = le32 (Data::k_encryptionToken);
+
+    struct Case { const char* label; std::vector<std::uint8_t> bytes; const char* name; const char* maker; };
+    const std::vector<Case> cases = {
+        { "exactly 20 bytes, both names empty", concat ({ marker, le32 (5), le32 (6), le32 (0), le32 (0) }), "", "" },
+        { "trailing bytes ignored", concat ({ marker, le32 (5), le32 (6), le32 (1), bytesOf ("N"), le32 (1), bytesOf ("M"), { 0, 1, 2, 3 } }), "N", "M" },
+        { "no final zero byte", concat ({ marker, le32 (5), le32 (6), le32 (1), bytesOf ("N"), le32 (1), bytesOf ("M") }), "N", "M" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Velmora::Testing::TempFolder folder;
+
+        Data data;
+        setDefaults (data);
+        data.load (writeFile (folder, c.bytes));
+
+        EXPECT_EQ (data.getPluginName(), c.name);
+        EXPECT_EQ (data.getManufacturerName(), c.maker);
+        EXPECT_EQ (data.getPluginID(), 5);
+        EXPECT_EQ (data.getManufacturerID(), 6);
+    }
+}
+
+TEST (PluginInfo, LoadTracesEachStep)
+{
+    Velmora::Testing::TempFolder folder;
+    const auto trace = Velmora::TraceFile::locate (Data::traceFileName);
+    trace.deleteFile();
+
+    Data data;
+    setDefaults (data);
+    data.load (folder / "missing.dat");
+
+    Data written;
+    written.init ("Alpha", "Beta", 1, 2);
+    data.load (writeFile (folder, written.getBinaryData()));
+
+    const auto lines = juce::StringArray::fromLines (trace.loadFileAsString().trimEnd());
+    const juce::StringArray expectedEndings {
+        "Loading: " + (folder / "missing.dat").getFullPathName(),
+        "ERROR: File does not exist",
+        "Loading: " + (folder / "PluginInfo.dat").getFullPathName(),
+        "File size: " + juce::String (written.getBinaryData().size()) + " bytes",
+        "Token read: 0x" + juce::String::toHexString ((juce::int64) Data::k_encryptionToken),
+        "Expected:   0x" + juce::String::toHexString ((juce::int64) Data::k_encryptionToken),
+        "Read plugin name: Alpha",
+        "Read manufacturer: Beta",
+        "SUCCESS: Loaded PluginInfo.dat",
+    };
+
+    ASSERT_EQ (lines.size(), expectedEndings.size());
+
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE (lines[i].endsWith (" - " + expectedEndings[i])) << lines[i];
+
+    EXPECT_TRUE (trace.loadFileAsString().contains ("\r\n"));
+}
+
+TEST (PluginInfo, TextCodeGivesBothCodesWithFirstLetterLowest)
+{
+    struct Case { const char* code; std::int32_t expected; };
+    const Case cases[] = {
+        { "Abcd", 0x64636241 },
+        { "Ab", 0x00006241 },
+        { "Abcdef", 0x64636241 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        Data data;
+        data.init ("P", "M", juce::String (c.code));
+        EXPECT_EQ (data.getPluginID(), c.expected);
+        EXPECT_EQ (data.getManufacturerID(), c.expected);
+    }
+}
+
+TEST (PluginInfo, RandomCodesAreFourDistinctLetters)
+{
+    std::set<juce::String> seen;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto code = Data::getRandomAUCode();
+        ASSERT_EQ (code.length(), 4);
+        std::set<juce::juce_wchar> letters;
+
+        for (auto c : code)
+        {
+            EXPECT_TRUE ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << code;
+            letters.insert (c);
+        }
+
+        EXPECT_EQ (letters.size(), 4u) << code;
+        seen.insert (code);
+    }
+
+    EXPECT_GT (seen.size(), 150u);
+}
+
+TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
+{
+    using VelmoraPluginInfo::FactoryFields;
+    const auto marker = le32 (Data::k_encryptionToken);
+
+    Data good;
+    good.init ("Alpha", "Beta", 11, 22);
+
+    struct Case { const char* label; std::vector<std::uint8_t> bytes; FactoryFields expected; };
+    const FactoryFields defaults { "VelmoraFX", "Your Company", 1, 2 };
+    const std::vector<Case> cases = {
+        { "valid", good.getBinaryData(), { "Alpha", "Beta", 11, 22 } },
+        { "empty file", {}, defaults },
+        { "foreign marker", concat ({ le32 (0x12345678), le32 (11), le32 (22) }), defaults },
+        { "marker only", marker, { "", "", 0, 0 } },
+        { "one code only", concat ({ marker, le32 (9) }), { "", "", 9, 0 } },
+        { "name length past the end", concat ({ marker, le32 (1), le32 (2), le32 (1000), bytesOf ("x") }), defaults },
+        { "huge manufacturer length", concat ({ marker, le32 (1), le32 (2), le32 (0), le32 (0xffffffff) }), defaults },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Velmora::Testing::TempFolder folder;
+        FactoryFields fields = defaults;
+        VelmoraPluginInfo::readFactoryIdentity (writeFile (folder, c.bytes), fields);
+
+        EXPECT_EQ (fields.pluginName, c.expected.pluginName);
+        EXPECT_EQ (fields.manufacturerName, c.expected.manufacturerName);
+        EXPECT_EQ (fields.pluginCode, c.expected.pluginCode);
+        EXPECT_EQ (fields.manufacturerCode, c.expected.manufacturerCode);
+    }
+
+    Velmora::Testing::TempFolder folder;
+    FactoryFields fields = defaults;
+    VelmoraPluginInfo::readFactoryIdentity (folder.getFile(), fields); // a folder, not a file
+    EXPECT_EQ (fields.pluginName, "VelmoraFX");
+}

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Interposes the C allocation functions (and so every operator new, which goes through malloc)
+// in the test executables, so a test can prove a real-time path allocates nothing. Only the
+// thread inside a ScopedAllocationCounter counts.
+#include "Support/AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <new>
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    thread_local bool countingThisThread = false;
+    thread_local std::size_t allocationsThisThread = 0;
+
+    inline void noteAllocation() noexcept
+    {
+        if (countingThisThread)
+            ++allocationsThisThread;
+    }
+}
+
+extern "C"
+{
+    void* malloc (std::size_t size)                    { noteAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* p, std::size_t size)          { noteAllocation(); return __libc_realloc (p, size); }
+    void free (void* p)                                { __libc_free (p); }
+    void* memalign (std::size_t align, std::size_t size)       { noteAllocation(); return __libc_memalign (align, size); }
+    void* aligned_alloc (std::size_t align, std::size_t size)  { noteAllocation(); return __libc_memalign (align, size); }
+
+    int posix_memalign (void** out, std::size_t align, std::size_t size)
+    {
+        noteAllocation();
+
+        if (auto* p = __libc_memalign (align, size))
+        {
+            *out = p;
+            return 0;
+        }
+
+        return ENOMEM;
+    }
+}
+
+namespace
+{
+    void* allocateOrThrow (std::size_t size)
+    {
+        if (auto* p = malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+    {
+        if (auto* p = memalign (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size)                                      { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size)                                    { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept      { return malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept    { return malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, std::align_val_t a)                  { return allocateAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a)                { return allocateAlignedOrThrow (size, a); }
+void operator delete (void* p) noexcept                                    { free (p); }
+void operator delete[] (void* p) noexcept                                  { free (p); }
+void operator delete (void* p, std::size_t) noexcept                       { free (p); }
+void operator delete[] (void* p, std::size_t) noexcept                     { free (p); }
+void operator delete (void* p, std::align_val_t) noexcept                  { free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept                { free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept     { free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept   { free (p); }
+
+namespace Velmora::Testing
+{
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept
+    : startCount (allocationsThisThread), wasCounting (countingThisThread)
+{
+    countingThisThread = true;
+}
+
+ScopedAllocationCounter::~ScopedAllocationCounter() noexcept
+{
+    countingThisThread = wasCounting;
+}
+
+std::size_t ScopedAllocationCounter::getCount() const noexcept
+{
+    return allocationsThisThread - startCount;
+}
+}

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every test process runs with HOME and the XDG folders in a fresh temporary folder, so no test
+// can read or write the real user's settings, documents or plug-in folders.
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+    juce::File sandboxHome;
+
+    void enterSandbox()
+    {
+        char pattern[] = "/tmp/velmora-test-XXXXXX";
+
+        if (::mkdtemp (pattern) == nullptr)
+        {
+            std::perror ("mkdtemp");
+            std::exit (2);
+        }
+
+        sandboxHome = juce::File (pattern);
+        const auto home = sandboxHome.getFullPathName();
+
+        ::setenv ("HOME", home.toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", (home + "/.config").toRawUTF8(), 1);
+        ::setenv ("XDG_DATA_HOME", (home + "/.local/share").toRawUTF8(), 1);
+        ::setenv ("XDG_STATE_HOME", (home + "/.local/state").toRawUTF8(), 1);
+        ::setenv ("XDG_CACHE_HOME", (home + "/.cache").toRawUTF8(), 1);
+        ::setenv ("TMPDIR", (home + "/tmp").toRawUTF8(), 1);
+
+        for (const auto* name : { "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_MUSIC_DIR", "VST3_PATH" })
+            ::unsetenv (name);
+
+        sandboxHome.getChildFile ("tmp").createDirectory();
+    }
+
+    void leaveSandbox()
+    {
+        if (std::getenv ("VELMORA_KEEP_TEST_HOME") == nullptr)
+            sandboxHome.deleteRecursively();
+    }
+
+    // A bare Xvfb has no window manager; harmless X errors must not end the process.
+    int logXError (Display*, XErrorEvent* event)
+    {
+        std::fprintf (stderr, "X error %d (request %d)\n", event->error_code, event->request_code);
+        return 0;
+    }
+}
+
+namespace Velmora::Testing
+{
+static std::atomic<int> nextFolderNumber { 1 };
+
+juce::File getSandboxHome() { return sandboxHome; }
+
+juce::File getArtefactsFolder()
+{
+    const auto folder = juce::File (VELMORA_TEST_ARTEFACTS_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File getTestDataFolder() { return juce::File (VELMORA_TEST_DATA_DIR); }
+
+// Never reuses a name: a plug-in module stays loaded after its folder is gone, and the
+// dynamic loader would hand back the old module for a new bundle at the same path.
+TempFolder::TempFolder()
+    : folder (sandboxHome.getChildFile ("tmp").getChildFile ("case" + juce::String (nextFolderNumber++)))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
+}
+
+int main (int argc, char** argv)
+{
+    enterSandbox();
+
+    ::XInitThreads();
+    ::XSetErrorHandler (logXError);
+
+    ::testing::InitGoogleTest (&argc, argv);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    leaveSandbox();
+    return result;
+}

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/Vst3ModuleProbe.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <dlfcn.h>
+
+namespace Velmora::Testing
+{
+Vst3FactoryReport probeVst3Module (const juce::File& moduleFile)
+{
+    Vst3FactoryReport report;
+
+    auto* handle = ::dlopen (moduleFile.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+
+    if (handle == nullptr)
+    {
+        report.error = juce::String::fromUTF8 (::dlerror());
+        return report;
+    }
+
+    using EntryFn = bool (*) (void*);
+    using ExitFn = bool (*)();
+    using FactoryFn = Steinberg::IPluginFactory* (*)();
+
+    auto entry = reinterpret_cast<EntryFn> (::dlsym (handle, "ModuleEntry"));
+    auto exit = reinterpret_cast<ExitFn> (::dlsym (handle, "ModuleExit"));
+    auto getFactory = reinterpret_cast<FactoryFn> (::dlsym (handle, "GetPluginFactory"));
+
+    if (entry == nullptr || exit == nullptr || getFactory == nullptr || ! entry (handle))
+    {
+        report.error = "module entry points missing or refused";
+        ::dlclose (handle);
+        return report;
+    }
+
+    if (auto* factory = getFactory())
+    {
+        Steinberg::PFactoryInfo info;
+
+        if (factory->getFactoryInfo (&info) == Steinberg::kResultOk)
+        {
+            report.vendor = juce::String::fromUTF8 (info.vendor, (int) strnlen (info.vendor, sizeof (info.vendor)));
+            report.factoryFlags = info.flags;
+        }
+
+        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo classInfo;
+
+            if (factory->getClassInfo (i, &classInfo) != Steinberg::kResultOk)
+                continue;
+
+            Vst3FactoryReport::ClassEntry e;
+            std::memcpy (e.classId.data(), classInfo.cid, 16);
+            e.category = juce::String::fromUTF8 (classInfo.category, (int) strnlen (classInfo.category, sizeof (classInfo.category)));
+            e.name = juce::String::fromUTF8 (classInfo.name, (int) strnlen (classInfo.name, sizeof (classInfo.name)));
+            e.cardinality = classInfo.cardinality;
+            report.classes.push_back (e);
+        }
+
+        factory->release();
+        report.loaded = true;
+    }
+    else
+    {
+        report.error = "GetPluginFactory returned nothing";
+    }
+
+    exit();
+    ::dlclose (handle);
+    return report;
+}
+
+juce::StringArray exportedSymbols (const juce::File& moduleFile)
+{
+    juce::ChildProcess nm;
+    juce::StringArray symbols;
+
+    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", moduleFile.getFullPathName() }))
+        return symbols;
+
+    for (const auto& line : juce::StringArray::fromLines (nm.readAllProcessOutput()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+
+        if (fields.size() >= 3)
+            symbols.add (fields[2].upToFirstOccurrenceOf ("@", false, false));
+    }
+
+    return symbols;
+}
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Velmora::Testing
+{
+    /** What a VST3 module's factory publishes, read straight from its GetPluginFactory the way
+        a host's scanner does, without creating any instance. */
+    struct Vst3FactoryReport
+    {
+        struct ClassEntry
+        {
+            std::array<std::uint8_t, 16> classId {};
+            juce::String category;
+            juce::String name;
+            std::int32_t cardinality = 0;
+        };
+
+        bool loaded = false;
+        juce::String error;
+        juce::String vendor;
+        std::int32_t factoryFlags = 0;
+        std::vector<ClassEntry> classes;
+    };
+
+    Vst3FactoryReport probeVst3Module (const juce::File& moduleFile);
+
+    /** The names a module's dynamic symbol table exports (defined symbols only). */
+    juce::StringArray exportedSymbols (const juce::File& moduleFile);
+}

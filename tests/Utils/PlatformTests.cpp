@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/TestEnvironment.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Velmora;
+
+TEST (Platform, EveryFolderLiesInTheTestSandbox)
+{
+    const auto home = Testing::getSandboxHome();
+    ASSERT_TRUE (home.isDirectory());
+    EXPECT_EQ (juce::File ("~").getFullPathName(), home.getFullPathName());
+
+    using F = Platform::Folder;
+
+    for (auto kind : { F::userApplicationData, F::userDocuments, F::userDesktop, F::temporary,
+                       F::programFiles, F::commonApplicationData, F::commonVST3, F::traces })
+    {
+        const auto folder = Platform::getFolder (kind);
+        EXPECT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
+    }
+}
+
+TEST (Platform, FolderOverridesRedirectAndReset)
+{
+    Testing::TempFolder temp;
+    const auto before = Platform::getFolder (Platform::Folder::programFiles);
+
+    Platform::setFolderOverride (Platform::Folder::programFiles, temp.getFile());
+    EXPECT_EQ (Platform::getFolder (Platform::Folder::programFiles), temp.getFile());
+
+    Platform::setFolderOverride (Platform::Folder::programFiles, {});
+    EXPECT_EQ (Platform::getFolder (Platform::Folder::programFiles), before);
+}
+
+TEST (Platform, StoredWindowsPathsAreNormalised)
+{
+    struct Case { const char* stored; const char* normalised; const char* fileName; };
+    const Case cases[] = {
+        { "C:\\Users\\Ann\\Samples\\Piano C4.wav", "/Users/Ann/Samples/Piano C4.wav", "Piano C4.wav" },
+        { "d:/Sounds//kick.flac", "/Sounds/kick.flac", "kick.flac" },
+        { "/home/ann/x.wav", "/home/ann/x.wav", "x.wav" },
+        { "Samples\\loop.ogg", "Samples/loop.ogg", "loop.ogg" },
+        { "  \\\\server\\share\\a.aif ", "/server/share/a.aif", "a.aif" },
+        { "", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        EXPECT_EQ (Platform::normaliseStoredPath (c.stored), c.normalised);
+        EXPECT_EQ (Platform::fileNameOfStoredPath (c.stored), c.fileName);
+    }
+}
+
+TEST (Platform, FindsFilesIgnoringCaseAndSurvivesLinkCycles)
+{
+    Testing::TempFolder temp;
+    const auto deep = temp / "Library/Pianos/Grand";
+    ASSERT_TRUE (deep.createDirectory());
+    ASSERT_TRUE (deep.getChildFile ("C4_Soft.WAV").create());
+
+    // a -> its own parent: a naive recursive walk would never end
+    ASSERT_EQ (::symlink (temp.getFile().getFullPathName().toRawUTF8(),
+                          (temp / "Library/loop").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (Platform::findChildIgnoringCase (deep, "c4_soft.wav"), deep.getChildFile ("C4_Soft.WAV"));
+    EXPECT_EQ (Platform::findChildIgnoringCase (deep, "missing.wav"), juce::File());
+    EXPECT_EQ (Platform::findChildIgnoringCase (deep, "../Grand"), juce::File());
+
+    EXPECT_EQ (Platform::findFileRecursivelyIgnoringCase (temp.getFile(), "c4_SOFT.wav"), deep.getChildFile ("C4_Soft.WAV"));
+    EXPECT_EQ (Platform::findFileRecursivelyIgnoringCase (temp.getFile(), "nothere.wav"), juce::File());
+
+    const auto stored = "C:" + (temp / "library/PIANOS/grand/c4_soft.wav").getFullPathName().replaceCharacter ('/', '\\');
+    EXPECT_EQ (Platform::resolveStoredPath (stored), deep.getChildFile ("C4_Soft.WAV"));
+    EXPECT_EQ (Platform::resolveStoredPath ("relative/path.wav"), juce::File());
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# One entry point for a fresh Debian machine:
+#   ./velmora.sh start   install what is missing, build, start the desktop program
+#   ./velmora.sh test    install what is missing, build, run the whole test suite
+#   ./velmora.sh build   install what is missing and build only
+set -euo pipefail
+
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+BUILD_DIR=${VELMORA_BUILD_DIR:-"$ROOT/build"}
+BUILD_TYPE=${VELMORA_BUILD_TYPE:-Release}
+JOBS=${VELMORA_JOBS:-$(nproc)}
+
+PACKAGES=(
+    juce-modules-source cmake g++ ninja-build pkg-config libgtest-dev
+    xvfb xauth ccache libgl1-mesa-dri
+    fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
+)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    # ccache: juce_core uses __DATE__/__TIME__; base dir and no-hash-dir give hits across clones.
+    export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DVELMORA_WERROR=ON
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+run_tests() {
+    # One X server for the whole run; each test process gets its own sandboxed HOME.
+    xvfb-run -a -s "-screen 0 1920x1200x24" \
+        ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+}
+
+case "${1:-}" in
+    start) install_missing; build; exec "$BUILD_DIR/bin/Velmora" ;;
+    test)  install_missing; build; run_tests ;;
+    build) install_missing; build ;;
+    *) echo "usage: $0 start|test|build" >&2; exit 64 ;;
+esac
