@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/PluginHost.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace Velmora::Testing
 {
 juce::File builtInstrumentModule() { return juce::File (VELMORA_INSTRUMENT_MODULE_PATH); }
@@ -142,9 +145,51 @@ EditorWindow::~EditorWindow()
     }
 }
 
+// The plug-in draws its face into its own X window inside ours, so the pixels are read back
+// from the X server rather than by repainting the host-side component.
 juce::Image EditorWindow::snapshot()
 {
-    PluginHost::pumpMessages (100);
-    return editor != nullptr ? editor->createComponentSnapshot (editor->getLocalBounds()) : juce::Image();
+    PluginHost::pumpMessages (200);
+
+    auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
+    auto* display = XOpenDisplay (nullptr);
+
+    if (peer == nullptr || display == nullptr)
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+
+        return {};
+    }
+
+    const auto window = (::Window) peer->getNativeHandle();
+    XWindowAttributes attributes;
+    juce::Image result;
+
+    if (XGetWindowAttributes (display, window, &attributes) != 0)
+    {
+        const auto width = juce::jmin (attributes.width, editor->getWidth());
+        const auto height = juce::jmin (attributes.height, editor->getHeight());
+
+        if (auto* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+        {
+            result = juce::Image (juce::Image::ARGB, width, height, false);
+            juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto p = XGetPixel (image, x, y);
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff),
+                                                               (juce::uint8) ((p >> 8) & 0xff),
+                                                               (juce::uint8) (p & 0xff)));
+                }
+
+            XDestroyImage (image);
+        }
+    }
+
+    XCloseDisplay (display);
+    return result;
 }
 }
