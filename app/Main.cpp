@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/MainWindow.h"
 
+#include "Parameters/VUndoManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The desktop program: one resizable window whose content is the hub of every page. */
@@ -13,6 +15,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Only the desktop program keeps an undo history; the plug-ins share the module without one.
+        VUndoManager::setHistoryEnabled (true);
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
 
