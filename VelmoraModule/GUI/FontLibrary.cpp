@@ -289,7 +289,7 @@ void FontLibrary::loadImportedFonts (const juce::ValueTree& guiTree)
 {
     for (const auto& child : guiTree)
         if (child.hasType (IMPORTEDFONT))
-            importUserAssetFont (juce::File (child[importedFontPath].toString()));
+            importUserAssetFont (Velmora::Platform::resolveStoredPath (child[importedFontPath].toString()));
 }
 
 juce::Array<juce::var> FontLibrary::getAllTypefaceNames (const juce::ValueTree& guiTree)

@@ -75,7 +75,9 @@ public:
         isValidFontFile or one that holds no readable font. */
     static bool importUserAssetFont (const juce::File& file);
 
-    /** Imports the file of every IMPORTEDFONT child; refused files are skipped. */
+    /** Imports the file of every IMPORTEDFONT child; refused and missing files are skipped.
+        Paths written on another system (backslashes, drive letters, other letter case) are
+        resolved through the platform layer. */
     static void loadImportedFonts (const juce::ValueTree& guiTree);
 
     /** Every labelTypeface and dropDownTypeface value, each node before its children. */

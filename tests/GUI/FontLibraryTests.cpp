@@ -175,13 +175,16 @@ TEST_F (FontLibraryTest, ImportsAcceptOnlyReadableTtfAndOtfFiles)
     EXPECT_EQ (FontLibrary::getAssetFonts().back().file, good);
     EXPECT_EQ (FontLibrary::getAssetFonts().back().getFullFontName(), "Roboto Regular");
 
-    // Imports that repeat a file add it again.
+    // Imports that repeat a file add it again; a path saved on Windows still finds the file.
+    const auto windowsPath = "C:" + good.getFullPathName().replaceCharacter ('/', '\\');
     juce::ValueTree gui ("GUI");
-    for (const auto& file : { good, text, elsewhere / "Missing.ttf", good })
-        gui.appendChild (juce::ValueTree ("IMPORTEDFONT", { { "importedFontPath", file.getFullPathName() } }), nullptr);
+    for (const auto& path : { good.getFullPathName(), text.getFullPathName(), (elsewhere / "Missing.ttf").getFullPathName(),
+                              windowsPath, juce::String ("Fonts\\relative.ttf") })
+        gui.appendChild (juce::ValueTree ("IMPORTEDFONT", { { "importedFontPath", path } }), nullptr);
 
     FontLibrary::loadImportedFonts (gui);
-    EXPECT_EQ (FontLibrary::getAssetFonts().size(), 3u);
+    ASSERT_EQ (FontLibrary::getAssetFonts().size(), 3u);
+    EXPECT_EQ (FontLibrary::getAssetFonts().back().file, good);
 }
 
 TEST_F (FontLibraryTest, EmbeddingWritesOneFontNodePerTypefaceAndReplacesOldOnes)
