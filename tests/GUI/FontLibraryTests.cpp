@@ -68,6 +68,7 @@ TEST_F (FontLibraryTest, AssetFontsLoadWithTheFirstReferenceAndGoWithTheLast)
     writeFont (fonts.getChildFile ("Body.ttf"), VelmoraBinaryData::LiberationSansRegular_ttf,
                VelmoraBinaryData::LiberationSansRegular_ttfSize);
     ASSERT_TRUE (fonts.getChildFile ("README.txt").replaceWithText ("not a font"));
+    ASSERT_TRUE (fonts.createSymbolicLink (fonts.getChildFile ("Display/Loop"), true));
 
     addRef();
     addRef();
