@@ -14,7 +14,7 @@ JOBS=${VELMORA_JOBS:-$(nproc)}
 
 PACKAGES=(
     juce-modules-source cmake g++ ninja-build pkg-config libgtest-dev
-    xvfb xauth ccache libgl1-mesa-dri
+    xvfb xauth ccache libgl1-mesa-dri clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
 )
 
@@ -43,6 +43,9 @@ run_tests() {
     # One X server for the whole run; each test process gets its own sandboxed HOME.
     xvfb-run -a -s "-screen 0 1920x1200x24" \
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+
+    # Parsers of outside files run under libFuzzer and AddressSanitizer for a bounded time.
+    CCACHE_BASEDIR="$ROOT" tests/fuzz/run.sh "$BUILD_DIR/fuzz" "${VELMORA_FUZZ_SECONDS:-30}"
 }
 
 case "${1:-}" in

@@ -48,9 +48,12 @@ void readFactoryIdentity (const juce::File& file, FactoryFields& fields)
 
     juce::FileInputStream in (file);
 
-    if (! in.openedOk())
-        return;
+    if (in.openedOk())
+        readFactoryIdentity (in, fields);
+}
 
+void readFactoryIdentity (juce::InputStream& in, FactoryFields& fields)
+{
     std::uint32_t marker = 0;
 
     if (! readLE32 (in, marker) || marker != Data::k_encryptionToken)

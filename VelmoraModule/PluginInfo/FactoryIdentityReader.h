@@ -22,4 +22,7 @@ struct FactoryFields
     four bytes left reads as 0, a missing name as empty. A name length that runs past the end
     of the file refuses the record, so nothing is read beyond the file's bytes. */
 void readFactoryIdentity (const juce::File& file, FactoryFields& fields);
+
+/** The same, from a stream positioned at the start of a record. */
+void readFactoryIdentity (juce::InputStream& in, FactoryFields& fields);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/Platform.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <set>
@@ -85,6 +86,26 @@ namespace
 
         return {};
     }
+
+    juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& wildcard)
+    {
+        auto children = folder.findChildFiles (whatToFind, false, wildcard, juce::File::FollowSymlinks::yes);
+        std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+        return children;
+    }
+
+    void collectFiles (const juce::File& folder, const juce::String& wildcard, int depthLeft,
+                       std::set<std::string>& visited, juce::Array<juce::File>& found)
+    {
+        if (depthLeft < 0 || ! visited.insert (realPathOf (folder).toStdString()).second)
+            return;
+
+        found.addArray (sortedChildren (folder, juce::File::findFiles, wildcard));
+
+        for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
+            collectFiles (sub, wildcard, depthLeft - 1, visited, found);
+    }
 }
 
 juce::File getFolder (Folder kind)
@@ -110,6 +131,11 @@ void setFolderOverride (Folder kind, const juce::File& folder)
 juce::File getRunningModuleFile()
 {
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
+juce::File getExecutableFile()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath);
 }
 
 juce::String getBundleBinaryFolderName()
@@ -158,6 +184,19 @@ juce::File findFileRecursivelyIgnoringCase (const juce::File& folder, const juce
 
     std::set<std::string> visited;
     return searchFolder (folder, name, maxDepth, visited);
+}
+
+juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard, int maxDepth)
+{
+    juce::Array<juce::File> found;
+
+    if (folder.isDirectory())
+    {
+        std::set<std::string> visited;
+        collectFiles (folder, wildcard, maxDepth, visited, found);
+    }
+
+    return found;
 }
 
 juce::File resolveStoredPath (const juce::String& storedPath)

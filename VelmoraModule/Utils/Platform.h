@@ -37,6 +37,9 @@ namespace Velmora::Platform
         this is the module inside the bundle, not the host. */
     juce::File getRunningModuleFile();
 
+    /** The program the process was started from (the host, when running inside a plug-in). */
+    juce::File getExecutableFile();
+
     /** The name of the folder inside a VST3 bundle's Contents that holds the module. */
     juce::String getBundleBinaryFolderName();
 
@@ -56,6 +59,12 @@ namespace Velmora::Platform
         end. `maxDepth` bounds the recursion. Returns an invalid File when nothing matches. */
     juce::File findFileRecursivelyIgnoringCase (const juce::File& folder, const juce::String& name,
                                                 int maxDepth = 32);
+
+    /** Every file (not folder) below `folder` whose name matches `wildcard`, depth first: a
+        folder's own files sorted by name, then its subfolders sorted by name. Uses the same
+        link-cycle guard and depth bound as the recursive search above. */
+    juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard = "*",
+                                                  int maxDepth = 32);
 
     /** Resolves a stored path on this system: the path itself if it exists, else the same
         path with each component matched ignoring case. Returns an invalid File if not found. */

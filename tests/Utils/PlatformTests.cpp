@@ -78,3 +78,20 @@ TEST (Platform, FindsFilesIgnoringCaseAndSurvivesLinkCycles)
     EXPECT_EQ (Platform::resolveStoredPath (stored), deep.getChildFile ("C4_Soft.WAV"));
     EXPECT_EQ (Platform::resolveStoredPath ("relative/path.wav"), juce::File());
 }
+
+TEST (Platform, ListsFilesRecursivelyInOrderAndSurvivesLinkCycles)
+{
+    Testing::TempFolder temp;
+    for (const auto* path : { "b.ttf", "a.otf", "Sub/z.ttf", "Sub/Deeper/c.ttf", "A/x.ttf" })
+        ASSERT_TRUE ((temp / path).create());
+
+    ASSERT_TRUE (temp.getFile().createSymbolicLink (temp / "Sub/Deeper/back", true));
+
+    juce::StringArray names;
+    for (const auto& file : Platform::findFilesRecursively (temp.getFile()))
+        names.add (file.getRelativePathFrom (temp.getFile()));
+
+    EXPECT_EQ (names.joinIntoString (","), "a.otf,b.ttf,A/x.ttf,Sub/z.ttf,Sub/Deeper/c.ttf");
+    EXPECT_EQ (Platform::findFilesRecursively (temp / "missing").size(), 0);
+    EXPECT_EQ (Platform::findFilesRecursively (temp.getFile(), "*.otf").size(), 1);
+}

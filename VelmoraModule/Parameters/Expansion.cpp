@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/Expansion.h"
+
+#include "Parameters/FileUtil.h"
+
+#include <algorithm>
+
+namespace
+{
+    const juce::Identifier EXPANSION            { "EXPANSION" };
+    const juce::Identifier expansionName        { "expansionName" };
+    const juce::Identifier expansionAuthor      { "expansionAuthor" };
+    const juce::Identifier expansionVersion     { "expansionVersion" };
+    const juce::Identifier expansionDescription { "expansionDescription" };
+    const juce::Identifier expansionUuid        { "expansionUuid" };
+
+    juce::String folderNameFor (const juce::String& packName)
+    {
+        auto folderName = packName;
+
+        for (const auto c : juce::String (" /\\:*?\"<>|"))
+            folderName = folderName.replaceCharacter (c, '_');
+
+        return folderName;
+    }
+
+    juce::File refuse (juce::String* errorMessage, const juce::String& reason)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = reason;
+
+        return {};
+    }
+}
+
+//==============================================================================
+bool Expansion::loadFromFolder (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return false;
+
+    expansionFolder = folder;
+
+    const auto metadataFile = folder.getChildFile (k_metadataFile);
+
+    if (! metadataFile.existsAsFile())
+        return false;
+
+    const auto xml = juce::parseXML (metadataFile);
+
+    if (xml == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return false;
+
+    metadata = tree;
+    name        = tree.getProperty (expansionName, folder.getFileName()).toString();
+    author      = tree.getProperty (expansionAuthor, "").toString();
+    version     = tree.getProperty (expansionVersion, "1.0").toString();
+    description = tree.getProperty (expansionDescription, "").toString();
+    uuid        = tree.getProperty (expansionUuid, "").toString();
+
+    if (const auto banner = folder.getChildFile (k_bannerFile); banner.existsAsFile())
+        bannerImage = juce::ImageFileFormat::loadFrom (banner);
+
+    loaded = true;
+    return true;
+}
+
+juce::Array<juce::File> Expansion::getPresetFiles() const
+{
+    const auto presets = expansionFolder.getChildFile (k_presetsFolder);
+
+    if (! presets.isDirectory())
+        return {};
+
+    // Packs are made on Windows, where "*.xml" also matches "Lead.XML".
+    juce::Array<juce::File> files;
+
+    for (const auto& file : presets.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.hasFileExtension (".xml"))
+            files.add (file);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
+    return files;
+}
+
+std::vector<juce::ValueTree> Expansion::loadAllPresets() const
+{
+    std::vector<juce::ValueTree> presets;
+
+    for (const auto& file : getPresetFiles())
+        if (const auto xml = juce::parseXML (file))
+            presets.push_back (juce::ValueTree::fromXml (*xml));
+
+    return presets;
+}
+
+bool Expansion::hasGUISkin() const
+{
+    return expansionFolder.getChildFile (k_guiFolder).getChildFile (k_guiSkinFile).existsAsFile();
+}
+
+juce::File Expansion::createExpansionFolder (const juce::File& parent, const juce::String& packName,
+                                             const juce::String& packAuthor, const juce::String& packVersion,
+                                             const juce::String& packDescription, juce::String* errorMessage)
+{
+    if (const auto check = FileUtil::checkFolderName (packName); check.failed())
+        return refuse (errorMessage, "Cannot create the expansion: " + check.getErrorMessage());
+
+    const auto folder = parent.getChildFile (folderNameFor (packName));
+
+    if (folder.exists())
+        return refuse (errorMessage, "Cannot create the expansion: \"" + folder.getFileName()
+                                         + "\" already exists in " + parent.getFullPathName() + ".");
+
+    const auto gui = folder.getChildFile (k_guiFolder);
+
+    for (const auto& sub : { folder, folder.getChildFile (k_presetsFolder), folder.getChildFile (k_samplesFolder),
+                             gui, gui.getChildFile (k_guiImagesFolder) })
+        if (! sub.createDirectory())
+            return refuse (errorMessage, "Cannot create the folder " + sub.getFullPathName() + ".");
+
+    juce::ValueTree tree (EXPANSION);
+    tree.setProperty (expansionName, packName, nullptr);
+    tree.setProperty (expansionAuthor, packAuthor, nullptr);
+    tree.setProperty (expansionVersion, packVersion, nullptr);
+    tree.setProperty (expansionDescription, packDescription, nullptr);
+    tree.setProperty (expansionUuid, juce::Uuid().toString(), nullptr);
+
+    const auto metadataFile = folder.getChildFile (k_metadataFile);
+
+    if (const auto xml = tree.createXml(); xml == nullptr || ! xml->writeTo (metadataFile))
+        return refuse (errorMessage, "Cannot write " + metadataFile.getFullPathName() + ".");
+
+    return folder;
+}
+
+//==============================================================================
+void ExpansionManager::setExpansionsFolder (const juce::File& folder)
+{
+    expansionsRoot = folder;
+    rescan();
+}
+
+void ExpansionManager::rescan()
+{
+    expansions.clear();
+
+    if (! expansionsRoot.isDirectory())
+        return;
+
+    auto folders = expansionsRoot.findChildFiles (juce::File::findDirectories, false, "*");
+    std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    for (const auto& folder : folders)
+    {
+        if (! folder.getChildFile (Expansion::k_metadataFile).existsAsFile())
+            continue;
+
+        auto expansion = std::make_unique<Expansion>();
+
+        if (expansion->loadFromFolder (folder))
+            expansions.add (expansion.release());
+    }
+
+    listeners.call ([] (Listener& l) { l.expansionListChanged(); });
+}
+
+Expansion* ExpansionManager::createExpansion (const juce::String& packName, const juce::String& packAuthor,
+                                              const juce::String& packVersion, const juce::String& packDescription,
+                                              juce::String* errorMessage)
+{
+    if (! expansionsRoot.isDirectory() && ! expansionsRoot.createDirectory())
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = "Cannot create the expansions folder " + expansionsRoot.getFullPathName() + ".";
+
+        return nullptr;
+    }
+
+    const auto folder = Expansion::createExpansionFolder (expansionsRoot, packName, packAuthor, packVersion,
+                                                          packDescription, errorMessage);
+
+    if (folder == juce::File())
+        return nullptr;
+
+    auto expansion = std::make_unique<Expansion>();
+
+    if (! expansion->loadFromFolder (folder))
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = "The new expansion in " + folder.getFullPathName() + " cannot be read back.";
+
+        return nullptr;
+    }
+
+    auto* added = expansions.add (expansion.release());
+    listeners.call ([] (Listener& l) { l.expansionListChanged(); });
+    return added;
+}
+
+bool ExpansionManager::deleteExpansion (int index)
+{
+    if (! juce::isPositiveAndBelow (index, expansions.size()))
+        return false;
+
+    const auto folder = expansions[index]->expansionFolder;
+    expansions.remove (index);
+
+    if (selectedIndex >= expansions.size())
+        selectedIndex = expansions.size() - 1;
+
+    listeners.call ([] (Listener& l) { l.expansionListChanged(); });
+
+    if (! folder.isAChildOf (expansionsRoot))
+        return false;
+
+    return folder.deleteRecursively (false);
+}

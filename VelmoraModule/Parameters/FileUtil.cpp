@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/FileUtil.h"
+
+#include "Utils/Platform.h"
+
+namespace FileUtil
+{
+namespace
+{
+    using Velmora::Platform::Folder;
+
+    juce::File folder (Folder kind) { return Velmora::Platform::getFolder (kind); }
+
+    juce::File thornquillFolder() { return folder (Folder::userApplicationData).getChildFile ("Thornquill"); }
+
+    /** Walks from `start` towards the root, at most `levels` folders, and returns the first
+        candidate (relative path) that is a directory in one of them. */
+    juce::File findUpwards (juce::File start, int levels, std::initializer_list<const char*> candidates)
+    {
+        for (int i = 0; i < levels && start.isDirectory(); ++i)
+        {
+            for (const auto* relative : candidates)
+                if (auto candidate = start.getChildFile (relative); candidate.isDirectory())
+                    return candidate;
+
+            const auto parent = start.getParentDirectory();
+
+            if (parent == start)
+                break;
+
+            start = parent;
+        }
+
+        return {};
+    }
+
+    juce::File executableFolder()
+    {
+        return Velmora::Platform::getExecutableFile().getParentDirectory();
+    }
+
+    bool namesAreSafe (std::initializer_list<juce::String> names)
+    {
+        for (const auto& name : names)
+            if (checkFolderName (name).failed())
+                return false;
+
+        return true;
+    }
+}
+
+juce::Result checkFolderName (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return juce::Result::fail ("The name is empty.");
+
+    if (name.containsAnyOf ("/\\"))
+        return juce::Result::fail ("The name \"" + name + "\" contains a path separator (/ or \\).");
+
+    if (name.contains (".."))
+        return juce::Result::fail ("The name \"" + name + "\" contains \"..\".");
+
+    if (name.startsWithChar ('.'))
+        return juce::Result::fail ("The name \"" + name + "\" starts with a dot.");
+
+    return juce::Result::ok();
+}
+
+juce::File getVelmoraAppDataFileWindows()
+{
+    const auto thornquill = thornquillFolder();
+
+    if (! thornquill.isDirectory())
+        thornquill.createDirectory();
+
+    return thornquill.getChildFile ("VelmoraAppData.xml");
+}
+
+juce::File getTemplatesDirectory()
+{
+    const auto templates = thornquillFolder().getChildFile ("Velmora").getChildFile ("Templates");
+
+    if (! templates.isDirectory())
+        templates.createDirectory();
+
+    return templates;
+}
+
+juce::File getAudioSettingsFile()
+{
+    const auto file = folder (Folder::programFiles).getChildFile ("Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
+
+    if (! file.exists())
+        file.create();
+
+    return file;
+}
+
+juce::File findAssetsNear (const juce::File& start)
+{
+    const auto first = start.isDirectory() ? start : start.getParentDirectory();
+    return findUpwards (first, 8, { "Assets", "Resources/Assets", "Contents/Resources/Assets" });
+}
+
+juce::File getAssetsFile()
+{
+    auto module = Velmora::Platform::getRunningModuleFile();
+
+    if (! module.existsAsFile())
+        module = Velmora::Platform::getExecutableFile();
+
+    if (auto found = findAssetsNear (module); found != juce::File())
+        return found;
+
+    if (auto found = findAssetsNear (Velmora::Platform::getExecutableFile()); found != juce::File())
+        return found;
+
+    const auto appData = folder (Folder::userApplicationData);
+    const auto fallback = appData.getChildFile ("Velmora/Assets");
+
+    for (const auto& candidate : { fallback,
+                                   appData.getChildFile ("Velmora/GuiAssets"),
+                                   appData.getChildFile ("Thornquill/Velmora/Assets"),
+                                   appData.getChildFile ("Thornquill/Velmora/Resources/Assets"),
+                                   folder (Folder::userDocuments).getChildFile ("Velmora/Assets") })
+        if (candidate.isDirectory())
+            return candidate;
+
+    return fallback;
+}
+
+juce::File getSamplesFile()
+{
+    // The executable's folder and up to seven of its parents.
+    if (auto found = findUpwards (executableFolder(), 8, { "Samples", "Assets/Samples", "Resources/Assets/Samples" });
+        found != juce::File())
+        return found;
+
+    return folder (Folder::userDocuments).getChildFile ("Velmora/Samples");
+}
+
+juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName)
+{
+    if (! namesAreSafe ({ company }) || (pluginName.isNotEmpty() && ! namesAreSafe ({ pluginName })))
+        return {};
+
+    if (auto found = findUpwards (executableFolder(), 8, { "Expansions", "Assets/Expansions" }); found != juce::File())
+        return found;
+
+    return getUserExpansionsFolder (company, pluginName);
+}
+
+juce::File getUserExpansionsFolder (const juce::String& company, const juce::String& pluginName)
+{
+    if (! namesAreSafe ({ company }) || (pluginName.isNotEmpty() && ! namesAreSafe ({ pluginName })))
+        return {};
+
+    const auto documents = folder (Folder::userDocuments);
+    auto candidate = documents.getChildFile (company);
+
+    if (pluginName.isNotEmpty())
+        candidate = candidate.getChildFile (pluginName);
+
+    candidate = candidate.getChildFile ("Expansions");
+
+    if (candidate.exists())
+        return candidate;
+
+    if (const auto shared = documents.getChildFile ("Velmora/Expansions"); shared.exists())
+        return shared;
+
+    candidate.createDirectory();
+    return candidate;
+}
+
+juce::File getPluginSamplesFolder (const juce::String& company, const juce::String& instrumentName)
+{
+    if (! namesAreSafe ({ company, instrumentName }))
+        return {};
+
+    const auto instrumentFolder = folder (Folder::userApplicationData).getChildFile (company).getChildFile (instrumentName);
+
+    if (! instrumentFolder.isDirectory())
+        instrumentFolder.createDirectory();
+
+    return instrumentFolder.getChildFile ("Samples");
+}
+}
+
+juce::String getStringFromImage (const juce::Image& image, const juce::File& file)
+{
+    if (! image.isValid())
+        return {};
+
+    juce::MemoryOutputStream stream (256);
+    const auto extension = file.getFileExtension();
+
+    if (extension.equalsIgnoreCase (".jpg") || extension.equalsIgnoreCase (".jpeg"))
+    {
+        juce::JPEGImageFormat jpeg;
+        jpeg.writeImageToStream (image, stream);
+    }
+    else
+    {
+        juce::PNGImageFormat png;
+        png.writeImageToStream (image, stream);
+    }
+
+    return stream.getMemoryBlock().toBase64Encoding();
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Where Velmora's folders and files live.
+
+    Every location is derived from the platform layer (Utils/Platform.h), never from the
+    framework's special folders directly. Each function finds, and where its comment says so
+    creates, one location; the caller tests existence otherwise.
+
+    Names that come from outside (company, plug-in and instrument names) become folder names
+    here, so they are checked first: a name that could leave its parent folder gives an invalid
+    File and nothing is created.
+
+    Thread rules: any thread but the audio thread (they touch the file system); no shared state.
+*/
+namespace FileUtil
+{
+    /** Ok when `name` can be used as one folder name inside a folder of ours: not empty, no
+        path separator, no "..", no leading dot. The failure text says what is wrong. */
+    juce::Result checkFolderName (const juce::String& name);
+
+    /** user application data / Thornquill / VelmoraAppData.xml; the folder Thornquill is
+        created when missing. */
+    juce::File getVelmoraAppDataFileWindows();
+
+    /** user application data / Thornquill / Velmora / Templates, created when missing. */
+    juce::File getTemplatesDirectory();
+
+    /** program files / Thornquill / Velmora / Preferences / velmora_audio_preferences.xml;
+        created empty, with its folders, when it does not exist. */
+    juce::File getAudioSettingsFile();
+
+    /** The first of Assets, Resources/Assets and Contents/Resources/Assets that is a folder,
+        looking in `start` (or its parent when `start` is a file) and up to seven of its
+        parents. An invalid File when none is found. */
+    juce::File findAssetsNear (const juce::File& start);
+
+    /** The assets folder: next to the running module or the executable, else one of the
+        installed places; the last fallback may not exist. */
+    juce::File getAssetsFile();
+
+    /** The samples folder next to the executable, else documents / Velmora / Samples (which
+        may not exist). */
+    juce::File getSamplesFile();
+
+    /** The expansions folder next to the executable, else getUserExpansionsFolder. Invalid
+        when a name is refused by checkFolderName. */
+    juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName);
+
+    /** documents / company / plug-in / Expansions (documents / company / Expansions for an empty
+        plug-in name) when it exists, else documents / Velmora / Expansions when that exists,
+        else the first, created. Invalid when a name is refused by checkFolderName. */
+    juce::File getUserExpansionsFolder (const juce::String& company, const juce::String& pluginName);
+
+    /** user application data / company / instrument / Samples; company / instrument is created
+        when missing, Samples is not. Invalid when a name is refused by checkFolderName. */
+    juce::File getPluginSamplesFolder (const juce::String& company, const juce::String& instrumentName);
+}
+
+/** The image as base-64 text for storage in a tree: JPEG when `file` ends in .jpg or .jpeg
+    (any case), PNG otherwise; an empty text for an invalid image. */
+juce::String getStringFromImage (const juce::Image& image, const juce::File& file);

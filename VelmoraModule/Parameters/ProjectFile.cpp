@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/ProjectFile.h"
+
+#include "Parameters/Identifiers.h"
+
+namespace ProjectFile
+{
+namespace
+{
+LoadResult failure (const juce::String& message)
+{
+    LoadResult loaded;
+    loaded.result = juce::Result::fail (message);
+    return loaded;
+}
+
+// The framework's converter asserts on text content; a project has none, so stray text in a
+// hand-edited file is skipped instead.
+juce::ValueTree toTree (const juce::XmlElement& element)
+{
+    juce::ValueTree tree (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        tree.setProperty (element.getAttributeName (i), element.getAttributeValue (i), nullptr);
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (toTree (*child), nullptr);
+
+    return tree;
+}
+
+LoadResult fromDocument (juce::XmlDocument& document, const juce::String& sourceName)
+{
+    const auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+    {
+        const auto why = document.getLastParseError();
+        return failure ("The project " + sourceName + " is not readable XML"
+                        + (why.isNotEmpty() ? ": " + why : juce::String()) + ".");
+    }
+
+    if (! xml->hasTagName (IDs::VELMORA_STATE.toString()))
+        return failure ("The file " + sourceName + " is not a Velmora project (its root element is "
+                        + xml->getTagName() + ", not " + IDs::VELMORA_STATE.toString() + ").");
+
+    if (xml->getChildByName (IDs::INSTRUMENT.toString()) == nullptr)
+        return failure ("The project " + sourceName + " holds no " + IDs::INSTRUMENT.toString() + ".");
+
+    LoadResult loaded;
+    loaded.tree = toTree (*xml);
+    return loaded;
+}
+}
+
+juce::Result save (const juce::ValueTree& project, const juce::File& file)
+{
+    if (! project.hasType (IDs::VELMORA_STATE))
+        return juce::Result::fail ("Only a " + IDs::VELMORA_STATE.toString() + " tree can be saved as a project.");
+
+    const auto xml = project.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("The project could not be turned into XML.");
+
+    if (! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName() + " does not exist.");
+
+    juce::TemporaryFile temporary (file);
+
+    if (! xml->writeTo (temporary.getFile()))
+        return juce::Result::fail ("The project could not be written to " + file.getFullPathName() + ".");
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The project could not replace " + file.getFullPathName() + ".");
+
+    return juce::Result::ok();
+}
+
+LoadResult load (const juce::File& file)
+{
+    const auto name = file.getFullPathName();
+
+    if (! file.existsAsFile())
+        return failure ("The project " + name + " does not exist.");
+
+    if (file.getSize() == 0)
+        return failure ("The project " + name + " is empty.");
+
+    // Parsed from text, not from the file: a document opened on a file may pull in other
+    // files that its DOCTYPE names, and a project has no business reading those.
+    juce::XmlDocument document (file.loadFileAsString());
+    return fromDocument (document, name);
+}
+
+LoadResult parse (const juce::String& xmlText, const juce::String& sourceName)
+{
+    if (xmlText.trim().isEmpty())
+        return failure ("The project " + sourceName + " is empty.");
+
+    juce::XmlDocument document (xmlText);
+    return fromDocument (document, sourceName);
+}
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Saving and loading a project tree as an XML project file (root VELMORA_STATE).
+
+    Saving goes through a temporary file beside the target, so a failed save leaves the old
+    file whole. Loading never throws and never asserts on bad input: a missing, empty,
+    malformed or foreign file gives a failed result whose message names the file and the
+    problem. A loaded tree holds every property as text; read it through TreeValues.
+
+    Message thread (or any one thread that owns the tree); touches the file system.
+*/
+namespace ProjectFile
+{
+    struct LoadResult
+    {
+        juce::ValueTree tree;                   ///< invalid unless the load succeeded
+        juce::Result result = juce::Result::ok();
+
+        bool wasOk() const noexcept { return result.wasOk(); }
+    };
+
+    /** Writes the project as XML. Fails, leaving any existing file untouched, when the tree is
+        not a project root or the file cannot be written. */
+    juce::Result save (const juce::ValueTree& project, const juce::File& file);
+
+    /** Reads a project file. */
+    LoadResult load (const juce::File& file);
+
+    /** Reads a project from XML text; `sourceName` names the source in error messages. */
+    LoadResult parse (const juce::String& xmlText, const juce::String& sourceName = "project");
+}

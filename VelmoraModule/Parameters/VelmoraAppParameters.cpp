@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/VelmoraAppParameters.h"
+
+#include "Parameters/FileUtil.h"
+
+#include <algorithm>
+
+namespace
+{
+    // Property and node names of the settings file.
+    namespace ids
+    {
+        const juce::Identifier VELMORA_APP_STATE       { "VELMORA_APP_STATE" };
+        const juce::Identifier lastEditedFileName      { "lastEditedFileName" };
+        const juce::Identifier currentLoadedFileName   { "currentLoadedFileName" };
+        const juce::Identifier existingProjectIsLoaded { "existingProjectIsLoaded" };
+        const juce::Identifier RECENTLY_OPENED         { "RECENTLY_OPENED" };
+        const juce::Identifier projectName             { "projectName" };
+        const juce::Identifier projectFilePath         { "projectFilePath" };
+        const juce::Identifier lastOpenedAt            { "lastOpenedAt" };
+    }
+
+    juce::ValueTree createDefaultState()
+    {
+        juce::ValueTree tree (ids::VELMORA_APP_STATE);
+        tree.setProperty (ids::lastEditedFileName, "null", nullptr);
+        tree.setProperty (ids::currentLoadedFileName, "null", nullptr);
+        tree.setProperty (ids::existingProjectIsLoaded, false, nullptr);
+        return tree;
+    }
+
+    /** The stored texts "null" and "none" are not paths; they still name a file of that name,
+        taken relative to the working folder, as they always have. */
+    juce::File fileAt (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path)
+                                                 : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+}
+
+//==============================================================================
+RecentlyOpenedParameters::RecentlyOpenedParameters (juce::ValueTree node)
+    : state (std::move (node))
+{
+}
+
+juce::String RecentlyOpenedParameters::getProjectName() const         { return state[ids::projectName].toString(); }
+void RecentlyOpenedParameters::setProjectName (const juce::String& n) { state.setProperty (ids::projectName, n, nullptr); }
+juce::String RecentlyOpenedParameters::getFilePath() const            { return state[ids::projectFilePath].toString(); }
+void RecentlyOpenedParameters::setFilePath (const juce::String& p)    { state.setProperty (ids::projectFilePath, p, nullptr); }
+
+juce::Time RecentlyOpenedParameters::getLastOpenedAt() const
+{
+    return juce::Time::fromISO8601 (state[ids::lastOpenedAt].toString());
+}
+
+void RecentlyOpenedParameters::setLastOpenedAt (juce::Time time)
+{
+    state.setProperty (ids::lastOpenedAt, time.toISO8601 (true), nullptr);
+}
+
+bool RecentlyOpenedParameters::openedBefore (const RecentlyOpenedParameters& other) const
+{
+    return getLastOpenedAt().toMilliseconds() < other.getLastOpenedAt().toMilliseconds();
+}
+
+juce::ValueTree RecentlyOpenedParameters::createTreeFor (const juce::File& file)
+{
+    juce::ValueTree node (ids::RECENTLY_OPENED);
+    node.setProperty (ids::projectName, file.getFileName(), nullptr);
+    node.setProperty (ids::projectFilePath, file.getFullPathName(), nullptr);
+    node.setProperty (ids::lastOpenedAt, juce::Time::getCurrentTime().toISO8601 (true), nullptr);
+    return node;
+}
+
+//==============================================================================
+VelmoraAppParameters::VelmoraAppParameters (juce::Component* mainWindow)
+    : docWindow (mainWindow)
+{
+    readSettingsFile();
+
+    lastEditedFileName = state[ids::lastEditedFileName].toString();
+    currentLoadedFileName = state[ids::currentLoadedFileName].toString();
+    existingProjectIsLoaded = state[ids::existingProjectIsLoaded];
+    unsavedChanges = false;
+    windowTitle = "Velmora";
+
+    juce::Array<juce::ValueTree> gone;
+
+    for (const auto& child : state)
+    {
+        if (! child.hasType (ids::RECENTLY_OPENED))
+            continue;
+
+        if (fileAt (child[ids::projectFilePath].toString()).exists())
+            recentlyOpened.add (new RecentlyOpenedParameters (child));
+        else
+            gone.add (child);
+    }
+
+    for (const auto& child : gone)
+        state.removeChild (child, nullptr);
+}
+
+VelmoraAppParameters::~VelmoraAppParameters()
+{
+    cancelPendingUpdate();
+    saveToDisk();
+}
+
+void VelmoraAppParameters::readSettingsFile()
+{
+    const auto file = FileUtil::getVelmoraAppDataFileWindows();
+
+    if (! file.exists())
+    {
+        state = createDefaultState();
+        return;
+    }
+
+    if (const auto xml = juce::parseXML (file))
+    {
+        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (ids::VELMORA_APP_STATE))
+        {
+            state = tree;
+            return;
+        }
+    }
+
+    // Unreadable: keep it for whoever wants to look at it, and start from the defaults.
+    const auto aside = file.getSiblingFile ("VelmoraAppData.unreadable.xml").getNonexistentSibling (false);
+    mayWriteSettingsFile = file.moveFileTo (aside);
+    state = createDefaultState();
+}
+
+//==============================================================================
+void VelmoraAppParameters::newProject (const juce::String& instrumentName)
+{
+    unsavedChanges = true;
+    currentLoadedFileName = "none";
+    state.setProperty (ids::currentLoadedFileName, currentLoadedFileName, nullptr);
+    existingProjectIsLoaded = false;
+    windowTitle = "Velmora - " + instrumentName;
+    updateWindowTitle();
+}
+
+void VelmoraAppParameters::projectFileBecameCurrent (const juce::File& file)
+{
+    lastEditedFileName = file.getFullPathName();
+    currentLoadedFileName = lastEditedFileName;
+    state.setProperty (ids::lastEditedFileName, lastEditedFileName, nullptr);
+    state.setProperty (ids::currentLoadedFileName, currentLoadedFileName, nullptr);
+    unsavedChanges = false;
+    windowTitle = "Velmora - " + file.getFileNameWithoutExtension();
+}
+
+void VelmoraAppParameters::loadProjectFile (const juce::File& file)
+{
+    projectFileBecameCurrent (file);
+    existingProjectIsLoaded = true;
+    state.setProperty (ids::existingProjectIsLoaded, true, nullptr);
+    updateRecentlyOpened (file);
+    triggerAsyncUpdate();
+}
+
+void VelmoraAppParameters::projectSaved (const juce::File& file)
+{
+    projectFileBecameCurrent (file);
+    updateRecentlyOpened (file);
+    triggerAsyncUpdate();
+}
+
+void VelmoraAppParameters::projectDataChanged()
+{
+    unsavedChanges = true;
+    updateWindowTitle();
+}
+
+void VelmoraAppParameters::handleAsyncUpdate()
+{
+    updateWindowTitle();
+    saveToDisk();
+}
+
+//==============================================================================
+bool VelmoraAppParameters::hasProjectToAutoLoad() const
+{
+    return lastEditedFileName != "null" && fileAt (lastEditedFileName).exists();
+}
+
+juce::File VelmoraAppParameters::getLastEditedFile() const    { return fileAt (lastEditedFileName); }
+juce::File VelmoraAppParameters::getCurrentProjectFile() const { return fileAt (currentLoadedFileName); }
+
+juce::Array<RecentlyOpenedParameters*> VelmoraAppParameters::getRecentlyOpened() const
+{
+    juce::Array<RecentlyOpenedParameters*> entries;
+
+    for (auto* entry : recentlyOpened)
+        entries.add (entry);
+
+    std::stable_sort (entries.begin(), entries.end(), [] (const RecentlyOpenedParameters* a, const RecentlyOpenedParameters* b)
+                      { return b->openedBefore (*a); });
+    return entries;
+}
+
+//==============================================================================
+bool VelmoraAppParameters::saveToDisk()
+{
+    if (! mayWriteSettingsFile)
+        return false;
+
+    const auto file = FileUtil::getVelmoraAppDataFileWindows();
+    const juce::TemporaryFile temporary (file);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+
+        if (! out.openedOk())
+            return false;
+
+        const auto xml = state.createXml();
+
+        if (xml == nullptr)
+            return false;
+
+        xml->writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.getFile().exists() && temporary.overwriteTargetFileWithTemporary();
+}
+
+void VelmoraAppParameters::updateWindowTitle()
+{
+    const auto title = windowTitle + (unsavedChanges ? "*" : "");
+
+    if (docWindow != nullptr && docWindow->getName() != title)
+        docWindow->setName (title);
+}
+
+void VelmoraAppParameters::updateRecentlyOpened (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    for (auto* entry : recentlyOpened)
+    {
+        if (entry->getFilePath() == path)
+        {
+            entry->setLastOpenedAt (juce::Time::getCurrentTime());
+            return;
+        }
+    }
+
+    if (file.exists())
+    {
+        const auto node = RecentlyOpenedParameters::createTreeFor (file);
+        state.appendChild (node, nullptr);
+        recentlyOpened.add (new RecentlyOpenedParameters (node));
+    }
+
+    trimRecentOpens();
+}
+
+void VelmoraAppParameters::trimRecentOpens()
+{
+    while (recentlyOpened.size() > maxRecentProjects)
+    {
+        int oldest = 0;
+
+        for (int i = 1; i < recentlyOpened.size(); ++i)
+            if (recentlyOpened[i]->openedBefore (*recentlyOpened[oldest]))
+                oldest = i;
+
+        state.removeChild (recentlyOpened[oldest]->getState(), nullptr);
+        recentlyOpened.remove (oldest);
+    }
+}

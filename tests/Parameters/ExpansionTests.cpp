@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/Expansion.h"
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+
+namespace
+{
+    struct CountingListener : ExpansionManager::Listener
+    {
+        void expansionListChanged() override { ++changes; }
+        int changes = 0;
+    };
+
+    void writePack (const juce::File& folder, const juce::String& xml)
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (folder.getChildFile (Expansion::k_metadataFile).replaceWithText (xml));
+    }
+}
+
+TEST (Expansion, CreatedFolderHoldsItsLayoutAndMetadata)
+{
+    Testing::TempFolder temp;
+    juce::String error;
+    const auto folder = Expansion::createExpansionFolder (temp.getFile(), "Dark Pads: Vol|2", "Ann", "2.1",
+                                                          "Slow pads", &error);
+
+    ASSERT_EQ (folder, temp / "Dark_Pads__Vol_2") << error;
+
+    for (const auto* sub : { "Presets", "Samples", "GUI", "GUI/Images" })
+        EXPECT_TRUE (folder.getChildFile (sub).isDirectory()) << sub;
+
+    Expansion pack;
+    ASSERT_TRUE (pack.loadFromFolder (folder));
+    EXPECT_TRUE (pack.isLoaded());
+    EXPECT_EQ (pack.name, "Dark Pads: Vol|2");
+    EXPECT_EQ (pack.author, "Ann");
+    EXPECT_EQ (pack.version, "2.1");
+    EXPECT_EQ (pack.description, "Slow pads");
+    EXPECT_EQ (pack.uuid.length(), 32);
+    EXPECT_TRUE (pack.uuid.containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (pack.metadata.getType().toString(), "EXPANSION");
+    EXPECT_FALSE (pack.hasGUISkin());
+    EXPECT_FALSE (pack.bannerImage.isValid());
+}
+
+TEST (Expansion, LoadingAppliesDefaultsAndRejectsBrokenFolders)
+{
+    Testing::TempFolder temp;
+
+    writePack (temp / "Bare", "<EXPANSION/>");
+    Expansion bare;
+    ASSERT_TRUE (bare.loadFromFolder (temp / "Bare"));
+    EXPECT_EQ (bare.name, "Bare");
+    EXPECT_EQ (bare.version, "1.0");
+    EXPECT_EQ (bare.author, "");
+    EXPECT_EQ (bare.uuid, "");
+
+    struct Case { const char* label; juce::File folder; bool folderSet; };
+    writePack (temp / "NotXml", "this is not xml");
+    ASSERT_TRUE ((temp / "Empty").createDirectory());
+    ASSERT_TRUE ((temp / "AFile").create());
+
+    for (const auto& c : { Case { "not xml", temp / "NotXml", true }, Case { "no metadata", temp / "Empty", true },
+                           Case { "plain file", temp / "AFile", false }, Case { "missing", temp / "Nope", false } })
+    {
+        SCOPED_TRACE (c.label);
+        Expansion pack;
+        EXPECT_FALSE (pack.loadFromFolder (c.folder));
+        EXPECT_FALSE (pack.isLoaded());
+        EXPECT_EQ (pack.expansionFolder, c.folderSet ? c.folder : juce::File());
+    }
+}
+
+TEST (Expansion, PresetsBannerAndSkinAreFound)
+{
+    Testing::TempFolder temp;
+    const auto folder = Expansion::createExpansionFolder (temp.getFile(), "Keys", "", "1.0", "");
+    ASSERT_NE (folder, juce::File());
+
+    const auto presets = folder.getChildFile ("Presets");
+    ASSERT_TRUE (presets.getChildFile ("b.xml").replaceWithText ("<PRESET presetName=\"B\"/>"));
+    ASSERT_TRUE (presets.getChildFile ("A.XML").replaceWithText ("<PRESET presetName=\"A\"/>"));
+    ASSERT_TRUE (presets.getChildFile ("broken.xml").replaceWithText ("plain text, not a document"));
+    ASSERT_TRUE (presets.getChildFile ("notes.txt").replaceWithText ("<PRESET/>"));
+    ASSERT_TRUE (presets.getChildFile ("Sub").createDirectory());
+    ASSERT_TRUE (presets.getChildFile ("Sub/c.xml").replaceWithText ("<PRESET/>"));
+    ASSERT_TRUE (folder.getChildFile ("GUI/skin.xml").replaceWithText ("<GUI/>"));
+
+    juce::Image banner (juce::Image::RGB, 4, 2, true);
+    juce::FileOutputStream out (folder.getChildFile ("banner.png"));
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (banner, out));
+    out.flush();
+
+    Expansion pack;
+    ASSERT_TRUE (pack.loadFromFolder (folder));
+    EXPECT_EQ (pack.bannerImage.getWidth(), 4);
+    EXPECT_TRUE (pack.hasGUISkin());
+
+    const auto files = pack.getPresetFiles();
+    ASSERT_EQ (files.size(), 3);
+    EXPECT_EQ (files[0].getFileName(), "A.XML");
+
+    const auto trees = pack.loadAllPresets();
+    ASSERT_EQ (trees.size(), 2u);
+    EXPECT_EQ (trees[0]["presetName"].toString(), "A");
+    EXPECT_EQ (trees[1]["presetName"].toString(), "B");
+}
+
+TEST (Expansion, UnsafeOrExistingNamesAreRefusedAndNothingIsWritten)
+{
+    Testing::TempFolder temp;
+    const auto parent = temp / "Expansions";
+    ASSERT_TRUE (parent.createDirectory());
+
+    for (const auto* name : { "..", "../Escape", "a/b", "a\\b", ".hidden", "", "Back..Up" })
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        EXPECT_EQ (Expansion::createExpansionFolder (parent, name, "", "1.0", "", &error), juce::File());
+        EXPECT_TRUE (error.startsWith ("Cannot create the expansion")) << error;
+    }
+
+    EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (parent.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE ((temp / "expansion.xml").exists());
+
+    // A second pack with the same folder name must not overwrite the first one's metadata.
+    const auto first = Expansion::createExpansionFolder (parent, "Keys", "Ann", "1.0", "");
+    const auto before = first.getChildFile ("expansion.xml").loadFileAsString();
+    juce::String error;
+    EXPECT_EQ (Expansion::createExpansionFolder (parent, "Keys", "Bob", "2.0", "", &error), juce::File());
+    EXPECT_TRUE (error.contains ("already exists")) << error;
+    EXPECT_EQ (first.getChildFile ("expansion.xml").loadFileAsString(), before);
+}
+
+TEST (ExpansionManager, ListsValidPacksByFolderPathIgnoringCase)
+{
+    Testing::TempFolder temp;
+    writePack (temp / "beta", "<EXPANSION expansionName=\"Zed\"/>");
+    writePack (temp / "Alpha", "<EXPANSION expansionName=\"Yak\"/>");
+    writePack (temp / "Charlie", "<EXPANSION expansionName=\"Ant\"/>");
+    writePack (temp / "Broken", "not xml at all");
+    ASSERT_TRUE ((temp / "NoMetadata").createDirectory());
+    ASSERT_TRUE ((temp / "loose.xml").replaceWithText ("<EXPANSION/>"));
+
+    ExpansionManager manager;
+    CountingListener listener;
+    manager.addListener (&listener);
+    manager.setExpansionsFolder (temp.getFile());
+
+    ASSERT_EQ (manager.getNumExpansions(), 3);
+    EXPECT_EQ (manager.getExpansion (0)->name, "Yak");
+    EXPECT_EQ (manager.getExpansion (1)->name, "Zed");
+    EXPECT_EQ (manager.getExpansion (2)->name, "Ant");
+    EXPECT_EQ (manager.getExpansion (3), nullptr);
+    EXPECT_EQ (manager.getExpansion (-1), nullptr);
+    EXPECT_EQ (listener.changes, 1);
+
+    // A missing root empties the list without a notification.
+    manager.setExpansionsFolder (temp / "missing");
+    EXPECT_EQ (manager.getNumExpansions(), 0);
+    EXPECT_EQ (listener.changes, 1);
+    manager.removeListener (&listener);
+}
+
+TEST (ExpansionManager, CreatesListsAndDeletesPacks)
+{
+    Testing::TempFolder temp;
+    const auto root = temp / "Documents/Velmora/Expansions";
+
+    ExpansionManager manager;
+    CountingListener listener;
+    manager.addListener (&listener);
+    manager.setExpansionsFolder (root);
+
+    auto* pack = manager.createExpansion ("Strings", "Ann", "1.0", "Bowed");
+    ASSERT_NE (pack, nullptr);
+    EXPECT_TRUE (root.isDirectory());
+    EXPECT_EQ (pack->expansionFolder, root.getChildFile ("Strings"));
+    ASSERT_NE (manager.createExpansion ("Brass", "Ann", "1.0", ""), nullptr);
+    EXPECT_EQ (manager.getNumExpansions(), 2);
+    EXPECT_EQ (listener.changes, 2);
+
+    juce::String error;
+    EXPECT_EQ (manager.createExpansion ("../Outside", "", "", "", &error), nullptr);
+    EXPECT_TRUE (error.contains ("..")) << error;
+    EXPECT_EQ (manager.getNumExpansions(), 2);
+    EXPECT_FALSE (root.getParentDirectory().getChildFile ("Outside").exists());
+
+    // A fresh manager sees the same packs, sorted by folder.
+    ExpansionManager other;
+    other.setExpansionsFolder (root);
+    ASSERT_EQ (other.getNumExpansions(), 2);
+    EXPECT_EQ (other.getExpansion (0)->name, "Brass");
+
+    EXPECT_FALSE (manager.deleteExpansion (2));
+    EXPECT_FALSE (manager.deleteExpansion (-1));
+
+    manager.setSelectedIndex (1);
+    EXPECT_TRUE (manager.deleteExpansion (1));
+    EXPECT_FALSE (root.getChildFile ("Brass").exists());
+    EXPECT_EQ (manager.getSelectedIndex(), 0);
+
+    EXPECT_TRUE (manager.deleteExpansion (0));
+    EXPECT_FALSE (root.getChildFile ("Strings").exists());
+    EXPECT_EQ (manager.getSelectedIndex(), -1);
+    EXPECT_EQ (manager.getNumExpansions(), 0);
+    EXPECT_EQ (listener.changes, 4);
+    EXPECT_TRUE (root.isDirectory());
+    manager.removeListener (&listener);
+}
+
+TEST (ExpansionManager, DeletingALinkedPackRemovesOnlyTheLink)
+{
+    Testing::TempFolder temp;
+    const auto elsewhere = temp / "Elsewhere";
+    writePack (elsewhere, "<EXPANSION expansionName=\"Linked\"/>");
+    ASSERT_TRUE (elsewhere.getChildFile ("Samples/keep.wav").create());
+
+    const auto root = temp / "Root";
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (root.getChildFile ("Linked"), true));
+
+    ExpansionManager manager;
+    manager.setExpansionsFolder (root);
+    ASSERT_EQ (manager.getNumExpansions(), 1);
+
+    EXPECT_TRUE (manager.deleteExpansion (0));
+    EXPECT_FALSE (root.getChildFile ("Linked").exists());
+    EXPECT_TRUE (elsewhere.getChildFile ("Samples/keep.wav").existsAsFile());
+}

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectFile.h"
+#include "Parameters/ProjectTree.h"
+#include "Parameters/TreeValues.h"
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Walks both trees together. The loaded tree holds text; each property must read back, through
+// the typed readers, as exactly the value of the kind the original holds.
+void expectSameTree (const juce::ValueTree& original, const juce::ValueTree& loaded, const juce::String& path)
+{
+    SCOPED_TRACE (path.toStdString());
+    ASSERT_EQ (loaded.getType(), original.getType());
+    ASSERT_EQ (loaded.getNumProperties(), original.getNumProperties());
+
+    for (int i = 0; i < original.getNumProperties(); ++i)
+    {
+        const auto name = original.getPropertyName (i);
+        SCOPED_TRACE (name.toString().toStdString());
+        EXPECT_EQ (loaded.getPropertyName (i), name);
+
+        const auto& value = original[name];
+
+        if (value.isInt())
+            EXPECT_EQ (TreeValues::getInt (loaded, name, -12345), (int) value);
+        else if (value.isDouble())
+            EXPECT_EQ (TreeValues::getDouble (loaded, name, -12345.0), (double) value);
+        else if (value.isBool())
+            EXPECT_EQ (TreeValues::getBool (loaded, name, ! (bool) value), (bool) value);
+        else
+            EXPECT_EQ (TreeValues::getString (loaded, name), value.toString());
+    }
+
+    ASSERT_EQ (loaded.getNumChildren(), original.getNumChildren());
+
+    for (int i = 0; i < original.getNumChildren(); ++i)
+        expectSameTree (original.getChild (i), loaded.getChild (i), path + "/" + original.getChild (i).getType().toString());
+}
+
+juce::ValueTree makeProjectWithSamples()
+{
+    auto project = createProjectState();
+    project.setProperty (IDs::eula, "Line one\nLine \"two\" & <three>", nullptr);
+
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.setProperty (IDs::instrumentName, juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbcn Keys")), nullptr);
+    auto layer = instrument.getChild (0).getChild (0);
+    layer.appendChild (createSampleState (0, juce::File ("/samples/Kick.WAV"), 36, 0, 60, 0, 127), nullptr);
+    layer.appendChild (createSampleState (1, juce::File ("/samples/Snare.flac"), 38, 61, 127, 1, 100), nullptr);
+
+    auto second = createPresetState ("Preset 2");
+    second.setProperty (IDs::glideTime, 1.2345678, nullptr);
+    second.appendChild (createLayerState (0, "Default Layer"), nullptr);
+    instrument.appendChild (second, nullptr);
+    return project;
+}
+}
+
+TEST (ProjectFile, SavedProjectReadsBackPropertyByProperty)
+{
+    Velmora::Testing::TempFolder folder;
+    const auto file = folder / "Song.vlmra";
+    const auto original = makeProjectWithSamples();
+
+    ASSERT_TRUE (ProjectFile::save (original, file).wasOk());
+    const auto loaded = ProjectFile::load (file);
+    ASSERT_TRUE (loaded.wasOk()) << loaded.result.getErrorMessage();
+
+    expectSameTree (original, loaded.tree, "VELMORA_STATE");
+
+    // What the readers cope with: every value comes back as text.
+    const auto preset = loaded.tree.getChildWithName (IDs::INSTRUMENT).getChild (0);
+    EXPECT_TRUE (preset[IDs::numVoices].isString());
+    EXPECT_EQ (preset[IDs::numVoices].toString(), "32");
+    EXPECT_EQ (TreeValues::getInt (preset, IDs::numVoices), 32);
+    EXPECT_EQ (preset[IDs::driveOnOff].toString(), "0");
+    EXPECT_FALSE (TreeValues::getBool (preset, IDs::driveOnOff, true));
+    EXPECT_TRUE (TreeValues::getBool (preset, IDs::limiterOnOff));
+}
+
+TEST (ProjectFile, DamagedOrForeignFilesGiveAClearErrorAndNoTree)
+{
+    struct Case { const char* label; const char* content; const char* messagePart; };
+    const Case cases[] = {
+        { "missing", nullptr, "does not exist" },
+        { "empty", "", "is empty" },
+        { "truncated", "<VELMORA_STATE velmoraVersion=\"2.5.0\"><INSTRUMENT instrumentName=\"A", "is not readable XML" },
+        { "not xml", "\x01\x02garbage\xff", "is not readable XML" },
+        { "unclosed", "<VELMORA_STATE><INSTRUMENT></VELMORA_STATE>", "is not readable XML" },
+        { "foreign root", "<FX_PRESET reverbMix=\"10\"/>", "is not a Velmora project" },
+        { "no instrument", "<VELMORA_STATE velmoraVersion=\"2.5.0\"><GUI/></VELMORA_STATE>", "holds no INSTRUMENT" },
+    };
+
+    Velmora::Testing::TempFolder folder;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = folder / (juce::String (c.label) + ".vlmra");
+
+        if (c.content != nullptr)
+        {
+            // Writing no bytes would delete the file rather than leave it empty.
+            ASSERT_TRUE (strlen (c.content) == 0 ? file.create().wasOk()
+                                                 : file.replaceWithData (c.content, strlen (c.content)));
+        }
+
+        const auto loaded = ProjectFile::load (file);
+        EXPECT_FALSE (loaded.wasOk());
+        EXPECT_FALSE (loaded.tree.isValid());
+        EXPECT_TRUE (loaded.result.getErrorMessage().contains (c.messagePart)) << loaded.result.getErrorMessage();
+        EXPECT_TRUE (loaded.result.getErrorMessage().contains (file.getFullPathName())) << loaded.result.getErrorMessage();
+    }
+
+    EXPECT_FALSE (ProjectFile::parse ("  \n").wasOk());
+}
+
+TEST (ProjectFile, SaveReplacesWholeFilesOnlyWithProjects)
+{
+    Velmora::Testing::TempFolder folder;
+    const auto file = folder / "Song.vlmra";
+
+    auto project = createProjectState();
+    ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
+    const auto firstSave = file.loadFileAsString();
+
+    // A tree that is no project is refused and the file on disk stays as it was.
+    const auto refused = ProjectFile::save (project.getChild (0), file);
+    EXPECT_FALSE (refused.wasOk());
+    EXPECT_EQ (file.loadFileAsString(), firstSave);
+
+    EXPECT_FALSE (ProjectFile::save (project, (folder / "missing").getChildFile ("Song.vlmra")).wasOk());
+
+    project.setProperty (IDs::eula, "Terms", nullptr);
+    ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
+    EXPECT_EQ (TreeValues::getString (ProjectFile::load (file).tree, IDs::eula), "Terms");
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (ProjectFile, StrayTextAndExternalEntitiesAreNotLoaded)
+{
+    Velmora::Testing::TempFolder folder;
+    ASSERT_TRUE ((folder / "secret.txt").replaceWithText ("TOPSECRET"));
+
+    const auto file = folder / "Song.vlmra";
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n"
+                                       "<!DOCTYPE VELMORA_STATE [ <!ENTITY % p SYSTEM \"secret.txt\"> <!ENTITY secret %p; > ]>\n"
+                                       "<VELMORA_STATE velmoraVersion=\"2.5.0\" eula=\"&secret;\">"
+                                       "stray text<INSTRUMENT instrumentName=\"A\"/><GUI/></VELMORA_STATE>"));
+
+    // A document read straight from its file would fetch secret.txt for the entity.
+    const auto loaded = ProjectFile::load (file);
+    ASSERT_TRUE (loaded.wasOk()) << loaded.result.getErrorMessage();
+    EXPECT_FALSE (TreeValues::getString (loaded.tree, IDs::eula).contains ("SECRET"));
+    ASSERT_EQ (loaded.tree.getNumChildren(), 2);
+    EXPECT_TRUE (loaded.tree.getChild (0).hasType (IDs::INSTRUMENT));
+    EXPECT_TRUE (loaded.tree.getChild (1).hasType (IDs::GUI));
+}

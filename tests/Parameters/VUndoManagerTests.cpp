@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/VUndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    const juce::Identifier SAMPLE { "SAMPLE" }, keyStart { "keyStart" }, keyEnd { "keyEnd" };
+
+    /** Runs one test with the history on (desktop program) or off (plug-in), empty at start. */
+    struct ScopedHistory
+    {
+        explicit ScopedHistory (bool enabled)
+            : previous (VUndoManager::isHistoryEnabled())
+        {
+            VUndoManager::getInstance()->clearUndoHistory();
+            VUndoManager::setHistoryEnabled (enabled);
+        }
+
+        ~ScopedHistory()
+        {
+            VUndoManager::setHistoryEnabled (previous);
+            VUndoManager::getInstance()->clearUndoHistory();
+        }
+
+        bool previous;
+    };
+}
+
+TEST (VUndoManager, NamedStepsAreUndoneAndRedoneInTheDesktopProgram)
+{
+    ScopedHistory desktop (true);
+    ASSERT_EQ (VUndoManager::get(), VUndoManager::getInstance());
+
+    juce::ValueTree sample (SAMPLE);
+    sample.setProperty (keyStart, 36, nullptr);
+    sample.setProperty (keyEnd, 48, nullptr);
+
+    VUndoManager::newTransaction ("Set Key Range");
+    sample.setProperty (keyStart, 40, VUndoManager::get());
+    sample.setProperty (keyEnd, 60, VUndoManager::get());
+
+    VUndoManager::newTransaction ("Add Zone");
+    sample.appendChild (juce::ValueTree ("ZONE"), VUndoManager::get());
+
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Zone", "Set Key Range" }));
+
+    VUndoManager::undoLast();
+    EXPECT_EQ (sample.getNumChildren(), 0);
+    EXPECT_EQ ((int) sample[keyStart], 40);
+
+    VUndoManager::undoLast();
+    EXPECT_EQ ((int) sample[keyStart], 36);
+    EXPECT_EQ ((int) sample[keyEnd], 48);
+    EXPECT_EQ (VUndoManager::getInstance()->getRedoDescription(), "Set Key Range");
+
+    VUndoManager::redoLast();
+    EXPECT_EQ ((int) sample[keyStart], 40);
+    EXPECT_EQ ((int) sample[keyEnd], 60);
+
+    VUndoManager::redoLast();
+    EXPECT_EQ (sample.getNumChildren(), 1);
+}
+
+TEST (VUndoManager, UndoAndRedoWithNothingToDoChangeNothing)
+{
+    ScopedHistory desktop (true);
+
+    juce::ValueTree sample (SAMPLE);
+    sample.setProperty (keyStart, 36, nullptr);
+
+    VUndoManager::undoLast();
+    VUndoManager::redoLast();
+    EXPECT_EQ ((int) sample[keyStart], 36);
+
+    VUndoManager::newTransaction ("Set Key Range");
+    sample.setProperty (keyStart, 40, VUndoManager::get());
+    VUndoManager::redoLast();
+    EXPECT_EQ ((int) sample[keyStart], 40);
+
+    VUndoManager::undoLast();
+    VUndoManager::undoLast();
+    EXPECT_EQ ((int) sample[keyStart], 36);
+}
+
+TEST (VUndoManager, PluginsWriteTheTreeDirectlyAndKeepNoHistory)
+{
+    ScopedHistory plugin (false);
+    EXPECT_EQ (VUndoManager::get(), nullptr);
+
+    juce::ValueTree sample (SAMPLE);
+    VUndoManager::newTransaction ("Set Key Range");
+    sample.setProperty (keyStart, 40, VUndoManager::get());
+    EXPECT_EQ ((int) sample[keyStart], 40);
+
+    VUndoManager::undoLast();
+    EXPECT_EQ ((int) sample[keyStart], 40);
+
+    auto* history = VUndoManager::getInstance();
+    EXPECT_FALSE (history->canUndo());
+    EXPECT_EQ (history->getCurrentTransactionName(), "");
+}
+
+TEST (VUndoManager, ConcurrentFirstUseYieldsOneInstance)
+{
+    // Start from no instance: the destructor unpublishes it, so the race below is a real first use.
+    delete VUndoManager::getInstance();
+
+    constexpr int numThreads = 8;
+    std::vector<VUndoManager*> seen (numThreads, nullptr);
+    std::vector<std::thread> threads;
+    std::atomic<bool> go { false };
+
+    for (int i = 0; i < numThreads; ++i)
+        threads.emplace_back ([&, i] { while (! go) {} seen[(size_t) i] = VUndoManager::getInstance(); });
+
+    go = true;
+
+    for (auto& t : threads)
+        t.join();
+
+    for (auto* manager : seen)
+        EXPECT_EQ (manager, seen.front());
+
+    EXPECT_NE (seen.front(), nullptr);
+    EXPECT_EQ (VUndoManager::getInstance(), seen.front());
+}

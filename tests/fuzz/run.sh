@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the fuzz targets with clang and runs each for a bounded time over a copy of its seed
+# corpus (tests/fuzz/corpus/<name> seeds the target fuzz_<name>). Usage: tests/fuzz/run.sh <build dir> [seconds per target]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?build dir}
+seconds=${2:-30}
+
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build"
+
+for corpus in "$here"/corpus/*/; do
+    name=$(basename "$corpus")
+    target="$build/fuzz_$name"
+    [ -x "$target" ] || { echo "no fuzz target for corpus $name" >&2; exit 1; }
+    work="$build/corpus-$name"
+    rm -rf "$work"; mkdir -p "$work"; cp "$corpus"/* "$work"/
+    echo "fuzzing $(basename "$target") for ${seconds}s"
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -4
+done
