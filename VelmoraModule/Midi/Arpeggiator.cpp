@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Midi/Arpeggiator.h"
+#include "Parameters/ParameterTables.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace
 {
+    // The speed parameter's range starts at 0, which would mean an endless step.
     constexpr float minSpeed = 0.001f;
-    // Upper end of the arpeggiator speed parameter's range (Hz), and the length of its mode
-    // and octave choice lists.
-    constexpr float maxSpeed = 20.0f;
-    constexpr int numModes = 5;
-    constexpr int maxOctaves = 4;
+
+    float maxSpeed() noexcept { return lParamRanges[lArpSpeed].end; }
+    int numModes() noexcept { return lChoices[lArpMode].size(); }
+    int maxOctaves() noexcept { return lChoices[lArpOctaves].size(); }
 
     constexpr juce::uint8 stepVelocity = 100;
     constexpr int reservedEventBytes = 8192;
@@ -61,17 +62,17 @@ void Arpeggiator::reset()
 void Arpeggiator::setSpeed (float stepsPerSecond) noexcept
 {
     // Written this way round so that NaN ends at the lower limit.
-    speed.store (stepsPerSecond > minSpeed ? std::min (stepsPerSecond, maxSpeed) : minSpeed);
+    speed.store (stepsPerSecond > minSpeed ? std::min (stepsPerSecond, maxSpeed()) : minSpeed);
 }
 
 void Arpeggiator::setMode (int newMode) noexcept
 {
-    mode.store (std::clamp (newMode, 0, numModes - 1));
+    mode.store (std::clamp (newMode, 0, numModes() - 1));
 }
 
 void Arpeggiator::setOctaves (int newOctaves) noexcept
 {
-    octaves.store (std::clamp (newOctaves, 1, maxOctaves));
+    octaves.store (std::clamp (newOctaves, 1, maxOctaves()));
 }
 
 void Arpeggiator::setGate (float fractionOfStep) noexcept

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Midi/Arpeggiator.h"
+#include "Parameters/ParameterTables.h"
 #include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -407,4 +408,15 @@ TEST (Arpeggiator, ProcessingAllocatesNothing)
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_GT (notesOut, 100);
+}
+
+TEST (Arpeggiator, ModeNumbersFollowTheModeChoiceList)
+{
+    const auto& names = lChoices[lArpMode];
+    ASSERT_EQ (names.size(), 5);
+    EXPECT_EQ (names[Arpeggiator::up], "Up");
+    EXPECT_EQ (names[Arpeggiator::down], "Down");
+    EXPECT_EQ (names[Arpeggiator::upDown], "Up/Down");
+    EXPECT_EQ (names[Arpeggiator::downUp], "Down/Up");
+    EXPECT_EQ (names[Arpeggiator::random], "Random");
 }
