@@ -322,7 +322,7 @@ void MultiOscSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
             }
         }
 
-        const double pitchFactor = pitch == 0.0f ? 1.0 : std::exp2 ((double) pitch / 12.0);
+        const double pitchFactor = pitch == 0.0f ? 1.0 : (double) std::exp2 (pitch * (1.0f / 12.0f));
         pan = std::clamp (pan, -1.0f, 1.0f);
         const double glideRatio = targetUptimeDelta > 0.0 ? currentUptimeDelta / targetUptimeDelta : 1.0;
 

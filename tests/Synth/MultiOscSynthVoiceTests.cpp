@@ -236,6 +236,18 @@ TEST (MultiOscSynthVoice, VolumeLfoKeepsItsPhaseAcrossBlocks)
     EXPECT_NEAR (loudWindows, 50, 3);
 }
 
+TEST (MultiOscSynthVoice, PitchLfoBendsBySemitones)
+{
+    // A square LFO at 1 Hz, full depth: one semitone up for half a second, then one down.
+    Rig rig (48000.0, 1);
+    rig.voices[0]->setWaveform (0);
+    rig.voices[0]->setLfo (2, 1.0f, 1.0f, 1);
+    const auto out = rig.render (1, 48000, { { 0, 69, 1.0f } });
+
+    EXPECT_NEAR (measureFrequency (out.getReadPointer (0), 2400, 23000, 48000.0), hz (70), 0.3);
+    EXPECT_NEAR (measureFrequency (out.getReadPointer (0), 25000, 47000, 48000.0), hz (68), 0.3);
+}
+
 TEST (MultiOscSynthVoice, LfoDepthZeroAndRateZeroChangeNothing)
 {
     const auto renderWith = [] (float rate, float depth)
