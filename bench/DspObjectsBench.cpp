@@ -4,6 +4,12 @@
 #include "DSP/AspikDelays.h"
 #include "DSP/AspikDynamics.h"
 #include "DSP/AspikTube.h"
+#include "DSP/AudioDelay.h"
+#include "DSP/Distortion.h"
+#include "DSP/Equalizer.h"
+#include "DSP/JunoChorus.h"
+#include "DSP/PeakLimiterProcessor.h"
+#include "DSP/VCompressorProcessor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -130,7 +136,7 @@ namespace
         }
 
         {
-            AudioDelay delay;
+            ASPiK::AudioDelay delay;
             delay.createDelayBuffers (sampleRate, 2000.0);
             AudioDelayParameters p;
             p.leftDelay_mSec = 250.0;
@@ -211,6 +217,69 @@ namespace
             benchMono ("ClassATubePre", tube, input);
         }
     }
+
+    /** Runs a prepared unit in place over a stereo block refilled from the input each time,
+        as the chain hands it fresh audio every callback. */
+    template <typename Unit>
+    void benchUnit (const char* name, Unit& unit, const std::vector<float>& input)
+    {
+        unit.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        std::vector<float> left (input), right (input.rbegin(), input.rend());
+        float* channels[] = { left.data(), right.data() };
+        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) blockSize);
+
+        report (name, timePerSample ([&]
+        {
+            std::copy (input.begin(), input.end(), left.begin());
+            std::copy (input.rbegin(), input.rend(), right.begin());
+            unit.process (juce::dsp::ProcessContextReplacing<float> (block));
+            sink = sink + left[0] + right[blockSize - 1];
+        }), "stereo sample");
+    }
+
+    void benchEffectUnits (const std::vector<float>& input)
+    {
+        std::printf ("\nEffect units (stereo, float, in place)\n");
+
+        {
+            JunoChorus chorus;
+            chorus.setParameters ({ 0.5f, 0.6f, 0.3f });
+            benchUnit ("JunoChorus", chorus, input);
+        }
+
+        {
+            AudioDelay delay;
+            delay.setWetAmount (0.3f);
+            delay.setFeedback (40.0f);
+            delay.setDelayTime (375.0f);
+            benchUnit ("AudioDelay", delay, input);
+        }
+
+        {
+            Distortion distortion;
+            distortion.setParameters ({ 12.0f, -6.0f, 7000.0f, 3.0f });
+            benchUnit ("Distortion", distortion, input);
+        }
+
+        {
+            Equalizer equalizer;
+            equalizer.setParameters ({ 125.0f, 3.0f, 0.707f, 1000.0f, -4.0f, 1.0f, 8000.0f, 2.0f, 0.707f });
+            benchUnit ("Equalizer", equalizer, input);
+        }
+
+        {
+            PeakLimiterProcessor<float> limiter;
+            benchUnit ("PeakLimiterProcessor<float>", limiter, input);
+        }
+
+        {
+            VCompressorProcessor<float> compressor;
+            compressor.setParams ({ -20.0f, 4.0f, 0.6f, 15.0f, 50.0f, 3.0f, 100.0f });
+            benchUnit ("VCompressorProcessor<float> (mix 100 %)", compressor, input);
+            compressor.setParams ({ -20.0f, 4.0f, 0.6f, 15.0f, 50.0f, 3.0f, 50.0f });
+            benchUnit ("VCompressorProcessor<float> (mix 50 %)", compressor, input);
+        }
+    }
 }
 
 int main()
@@ -218,5 +287,6 @@ int main()
     const auto input = makeNoise (blockSize);
     std::printf ("48 kHz, %d-sample blocks, best of %d runs of %d blocks\n\n", blockSize, runs, blocksPerRun);
     benchAspikObjects (input);
+    benchEffectUnits (input);
     return 0;
 }

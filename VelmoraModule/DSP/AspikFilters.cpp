@@ -77,6 +77,12 @@ double AudioFilter::processAudioSample (double xn)
     return coeffArray[d0] * xn + coeffArray[c0] * biquad.processAudioSample (xn);
 }
 
+void AudioFilter::processAudioBlock (double* samples, size_t numSamples) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] = processAudioSample (samples[i]);
+}
+
 void AudioFilter::setSampleRate (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -574,6 +580,12 @@ bool TwoBandShelvingFilter::reset (double sampleRate)
 double TwoBandShelvingFilter::processAudioSample (double xn)
 {
     return highShelfFilter.processAudioSample (lowShelfFilter.processAudioSample (xn));
+}
+
+void TwoBandShelvingFilter::processAudioBlock (double* samples, size_t numSamples) noexcept
+{
+    lowShelfFilter.processAudioBlock (samples, numSamples);
+    highShelfFilter.processAudioBlock (samples, numSamples);
 }
 
 void TwoBandShelvingFilter::setParameters (const TwoBandShelvingFilterParameters& p)

@@ -4,6 +4,7 @@
 #include "DSP/AspikCore.h"
 
 #include <array>
+#include <cstddef>
 
 namespace ASPiK
 {
@@ -76,6 +77,9 @@ namespace ASPiK
 
         double processAudioSample (double xn) override;
 
+        /** `processAudioSample` on each sample in turn. */
+        void processAudioBlock (double* samples, size_t numSamples) noexcept;
+
         /** Stores the rate and redesigns. */
         void setSampleRate (double sampleRate) override;
 
@@ -118,6 +122,9 @@ namespace ASPiK
 
         bool reset (double sampleRate) override;
         double processAudioSample (double xn) override;
+
+        /** `processAudioSample` on each sample in turn. */
+        void processAudioBlock (double* samples, size_t numSamples) noexcept;
 
         TwoBandShelvingFilterParameters getParameters() const noexcept { return parameters; }
         void setParameters (const TwoBandShelvingFilterParameters& p);

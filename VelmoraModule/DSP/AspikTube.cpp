@@ -62,30 +62,32 @@ void TriodeClassA::setParameters (const TriodeClassAParameters& p)
     updateShaperConstants();
 }
 
-double TriodeClassA::processAudioSample (double xn)
+double TriodeClassA::shape (double xn) const noexcept
 {
-    double output = 0.0;
-
     // At a saturation of 0 the arctan and fuzz quotients are 0 / 0; their limit is the input.
     switch (parameters.waveshaper)
     {
         case distortionModel::kSoftClip:
-            output = softClipWaveShaper (xn, parameters.saturation);
-            break;
+            return softClipWaveShaper (xn, parameters.saturation);
 
         case distortionModel::kArcTan:
-            output = arcTanDenominator == 0.0 ? xn : std::atan (parameters.saturation * xn) / arcTanDenominator;
-            break;
+            return arcTanDenominator == 0.0 ? xn : std::atan (parameters.saturation * xn) / arcTanDenominator;
 
         case distortionModel::kFuzzAsym:
         {
             const auto positive = xn >= 0.0;
             const auto gain = positive ? fuzzGainPositive : fuzzGainNegative;
             const auto denominator = positive ? fuzzDenominatorPositive : fuzzDenominatorNegative;
-            output = gain == 0.0 ? xn : sgn (xn) * (1.0 - std::exp (-std::abs (gain * xn))) / denominator;
-            break;
+            return gain == 0.0 ? xn : sgn (xn) * (1.0 - std::exp (-std::abs (gain * xn))) / denominator;
         }
     }
+
+    return xn;
+}
+
+double TriodeClassA::processAudioSample (double xn)
+{
+    auto output = shape (xn);
 
     if (parameters.invertOutput)
         output = -output;
@@ -97,6 +99,23 @@ double TriodeClassA::processAudioSample (double xn)
         output = outputLSF.processAudioSample (output);
 
     return output * parameters.outputGain;
+}
+
+void TriodeClassA::processAudioBlock (double* samples, size_t numSamples) noexcept
+{
+    const auto sign = parameters.invertOutput ? -1.0 : 1.0;
+
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] = sign * shape (samples[i]);
+
+    if (parameters.enableHPF)
+        outputHPF.processAudioBlock (samples, numSamples);
+
+    if (parameters.enableLSF)
+        outputLSF.processAudioBlock (samples, numSamples);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] *= parameters.outputGain;
 }
 
 //==============================================================================
@@ -156,5 +175,20 @@ double ClassATubePre::processAudioSample (double xn)
     output = shelvingFilter.processAudioSample (output);
     output = triodes[3].processAudioSample (output);
     return output * outputLevel;
+}
+
+void ClassATubePre::processAudioBlock (double* samples, size_t numSamples) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] *= inputLevel;
+
+    triodes[0].processAudioBlock (samples, numSamples);
+    triodes[1].processAudioBlock (samples, numSamples);
+    triodes[2].processAudioBlock (samples, numSamples);
+    shelvingFilter.processAudioBlock (samples, numSamples);
+    triodes[3].processAudioBlock (samples, numSamples);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] *= outputLevel;
 }
 }

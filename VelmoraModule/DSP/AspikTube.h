@@ -3,6 +3,8 @@
 
 #include "DSP/AspikFilters.h"
 
+#include <cstddef>
+
 namespace ASPiK
 {
     enum class distortionModel : int { kSoftClip = 0, kArcTan = 1, kFuzzAsym = 2 };
@@ -33,6 +35,10 @@ namespace ASPiK
 
         double processAudioSample (double xn) override;
 
+        /** The same as `processAudioSample` on each sample in turn, stage by stage over the
+            block, so the waveshaping of successive samples can overlap. */
+        void processAudioBlock (double* samples, size_t numSamples) noexcept;
+
         TriodeClassAParameters getParameters() const noexcept { return parameters; }
 
         /** The waveshaper is clamped to the enumeration; the output filters are redesigned only
@@ -40,6 +46,7 @@ namespace ASPiK
         void setParameters (const TriodeClassAParameters& p);
 
     private:
+        double shape (double xn) const noexcept;
         void updateOutputFilters();
         void updateShaperConstants() noexcept;
 
@@ -76,6 +83,9 @@ namespace ASPiK
         bool reset (double sampleRate) override;
 
         double processAudioSample (double xn) override;
+
+        /** The same as `processAudioSample` on each sample in turn, computed stage by stage. */
+        void processAudioBlock (double* samples, size_t numSamples) noexcept;
 
         ClassATubePreParameters getParameters() const noexcept { return parameters; }
         void setParameters (const ClassATubePreParameters& p);

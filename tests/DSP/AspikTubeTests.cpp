@@ -152,3 +152,58 @@ TEST (ClassATubePre, LevelsScaleAndSaturationStaysBounded)
 
     EXPECT_LT (run (48, 0, 1.0) / run (0, 0, 1.0), 10.0) << "48 dB (x 251) more drive is mostly saturation";
 }
+
+TEST (ClassATubePre, BlockProcessingMatchesSampleBySample)
+{
+    for (auto model : { distortionModel::kSoftClip, distortionModel::kArcTan, distortionModel::kFuzzAsym })
+    {
+        SCOPED_TRACE (static_cast<int> (model));
+        TriodeClassAParameters tp;
+        tp.waveshaper = model;
+        tp.saturation = 2.5;
+        tp.asymmetry = 0.3;
+        tp.enableLSF = true;
+        tp.lsf_BoostCut_dB = -6.0;
+        tp.outputGain = 0.8;
+
+        TriodeClassA bySample, byBlock;
+
+        for (auto* t : { &bySample, &byBlock })
+        {
+            t->reset (fs);
+            t->setParameters (tp);
+        }
+
+        const auto noise = Velmora::Testing::makeNoise (300);
+        std::vector<double> block (noise.begin(), noise.end());
+        byBlock.processAudioBlock (block.data(), 100);
+        byBlock.processAudioBlock (block.data() + 100, 200);
+
+        for (size_t i = 0; i < noise.size(); ++i)
+            ASSERT_EQ (block[i], bySample.processAudioSample (noise[i])) << i;
+    }
+
+    ClassATubePre bySample, byBlock;
+    ClassATubePreParameters p;
+    p.inputLevel_dB = 12.0;
+    p.saturation = 1.5;
+    p.asymmetry = -0.2;
+    p.outputLevel_dB = -3.0;
+    p.lowShelf_fc = 150.0;
+    p.lowShelfBoostCut_dB = 4.0;
+    p.highShelf_fc = 6000.0;
+    p.highShelfBoostCut_dB = -5.0;
+
+    for (auto* t : { &bySample, &byBlock })
+    {
+        t->reset (fs);
+        t->setParameters (p);
+    }
+
+    const auto noise = Velmora::Testing::makeNoise (256);
+    std::vector<double> block (noise.begin(), noise.end());
+    byBlock.processAudioBlock (block.data(), block.size());
+
+    for (size_t i = 0; i < noise.size(); ++i)
+        ASSERT_EQ (block[i], bySample.processAudioSample (noise[i])) << i;
+}
