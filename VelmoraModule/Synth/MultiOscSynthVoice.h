@@ -84,8 +84,6 @@ public:
     void setVoiceMode (int mode, float glideTimeSeconds);
     void setLevel (float newLevel) noexcept { masterGain = newLevel; }
 
-    const std::vector<OscillatorState>& getOscillators() const noexcept { return oscillators; }
-    const std::vector<LfoState>& getLfos() const noexcept { return lfos; }
     const SimpleADSR& getEnvelope() const noexcept { return adsr; }
 
 private:
