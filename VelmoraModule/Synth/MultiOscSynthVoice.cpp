@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Synth/MultiOscSynthVoice.h"
+#include "Synth/BasicWaveTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,30 +8,11 @@
 namespace
 {
     constexpr int size = MultiOscSynthVoice::TABLE_SIZE;
-    using Table = std::array<float, size>;
-
-    struct Tables
-    {
-        Table sine {}, saw {}, square {}, triangle {};
-
-        Tables()
-        {
-            for (int i = 0; i < size; ++i)
-            {
-                const auto p = (double) i / size;
-                sine[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * p);
-                saw[(size_t) i] = (float) (2.0 * p - 1.0);
-                square[(size_t) i] = i < size / 2 ? 1.0f : -1.0f;
-                triangle[(size_t) i] = (float) (p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-            }
-        }
-    };
 
     // Shared by every voice: read-only after construction.
-    const Tables& tables()
+    const BasicWaveTables<size>& tables()
     {
-        static const Tables shared;
-        return shared;
+        return BasicWaveTables<size>::get();
     }
 
     constexpr int legatoMode = 2;
@@ -252,7 +234,7 @@ float MultiOscSynthVoice::nextOscillatorValue (const OscillatorState& osc, float
         return q < pw ? 1.0f : -1.0f;
     }
 
-    const Table& t = osc.type == 1 ? sawTable : osc.type == 2 ? squareTable : osc.type == 3 ? triangleTable : sineTable;
+    const auto& t = osc.type == 1 ? sawTable : osc.type == 2 ? squareTable : osc.type == 3 ? triangleTable : sineTable;
     const int i0 = std::min ((int) osc.phase, size - 1); // the phase is kept in 0..size
     const int i1 = (i0 + 1) & (size - 1);
     const auto frac = (float) (osc.phase - i0);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Synth/WavetableOscillator.h"
+#include "Synth/BasicWaveTables.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,27 +11,9 @@ namespace
     using Table = WavetableOscillator::Table;
     constexpr int size = WavetableOscillator::tableSize;
 
-    struct Tables
+    const BasicWaveTables<WavetableOscillator::tableSize>& tables()
     {
-        Table sine {}, saw {}, square {}, triangle {}, silence {};
-
-        Tables()
-        {
-            for (int i = 0; i < size; ++i)
-            {
-                const auto p = (double) i / size;
-                sine[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * p);
-                saw[(size_t) i] = (float) (2.0 * p - 1.0);
-                square[(size_t) i] = i < size / 2 ? 1.0f : -1.0f;
-                triangle[(size_t) i] = (float) (p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-            }
-        }
-    };
-
-    const Tables& tables()
-    {
-        static const Tables shared;
-        return shared;
+        return BasicWaveTables<WavetableOscillator::tableSize>::get();
     }
 
     const Table& tableForType (int type)
