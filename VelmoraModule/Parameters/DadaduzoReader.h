@@ -29,7 +29,7 @@ public:
     Reader() = default;
     explicit Reader (const juce::File& containerFile);
 
-    /** Remembers the file; nothing is read yet. */
+    /** Remembers the file; nothing is read yet. Not while lookups run on other threads. */
     void open (const juce::File& containerFile);
 
     const juce::File& getFile() const noexcept { return file; }
