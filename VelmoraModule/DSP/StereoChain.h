@@ -12,6 +12,7 @@
 
 #include <array>
 #include <tuple>
+#include <type_traits>
 
 /** The stage positions of the effect chain, in processing order. */
 enum ChainPositions : int
@@ -122,7 +123,9 @@ private:
     with every flag set a block comes out bit for bit as it went in. The owning engine decides
     every block which stages run and with which settings (see `StereoChainUpdater`).
 
-    Gain stages take dB (10^(dB / 20); -100 dB or less is silence). The saturation stage is
+    Gain stages take dB (10^(dB / 20); -100 dB or less is silence) and, as the framework builds
+    them, stay silent until first set: owners set the master gain when preparing or force it
+    with the first update. The saturation stage is
     constructed with the soft clipper both engines install, so it never runs without a
     function. The chain keeps state for one or two channels.
 
@@ -163,10 +166,8 @@ public:
     template <typename ProcessContext>
     void process (const ProcessContext& context) noexcept
     {
-        if (! Velmora::DSP::routeInputToOutput (context))
-            return;
-
-        const juce::dsp::ProcessContextReplacing<float> inPlace (context.getOutputBlock());
+        juce::dsp::ProcessContextReplacing<float> inPlace (context.getOutputBlock());
+        inPlace.isBypassed = ! Velmora::DSP::routeInputToOutput (context);
         processStages (inPlace, std::make_index_sequence<NumChainPositions>());
     }
 
@@ -204,8 +205,20 @@ private:
     template <size_t Index>
     void processStage (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
     {
-        if (! bypassed[Index])
-            std::get<Index> (stages).process (context);
+        auto& stage = std::get<Index> (stages);
+
+        if (! bypassed[Index] && ! context.isBypassed)
+        {
+            stage.process (context);
+        }
+        else if constexpr (std::is_same_v<std::decay_t<decltype (stage)>, CutFilterStereo>)
+        {
+            // Only so its sections know they sat out and start clean when they run again;
+            // the other stages are simply skipped (in place there is nothing to copy).
+            auto bypassedContext = context;
+            bypassedContext.isBypassed = true;
+            stage.process (bypassedContext);
+        }
     }
 
     std::tuple<Gain, Shaper, Gain, CutFilterStereo, JunoChorus, juce::dsp::Phaser<float>, AudioDelay,

@@ -449,6 +449,63 @@ TEST (StereoChain, CutFilterSlopeChangesSwitchSectionsAtOnce)
         EXPECT_EQ (cut.getSection (i).getCoefficients(), design.sets[(size_t) i]) << i;
 }
 
+TEST (StereoChain, CutFilterStartsCleanAfterSittingOut)
+{
+    // Sections that sat out start again from a cleared state, not with memory of a signal from
+    // before their pause: the output equals that of the same sections reset by hand.
+    const auto design = [] (int slope) { return StereoChain::makeLowPassCoefficients (300.0f, slope, 48000.0); };
+
+    struct Case { const char* label; bool contextBypassed; int pausedSlope; std::vector<int> restarted; };
+    const Case cases[] = {
+        { "stage flag", false, -1, { 0, 1, 2, 3 } },
+        { "context bypassed", true, -1, { 0, 1, 2, 3 } },
+        { "slope 48 to 12 and back", false, slope_12, { 1, 2, 3 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        std::vector<Signal> outputs;
+
+        for (const auto resetByHand : { false, true })
+        {
+            Chain chain (48000.0);
+            chain.runOnly (FilterOnePos);
+            StereoChain::updateCutFilterStereo (chain.chain.get<FilterOnePos>(), design (slope_48), slope_48);
+
+            auto left = makeNoise (4096, 1.0f, 31), right = makeNoise (4096, 1.0f, 32);
+            chain.run (left, right);
+
+            // Pause for one block of a steady signal.
+            if (c.pausedSlope >= 0)
+                StereoChain::updateCutFilterStereo (chain.chain.get<FilterOnePos>(), design (c.pausedSlope), c.pausedSlope);
+            else if (! c.contextBypassed)
+                chain.chain.setBypassed (FilterOnePos, true);
+
+            Signal steadyL (blockSize, 0.25f), steadyR = steadyL;
+            float* channels[] = { steadyL.data(), steadyR.data() };
+            juce::dsp::AudioBlock<float> block (channels, 2, blockSize);
+            juce::dsp::ProcessContextReplacing<float> context (block);
+            context.isBypassed = c.contextBypassed;
+            chain.chain.process (context);
+
+            // Resume.
+            chain.chain.setBypassed (FilterOnePos, false);
+            StereoChain::updateCutFilterStereo (chain.chain.get<FilterOnePos>(), design (slope_48), slope_48);
+
+            if (resetByHand)
+                for (auto section : c.restarted)
+                    chain.chain.get<FilterOnePos>().getSection (section).reset();
+
+            auto afterL = makeNoise (blockSize, 1.0f, 33), afterR = makeNoise (blockSize, 1.0f, 34);
+            chain.run (afterL, afterR);
+            outputs.push_back (afterL);
+        }
+
+        EXPECT_EQ (outputs[0], outputs[1]);
+    }
+}
+
 TEST (StereoChain, CutFilterStaysFiniteAtDegenerateCutoffs)
 {
     // 0 Hz would give undefined coefficients, a cutoff above half the rate an unstable section.
@@ -480,8 +537,8 @@ TEST (StereoChain, CutFilterStaysFiniteAtDegenerateCutoffs)
             chain.chain.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
 
-        for (size_t n = 0; n < left.size(); ++n)
-            ASSERT_TRUE (std::isfinite (left[n]) && std::abs (left[n]) < 4.0f) << n;
+        const auto bad = std::find_if (left.begin(), left.end(), [] (float x) { return ! std::isfinite (x) || std::abs (x) > 4.0f; });
+        EXPECT_EQ (bad, left.end()) << "at sample " << std::distance (left.begin(), bad);
     }
 }
 
