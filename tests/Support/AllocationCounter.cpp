@@ -21,11 +21,18 @@ namespace
 {
     thread_local bool countingThisThread = false;
     thread_local std::size_t allocationsThisThread = 0;
+    thread_local std::size_t freesThisThread = 0;
 
     inline void noteAllocation() noexcept
     {
         if (countingThisThread)
             ++allocationsThisThread;
+    }
+
+    inline void noteFree (void* p) noexcept
+    {
+        if (countingThisThread && p != nullptr)
+            ++freesThisThread;
     }
 }
 
@@ -34,7 +41,7 @@ extern "C"
     void* malloc (std::size_t size)                    { noteAllocation(); return __libc_malloc (size); }
     void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return __libc_calloc (count, size); }
     void* realloc (void* p, std::size_t size)          { noteAllocation(); return __libc_realloc (p, size); }
-    void free (void* p)                                { __libc_free (p); }
+    void free (void* p)                                { noteFree (p); __libc_free (p); }
     void* memalign (std::size_t align, std::size_t size)       { noteAllocation(); return __libc_memalign (align, size); }
     void* aligned_alloc (std::size_t align, std::size_t size)  { noteAllocation(); return __libc_memalign (align, size); }
 
@@ -89,7 +96,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept   { fre
 namespace Velmora::Testing
 {
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : startCount (allocationsThisThread), wasCounting (countingThisThread)
+    : startCount (allocationsThisThread), startFrees (freesThisThread), wasCounting (countingThisThread)
 {
     countingThisThread = true;
 }
@@ -102,5 +109,10 @@ ScopedAllocationCounter::~ScopedAllocationCounter() noexcept
 std::size_t ScopedAllocationCounter::getCount() const noexcept
 {
     return allocationsThisThread - startCount;
+}
+
+std::size_t ScopedAllocationCounter::getFreeCount() const noexcept
+{
+    return freesThisThread - startFrees;
 }
 }

@@ -15,8 +15,11 @@ namespace Velmora::Testing
 
         std::size_t getCount() const noexcept;
 
+        /** Blocks given back by the current thread (freeing is as unwelcome on an audio path). */
+        std::size_t getFreeCount() const noexcept;
+
     private:
-        std::size_t startCount;
+        std::size_t startCount, startFrees;
         bool wasCounting;
     };
 }
