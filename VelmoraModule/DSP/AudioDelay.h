@@ -4,12 +4,13 @@
 #include "DSP/CircularBuffer.h"
 #include "DSP/EffectUnitContext.h"
 
-/** The stereo delay stage: two feedback lines of 3.5 s, the right one 3 % longer for width,
+/** The stereo delay stage: two feedback lines, the right one 3 % longer for width,
     mixed with the dry signal by the linear rule: dry x (1 - wet) + wet x delayed.
 
     Delay time and feedback ramp linearly over 0.1 s. A delay of d samples reads the sample
     written d writes before the last, so the first echo arrives d + 1 samples after its input;
-    times beyond the line (262144 samples at 44.1 and 48 kHz) wrap.
+    the lines hold the chain's longest time (10 s, 3 % more on the right) at any rate, so a
+    slow synced delay plays as long as it says instead of wrapping round a shorter line.
 
     Threads: `prepare` while no block runs (it allocates the lines); the setters and `process`
     on the audio thread.
@@ -48,7 +49,7 @@ private:
     void processBlock (juce::dsp::AudioBlock<float> block) noexcept;
 
     static constexpr double rampSeconds = 0.1;
-    static constexpr double bufferLength_mSec = 3500.0;
+    static constexpr double bufferLength_mSec = 10500.0;
     static constexpr double widthFactor = 1.03;
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };

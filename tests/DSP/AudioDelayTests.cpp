@@ -93,22 +93,24 @@ TEST (AudioDelay, WetAmountMixesLinearly)
     EXPECT_NEAR (left[481], 0.25f, 1e-6);
 }
 
-TEST (AudioDelay, LinesHoldThreeAndAHalfSecondsAndLongerTimesWrap)
+TEST (AudioDelay, LinesHoldTheLongestTimeTheChainAsksFor)
 {
     struct Case { double sampleRate; unsigned length; };
 
-    for (auto c : { Case { 44100, 262144 }, { 48000, 262144 }, { 96000, 524288 } })
+    for (auto c : { Case { 44100, 524288 }, { 48000, 524288 }, { 96000, 1048576 } })
     {
         AudioDelay delay;
         delay.prepare (stereoSpec (c.sampleRate));
         EXPECT_EQ (delay.getBufferLength(), c.length) << c.sampleRate;
     }
 
-    // 10 s at 48 kHz is 480000 samples: it reads back 480000 - 262144 samples.
+    // 10 s at 48 kHz is 480000 samples (a whole note at 24 BPM): the echo comes 10 s later,
+    // not wrapped round a shorter line.
     auto delay = makeSettledDelay (48000.0, 10000.0f, 0.0f);
-    Signal left = impulse (220000), right = impulse (220000);
+    Signal left = impulse (500000), right = impulse (500000);
     runStereo (*delay, left, right);
-    EXPECT_NEAR (left[480000 - 262144 + 1], 1.0f, 1e-6);
+    EXPECT_NEAR (left[480000 + 1], 1.0f, 1e-6);
+    EXPECT_NEAR (right[494400 + 1], 1.0f, 1e-6);
 }
 
 TEST (AudioDelay, TimeInMillisecondsSurvivesPreparation)
