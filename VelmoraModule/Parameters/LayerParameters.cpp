@@ -140,7 +140,7 @@ void LayerParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueT
     numSamples.store (WrapperSupport::countChildrenOfType (layerState, IDs::SAMPLE));
 
     auto* sample = sampleParameters.insert (position, new SampleParameters (child, position, layerIndex));
-    updateSampleIndexesFrom (position + 1);
+    updateSampleIndexesFrom (0);
     loadingNewSample.store (false);
 
     const std::pair<int, int> indexes { layerIndex, position };
@@ -168,7 +168,7 @@ void LayerParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::Valu
     {
         sampleID = sample->getSampleID();
         sampleParameters.remove (position);
-        updateSampleIndexesFrom (position);
+        updateSampleIndexesFrom (0);
     }
 
     const std::pair<int, int> indexes { layerIndex, position };
@@ -183,7 +183,17 @@ void LayerParameters::valueTreeChildOrderChanged (juce::ValueTree& parent, int, 
 
     WrapperSupport::sortToTreeOrder (sampleParameters, layerState, IDs::SAMPLE,
                                      [] (const SampleParameters& s) { return s.sampleState; });
-    updateSampleIndexesFrom (0);
+
+    for (int i = 0; i < sampleParameters.size(); ++i)
+        sampleParameters.getUnchecked (i)->sampleIndex = i;
+}
+
+void LayerParameters::followPosition (int newIndex) noexcept
+{
+    layerIndex = newIndex;
+
+    for (auto* sample : sampleParameters)
+        sample->setLayerIndex (newIndex);
 }
 
 void LayerParameters::valueTreeRedirected (juce::ValueTree&)

@@ -18,7 +18,8 @@
 
     The sample wrappers stay in step with the SAMPLE children: a sample inserted in the middle
     gets its wrapper at its position, a removed one loses exactly its own wrapper, and a
-    reorder is followed at once; every wrapper's index is its position.
+    reorder is followed at once (the index properties are rewritten by the preset's rebuild
+    that follows a reorder); every wrapper's index is its position.
 */
 class LayerParameters : public juce::ValueTree::Listener
 {
@@ -110,6 +111,12 @@ public:
     juce::ValueTree layerState;
 
 private:
+    friend class PresetParameters;
+
+    /** Takes a new position after a reorder without writing it: the owner's rebuild writes
+        the index properties, so a move sends nothing at once. */
+    void followPosition (int newIndex) noexcept;
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
