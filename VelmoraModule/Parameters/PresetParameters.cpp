@@ -384,9 +384,15 @@ void PresetParameters::valueTreeRedirected (juce::ValueTree&)
     numLayers.store (WrapperSupport::countChildrenOfType (presetState, IDs::LAYER));
 }
 
+// The wrappers already follow the new order; only the index properties are rewritten here,
+// so that no wrapper an engine may still read is deleted.
 void PresetParameters::handleAsyncUpdate()
 {
-    createLayerParameters();
+    updateLayerIndexesFrom (0);
+
+    for (auto* layer : layerParameters)
+        layer->updateSampleIndexesFrom (0);
+
     listenerList.call ([] (Listener& l) { l.layersOrderChanged(); });
 }
 

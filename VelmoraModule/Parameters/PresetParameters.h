@@ -22,8 +22,8 @@
     The layer wrappers stay in step with the LAYER children (other children, such as the
     visual-EQ settings, are not layers): a layer inserted in the middle gets its wrapper at
     its position, a removed one loses exactly its own wrapper, and a reorder is followed at
-    once. After a reorder the wrappers are also rebuilt on the message thread and
-    `layersOrderChanged` is sent; listeners must drop layer and sample wrapper pointers then.
+    once, without deleting any wrapper; the index properties are rewritten on the message
+    thread afterwards, and then `layersOrderChanged` is sent.
 */
 class PresetParameters : public juce::ValueTree::Listener,
                          public LayerParameters::Listener,
@@ -167,6 +167,8 @@ public:
     juce::ValueTree presetState;
 
 private:
+    friend class InstrumentParameters;
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
