@@ -2,6 +2,7 @@
 #include "GUI/FontLibrary.h"
 
 #include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
 
 #include <VelmoraBinaryData.h>
@@ -15,15 +16,6 @@
 
 namespace
 {
-    const juce::Identifier FONT              { "FONT" };
-    const juce::Identifier fontName          { "fontName" };
-    const juce::Identifier fontData          { "fontData" };
-    const juce::Identifier fontFileExtension { "fontFileExtension" };
-    const juce::Identifier IMPORTEDFONT      { "IMPORTEDFONT" };
-    const juce::Identifier importedFontPath  { "importedFontPath" };
-    const juce::Identifier labelTypeface     { "labelTypeface" };
-    const juce::Identifier dropDownTypeface  { "dropDownTypeface" };
-
     /** Names used by stored faces whose fonts cannot be shipped, and the built-in family that
         stands in for each. The built-in families answer to their own names too. */
     struct Substitute { const char* requested; const char* builtInFamily; };
@@ -67,7 +59,7 @@ namespace
 
     void collectTypefaceNames (const juce::ValueTree& node, juce::Array<juce::var>& names)
     {
-        for (const auto& id : { labelTypeface, dropDownTypeface })
+        for (const auto& id : { IDs::labelTypeface, IDs::dropDownTypeface })
             if (node.hasProperty (id))
                 names.add (node[id]);
 
@@ -288,8 +280,8 @@ bool FontLibrary::importUserAssetFont (const juce::File& file)
 void FontLibrary::loadImportedFonts (const juce::ValueTree& guiTree)
 {
     for (const auto& child : guiTree)
-        if (child.hasType (IMPORTEDFONT))
-            importUserAssetFont (Velmora::Platform::resolveStoredPath (child[importedFontPath].toString()));
+        if (child.hasType (IDs::IMPORTEDFONT))
+            importUserAssetFont (Velmora::Platform::resolveStoredPath (child[IDs::importedFontPath].toString()));
 }
 
 juce::Array<juce::var> FontLibrary::getAllTypefaceNames (const juce::ValueTree& guiTree)
@@ -302,7 +294,7 @@ juce::Array<juce::var> FontLibrary::getAllTypefaceNames (const juce::ValueTree& 
 void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
 {
     for (int i = guiTree.getNumChildren(); --i >= 0;)
-        if (guiTree.getChild (i).hasType (FONT))
+        if (guiTree.getChild (i).hasType (IDs::FONT))
             guiTree.removeChild (i, nullptr);
 
     juce::StringArray names;
@@ -332,10 +324,10 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
             extension = restored->extension;
         }
 
-        juce::ValueTree font (FONT);
-        font.setProperty (fontName, name, nullptr);
-        font.setProperty (fontData, bytes.toBase64Encoding(), nullptr);
-        font.setProperty (fontFileExtension, extension, nullptr);
+        juce::ValueTree font (IDs::FONT);
+        font.setProperty (IDs::fontName, name, nullptr);
+        font.setProperty (IDs::fontData, bytes.toBase64Encoding(), nullptr);
+        font.setProperty (IDs::fontFileExtension, extension, nullptr);
         guiTree.appendChild (font, nullptr);
     }
 }
@@ -347,12 +339,12 @@ int FontLibrary::loadEmbeddedFonts (const juce::ValueTree& guiTree)
 
     for (const auto& child : guiTree)
     {
-        if (! child.hasType (FONT))
+        if (! child.hasType (IDs::FONT))
             continue;
 
-        NamedFont restored { child[fontName].toString(), {}, {}, child[fontFileExtension].toString() };
+        NamedFont restored { child[IDs::fontName].toString(), {}, {}, child[IDs::fontFileExtension].toString() };
 
-        if (restored.name.isEmpty() || ! restored.data.fromBase64Encoding (child[fontData].toString())
+        if (restored.name.isEmpty() || ! restored.data.fromBase64Encoding (child[IDs::fontData].toString())
             || restored.data.isEmpty())
             continue;
 

@@ -2,18 +2,12 @@
 #include "Parameters/Expansion.h"
 
 #include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
 
 #include <algorithm>
 
 namespace
 {
-    const juce::Identifier EXPANSION            { "EXPANSION" };
-    const juce::Identifier expansionName        { "expansionName" };
-    const juce::Identifier expansionAuthor      { "expansionAuthor" };
-    const juce::Identifier expansionVersion     { "expansionVersion" };
-    const juce::Identifier expansionDescription { "expansionDescription" };
-    const juce::Identifier expansionUuid        { "expansionUuid" };
-
     juce::String folderNameFor (const juce::String& packName)
     {
         auto folderName = packName;
@@ -57,11 +51,11 @@ bool Expansion::loadFromFolder (const juce::File& folder)
         return false;
 
     metadata = tree;
-    name        = tree.getProperty (expansionName, folder.getFileName()).toString();
-    author      = tree.getProperty (expansionAuthor, "").toString();
-    version     = tree.getProperty (expansionVersion, "1.0").toString();
-    description = tree.getProperty (expansionDescription, "").toString();
-    uuid        = tree.getProperty (expansionUuid, "").toString();
+    name        = tree.getProperty (IDs::expansionName, folder.getFileName()).toString();
+    author      = tree.getProperty (IDs::expansionAuthor, "").toString();
+    version     = tree.getProperty (IDs::expansionVersion, "1.0").toString();
+    description = tree.getProperty (IDs::expansionDescription, "").toString();
+    uuid        = tree.getProperty (IDs::expansionUuid, "").toString();
 
     if (const auto banner = folder.getChildFile (k_bannerFile); banner.existsAsFile())
         bannerImage = juce::ImageFileFormat::loadFrom (banner);
@@ -125,12 +119,12 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
         if (! sub.createDirectory())
             return refuse (errorMessage, "Cannot create the folder " + sub.getFullPathName() + ".");
 
-    juce::ValueTree tree (EXPANSION);
-    tree.setProperty (expansionName, packName, nullptr);
-    tree.setProperty (expansionAuthor, packAuthor, nullptr);
-    tree.setProperty (expansionVersion, packVersion, nullptr);
-    tree.setProperty (expansionDescription, packDescription, nullptr);
-    tree.setProperty (expansionUuid, juce::Uuid().toString(), nullptr);
+    juce::ValueTree tree (IDs::EXPANSION);
+    tree.setProperty (IDs::expansionName, packName, nullptr);
+    tree.setProperty (IDs::expansionAuthor, packAuthor, nullptr);
+    tree.setProperty (IDs::expansionVersion, packVersion, nullptr);
+    tree.setProperty (IDs::expansionDescription, packDescription, nullptr);
+    tree.setProperty (IDs::expansionUuid, juce::Uuid().toString(), nullptr);
 
     const auto metadataFile = folder.getChildFile (k_metadataFile);
 

@@ -3,8 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** One identifier per node type and property name of the project tree, spelled exactly as
-    the name, so every reader and writer shares one pooled string per name.
+/** One identifier per node type and property name of the project tree (instrument and face),
+    the program settings and the expansion metadata, spelled exactly as the name, so every
+    reader and writer shares one pooled string per name.
 
     The names are stored in project files and data containers: never rename one, only add.
     They are defined inline so that a static initialiser in any file including this header
@@ -266,4 +267,209 @@ namespace IDs
     inline const juce::Identifier autoPanMix { "autoPanMix" };
     inline const juce::Identifier autoPanRate { "autoPanRate" };
     inline const juce::Identifier autoPanDepth { "autoPanDepth" };
+
+    // GUI branch: node types. LAYER is shared with the instrument's LAYER above (same name).
+    inline const juce::Identifier LAYERS { "LAYERS" };
+    inline const juce::Identifier LAYERGROUP { "LAYERGROUP" };
+    inline const juce::Identifier IMAGES { "IMAGES" };
+    inline const juce::Identifier FONT { "FONT" };
+    inline const juce::Identifier IMPORTEDFONT { "IMPORTEDFONT" };
+    inline const juce::Identifier KNOB { "KNOB" };
+    inline const juce::Identifier FADER { "FADER" };
+    inline const juce::Identifier BUTTON { "BUTTON" };
+    inline const juce::Identifier LABEL { "LABEL" };
+    inline const juce::Identifier DROPDOWN { "DROPDOWN" };
+    inline const juce::Identifier METER { "METER" };
+    inline const juce::Identifier VUMETER { "VUMETER" };
+    inline const juce::Identifier KEYBOARD { "KEYBOARD" };
+    inline const juce::Identifier DRUMPAD { "DRUMPAD" };
+    inline const juce::Identifier MIDIMETER { "MIDIMETER" };
+    inline const juce::Identifier VENDORBUTTON { "VENDORBUTTON" };
+    inline const juce::Identifier ANALYZER { "ANALYZER" };
+    inline const juce::Identifier TABBEDCONTAINER { "TABBEDCONTAINER" };
+    inline const juce::Identifier VisualEQ { "VisualEQ" };
+    inline const juce::Identifier ASSETBROWSER { "ASSETBROWSER" };
+    inline const juce::Identifier STATICIMAGE { "STATICIMAGE" };
+    inline const juce::Identifier PanelContainer { "PanelContainer" };
+    inline const juce::Identifier LED { "LED" };
+    inline const juce::Identifier LAYERLINKIDS { "LAYERLINKIDS" };
+    inline const juce::Identifier LINKID { "LINKID" };
+    inline const juce::Identifier TABS { "TABS" };
+    inline const juce::Identifier TAB { "TAB" };
+
+    // GUI node
+    inline const juce::Identifier guiW { "guiW" };
+    inline const juce::Identifier guiH { "guiH" };
+    inline const juce::Identifier bgImageName { "bgImageName" };
+    inline const juce::Identifier bgImagePath { "bgImagePath" };
+    inline const juce::Identifier bgImageOnOff { "bgImageOnOff" };
+    inline const juce::Identifier bgColor { "bgColor" };
+    inline const juce::Identifier hueSaturationOn { "hueSaturationOn" };
+    inline const juce::Identifier hue { "hue" };
+    inline const juce::Identifier saturation { "saturation" };
+    inline const juce::Identifier lightness { "lightness" };
+    inline const juce::Identifier editorGridW { "editorGridW" };
+    inline const juce::Identifier editorGridH { "editorGridH" };
+    inline const juce::Identifier editorGridOffsetX { "editorGridOffsetX" };
+    inline const juce::Identifier editorGridOffsetY { "editorGridOffsetY" };
+    inline const juce::Identifier editorSnapToGrid { "editorSnapToGrid" };
+    inline const juce::Identifier editorSnapToRight { "editorSnapToRight" };
+    inline const juce::Identifier editorSnapToBottom { "editorSnapToBottom" };
+    inline const juce::Identifier editorShowGrid { "editorShowGrid" };
+    inline const juce::Identifier editorDarkGrid { "editorDarkGrid" };
+    inline const juce::Identifier selectedComp { "selectedComp" };
+    inline const juce::Identifier activeLayerIndex { "activeLayerIndex" };
+
+    // Designer layers (layerName, layerIndex and layerID are shared with the instrument's LAYER)
+    inline const juce::Identifier layerVisible { "layerVisible" };
+    inline const juce::Identifier layerLocked { "layerLocked" };
+    inline const juce::Identifier opacity { "opacity" };
+    inline const juce::Identifier layerGroupExpanded { "layerGroupExpanded" };
+    inline const juce::Identifier layerGroupID { "layerGroupID" };
+
+    // IMAGES children; FONT and IMPORTEDFONT children
+    inline const juce::Identifier imageScale { "imageScale" };
+    inline const juce::Identifier imageData { "imageData" };
+    inline const juce::Identifier fontName { "fontName" };
+    inline const juce::Identifier fontData { "fontData" };
+    inline const juce::Identifier fontFileExtension { "fontFileExtension" };
+    inline const juce::Identifier importedFontPath { "importedFontPath" };
+
+    // Elements: kind, numbering, placement, links and containers
+    inline const juce::Identifier guiType { "guiType" };
+    inline const juce::Identifier compIndex { "compIndex" };
+    inline const juce::Identifier knobIndex { "knobIndex" };
+    inline const juce::Identifier faderIndex { "faderIndex" };
+    inline const juce::Identifier buttonIndex { "buttonIndex" };
+    inline const juce::Identifier labelIndex { "labelIndex" };
+    inline const juce::Identifier dropDownIndex { "dropDownIndex" };
+    inline const juce::Identifier meterIndex { "meterIndex" };
+    inline const juce::Identifier vuMeterIndex { "vuMeterIndex" };
+    inline const juce::Identifier keyboardIndex { "keyboardIndex" };
+    inline const juce::Identifier drumIndex { "drumIndex" };
+    inline const juce::Identifier midiMeterIndex { "midiMeterIndex" };
+    inline const juce::Identifier vendorButtonIndex { "vendorButtonIndex" };
+    inline const juce::Identifier analyzerIndex { "analyzerIndex" };
+    inline const juce::Identifier tabbedContainerIndex { "tabbedContainerIndex" };
+    inline const juce::Identifier visualEQIndex { "visualEQIndex" };
+    inline const juce::Identifier browserIndex { "browserIndex" };
+    inline const juce::Identifier staticImageIndex { "staticImageIndex" };
+    inline const juce::Identifier ledIndex { "ledIndex" };
+    inline const juce::Identifier index { "index" };
+    inline const juce::Identifier x { "x" };
+    inline const juce::Identifier y { "y" };
+    inline const juce::Identifier w { "w" };
+    inline const juce::Identifier h { "h" };
+    inline const juce::Identifier width { "width" };
+    inline const juce::Identifier height { "height" };
+    inline const juce::Identifier linkID { "linkID" };
+    inline const juce::Identifier useLayerLinkID { "useLayerLinkID" };
+    inline const juce::Identifier panelId { "panelId" };
+    inline const juce::Identifier toggleState { "toggleState" };
+    inline const juce::Identifier parentPanelId { "parentPanelId" };
+    inline const juce::Identifier parentTabId { "parentTabId" };
+
+    // Element properties by kind
+    inline const juce::Identifier stripImageName { "stripImageName" };
+    inline const juce::Identifier stripImagePath { "stripImagePath" };
+    inline const juce::Identifier imageWidth { "imageWidth" };
+    inline const juce::Identifier frameHeight { "frameHeight" };
+    inline const juce::Identifier faderImageName { "faderImageName" };
+    inline const juce::Identifier faderImagePath { "faderImagePath" };
+    inline const juce::Identifier toggle { "toggle" };
+    inline const juce::Identifier onImageName { "onImageName" };
+    inline const juce::Identifier onImagePath { "onImagePath" };
+    inline const juce::Identifier offImageName { "offImageName" };
+    inline const juce::Identifier offImagePath { "offImagePath" };
+    inline const juce::Identifier numFrames { "numFrames" };
+    inline const juce::Identifier onButtonW { "onButtonW" };
+    inline const juce::Identifier onButtonH { "onButtonH" };
+    inline const juce::Identifier offButtonW { "offButtonW" };
+    inline const juce::Identifier offButtonH { "offButtonH" };
+    inline const juce::Identifier textColor { "textColor" };
+    inline const juce::Identifier text { "text" };
+    inline const juce::Identifier fontHeight { "fontHeight" };
+    inline const juce::Identifier labelTypeface { "labelTypeface" };
+    inline const juce::Identifier dropDownTypeface { "dropDownTypeface" };
+    inline const juce::Identifier outlineColor { "outlineColor" };
+    inline const juce::Identifier arrowColor { "arrowColor" };
+    inline const juce::Identifier centeredText { "centeredText" };
+    inline const juce::Identifier presetType { "presetType" };
+    inline const juce::Identifier popupBgColor { "popupBgColor" };
+    inline const juce::Identifier popupTextColor { "popupTextColor" };
+    inline const juce::Identifier popupHighlightBgColor { "popupHighlightBgColor" };
+    inline const juce::Identifier popupHighlightTextColor { "popupHighlightTextColor" };
+    inline const juce::Identifier minReading { "minReading" };
+    inline const juce::Identifier maxReading { "maxReading" };
+    inline const juce::Identifier whiteNoteColor { "whiteNoteColor" };
+    inline const juce::Identifier blackNoteColor { "blackNoteColor" };
+    inline const juce::Identifier lineColor { "lineColor" };
+    inline const juce::Identifier keyOverColor { "keyOverColor" };
+    inline const juce::Identifier keyDownColor { "keyDownColor" };
+    inline const juce::Identifier keynotMappedColor { "keynotMappedColor" };
+    inline const juce::Identifier keyWidth { "keyWidth" };
+    inline const juce::Identifier keyRangeStart { "keyRangeStart" };
+    inline const juce::Identifier keyRangeEnd { "keyRangeEnd" };
+    inline const juce::Identifier drumImageName { "drumImageName" };
+    inline const juce::Identifier drumImagePath { "drumImagePath" };
+    inline const juce::Identifier colorizeDrumPad { "colorizeDrumPad" };
+    inline const juce::Identifier midiNote { "midiNote" };
+    inline const juce::Identifier drumPadOffColor { "drumPadOffColor" };
+    inline const juce::Identifier drumPadOnColor { "drumPadOnColor" };
+    inline const juce::Identifier buttonOffColor { "buttonOffColor" };
+    inline const juce::Identifier buttonOnColor { "buttonOnColor" };
+    inline const juce::Identifier textOffColor { "textOffColor" };
+    inline const juce::Identifier textOnColor { "textOnColor" };
+    inline const juce::Identifier borderColor { "borderColor" };
+    inline const juce::Identifier vendorName { "vendorName" };
+    inline const juce::Identifier vendorUrl { "vendorUrl" };
+    inline const juce::Identifier freqColor { "freqColor" };
+    inline const juce::Identifier enabled { "enabled" };
+    inline const juce::Identifier displayMode { "displayMode" };
+    inline const juce::Identifier useOpenGL { "useOpenGL" };
+    inline const juce::Identifier showSpectrum { "showSpectrum" };
+    inline const juce::Identifier showPreEQ { "showPreEQ" };
+    inline const juce::Identifier showPostEQ { "showPostEQ" };
+    inline const juce::Identifier spectrumOpacity { "spectrumOpacity" };
+    inline const juce::Identifier showSpectrogram { "showSpectrogram" };
+    inline const juce::Identifier spectrogramOpacity { "spectrogramOpacity" };
+    inline const juce::Identifier enableGlow { "enableGlow" };
+    inline const juce::Identifier glowIntensity { "glowIntensity" };
+    inline const juce::Identifier enableGradient { "enableGradient" };
+    inline const juce::Identifier gradientOpacity { "gradientOpacity" };
+    inline const juce::Identifier enableAnimations { "enableAnimations" };
+    inline const juce::Identifier animationSpeed { "animationSpeed" };
+    inline const juce::Identifier browserMode { "browserMode" };
+    inline const juce::Identifier activeTabIndex { "activeTabIndex" };
+    inline const juce::Identifier tabId { "tabId" };
+    inline const juce::Identifier tabName { "tabName" };
+    inline const juce::Identifier tabColor { "tabColor" };
+    inline const juce::Identifier tabContentColor { "tabContentColor" };
+    inline const juce::Identifier staticImageName { "staticImageName" };
+    inline const juce::Identifier staticImagePath { "staticImagePath" };
+    inline const juce::Identifier name { "name" };
+    inline const juce::Identifier isOn { "isOn" };
+    inline const juce::Identifier ledColour { "ledColour" };
+    inline const juce::Identifier title { "title" };
+    inline const juce::Identifier expanded { "expanded" };
+    inline const juce::Identifier visible { "visible" };
+    inline const juce::Identifier panelToggleGroup { "panelToggleGroup" };
+
+    // Program settings (VelmoraAppData.xml)
+    inline const juce::Identifier VELMORA_APP_STATE { "VELMORA_APP_STATE" };
+    inline const juce::Identifier lastEditedFileName { "lastEditedFileName" };
+    inline const juce::Identifier currentLoadedFileName { "currentLoadedFileName" };
+    inline const juce::Identifier existingProjectIsLoaded { "existingProjectIsLoaded" };
+    inline const juce::Identifier RECENTLY_OPENED { "RECENTLY_OPENED" };
+    inline const juce::Identifier projectName { "projectName" };
+    inline const juce::Identifier projectFilePath { "projectFilePath" };
+    inline const juce::Identifier lastOpenedAt { "lastOpenedAt" };
+
+    // Expansion packs (expansion.xml)
+    inline const juce::Identifier EXPANSION { "EXPANSION" };
+    inline const juce::Identifier expansionName { "expansionName" };
+    inline const juce::Identifier expansionAuthor { "expansionAuthor" };
+    inline const juce::Identifier expansionVersion { "expansionVersion" };
+    inline const juce::Identifier expansionDescription { "expansionDescription" };
+    inline const juce::Identifier expansionUuid { "expansionUuid" };
 }

@@ -37,6 +37,6 @@ juce::ValueTree createSampleState (int sampleIndex, const juce::File& audioFile,
                                    int keyStart, int keyEnd, int velStart, int velEnd);
 
 /** VELMORA_STATE with `velmoraVersion`, a new INSTRUMENT first and the given GUI branch
-    second. The whole-project builders pass their face; without one (an invalid tree) a bare
-    GUI node keeps the root's shape of exactly one INSTRUMENT followed by one GUI. */
+    second. The whole-project builders of GUITree.h pass their face; without one (an invalid
+    tree) a bare GUI node keeps the root's shape of exactly one INSTRUMENT followed by one GUI. */
 juce::ValueTree createProjectState (const juce::ValueTree& guiState = {});

@@ -2,30 +2,18 @@
 #include "Parameters/VelmoraAppParameters.h"
 
 #include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
 
 #include <algorithm>
 
 namespace
 {
-    // Property and node names of the settings file.
-    namespace ids
-    {
-        const juce::Identifier VELMORA_APP_STATE       { "VELMORA_APP_STATE" };
-        const juce::Identifier lastEditedFileName      { "lastEditedFileName" };
-        const juce::Identifier currentLoadedFileName   { "currentLoadedFileName" };
-        const juce::Identifier existingProjectIsLoaded { "existingProjectIsLoaded" };
-        const juce::Identifier RECENTLY_OPENED         { "RECENTLY_OPENED" };
-        const juce::Identifier projectName             { "projectName" };
-        const juce::Identifier projectFilePath         { "projectFilePath" };
-        const juce::Identifier lastOpenedAt            { "lastOpenedAt" };
-    }
-
     juce::ValueTree createDefaultState()
     {
-        juce::ValueTree tree (ids::VELMORA_APP_STATE);
-        tree.setProperty (ids::lastEditedFileName, "null", nullptr);
-        tree.setProperty (ids::currentLoadedFileName, "null", nullptr);
-        tree.setProperty (ids::existingProjectIsLoaded, false, nullptr);
+        juce::ValueTree tree (IDs::VELMORA_APP_STATE);
+        tree.setProperty (IDs::lastEditedFileName, "null", nullptr);
+        tree.setProperty (IDs::currentLoadedFileName, "null", nullptr);
+        tree.setProperty (IDs::existingProjectIsLoaded, false, nullptr);
         return tree;
     }
 
@@ -44,19 +32,19 @@ RecentlyOpenedParameters::RecentlyOpenedParameters (juce::ValueTree node)
 {
 }
 
-juce::String RecentlyOpenedParameters::getProjectName() const         { return state[ids::projectName].toString(); }
-void RecentlyOpenedParameters::setProjectName (const juce::String& n) { state.setProperty (ids::projectName, n, nullptr); }
-juce::String RecentlyOpenedParameters::getFilePath() const            { return state[ids::projectFilePath].toString(); }
-void RecentlyOpenedParameters::setFilePath (const juce::String& p)    { state.setProperty (ids::projectFilePath, p, nullptr); }
+juce::String RecentlyOpenedParameters::getProjectName() const         { return state[IDs::projectName].toString(); }
+void RecentlyOpenedParameters::setProjectName (const juce::String& n) { state.setProperty (IDs::projectName, n, nullptr); }
+juce::String RecentlyOpenedParameters::getFilePath() const            { return state[IDs::projectFilePath].toString(); }
+void RecentlyOpenedParameters::setFilePath (const juce::String& p)    { state.setProperty (IDs::projectFilePath, p, nullptr); }
 
 juce::Time RecentlyOpenedParameters::getLastOpenedAt() const
 {
-    return juce::Time::fromISO8601 (state[ids::lastOpenedAt].toString());
+    return juce::Time::fromISO8601 (state[IDs::lastOpenedAt].toString());
 }
 
 void RecentlyOpenedParameters::setLastOpenedAt (juce::Time time)
 {
-    state.setProperty (ids::lastOpenedAt, time.toISO8601 (true), nullptr);
+    state.setProperty (IDs::lastOpenedAt, time.toISO8601 (true), nullptr);
 }
 
 bool RecentlyOpenedParameters::openedBefore (const RecentlyOpenedParameters& other) const
@@ -66,10 +54,10 @@ bool RecentlyOpenedParameters::openedBefore (const RecentlyOpenedParameters& oth
 
 juce::ValueTree RecentlyOpenedParameters::createTreeFor (const juce::File& file)
 {
-    juce::ValueTree node (ids::RECENTLY_OPENED);
-    node.setProperty (ids::projectName, file.getFileName(), nullptr);
-    node.setProperty (ids::projectFilePath, file.getFullPathName(), nullptr);
-    node.setProperty (ids::lastOpenedAt, juce::Time::getCurrentTime().toISO8601 (true), nullptr);
+    juce::ValueTree node (IDs::RECENTLY_OPENED);
+    node.setProperty (IDs::projectName, file.getFileName(), nullptr);
+    node.setProperty (IDs::projectFilePath, file.getFullPathName(), nullptr);
+    node.setProperty (IDs::lastOpenedAt, juce::Time::getCurrentTime().toISO8601 (true), nullptr);
     return node;
 }
 
@@ -79,9 +67,9 @@ VelmoraAppParameters::VelmoraAppParameters (juce::Component* mainWindow)
 {
     readSettingsFile();
 
-    lastEditedFileName = state[ids::lastEditedFileName].toString();
-    currentLoadedFileName = state[ids::currentLoadedFileName].toString();
-    existingProjectIsLoaded = state[ids::existingProjectIsLoaded];
+    lastEditedFileName = state[IDs::lastEditedFileName].toString();
+    currentLoadedFileName = state[IDs::currentLoadedFileName].toString();
+    existingProjectIsLoaded = state[IDs::existingProjectIsLoaded];
     unsavedChanges = false;
     windowTitle = "Velmora";
 
@@ -89,10 +77,10 @@ VelmoraAppParameters::VelmoraAppParameters (juce::Component* mainWindow)
 
     for (const auto& child : state)
     {
-        if (! child.hasType (ids::RECENTLY_OPENED))
+        if (! child.hasType (IDs::RECENTLY_OPENED))
             continue;
 
-        if (fileAt (child[ids::projectFilePath].toString()).exists())
+        if (fileAt (child[IDs::projectFilePath].toString()).exists())
             recentlyOpened.add (new RecentlyOpenedParameters (child));
         else
             gone.add (child);
@@ -120,7 +108,7 @@ void VelmoraAppParameters::readSettingsFile()
 
     if (const auto xml = juce::parseXML (file))
     {
-        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (ids::VELMORA_APP_STATE))
+        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (IDs::VELMORA_APP_STATE))
         {
             state = tree;
             return;
@@ -138,7 +126,7 @@ void VelmoraAppParameters::newProject (const juce::String& instrumentName)
 {
     unsavedChanges = true;
     currentLoadedFileName = "none";
-    state.setProperty (ids::currentLoadedFileName, currentLoadedFileName, nullptr);
+    state.setProperty (IDs::currentLoadedFileName, currentLoadedFileName, nullptr);
     existingProjectIsLoaded = false;
     windowTitle = "Velmora - " + instrumentName;
     updateWindowTitle();
@@ -148,8 +136,8 @@ void VelmoraAppParameters::projectFileBecameCurrent (const juce::File& file)
 {
     lastEditedFileName = file.getFullPathName();
     currentLoadedFileName = lastEditedFileName;
-    state.setProperty (ids::lastEditedFileName, lastEditedFileName, nullptr);
-    state.setProperty (ids::currentLoadedFileName, currentLoadedFileName, nullptr);
+    state.setProperty (IDs::lastEditedFileName, lastEditedFileName, nullptr);
+    state.setProperty (IDs::currentLoadedFileName, currentLoadedFileName, nullptr);
     unsavedChanges = false;
     windowTitle = "Velmora - " + file.getFileNameWithoutExtension();
 }
@@ -158,7 +146,7 @@ void VelmoraAppParameters::loadProjectFile (const juce::File& file)
 {
     projectFileBecameCurrent (file);
     existingProjectIsLoaded = true;
-    state.setProperty (ids::existingProjectIsLoaded, true, nullptr);
+    state.setProperty (IDs::existingProjectIsLoaded, true, nullptr);
     updateRecentlyOpened (file);
     triggerAsyncUpdate();
 }

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DSP/Equalizer.h"
+
+#include <algorithm>
+
+void Equalizer::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    numChannels = static_cast<int> (spec.numChannels);
+    sampleRate = static_cast<float> (spec.sampleRate);
+
+    for (size_t c = 0; c < Velmora::DSP::maxUnitChannels; ++c)
+    {
+        for (auto* filter : { &lowShelf[c], &midNotch[c], &highShelf[c] })
+        {
+            // A reset keeps the design, and unchanged settings are not redesigned: design for
+            // this rate explicitly, or a new rate would move every band.
+            filter->reset (spec.sampleRate);
+            filter->setSampleRate (spec.sampleRate);
+        }
+    }
+
+    applyBandSettings();
+}
+
+void Equalizer::setParameters (const EqualizerParameters& p) noexcept
+{
+    const auto frequency = [] (float f) { return std::clamp (f, 20.0f, 20000.0f); };
+    const auto gain = [] (float g) { return std::clamp (g, -24.0f, 24.0f); };
+    const auto q = [] (float v) { return std::clamp (v, 0.1f, 10.0f); };
+
+    parameters = { frequency (p.lowFc), gain (p.lowGain), q (p.lowQ),
+                   frequency (p.midFc), gain (p.midGain), q (p.midQ),
+                   frequency (p.highFc), gain (p.highGain), q (p.highQ) };
+
+    lowShelfParameters.fc = parameters.lowFc;
+    lowShelfParameters.boostCut_dB = parameters.lowGain;
+    lowShelfParameters.Q = parameters.lowQ;
+
+    midParameters.algorithm = parameters.midGain >= 0.0f ? ASPiK::filterAlgorithm::kCQParaEQ
+                                                         : ASPiK::filterAlgorithm::kNCQParaEQ;
+    midParameters.fc = parameters.midFc;
+    midParameters.boostCut_dB = parameters.midGain;
+    midParameters.Q = parameters.midQ;
+
+    highShelfParameters.fc = parameters.highFc;
+    highShelfParameters.boostCut_dB = parameters.highGain;
+    highShelfParameters.Q = parameters.highQ;
+
+    applyBandSettings();
+}
+
+void Equalizer::applyBandSettings() noexcept
+{
+    for (size_t c = 0; c < Velmora::DSP::maxUnitChannels; ++c)
+    {
+        lowShelf[c].setParameters (lowShelfParameters);
+        midNotch[c].setParameters (midParameters);
+        highShelf[c].setParameters (highShelfParameters);
+    }
+}
+
+float Equalizer::processSample (size_t channel, float sample) noexcept
+{
+    auto x = lowShelf[channel].processAudioSample (sample);
+    x = midNotch[channel].processAudioSample (x);
+    return static_cast<float> (highShelf[channel].processAudioSample (x));
+}
+
+void Equalizer::processBlock (juce::dsp::AudioBlock<float> block) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = block.getNumSamples();
+
+    // Both channels in one loop: their filter chains are independent, so the CPU overlaps them.
+    if (block.getNumChannels() >= 2)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            left[i] = processSample (0, left[i]);
+            right[i] = processSample (1, right[i]);
+        }
+    }
+    else if (block.getNumChannels() == 1)
+    {
+        auto* samples = block.getChannelPointer (0);
+
+        for (size_t i = 0; i < numSamples; ++i)
+            samples[i] = processSample (0, samples[i]);
+    }
+}

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DSP/AspikDynamics.h"
+#include "DSP/EffectUnitContext.h"
+#include "Parameters/PresetRecords.h"
+
+#include <algorithm>
+
+/** The compressor stage: one feed-forward compressor per channel (soft knee, 10 dB wide) with
+    a wet/dry mix in percent. The `knee` setting is carried but does not change the processing.
+
+    Threads: `prepare` while no block runs; `setParams` and `process` on the audio thread.
+*/
+template <typename SampleType>
+class VCompressorProcessor
+{
+public:
+    VCompressorProcessor()
+    {
+        for (auto& p : processor)
+            p.reset (sampleRate);
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        numChannels = static_cast<int> (spec.numChannels);
+        sampleRate = spec.sampleRate;
+
+        for (auto& p : processor)
+            p.reset (sampleRate);
+
+        updateProcessor();
+    }
+
+    /** Clears every channel's detector and side chain at the stored rate. */
+    void reset() noexcept
+    {
+        for (auto& p : processor)
+            p.reset (sampleRate);
+    }
+
+    CompressorParameters& getParams() noexcept { return params; }
+
+    /** Threshold is clamped to -60 .. 0 dB, ratio 1 .. 20, knee 0 .. 10, attack 0.1 .. 1000 ms,
+        release 10 .. 10000 ms, make-up -24 .. 24 dB and mix 0 .. 100 %. */
+    void setParams (const CompressorParameters& p) noexcept
+    {
+        params.threshold = std::clamp (p.threshold, -60.0f, 0.0f);
+        params.ratio = std::clamp (p.ratio, 1.0f, 20.0f);
+        params.knee = std::clamp (p.knee, 0.0f, 10.0f);
+        params.attack = std::clamp (p.attack, 0.1f, 1000.0f);
+        params.release = std::clamp (p.release, 10.0f, 10000.0f);
+        params.makeup = std::clamp (p.makeup, -24.0f, 24.0f);
+        params.mix = std::clamp (p.mix, 0.0f, 100.0f);
+        updateProcessor();
+    }
+
+    template <typename ProcessContext>
+    void process (const ProcessContext& context) noexcept
+    {
+        if (! Velmora::DSP::routeInputToOutput (context))
+            return;
+
+        juce::ScopedNoDenormals noDenormals;
+        auto& block = context.getOutputBlock();
+        const auto numSamples = block.getNumSamples();
+        const auto wet = static_cast<double> (params.mix) / 100.0;
+
+        const auto compress = [this, wet] (size_t channel, SampleType sample) noexcept
+        {
+            const double x = sample;
+            const auto w = processor[channel].processAudioSample (x);
+            return static_cast<SampleType> (wet >= 1.0 ? w : x * (1.0 - wet) + w * wet);
+        };
+
+        // Both channels in one loop: their detectors are independent, so the CPU overlaps them.
+        if (block.getNumChannels() >= 2)
+        {
+            auto* left = block.getChannelPointer (0);
+            auto* right = block.getChannelPointer (1);
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                left[i] = compress (0, left[i]);
+                right[i] = compress (1, right[i]);
+            }
+        }
+        else if (block.getNumChannels() == 1)
+        {
+            auto* samples = block.getChannelPointer (0);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] = compress (0, samples[i]);
+        }
+    }
+
+private:
+    void updateProcessor() noexcept
+    {
+        auto p = processor[0].getParameters();
+        p.ratio = params.ratio;
+        p.threshold_dB = params.threshold;
+        p.outputGain_dB = params.makeup;
+        p.attackTime_mSec = params.attack;
+        p.releaseTime_mSec = params.release;
+
+        for (auto& each : processor)
+            each.setParameters (p);
+    }
+
+    int numChannels = 2;
+    double sampleRate = 44100.0;
+    ASPiK::DynamicsProcessor processor[Velmora::DSP::maxUnitChannels];
+    CompressorParameters params;
+};

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+/** Colour properties of face element nodes ("ff263238", alpha first) as colours.
+
+    The digits are read left to right into a 32-bit ARGB word; characters that are not
+    hexadecimal digits are skipped (so "#ff263238" reads like "ff263238") and a text of more
+    than eight digits keeps its last eight. An empty text is transparent black.
+
+    A text of exactly six digits ("263238", "ffffff") is an opaque RGB colour. Such texts are
+    stored by the default face and older designs; reading them as ARGB would give a fully
+    transparent colour and make those parts of the face vanish.
+
+    Pure functions; any thread.
+*/
+namespace ColourText
+{
+    juce::Colour toColour (const juce::String& text);
+
+    /** A property value as stored: text, or a number once a tree has been edited in memory
+        (an integer is taken as the ARGB word itself). A void value is transparent black. */
+    juce::Colour fromValue (const juce::var& value);
+
+    /** The node's colour property, or the colour of `fallbackText` when the node lacks it. */
+    juce::Colour getColour (const juce::ValueTree& node, const juce::Identifier& name,
+                            const juce::String& fallbackText = {});
+}

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/DadaduzoWriter.h"
+
+#include "Parameters/SampleFileResolver.h"
+#include "Utils/CipherOutputStream.h"
+
+#include <memory>
+
+namespace Dadaduzo
+{
+namespace
+{
+    constexpr int fileBufferSize = 16384;
+
+    // Node types and properties of the project tree that the sample export walks.
+    const juce::Identifier instrumentType ("INSTRUMENT");
+    const juce::Identifier presetType ("PRESET");
+    const juce::Identifier layerType ("LAYER");
+    const juce::Identifier sampleType ("SAMPLE");
+    const juce::Identifier sampleFilePath ("sampleFilePath");
+    const juce::Identifier sampleName ("sampleName");
+
+    /** Every SAMPLE below INSTRUMENT: presets in order, their layers in order, their samples
+        in order (the order the instrument wrapper lists them in). */
+    juce::Array<juce::ValueTree> collectSampleNodes (const juce::ValueTree& instrument)
+    {
+        juce::Array<juce::ValueTree> samples;
+
+        for (const auto& preset : instrument)
+            if (preset.hasType (presetType))
+                for (const auto& layer : preset)
+                    if (layer.hasType (layerType))
+                        for (const auto& sample : layer)
+                            if (sample.hasType (sampleType))
+                                samples.add (sample);
+
+        return samples;
+    }
+
+    juce::String targetFormatName (SampleCompression compression)
+    {
+        switch (compression)
+        {
+            case SampleCompression::FLAC:      return "FLAC file";
+            case SampleCompression::OggVorbis: return "Ogg-Vorbis file";
+            case SampleCompression::None:      break;
+        }
+
+        return "WAV file";
+    }
+
+    juce::AudioFormat* findFormat (juce::AudioFormatManager& manager, const juce::String& name)
+    {
+        for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+            if (auto* format = manager.getKnownFormat (i); format->getFormatName() == name)
+                return format;
+
+        return nullptr;
+    }
+
+    /** Deletes a temporary copy of a sample when the export is done with it, whatever way it
+        leaves: a deciphered copy must not stay behind in the temporary folder. */
+    struct TemporaryCopyRemover
+    {
+        const ResolvedSampleFile& resolved;
+
+        ~TemporaryCopyRemover()
+        {
+            if (resolved.isTemporaryCopy)
+                resolved.file.deleteFile();
+        }
+    };
+
+    /** The framework's reader-to-writer copy holds at most this many channel pointers. */
+    constexpr unsigned int maxCopyChannels = 128;
+}
+
+//==============================================================================
+bool Writer::open (const juce::File& containerFile, std::uint32_t newState, bool append)
+{
+    file = containerFile;
+    state = newState;
+
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    if (! file.existsAsFile())
+        return file.create().wasOk();
+
+    if (append)
+        return true;
+
+    juce::FileOutputStream out (file);
+
+    if (! out.openedOk() || ! out.setPosition (0))
+        return false;
+
+    return out.truncate().wasOk();
+}
+
+bool Writer::addChunk (ChunkID identifier, juce::int64 uniqueID, const void* data, size_t numBytes)
+{
+    if (file == juce::File() || (data == nullptr && numBytes != 0))
+        return false;
+
+    auto fileStream = std::make_unique<juce::FileOutputStream> (file, (size_t) fileBufferSize);
+
+    if (! fileStream->openedOk())
+        return false;
+
+    auto* plain = fileStream.get();
+    const auto chunkStart = plain->getPosition();
+
+    bool ok;
+    std::uint32_t endState = state;
+
+    {
+        Crypto::OutputStream cipher (fileStream.release(), state);
+
+        ok = plain->writeInt ((int) state)
+          && cipher.writeInt ((int) identifier)
+          && cipher.writeInt64 ((juce::int64) numBytes + 8)
+          && cipher.writeInt64 (uniqueID)
+          && cipher.write (data, numBytes);
+
+        endState = cipher.getState();
+    }
+
+    // The tail of a chunk sits in the file buffer until the stream closes, and a failure there
+    // goes unreported: trust only a file that has grown by the whole chunk. (Checking the size
+    // instead of flushing avoids the framework's fsync on every chunk.)
+    ok = ok && file.getSize() == chunkStart + chunkHeaderSize + (juce::int64) numBytes;
+
+    if (! ok)
+    {
+        // Cut the half-written chunk off again, or every chunk appended after it would be
+        // out of line for the reader.
+        juce::FileOutputStream repair (file);
+
+        if (repair.openedOk() && repair.getPosition() > chunkStart && repair.setPosition (chunkStart))
+            repair.truncate();
+
+        return false;
+    }
+
+    state = endState;
+    return true;
+}
+
+bool Writer::addInstrument (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream data (256);
+    tree.writeToStream (data);
+    return addChunk (ChunkID::Instrument, 0, data.getData(), data.getDataSize());
+}
+
+bool Writer::addImage (juce::int64 uniqueID, const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+
+    juce::MemoryOutputStream data;
+    juce::PNGImageFormat png;
+
+    if (! png.writeImageToStream (image, data))
+        return false;
+
+    return addChunk (ChunkID::Image, uniqueID, data.getData(), data.getDataSize());
+}
+
+bool Writer::addSample (const juce::String& path, juce::AudioFormatManager& formatManager,
+                        juce::AudioFormat* targetFormat, int bitDepth)
+{
+    if (targetFormat == nullptr || ! juce::File::isAbsolutePath (path))
+        return false;
+
+    return addSampleFile (juce::File (path), getUniqueID (path), formatManager, *targetFormat, bitDepth);
+}
+
+bool Writer::addSampleFile (const juce::File& source, juce::int64 uniqueID, juce::AudioFormatManager& formatManager,
+                            juce::AudioFormat& targetFormat, int bitDepth)
+{
+    if (! source.existsAsFile())
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (source));
+
+    if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > maxCopyChannels
+         || reader->sampleRate <= 0 || reader->lengthInSamples < 0)
+        return false;
+
+    juce::MemoryBlock encoded;
+
+    {
+        auto destination = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (targetFormat.createWriterFor (destination.get(),
+                                                                                       reader->sampleRate,
+                                                                                       reader->numChannels,
+                                                                                       bitDepth,
+                                                                                       reader->metadataValues,
+                                                                                       0));
+        if (writer == nullptr)
+            return false;   // the stream was not taken over; `destination` still owns it
+
+        destination.release();
+
+        if (! writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples))
+            return false;
+
+        // Deleting the writer lets the encoder finish the file and trims the block.
+    }
+
+    return addChunk (ChunkID::Sample, uniqueID, encoded.getData(), encoded.getSize());
+}
+
+bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
+                                   const ExportSettings& settings)
+{
+    errorMessage.clear();
+
+    juce::AudioFormatManager formatManager;
+    formatManager.registerBasicFormats();
+
+    auto* format = findFormat (formatManager, targetFormatName (settings.compression));
+
+    if (format == nullptr)
+        format = findFormat (formatManager, "FLAC file");
+
+    if (format == nullptr)
+        return false;
+
+    const auto bitDepth = (int) settings.bitDepth;
+
+    for (const auto& sample : collectSampleNodes (tree.getChildWithName (instrumentType)))
+    {
+        const auto resolved = resolveSampleFile (sample);
+        const TemporaryCopyRemover remover { resolved };
+
+        const auto path = resolved.file != juce::File() ? resolved.file.getFullPathName()
+                                                        : sample.getProperty (sampleFilePath).toString();
+        const auto name = sample.getProperty (sampleName).toString();
+
+        if (! resolved.file.existsAsFile())
+        {
+            errorMessage = "ERROR: MISSING SAMPLE: " + name + "\n(Path: " + path + ")";
+            return false;
+        }
+
+        // The plug-ins look a sample up by its stored path, not by where it was found.
+        const auto key = getUniqueID (sample.getProperty (sampleFilePath).toString());
+
+        if (! addSampleFile (resolved.file, key, formatManager, *format, bitDepth))
+        {
+            errorMessage = "ERROR: MISSING/CORRUPT SAMPLE: " + name + "\n(Path: " + path + ")";
+            return false;
+        }
+    }
+
+    return true;
+}
+}

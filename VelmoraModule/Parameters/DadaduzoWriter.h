@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Parameters/Dadaduzo.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+namespace Dadaduzo
+{
+/** Writes a data container by appending complete chunks to it.
+
+    One writer serves one export on one worker thread: `open`, then any number of add calls.
+    Each add appends its chunk(s) and advances the current cipher state; the container is
+    complete after the last call. The writer writes to the file it is given; replacing the
+    installed container through a temporary file is the export's business.
+
+    Failures are reported by false (and, for samples, a message). A chunk that fails part-way
+    is cut off again so that later chunks still line up; chunks appended before it stay.
+*/
+class Writer
+{
+public:
+    Writer() = default;
+
+    /** Remembers the file and takes `state` as the current cipher state. A missing file is
+        created empty (with its folders); an existing one is emptied unless `append`, in which
+        case new chunks follow the old ones. Returns false when the file cannot be created or
+        emptied. */
+    bool open (const juce::File& containerFile, std::uint32_t state, bool append = true);
+
+    /** Appends the tree (binary value-tree form) as the Instrument chunk, unique ID 0. */
+    bool addInstrument (const juce::ValueTree& tree);
+
+    /** Appends the image, encoded as PNG, as an Image chunk. */
+    bool addImage (juce::int64 uniqueID, const juce::Image& image);
+
+    /** Appends one Sample chunk per SAMPLE node below the tree's INSTRUMENT child, in preset,
+        layer and sample order, re-encoded as `settings` say. Each is stored under
+        getUniqueID of the node's `sampleFilePath`, the key the plug-ins look it up by, even
+        when the file was found elsewhere. Stops at the first sample that is missing or cannot
+        be re-encoded, with the reason in `errorMessage`; the message is left empty when no
+        encoder exists. */
+    bool addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
+                               const ExportSettings& settings = {});
+
+    /** Re-encodes one audio file into `targetFormat` and appends it as a Sample chunk under
+        getUniqueID of `path`. */
+    bool addSample (const juce::String& path, juce::AudioFormatManager& formatManager,
+                    juce::AudioFormat* targetFormat, int bitDepth = 24);
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** The cipher state the next chunk will start with. Key material: never log it. */
+    std::uint32_t getState() const noexcept { return state; }
+
+private:
+    bool addChunk (ChunkID identifier, juce::int64 uniqueID, const void* data, size_t numBytes);
+    bool addSampleFile (const juce::File& source, juce::int64 uniqueID, juce::AudioFormatManager& formatManager,
+                        juce::AudioFormat& targetFormat, int bitDepth);
+
+    juce::File file;
+    std::uint32_t state = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Writer)
+};
+}
