@@ -2,6 +2,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/SampleEncrypt.h"
+#include "Parameters/SampleFileResolver.h"
 #include "Parameters/SampleParameters.h"
 #include "Parameters/VLog.h"
 #include "WrapperTestSupport.h"
@@ -296,4 +297,21 @@ TEST (SampleEncryption, DecipheringUndoesTheFrameworksCipherAndItsPadding)
     const auto blockCopy = block;
     SampleEncryption::decryptBlock (block, {});
     EXPECT_EQ (block, blockCopy);
+}
+
+TEST_F (SampleFileSearch, TheExportFindsSamplesInTheSameOrder)
+{
+    SampleFixture f;
+    const auto inExpansion = makeFile (f.expansions().getChildFile ("Bank/Samples/Kick.wav"));
+
+    auto resolved = Dadaduzo::resolveSampleFile (f.sample);
+    EXPECT_EQ (resolved.file, inExpansion);
+    EXPECT_FALSE (resolved.isTemporaryCopy);
+
+    writeEncryptedCopy (f.copies().getChildFile ("Kick_enc.renc"), randomBytes (100, 3), "key");
+    f.markCopied (true, "key");
+    resolved = Dadaduzo::resolveSampleFile (f.sample);
+    EXPECT_TRUE (resolved.isTemporaryCopy);
+    EXPECT_EQ (resolved.file.getParentDirectory(), f.temporary.getFile());
+    resolved.file.deleteFile();
 }
