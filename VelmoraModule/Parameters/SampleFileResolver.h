@@ -16,14 +16,12 @@ struct ResolvedSampleFile
     bool isTemporaryCopy = false;
 };
 
-/** Finds the audio file of a SAMPLE node for the export.
-
-    For now this is the node's `sampleFilePath` normalised for this system (separators, drive
-    letter, letter case of each folder, see Velmora::Platform::resolveStoredPath); when nothing
-    is found there, the file at the stored path as it is. This is the one place the sample
-    wrapper's full search (copy folder, enciphered copies, expansions, usual folders) takes
-    over once it exists; the writer relies only on this contract. Touches the file system:
-    never call it on the audio thread.
+/** Finds the audio file of a SAMPLE node for the export, in the sample wrapper's order
+    (SampleParameters::resolveSampleAudioFile): the instrument's copy (deciphered into a
+    temporary copy when enciphered), the stored path (normalised for this system), the
+    expansions, the samples folder, documents / Velmora, the copy folder, the folder of the
+    running module, and last the stored path as it is. Touches the file system: never call it
+    on the audio thread.
 */
 ResolvedSampleFile resolveSampleFile (const juce::ValueTree& sampleNode);
 }
