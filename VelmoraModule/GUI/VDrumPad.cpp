@@ -125,7 +125,7 @@ void VDrumPad::timerCallback()
 
 void VDrumPad::paint (juce::Graphics& g)
 {
-    if (! image.isValid() || padW < 1)
+    if (! image.isValid() || imageW < 2)      // no half of at least one pixel
         return;
 
     const auto sourceX = isLit() ? padW : 0;
