@@ -51,7 +51,8 @@ juce::ValueTree read (const juce::File& file)
 
     const auto element = juce::parseXML (file);
 
-    if (element == nullptr || ! element->hasTagName (rootTag))
+    // The framework's tag test ignores case; the file format does not.
+    if (element == nullptr || element->getTagName() != rootTag)
         return {};
 
     return juce::ValueTree::fromXml (*element);
