@@ -185,6 +185,101 @@ juce::File getPluginSamplesFolder (const juce::String& company, const juce::Stri
 
     return instrumentFolder.getChildFile ("Samples");
 }
+
+juce::File getCurrentModuleFile()
+{
+    const auto module = Velmora::Platform::getRunningModuleFile();
+    return module.existsAsFile() ? module : Velmora::Platform::getExecutableFile();
+}
+
+juce::File getBundleResourcesDir()
+{
+    return getCurrentModuleFile().getParentDirectory().getParentDirectory().getChildFile ("Resources");
+}
+
+juce::File getPluginAppDataDir (const juce::String& manufacturer, const juce::String& pluginName)
+{
+    if (! namesAreSafe ({ manufacturer, pluginName }))
+        return {};
+
+    const auto dir = folder (Folder::userApplicationData).getChildFile (manufacturer).getChildFile (pluginName);
+
+    if (! dir.isDirectory())
+        dir.createDirectory();
+
+    return dir;
+}
+
+juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::String& pluginName)
+{
+    const auto appData = getPluginAppDataDir (manufacturer, pluginName);
+
+    if (appData == juce::File())
+        return {};
+
+    const auto inAppData = appData.getChildFile ("PluginData.rom");
+
+    if (inAppData.existsAsFile())
+        return inAppData;
+
+    const auto moduleFolder = getCurrentModuleFile().getParentDirectory();
+
+    for (const auto& candidate : { moduleFolder.getChildFile (pluginName + ".rom"),
+                                   moduleFolder.getChildFile (pluginName + "_Data").getChildFile ("PluginData.rom"),
+                                   moduleFolder.getChildFile (pluginName + " Data").getChildFile ("PluginData.rom") })
+        if (candidate.existsAsFile())
+            return candidate;
+
+    return inAppData;
+}
+
+juce::File findFileRecursiveByName (const juce::File& folder, const juce::String& fileName)
+{
+    if (fileName.isEmpty() || ! folder.isDirectory())
+        return {};
+
+    return Velmora::Platform::findFileRecursivelyIgnoringCase (folder, fileName);
+}
+
+juce::File findAssetByFileName (const juce::String& fileName)
+{
+    return findFileRecursiveByName (getAssetsFile(), fileName);
+}
+
+juce::File resolveAssetFile (const juce::String& storedPath)
+{
+    if (storedPath.isEmpty())
+        return {};
+
+    const auto normalised = Velmora::Platform::normaliseStoredPath (storedPath);
+
+    if (juce::File::isAbsolutePath (normalised))
+        if (const juce::File direct (normalised); direct.existsAsFile())
+            return direct;
+
+    const auto assets = getAssetsFile();
+
+    if (! assets.isDirectory())
+        return {};
+
+    const auto fileName = Velmora::Platform::fileNameOfStoredPath (storedPath);
+
+    // A relative path must stay inside the assets folder.
+    if (! juce::File::isAbsolutePath (normalised) && ! normalised.contains (".."))
+        if (const auto inAssets = assets.getChildFile (normalised); inAssets.existsAsFile())
+            return inAssets;
+
+    if (fileName.isNotEmpty())
+    {
+        if (const auto byName = assets.getChildFile (fileName); byName.existsAsFile())
+            return byName;
+
+        if (const auto found = findAssetByFileName (fileName); found.existsAsFile())
+            return found;
+    }
+
+    return {};
+}
 }
 
 juce::String getStringFromImage (const juce::Image& image, const juce::File& file)

@@ -57,6 +57,37 @@ namespace FileUtil
     /** user application data / company / instrument / Samples; company / instrument is created
         when missing, Samples is not. Invalid when a name is refused by checkFolderName. */
     juce::File getPluginSamplesFolder (const juce::String& company, const juce::String& instrumentName);
+
+    /** The running plug-in module (or program) file; the executable when the module's file
+        cannot be found. */
+    juce::File getCurrentModuleFile();
+
+    /** Contents/Resources of the bundle the running module sits in (module folder, its parent,
+        child Resources). Not created. */
+    juce::File getBundleResourcesDir();
+
+    /** user application data / manufacturer / plug-in name, created when missing. Invalid when
+        a name is refused by checkFolderName. */
+    juce::File getPluginAppDataDir (const juce::String& manufacturer, const juce::String& pluginName);
+
+    /** Where a plug-in finds its data container outside the bundle, first hit wins: the
+        application-data folder's PluginData.rom, then beside the module <name>.rom,
+        <name>_Data/PluginData.rom and "<name> Data"/PluginData.rom; otherwise the
+        application-data path, which does not exist. Creates the application-data folder.
+        Invalid when a name is refused by checkFolderName. */
+    juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::String& pluginName);
+
+    /** An image or other asset named by a stored path: the path itself, the assets folder /
+        path (relative paths), the assets folder / file name, then a search below the assets
+        folder ignoring letter case. An invalid File when none exists. */
+    juce::File resolveAssetFile (const juce::String& storedPath);
+
+    /** The first file below `folder` (recursively) whose name equals `fileName` ignoring case;
+        an invalid File when there is none, the name is empty or the folder does not exist. */
+    juce::File findFileRecursiveByName (const juce::File& folder, const juce::String& fileName);
+
+    /** findFileRecursiveByName in the assets folder. */
+    juce::File findAssetByFileName (const juce::String& fileName);
 }
 
 /** The image as base-64 text for storage in a tree: JPEG when `file` ends in .jpg or .jpeg

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Parameters/Identifiers.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <functional>
+
+// Identifiers.h comes first so that, in every file including this header, the identifiers
+// are initialised before the tables below, which copy them during static initialisation.
 
 /** The sound parameters of a preset, numbered, and the constant tables indexed by that
     number: PRESET property identifier, link name, kind, default, range, choice texts and

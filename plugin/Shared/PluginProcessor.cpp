@@ -3,12 +3,278 @@
 #include "Shared/PluginEditor.h"
 #include "Shared/PluginIdentity.h"
 
-VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
-    : AudioProcessor (makeBuses (v)), variant (v)
+#include "GUI/FontLibrary.h"
+#include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
+#include "Utils/TraceFile.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
 {
+    const juce::Identifier stateType { "Velmora_Plugin_State" };
+    const juce::Identifier paramNodeType { "PARAM" };
+    const juce::Identifier paramIdProperty { "id" };
+    const juce::Identifier paramValueProperty { "value" };
+
+    constexpr float meterFloor = -100.0f;
+    constexpr float meterUnavailable = -61.0f;
+
+    /** The PRESET property value a parameter value stands for, in the kind the tree already
+        holds for it (files keep the kinds their builders chose). */
+    juce::var toPropertyValue (int index, float value, const juce::var& existing)
+    {
+        if (index == lNumVoices)
+            return PluginParameters::choiceIndexToVoices (value);
+
+        switch (lTypes[(size_t) index])
+        {
+            case paramOnOff:
+            {
+                const bool on = value != 0.0f;
+
+                if (existing.isDouble())
+                    return on ? 1.0 : 0.0;
+
+                if (existing.isInt() || existing.isInt64())
+                    return on ? 1 : 0;
+
+                return on;
+            }
+
+            case paramChoice:
+            {
+                const auto choice = (int) value;
+                return existing.isDouble() ? juce::var ((double) choice) : juce::var (choice);
+            }
+
+            case paramFloat:
+            default:
+                return (double) value;
+        }
+    }
+
+    /** The parameter value (in its own units) that stands for a PRESET property value. */
+    float toParameterValue (int index, const juce::var& property)
+    {
+        if (index == lNumVoices)
+            return PluginParameters::voicesToChoiceIndex ((float) TreeValues::toInt (property, 32));
+
+        if (lTypes[(size_t) index] == paramOnOff)
+            return TreeValues::toBool (property) ? 1.0f : 0.0f;
+
+        return TreeValues::toFloat (property, lParamDefaults[(size_t) index]);
+    }
+
+    const juce::Identifier& layerProperty (int layerParameter)
+    {
+        switch (layerParameter)
+        {
+            case lLayerPan:        return IDs::layerPan;
+            case lLayerAttackPct:  return IDs::attackPct;
+            case lLayerDecayPct:   return IDs::decayPct;
+            case lLayerSustainPct: return IDs::sustainPct;
+            case lLayerReleasePct: return IDs::releasePct;
+            case lLayerPitchShift: return IDs::pitchShift;
+            case lLayerGain:
+            default:               return IDs::layerGain;
+        }
+    }
+
+    juce::String buildIdentity()
+    {
+        return juce::String ("--- BINARY IDENTITY: ") + __DATE__ + " " + __TIME__ + " ---";
+    }
+
+    /** Holds the message manager's lock when the caller is not on the message thread, so the
+        instrument tree is touched by one thread at a time. */
+    struct MessageThreadGuard
+    {
+        std::unique_ptr<juce::MessageManagerLock> lock;
+
+        MessageThreadGuard()
+        {
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                && ! juce::MessageManager::existsAndIsCurrentThread())
+                lock = std::make_unique<juce::MessageManagerLock>();
+        }
+    };
+
+    /** The name of the PRESET child at `position` among the PRESET children, or empty. */
+    juce::String presetNameAt (const juce::ValueTree& instrumentState, int position)
+    {
+        int count = 0;
+
+        for (const auto& child : instrumentState)
+            if (child.hasType (IDs::PRESET) && count++ == position)
+                return TreeValues::getString (child, IDs::presetName);
+
+        return {};
+    }
 }
 
-VelmorAudioProcessor::~VelmorAudioProcessor() = default;
+//==============================================================================
+/** Registered with the parameter state for one parameter; knows its index, so no identifier
+    is compared on the thread the change arrives on. */
+class VelmorAudioProcessor::ParameterRelay final : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    ParameterRelay (VelmorAudioProcessor& o, int i) : owner (o), index (i) {}
+
+    void parameterChanged (const juce::String&, float) override { owner.parameterArrived (index); }
+
+    VelmorAudioProcessor& owner;
+    const int index;
+};
+
+/** Brings parameter changes that arrived off the message thread into the preset. */
+class VelmorAudioProcessor::PendingChangeTimer final : public juce::Timer
+{
+public:
+    explicit PendingChangeTimer (VelmorAudioProcessor& o) : owner (o) {}
+    void timerCallback() override { owner.applyPendingParameterChanges(); }
+
+private:
+    VelmorAudioProcessor& owner;
+};
+
+//==============================================================================
+VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
+    : AudioProcessor (makeBuses (v)),
+      parameters (*this, nullptr, stateType, PluginParameters::createParameterLayout()),
+      variant (v)
+{
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        hostParameters[(size_t) i] = parameters.getParameter (PluginParameters::getIdentifier (i));
+        jassert (hostParameters[(size_t) i] != nullptr);
+    }
+
+    for (auto& flag : pendingChange)
+        flag.store (false);
+
+    // A failure while loading must not cross into the host: the step log keeps the reason and
+    // the plug-in stays loaded without an instrument, showing where it expected its data.
+    try
+    {
+        construct();
+    }
+    catch (const std::exception& e)
+    {
+        writeStepLog ("EXCEPTION: " + juce::String (e.what()));
+        instrument.reset();
+        dadaduzoReader.reset();
+        imageStore.clear();
+    }
+    catch (...)
+    {
+        writeStepLog ("UNKNOWN EXCEPTION caught");
+        instrument.reset();
+        dadaduzoReader.reset();
+        imageStore.clear();
+    }
+}
+
+void VelmorAudioProcessor::construct()
+{
+    writeStepLog ("Step 1: Constructor started");
+
+    writeStepLog ("Step 2: Adding FontLibrary ref");
+    FontLibrary::addRef();
+    holdsFontReference = true;
+
+    writeStepLog ("Step 4: Getting plugin identity");
+    const auto& identity = getPluginIdentity();
+    const auto manufacturer = identity.getManufacturerName();
+    const auto pluginName = identity.getPluginName();
+    writeStepLog ("Step 4a: Manufacturer = " + manufacturer);
+    writeStepLog ("Step 4b: Plugin = " + pluginName);
+
+    writeStepLog ("Step 5: Getting monolith file path");
+    const auto containerFile = locateDataContainer (manufacturer, pluginName);
+    const bool found = containerFile != juce::File() && containerFile.existsAsFile();
+    writeStepLog ("Step 5a: Path = " + containerFile.getFullPathName());
+    writeStepLog ("Step 5b: Exists = " + juce::String (found ? "YES" : "NO"));
+
+    if (! found)
+    {
+        writeStepLog ("ERROR: Dadaduzo file not found! Cannot continue.");
+        return;
+    }
+
+    writeStepLog ("Step 6: Creating Dadaduzo::Reader");
+    dadaduzoReader = std::make_unique<Dadaduzo::Reader> (containerFile);
+
+    writeStepLog ("Step 7: Getting instrument from monolith");
+    const auto stored = dadaduzoReader->getInstrument();
+
+    writeStepLog ("Step 8: Appending state to parameter tree");
+    if (stored.isValid())
+        parameters.state.appendChild (stored, nullptr);
+
+    writeStepLog ("Step 9: Getting VELMORA_STATE");
+    const auto project = parameters.state.getChildWithName (IDs::VELMORA_STATE);
+    writeStepLog ("Step 9a: vlmraState valid = " + juce::String (project.isValid() ? "YES" : "NO"));
+
+    if (project.isValid())
+    {
+        writeStepLog ("Step 10: Getting GUI state");
+        const auto gui = project.getChildWithName (IDs::GUI);
+
+        writeStepLog ("Step 11: Storing images to memory");
+        storeImagesToMemory (gui, gui.getChildWithName (IDs::IMAGES), imageStore);
+
+        writeStepLog ("Step 12: Adding fonts from GUI state");
+        const auto registered = FontLibrary::loadEmbeddedFonts (gui);
+        writeStepLog ("Step 12a: Embedded fonts registered = " + juce::String (registered));
+
+        writeStepLog ("Step 13: Getting instrument state");
+        const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);
+
+        writeStepLog ("Step 14: Creating Processor");
+        if (instrumentState.isValid())
+            instrument = std::make_unique<InstrumentParameters> (instrumentState);
+
+        writeStepLog ("Step 15: Syncing parameters");
+        syncParametersFromPreset();
+    }
+
+    writeStepLog ("Step 16: Adding instrument parameters listener");
+    if (instrument != nullptr)
+        instrument->addListener (this);
+
+    writeStepLog ("Step 17: Adding parameter listeners");
+    registerParameterListeners();
+
+    writeStepLog ("Step 18: Constructor complete - SUCCESS!");
+    writeStepLog (buildIdentity());
+    writeStepLog ("--- CODE SOURCE: " + juce::File (__FILE__).getFileName() + " ---");
+}
+
+VelmorAudioProcessor::~VelmorAudioProcessor()
+{
+    const MessageThreadGuard guard;
+    pendingChangeTimer.reset();
+
+    for (const auto& relay : relays)
+        parameters.removeParameterListener (PluginParameters::getIdentifier (relay->index), relay.get());
+
+    relays.clear();
+
+    if (instrument != nullptr)
+        instrument->removeListener (this);
+
+    // The instrument (and later the engine) may still reach into the container: it goes first.
+    instrument.reset();
+    dadaduzoReader.reset();
+
+    if (holdsFontReference)
+        FontLibrary::removeRef();
+
+    imageStore.clear();
+}
 
 juce::AudioProcessor::BusesProperties VelmorAudioProcessor::makeBuses (PluginVariant v)
 {
@@ -18,6 +284,44 @@ juce::AudioProcessor::BusesProperties VelmorAudioProcessor::makeBuses (PluginVar
         buses = buses.withInput ("Input", juce::AudioChannelSet::stereo(), true);
 
     return buses.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+juce::File VelmorAudioProcessor::locateDataContainer (const juce::String& manufacturer, const juce::String& pluginName) const
+{
+    if (const auto inBundle = FileUtil::getBundleResourcesDir().getChildFile ("PluginData.rom"); inBundle.existsAsFile())
+        return inBundle;
+
+    // The names come from the identity record: only a plain folder name is used in a path.
+    if (FileUtil::checkFolderName (pluginName).wasOk())
+    {
+        const auto moduleFolder = FileUtil::getCurrentModuleFile().getParentDirectory();
+
+        for (const auto& suffix : { "_Data", " Data" })
+            if (const auto candidate = moduleFolder.getChildFile (pluginName + suffix).getChildFile ("PluginData.rom");
+                candidate.existsAsFile())
+                return candidate;
+    }
+
+    return FileUtil::getPluginDadaduzoFile (manufacturer, pluginName);
+}
+
+void VelmorAudioProcessor::registerParameterListeners()
+{
+    relays.reserve ((size_t) PluginParameters::numParameters);
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        relays.push_back (std::make_unique<ParameterRelay> (*this, i));
+        parameters.addParameterListener (PluginParameters::getIdentifier (i), relays.back().get());
+    }
+
+    pendingChangeTimer = std::make_unique<PendingChangeTimer> (*this);
+    pendingChangeTimer->startTimer (20);
+}
+
+void VelmorAudioProcessor::writeStepLog (const juce::String& message)
+{
+    Velmora::TraceFile::append (stepLogName, message);
 }
 
 const juce::String VelmorAudioProcessor::getName() const
@@ -30,30 +334,332 @@ bool VelmorAudioProcessor::acceptsMidi() const
     return variant == PluginVariant::instrument;
 }
 
-void VelmorAudioProcessor::prepareToPlay (double, int)
+//==============================================================================
+void VelmorAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    const auto outputs = getTotalNumOutputChannels();
+    const auto ringFrames = (int) sampleRate;
+
+    const juce::SpinLock::ScopedLockType lock (meterLayoutLock);
+
+    meterRamps.assign ((size_t) outputs, {});
+
+    for (auto& ramp : meterRamps)
+    {
+        ramp.reset (sampleRate, meterFallSeconds);
+        ramp.setCurrentAndTargetValue (meterFloor);
+    }
+
+    meterRing.setSize (outputs, ringFrames + 1, ringFrames);
+    meterScratch.assign ((size_t) meterWindow, 0.0f);
+    samplesAtLastMeterRead = samplesRendered.load();
+    isPrepared.store (true);
 }
 
-void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+
+    double tempo = 120.0;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                tempo = *bpm;
+
+    juce::ignoreUnused (tempo);
 
     // The instrument has no input: whatever the host left in the buffer is not ours to play.
+    // The effect passes its input through.
     if (variant == PluginVariant::instrument)
-        buffer.clear();
+        for (int channel = 0; channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    samplesRendered.fetch_add (numSamples, std::memory_order_relaxed);
+    meterRing.writeSamples (buffer);
+
+    if (buffer.getNumChannels() > 0)
+    {
+        const auto* samples = buffer.getReadPointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (fifoIndex == fftSize)
+            {
+                // A capture the face has not taken yet is kept; this one is dropped.
+                if (! nextFFTBlockReady.load (std::memory_order_acquire))
+                {
+                    std::fill (fftData.begin(), fftData.end(), 0.0f);
+                    std::copy (fifo.begin(), fifo.end(), fftData.begin());
+                    nextFFTBlockReady.store (true, std::memory_order_release);
+                }
+
+                fifoIndex = 0;
+            }
+
+            fifo[(size_t) fifoIndex++] = samples[i];
+        }
+    }
+
+    midi.clear();
 }
 
+float VelmorAudioProcessor::getMeterLevel (int channel)
+{
+    if (! isPrepared.load() || ! juce::isPositiveAndBelow (channel, getTotalNumOutputChannels()))
+        return meterUnavailable;
+
+    const juce::SpinLock::ScopedLockType lock (meterLayoutLock);
+
+    if (! juce::isPositiveAndBelow (channel, (int) meterRamps.size()))
+        return meterUnavailable;
+
+    // The ramps fall by the audio rendered since the last read.
+    const auto now = samplesRendered.load (std::memory_order_relaxed);
+    const auto elapsed = juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), now - samplesAtLastMeterRead);
+    samplesAtLastMeterRead = now;
+
+    for (auto& ramp : meterRamps)
+        ramp.skip ((int) elapsed);
+
+    meterRing.readLatest (channel, meterWindow, meterScratch.data());
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (meterScratch.data(), meterWindow);
+    const auto peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+    const auto level = peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), meterFloor) : meterFloor;
+
+    auto& ramp = meterRamps[(size_t) channel];
+
+    if (ramp.getCurrentValue() > level)
+        ramp.setTargetValue (level);
+    else
+        ramp.setCurrentAndTargetValue (level);
+
+    return ramp.getCurrentValue();
+}
+
+const NamedImage* VelmorAudioProcessor::getImage (const juce::String& name) const
+{
+    return findImage (imageStore, name);
+}
+
+//==============================================================================
+PresetParameters* VelmorAudioProcessor::getCurrentPreset() const
+{
+    return instrument != nullptr ? instrument->getCurrentPreset() : nullptr;
+}
+
+void VelmorAudioProcessor::presetSelected (int)
+{
+    syncParametersFromPreset();
+}
+
+void VelmorAudioProcessor::parameterArrived (int index) noexcept
+{
+    // A sync moving the parameter to the preset's value: nothing to write back.
+    if (isSyncingOnThisThread())
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        pendingChange[(size_t) index].store (false);
+        auto* parameter = parameterAt (index);
+        writeParameterToPreset (index, parameter->convertFrom0to1 (parameter->getValue()));
+        return;
+    }
+
+    pendingChange[(size_t) index].store (true, std::memory_order_release);
+    anyPendingChange.store (true, std::memory_order_release);
+}
+
+void VelmorAudioProcessor::applyPendingParameterChanges()
+{
+    if (! anyPendingChange.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        if (pendingChange[(size_t) i].exchange (false, std::memory_order_acq_rel))
+        {
+            auto* parameter = parameterAt (i);
+            writeParameterToPreset (i, parameter->convertFrom0to1 (parameter->getValue()));
+        }
+    }
+}
+
+void VelmorAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (const auto index = PluginParameters::indexOf (parameterID); index >= 0)
+        writeParameterToPreset (index, newValue);
+}
+
+void VelmorAudioProcessor::writeParameterToPreset (int index, float value)
+{
+    auto* preset = getCurrentPreset();
+
+    if (preset == nullptr || ! std::isfinite (value))
+        return;
+
+    // Each change writes exactly its own property, so the other values of its group (delay
+    // sync, values a designer stored outside the parameter ranges) stay as they are.
+    if (PluginParameters::isPresetProperty (index))
+    {
+        auto& tree = preset->getPresetState();
+        const auto& property = instIDs[(size_t) index];
+        tree.setProperty (property, toPropertyValue (index, value, tree.getProperty (property)), nullptr);
+        return;
+    }
+
+    if (! PluginParameters::isLayerParameter (index))
+        return;
+
+    const auto info = PluginParameters::getLayerInfo (index);
+    auto* layer = preset->getLayerParameters (info.layerIndex);
+
+    if (layer == nullptr)
+        return;
+
+    switch (info.ID)
+    {
+        case lLayerGain:       layer->setLayerGain (value); break;
+        case lLayerPan:        layer->setLayerPan (value); break;
+        case lLayerAttackPct:  layer->setAttackPct (value); break;
+        case lLayerDecayPct:   layer->setDecayPct (value); break;
+        case lLayerSustainPct: layer->setSustainPct (value); break;
+        case lLayerReleasePct: layer->setReleasePct (value); break;
+        case lLayerPitchShift: layer->setPitchShift (value); break;
+        default: break;
+    }
+}
+
+void VelmorAudioProcessor::setParameterIfChanged (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, PluginParameters::numParameters) || ! std::isfinite (value))
+        return;
+
+    auto* parameter = parameterAt (index);
+    const auto normalised = parameter->convertTo0to1 (value);
+
+    // Compared as the parameter would hold it: a preset value outside the range, or between
+    // two steps, does not count as a change at every selection.
+    if (! std::isfinite (normalised)
+        || parameter->convertFrom0to1 (normalised) == parameter->convertFrom0to1 (parameter->getValue()))
+        return;
+
+    pendingChange[(size_t) index].store (false);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
+
+void VelmorAudioProcessor::syncParametersFromPreset()
+{
+    auto* preset = getCurrentPreset();
+
+    if (preset == nullptr)
+        return;
+
+    // The parameters take the preset's values; nothing is written back, so a selection never
+    // rewrites the preset (nor limits its values to the parameter ranges).
+    const auto previousSyncingThread = syncingThread.exchange (juce::Thread::getCurrentThreadId());
+    const juce::ScopeGuard endOfSync { [&] { syncingThread.store (previousSyncingThread); } };
+    const auto& tree = preset->getPresetState();
+
+    for (int i = 0; i < lNumParams; ++i)
+        if (const auto& property = instIDs[(size_t) i]; tree.hasProperty (property))
+            setParameterIfChanged (i, toParameterValue (i, tree.getProperty (property)));
+
+    for (int i = PluginParameters::numGlobal; i < PluginParameters::numParameters; ++i)
+    {
+        const auto info = PluginParameters::getLayerInfo (i);
+
+        if (auto* layer = preset->getLayerParameters (info.layerIndex))
+            if (const auto& property = layerProperty (info.ID); layer->layerState.hasProperty (property))
+                setParameterIfChanged (i, TreeValues::getFloat (layer->layerState, property));
+    }
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* VelmorAudioProcessor::createEditor()
 {
     return new VelmorAudioProcessorEditor (*this);
 }
 
-void VelmorAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void VelmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const MessageThreadGuard guard;
+
+    // Changes still on their way to the preset belong in the saved project.
+    applyPendingParameterChanges();
+
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
 }
 
-void VelmorAudioProcessor::setStateInformation (const void*, int)
+void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const MessageThreadGuard guard;
+    const auto xml = data != nullptr && sizeInBytes > 0 ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+
+    if (xml == nullptr || ! restoreState (juce::ValueTree::fromXml (*xml)))
+        writeStepLog ("State refused: not a saved state of this plug-in");
+}
+
+bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
+{
+    if (! saved.hasType (stateType))
+        return false;
+
+    // The preset first: selecting it gives every parameter the preset's value, so the saved
+    // values that follow write only what the session changed on top of the preset.
+    if (instrument != nullptr)
+    {
+        const auto savedInstrument = saved.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT);
+
+        if (savedInstrument.isValid())
+        {
+            const auto savedIndex = TreeValues::getInt (savedInstrument, IDs::selectedPresetIndex, -1);
+            const auto savedName = presetNameAt (savedInstrument, savedIndex);
+            const auto names = instrument->getPresetNames();
+
+            // The container may have been exported again since: the name is the better guide.
+            auto target = savedName.isNotEmpty() ? names.indexOf (savedName) : -1;
+
+            if (target < 0 && juce::isPositiveAndBelow (savedIndex, instrument->getNumPresets()))
+                target = savedIndex;
+
+            if (target >= 0 && target != instrument->getSelectedPresetIndex())
+                instrument->selectPreset (target);
+        }
+    }
+
+    for (const auto& child : saved)
+    {
+        if (! child.hasType (paramNodeType))
+            continue;
+
+        const auto index = PluginParameters::indexOf (child.getProperty (paramIdProperty).toString());
+        const auto& stored = child.getProperty (paramValueProperty);
+
+        if (index < 0 || ! (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isString()))
+            continue;
+
+        const auto value = TreeValues::toFloat (stored, std::numeric_limits<float>::quiet_NaN());
+
+        if (! std::isfinite (value))
+            continue;
+
+        auto* parameter = parameterAt (index);
+        const auto normalised = parameter->convertTo0to1 (value);
+
+        if (std::isfinite (normalised) && normalised != parameter->getValue())
+            parameter->setValueNotifyingHost (normalised);
+    }
+
+    return true;
 }
 
 bool VelmorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,18 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Shared/ImageStore.h"
+#include "Shared/MeterRing.h"
+#include "Shared/PluginParameters.h"
 #include "Shared/PluginVariant.h"
 
+#include "Parameters/DadaduzoReader.h"
+#include "Parameters/InstrumentParameters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
-/** The audio processor of both plug-in templates (one per plug-in instance).
+#include <array>
+#include <atomic>
+#include <memory>
 
-    Thread rules: construction, the editor and state calls run on the message thread;
-    `processBlock` runs on the host's audio thread and neither allocates nor locks.
+/** The audio processor of both plug-in templates, one per plug-in instance.
+
+    The template is the same binary for every exported instrument, so the processor learns what
+    it plays while it is built: it finds the data container, appends the instrument's project
+    tree to its parameter state, decodes the face's images, registers the face's fonts, and
+    binds the 240 host parameters to the current preset in both directions.
+
+    Threads:
+    - message thread: construction, destruction, the editor, state calls, level reads, image
+      look-ups, preset selection and every write into the instrument tree;
+    - host audio thread: `processBlock` (no allocation, no lock, no file I/O);
+    - a host parameter change may arrive on any thread; off the message thread it only raises
+      a flag, which a message-thread timer turns into the preset write;
+    - hosts call the state and life-cycle operations on their UI thread, which on Linux is not
+      the framework's message thread until an editor has been opened: those calls take the
+      message manager's lock, so the tree is never touched by two threads at once.
+    Hand-offs to the face: the meter ring (atomic positions and samples), the analyser block
+    (`fftData`, owned by the audio thread while `nextFFTBlockReady` is false and by the face
+    while it is true) and an atomic count of rendered samples that drives the meter fall.
 */
-class VelmorAudioProcessor : public juce::AudioProcessor
+class VelmorAudioProcessor : public juce::AudioProcessor,
+                             public juce::AudioProcessorValueTreeState::Listener,
+                             public InstrumentParameters::Listener
 {
 public:
+    static constexpr int fftSize = 2048;
+
     explicit VelmorAudioProcessor (PluginVariant variant);
     ~VelmorAudioProcessor() override;
 
@@ -21,6 +51,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override;
@@ -36,17 +67,104 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
+    /** The parameter state in the framework's binary XML form ("VC2!"): the parameter
+        values and the instrument's project tree with the selected preset. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Brings back the selected preset and then the parameter values of a block written by
+        getStateInformation. A block that is not one is refused and changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Restores a state tree as setStateInformation does; false (and nothing changed) when the
+        tree is not a plug-in state. Message thread. */
+    bool restoreState (const juce::ValueTree& savedState);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     PluginVariant getVariant() const noexcept { return variant; }
 
+    /** Displayed level of an output channel in dB (-100 to 0); -61 before prepareToPlay or
+        for a channel the plug-in does not have. Message thread. */
+    float getMeterLevel (int channel);
+
+    /** The face image of that exact name, or null. Message thread. */
+    const NamedImage* getImage (const juce::String& name) const;
+
+    /** The instrument wrapper the parameters follow, or null when no instrument was loaded. */
+    InstrumentParameters* getInstrumentParameters() const noexcept { return instrument.get(); }
+
+    /** The preset the parameters drive, or null. Message thread. */
+    PresetParameters* getCurrentPreset() const;
+
+    /** Writes a parameter change into the current preset. Message thread (parameter changes
+        from other threads are brought here by the processor itself). */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Copies the current preset's values into the host parameters without writing them
+        back. Message thread. */
+    void syncParametersFromPreset();
+
+    /** Sets a parameter (in its own units) through the host notification path, inside a
+        change gesture, when the value it would hold differs from its present one. */
+    void setParameterIfChanged (int index, float value);
+
+    void presetSelected (int selectedPresetIndex) override;
+
+    /** Appends one line to the step log. Never from the audio thread. */
+    static void writeStepLog (const juce::String& message);
+
+    /** The step log's file name in the trace folder. */
+    static constexpr const char* stepLogName = "VelmoraExportCrash.txt";
+
+    ImageStore imageStore;
+    juce::AudioProcessorValueTreeState parameters;
+    std::array<float, fftSize> fifo {};
+    std::array<float, fftSize * 2> fftData {};
+    int fifoIndex = 0;
+    std::atomic<bool> nextFFTBlockReady { false };
+    std::atomic<bool> isPrepared { false };
+    juce::MidiKeyboardState keyboardState;
+
+    /** The open data container, or null when none was found. */
+    std::unique_ptr<Dadaduzo::Reader> dadaduzoReader;
+
 private:
+    class ParameterRelay;
+    class PendingChangeTimer;
+
     static BusesProperties makeBuses (PluginVariant variant);
 
+    void construct();
+    juce::File locateDataContainer (const juce::String& manufacturer, const juce::String& pluginName) const;
+    void registerParameterListeners();
+
+    void parameterArrived (int index) noexcept;
+    bool isSyncingOnThisThread() const noexcept { return syncingThread.load() == juce::Thread::getCurrentThreadId(); }
+    void applyPendingParameterChanges();
+    void writeParameterToPreset (int index, float value);
+    juce::RangedAudioParameter* parameterAt (int index) const noexcept { return hostParameters[(size_t) index]; }
+
     const PluginVariant variant;
+    bool holdsFontReference = false;
+    std::unique_ptr<InstrumentParameters> instrument;
+
+    std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
+    std::vector<std::unique_ptr<ParameterRelay>> relays;
+    std::array<std::atomic<bool>, PluginParameters::numParameters> pendingChange {};
+    std::atomic<bool> anyPendingChange { false };
+    std::unique_ptr<PendingChangeTimer> pendingChangeTimer;
+    std::atomic<juce::Thread::ThreadID> syncingThread { nullptr };
+
+    // Meters: the ring is written by the audio thread; the ramps live on the message thread and
+    // fall by the number of samples rendered since the last read.
+    RingBuffer meterRing;
+    std::vector<juce::LinearSmoothedValue<float>> meterRamps;
+    std::vector<float> meterScratch;
+    std::atomic<juce::int64> samplesRendered { 0 };
+    juce::int64 samplesAtLastMeterRead = 0;
+    juce::SpinLock meterLayoutLock; // prepareToPlay against level reads; never on the audio thread
+    int meterWindow = 50;
+    double meterFallSeconds = 0.7;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorAudioProcessor)
 };

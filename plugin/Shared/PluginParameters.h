@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Parameters/ParameterTables.h"
+#include "Parameters/LayerLinks.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The host parameters of the plug-ins: 240 in a fixed order that host sessions store.
+
+    Indices 0 to 183 follow the parameter tables (0 to 178 name PRESET properties, 179 to 183
+    are the face's link-only slots); then seven per-layer parameters for each of eight layers.
+    Identifiers and version hints never change once shipped.
+
+    The layout is built on the message thread; the helpers below are constant lookups that any
+    thread may call, except where a comment says otherwise.
+*/
+namespace PluginParameters
+{
+    inline constexpr int numGlobal = NUMPARAMS;                 // 184
+    inline constexpr int numLayers = 8;
+    inline constexpr int numPerLayer = lNumLayerParams - 1;     // Key Range has no parameter
+    inline constexpr int numParameters = numGlobal + numLayers * numPerLayer; // 240
+
+    /** Identifier of the parameter at `index` (0 to 239). */
+    const juce::String& getIdentifier (int index);
+
+    /** Index of the parameter with this identifier, or -1. Message thread. */
+    int indexOf (const juce::String& identifier);
+
+    /** For a layer parameter index: which layer and which setting (`lLayerIDs`). */
+    LayerLinkInfo getLayerInfo (int index);
+
+    bool isLayerParameter (int index) noexcept;
+
+    /** True for 0 to 178: the parameter names a property of the current preset. */
+    bool isPresetProperty (int index) noexcept;
+
+    /** The choice texts the parameter offers. Rows of the tables without usable choices get
+        the whole numbers 0 to the end of their range (at least two), so no choice range is empty. */
+    juce::StringArray getChoices (int index);
+
+    /** The voice count is stored as 1 to 32 while its choices are listed from "1" at index 0. */
+    inline float voicesToChoiceIndex (float voices) noexcept { return voices - 1.0f; }
+    inline int choiceIndexToVoices (float index) noexcept { return juce::jlimit (1, 32, juce::roundToInt (index) + 1); }
+
+    /** The 240 parameters in order. */
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+}

@@ -1,0 +1,648 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shared processor in this process: parameters, preset binding, state, meters and analyser.
+// The container is put where a plug-in without a bundle looks last: the application-data folder.
+#include "PluginTestSupport.h"
+#include "Shared/PluginIdentity.h"
+#include "Shared/PluginEditor.h"
+#include "Shared/PluginProcessor.h"
+#include "Support/AllocationCounter.h"
+#include "Support/TestEnvironment.h"
+
+#include "GUI/FontLibrary.h"
+#include "Utils/Platform.h"
+
+#include <VelmoraBinaryData.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <thread>
+
+using namespace Velmora::Testing;
+
+// The identity of this test process: the instrument template's defaults.
+VelmoraPluginInfo::Data& getPluginIdentity()
+{
+    static VelmoraPluginInfo::Data identity;
+    static const bool initialised = [] {
+        const auto code = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
+        identity.init ("Velmora", "Thornquill", code, code);
+        return true;
+    }();
+
+    juce::ignoreUnused (initialised);
+    return identity;
+}
+
+namespace
+{
+    class ProcessorTest : public ::testing::Test
+    {
+    protected:
+        const juce::File container = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                                         .getChildFile ("Thornquill/Velmora/PluginData.rom");
+
+        void SetUp() override { container.deleteFile(); }
+        void TearDown() override { container.deleteFile(); }
+
+        std::unique_ptr<VelmorAudioProcessor> load (const juce::ValueTree& project = makeTestProject(),
+                                                    PluginVariant variant = PluginVariant::instrument)
+        {
+            EXPECT_TRUE (writeContainer (container, project));
+            return std::make_unique<VelmorAudioProcessor> (variant);
+        }
+
+        static juce::RangedAudioParameter& param (VelmorAudioProcessor& p, const juce::String& id)
+        {
+            auto* parameter = p.parameters.getParameter (id);
+            EXPECT_NE (parameter, nullptr) << id;
+            return *parameter;
+        }
+
+        static float valueOf (VelmorAudioProcessor& p, const juce::String& id)
+        {
+            auto& parameter = param (p, id);
+            return parameter.convertFrom0to1 (parameter.getValue());
+        }
+
+        static void set (VelmorAudioProcessor& p, const juce::String& id, float value)
+        {
+            auto& parameter = param (p, id);
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        }
+
+        static juce::ValueTree presetTree (VelmorAudioProcessor& p)
+        {
+            auto* preset = p.getCurrentPreset();
+            return preset != nullptr ? preset->getPresetState() : juce::ValueTree();
+        }
+
+        static juce::AudioBuffer<float> constant (int channels, int samples, float value)
+        {
+            juce::AudioBuffer<float> buffer (channels, samples);
+
+            for (int c = 0; c < channels; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+
+            return buffer;
+        }
+    };
+
+    struct NotificationCounter : juce::AudioProcessorListener
+    {
+        int changes = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, ParametersAreListedInOrderWithIdentifiersNamesAndHints)
+{
+    VelmorAudioProcessor processor (PluginVariant::instrument);
+    const auto& list = processor.getParameters();
+    ASSERT_EQ (list.size(), 240);
+
+    std::set<juce::String> identifiers;
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
+        ASSERT_NE (parameter, nullptr);
+        SCOPED_TRACE (i);
+
+        EXPECT_TRUE (parameter->getParameterID().isNotEmpty());
+        EXPECT_TRUE (parameter->getName (100).isNotEmpty());
+
+        // Hosts print the label after a value: the float parameters carry their name there.
+        if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
+        {
+            EXPECT_EQ (parameter->getLabel(), parameter->getName (100));
+        }
+        EXPECT_TRUE (identifiers.insert (parameter->getParameterID()).second) << "duplicate identifier";
+
+        const auto layerOffset = i - 184;
+        const auto hint = i < 184 ? i + 1 : 1000 + 10 * (layerOffset / 7) + layerOffset % 7 + 1;
+        EXPECT_EQ (parameter->getVersionHint(), hint);
+    }
+
+    struct Expected { int index; const char* id; const char* name; };
+    const Expected expected[] = {
+        { 0, "synthMode", "Synth Mode" },
+        { 1, "numVoices", "Number of Voices" },
+        { 25, "delayMix", "Delay Mix" },
+        { 178, "autoPanDepth", "Auto Pan Depth" },
+        { 179, "Preset Select", "Preset Select" },
+        { 180, "L Out", "L Out" },
+        { 182, "Midi Monitor", "Midi Monitor" },
+        { 184, "Layer 0 Gain", "Layer 0 Gain" },
+        { 190, "Layer 0 Pitch Shift", "Layer 0 Pitch Shift" },
+        { 214, "Layer 4 Attack Pct", "Layer 4 Attack Pct" },
+        { 239, "Layer 7 Pitch Shift", "Layer 7 Pitch Shift" },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.id);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (list[e.index]);
+        EXPECT_EQ (parameter->getParameterID(), juce::String (e.id));
+        EXPECT_EQ (parameter->getName (100), juce::String (e.name));
+    }
+
+    // The layer pitch shift spans semitones; the layer gain runs from -60 to 0 dB.
+    const auto& pitch = param (processor, "Layer 3 Pitch Shift").getNormalisableRange();
+    EXPECT_FLOAT_EQ (pitch.start, -48.0f);
+    EXPECT_FLOAT_EQ (pitch.end, 48.0f);
+    EXPECT_FLOAT_EQ (valueOf (processor, "Layer 3 Pitch Shift"), 0.0f);
+
+    const auto& gain = param (processor, "Layer 3 Gain").getNormalisableRange();
+    EXPECT_FLOAT_EQ (gain.start, -60.0f);
+    EXPECT_FLOAT_EQ (gain.end, 0.0f);
+}
+
+TEST_F (ProcessorTest, ChoiceParametersHaveUsableChoicesAndDefaults)
+{
+    VelmorAudioProcessor processor (PluginVariant::instrument);
+
+    for (auto* p : processor.getParameters())
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p);
+
+        if (choice == nullptr)
+            continue;
+
+        SCOPED_TRACE (choice->getParameterID());
+        EXPECT_GE (choice->choices.size(), 2);
+        EXPECT_TRUE (juce::isPositiveAndBelow (choice->getIndex(), choice->choices.size()));
+
+        for (const auto normalised : { 0.0f, 0.37f, 1.0f, static_cast<juce::AudioProcessorParameter*> (choice)->getDefaultValue() })
+        {
+            EXPECT_TRUE (std::isfinite (normalised));
+            EXPECT_TRUE (std::isfinite (choice->convertFrom0to1 (normalised)));
+        }
+
+        EXPECT_TRUE (std::isfinite (choice->convertTo0to1 ((float) choice->getIndex())));
+    }
+
+    // Rows of the tables without choices of their own.
+    for (const auto* id : { "fmAlgorithm", "fmOperator1Waveform", "fmOperator4Waveform", "highPassFilterSlope",
+                            "lowPassFilterSlope", "bandPassFilterQ", "notchFilterQ", "allPassFilterQ",
+                            "flangerLfoShape", "tremoloWaveform" })
+    {
+        SCOPED_TRACE (id);
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&param (processor, id));
+        ASSERT_NE (choice, nullptr);
+        EXPECT_GE (choice->choices.size(), 2);
+        EXPECT_FALSE (choice->choices.contains ({}));
+    }
+
+    // The voice count's list starts at "1": the default of 32 voices is its last entry.
+    auto* voices = dynamic_cast<juce::AudioParameterChoice*> (&param (processor, "numVoices"));
+    ASSERT_NE (voices, nullptr);
+    EXPECT_EQ (voices->choices.size(), 32);
+    EXPECT_EQ (voices->getCurrentChoiceName(), "32");
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, HostChangesWriteTheirOwnPresetProperty)
+{
+    struct Case
+    {
+        const char* label;
+        const char* parameter;
+        float value;
+        const char* property;
+        double expected;
+        int layer = -1; // the property is the layer's
+    };
+
+    const Case cases[] = {
+        { "fewest voices", "numVoices", 0.0f, "numVoices", 1.0 },
+        { "most voices", "numVoices", 31.0f, "numVoices", 32.0 },
+        { "delay mix", "delayMix", 40.0f, "delayMix", 40.0 },
+        { "lfo depth in percent", "lfoDepth", 25.0f, "lfoDepth", 25.0 },
+        { "pitch bend range", "pitchBendRange", 7.0f, "pitchBendRange", 7.0 },
+        { "delay sync", "delaySync", 0.0f, "delaySync", 0.0 },
+        { "arpeggiator mode", "arpMode", 2.0f, "arpMode", 2.0 },
+        { "flanger mix", "flangerMix", 30.0f, "flangerMix", 30.0 },
+        { "visual EQ switch", "visualEQEnabled", 1.0f, "visualEQEnabled", 1.0 },
+        { "third layer pan", "Layer 2 Pan", 50.0f, "layerPan", 50.0, 2 },
+        { "first layer pitch", "Layer 0 Pitch Shift", -7.0f, "pitchShift", -7.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto processor = load();
+        processor->getInstrumentParameters()->selectPreset (1);
+
+        const auto before = presetTree (*processor).createCopy();
+        set (*processor, c.parameter, c.value);
+        const auto after = presetTree (*processor);
+
+        auto target = after;
+
+        if (c.layer >= 0)
+            target = after.getChild (c.layer);
+
+        EXPECT_DOUBLE_EQ ((double) target[juce::Identifier (c.property)], c.expected);
+
+        // Nothing else of the preset moved: delay sync, division and the out-of-range reverb
+        // mix keep their stored values.
+        if (c.layer < 0)
+        {
+            for (int i = 0; i < before.getNumProperties(); ++i)
+            {
+                const auto name = before.getPropertyName (i);
+
+                if (name.toString() != c.property)
+                {
+                    EXPECT_EQ (before[name], after[name]) << name.toString();
+                }
+            }
+        }
+
+        EXPECT_EQ ((int) after[IDs::delaySync] != 0, std::string (c.parameter) != "delaySync");
+        EXPECT_EQ ((int) after[IDs::delayDivision], 7);
+        EXPECT_DOUBLE_EQ ((double) after[IDs::reverbMix], 150.0);
+    }
+}
+
+TEST_F (ProcessorTest, LayerParametersForMissingLayersChangeNothing)
+{
+    auto processor = load();
+    ASSERT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 0);
+
+    const auto before = presetTree (*processor).createCopy();
+    set (*processor, "Layer 2 Pan", 40.0f);
+    set (*processor, "Layer 7 Gain", -20.0f);
+    EXPECT_TRUE (presetTree (*processor).isEquivalentTo (before));
+}
+
+TEST_F (ProcessorTest, SelectingAPresetSyncsTheParametersWithoutRewritingIt)
+{
+    auto project = makeTestProject();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    auto twin = instrument.getChild (1).createCopy();
+    twin.setProperty (IDs::presetName, "Bright Twin", nullptr);
+    instrument.appendChild (twin, nullptr);
+
+    auto processor = load (project);
+    NotificationCounter counter;
+    processor->addListener (&counter);
+
+    const auto bright = processor->getInstrumentParameters()->getAllPresets()[1]->getPresetState();
+    const auto stored = bright.createCopy();
+
+    processor->getInstrumentParameters()->selectPreset (1);
+    EXPECT_TRUE (bright.isEquivalentTo (stored)) << "the selection wrote into the preset";
+    EXPECT_GT (counter.changes, 0);
+
+    EXPECT_FLOAT_EQ (valueOf (*processor, "reverbMix"), 100.0f); // the parameter's range ends there
+    EXPECT_FLOAT_EQ (valueOf (*processor, "lfoDepth"), 50.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "numVoices"), 7.0f);   // "8"
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delaySync"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delayDivision"), 7.0f);
+
+    // A preset whose values the parameters already hold tells the host nothing.
+    counter.changes = 0;
+    processor->getInstrumentParameters()->selectPreset (2);
+    EXPECT_EQ (counter.changes, 0);
+
+    // Back to the first preset: the parameters follow, the stored values stay.
+    processor->getInstrumentParameters()->selectPreset (0);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "numVoices"), 31.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delaySync"), 0.0f);
+    EXPECT_TRUE (bright.isEquivalentTo (stored));
+
+    processor->removeListener (&counter);
+}
+
+TEST_F (ProcessorTest, ChangesFromAnotherThreadReachThePresetOnTheMessageThread)
+{
+    auto processor = load();
+    auto& parameter = param (*processor, "drive");
+    const auto target = parameter.convertTo0to1 (12.0f);
+
+    std::thread host ([&] { parameter.setValueNotifyingHost (target); });
+    host.join();
+
+    // The tree is only ever written on the message thread.
+    EXPECT_DOUBLE_EQ ((double) presetTree (*processor)[IDs::drive], 0.0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_DOUBLE_EQ ((double) presetTree (*processor)[IDs::drive], 12.0);
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, StateRoundTripRestoresThePresetAndTheParameters)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> values;
+
+    {
+        auto processor = load();
+        processor->getInstrumentParameters()->selectPreset (1);
+        set (*processor, "delayMix", 33.0f);
+        set (*processor, "Layer 1 Gain", -12.0f);
+        set (*processor, "arpMode", 3.0f);
+        set (*processor, "L Out", 0.25f);
+        processor->getStateInformation (saved);
+
+        for (auto* p : processor->getParameters())
+            values.push_back (p->getValue());
+    }
+
+    ASSERT_GT (saved.getSize(), 8u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()), 4), "VC2!");
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Velmora_Plugin_State"));
+    EXPECT_NE (xml->getChildByName ("VELMORA_STATE"), nullptr);
+
+    // A fresh instance over the same container.
+    auto restored = load();
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+    EXPECT_EQ (presetTree (*restored)[IDs::presetName].toString(), "Bright");
+
+    const auto& list = restored->getParameters();
+    ASSERT_EQ ((size_t) list.size(), values.size());
+
+    for (int i = 0; i < list.size(); ++i)
+        EXPECT_FLOAT_EQ (list[i]->getValue(), values[(size_t) i]) << list[i]->getName (100);
+
+    const auto preset = presetTree (*restored);
+    EXPECT_DOUBLE_EQ ((double) preset[IDs::delayMix], 33.0);
+    EXPECT_DOUBLE_EQ ((double) preset[IDs::arpMode], 3.0);
+    EXPECT_NEAR ((double) preset.getChild (1)[IDs::layerGain], -12.0, 1.0e-4);
+    EXPECT_DOUBLE_EQ ((double) preset[IDs::reverbMix], 150.0);
+    EXPECT_TRUE ((bool) preset[IDs::delaySync]);
+}
+
+TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
+{
+    juce::MemoryBlock good;
+
+    {
+        auto processor = load();
+        processor->getInstrumentParameters()->selectPreset (1);
+        set (*processor, "delayMix", 60.0f);
+        processor->getStateInformation (good);
+    }
+
+    auto withLength = [] (const char* text, juce::uint32 claimed) {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) claimed);
+        out.write (text, std::strlen (text));
+        return out.getMemoryBlock();
+    };
+
+    auto truncated = good;
+    truncated.setSize (good.getSize() / 2);
+
+    juce::MemoryBlock noise (4096);
+    juce::Random random (42);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomeoneElses_State"), other);
+
+    struct Case { const char* label; juce::MemoryBlock data; };
+    const Case cases[] = {
+        { "empty", {} },
+        { "noise", noise },
+        { "length past the end", withLength ("<Velmora_Plugin_State/>", 0x7fffffff) },
+        { "broken XML", withLength ("<Velmora_Plugin_State><PARAM id=", 40) },
+        { "half a state", truncated },
+        { "another plug-in", other },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto processor = load();
+        set (*processor, "gain", -6.0f);
+        const auto before = presetTree (*processor).createCopy();
+
+        std::vector<float> values;
+        for (auto* p : processor->getParameters())
+            values.push_back (p->getValue());
+
+        processor->setStateInformation (c.data.getData(), (int) c.data.getSize());
+
+        EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 0);
+        EXPECT_TRUE (presetTree (*processor).isEquivalentTo (before));
+
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            EXPECT_EQ (processor->getParameters()[i]->getValue(), values[(size_t) i]);
+
+        // Still a working plug-in: it renders and saves.
+        processor->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+
+        juce::MemoryBlock after;
+        processor->getStateInformation (after);
+        EXPECT_NE (juce::AudioProcessor::getXmlFromBinary (after.getData(), (int) after.getSize()), nullptr);
+
+        // A good state still restores after a bad one.
+        processor->setStateInformation (good.getData(), (int) good.getSize());
+        EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+    }
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, WithoutAContainerItTracesTheSearchAndStaysSilent)
+{
+    const auto offset = stepLogSize();
+    VelmorAudioProcessor processor (PluginVariant::instrument);
+    const auto lines = stepLogSince (offset);
+
+    ASSERT_GE (lines.size(), 3);
+    EXPECT_EQ (lines[0], "Step 1: Constructor started");
+    EXPECT_TRUE (lines.contains ("Step 4a: Manufacturer = Thornquill"));
+    EXPECT_TRUE (lines.contains ("Step 4b: Plugin = Velmora"));
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Step 3"));
+    EXPECT_EQ (lines[lines.size() - 2], "Step 5b: Exists = NO");
+    EXPECT_EQ (lines[lines.size() - 1], "ERROR: Dadaduzo file not found! Cannot continue.");
+    EXPECT_EQ (processor.getInstrumentParameters(), nullptr);
+
+    processor.prepareToPlay (44100.0, 128);
+    auto buffer = constant (2, 128, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    processor.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
+
+    set (processor, "gain", -12.0f); // nothing to write into, nothing breaks
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("VELMORA_STATE"), nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 240);
+}
+
+TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
+{
+    auto project = makeTestProject();
+    auto gui = project.getChildWithName (IDs::GUI);
+    juce::MemoryBlock font (VelmoraBinaryData::RobotoBold_ttf, (size_t) VelmoraBinaryData::RobotoBold_ttfSize);
+    gui.appendChild (juce::ValueTree ("FONT", { { "fontName", "Studio Display" },
+                                                { "fontData", font.toBase64Encoding() },
+                                                { "fontFileExtension", ".ttf" } }), nullptr);
+
+    const auto offset = stepLogSize();
+    auto processor = load (project);
+
+    EXPECT_TRUE (stepLogSince (offset).contains ("Step 12a: Embedded fonts registered = 1"));
+    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), "Roboto");
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
+{
+    // The effect passes its input through, so the output is what the test feeds in.
+    auto processor = load (makeTestProject(), PluginVariant::effect);
+    EXPECT_EQ (processor->getMeterLevel (0), -61.0f);
+
+    processor->prepareToPlay (48000.0, 480);
+    EXPECT_EQ (processor->getMeterLevel (2), -61.0f);
+    EXPECT_EQ (processor->getMeterLevel (-1), -61.0f);
+    EXPECT_EQ (processor->getMeterLevel (0), -100.0f);
+
+    juce::MidiBuffer midi;
+    auto loud = constant (2, 480, 1.0f);
+    processor->processBlock (loud, midi);
+    EXPECT_FLOAT_EQ (processor->getMeterLevel (0), 0.0f);
+
+    auto renderSilence = [&] (int blocks) {
+        for (int i = 0; i < blocks; ++i)
+        {
+            auto silence = constant (2, 480, 0.0f);
+            processor->processBlock (silence, midi);
+        }
+    };
+
+    // The fall starts at the read that finds the lower level and takes 0.7 s to -100 dB.
+    renderSilence (10);
+    EXPECT_FLOAT_EQ (processor->getMeterLevel (0), 0.0f);
+    renderSilence (35); // 0.35 s
+    EXPECT_NEAR (processor->getMeterLevel (0), -50.0f, 0.01f);
+    renderSilence (35);
+    EXPECT_NEAR (processor->getMeterLevel (0), -100.0f, 0.01f);
+
+    // A rise shows at once.
+    auto half = constant (2, 480, 0.5f);
+    processor->processBlock (half, midi);
+    EXPECT_NEAR (processor->getMeterLevel (1), 20.0f * std::log10 (0.5f), 1.0e-4f);
+}
+
+TEST_F (ProcessorTest, AnalyserHandsOverOneCaptureAtATime)
+{
+    auto processor = load (makeTestProject(), PluginVariant::effect);
+    processor->prepareToPlay (48000.0, 4096);
+    juce::MidiBuffer midi;
+
+    auto ramp = [] (int samples, float offset) {
+        juce::AudioBuffer<float> buffer (2, samples);
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (0, i, offset + (float) i * 1.0e-4f), buffer.setSample (1, i, 0.0f);
+        return buffer;
+    };
+
+    auto first = ramp (2049, 0.0f);
+    processor->processBlock (first, midi);
+    ASSERT_TRUE (processor->nextFFTBlockReady.load());
+
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_FLOAT_EQ (processor->fftData[(size_t) i], (float) i * 1.0e-4f);
+    for (int i = 2048; i < 4096; ++i)
+        ASSERT_EQ (processor->fftData[(size_t) i], 0.0f);
+
+    // Not yet taken by the face: later captures are dropped.
+    auto second = ramp (4096, 0.5f);
+    processor->processBlock (second, midi);
+    EXPECT_FLOAT_EQ (processor->fftData[1], 1.0e-4f);
+
+    processor->nextFFTBlockReady.store (false);
+    auto third = ramp (2048, 0.25f);
+    processor->processBlock (third, midi);
+    ASSERT_TRUE (processor->nextFFTBlockReady.load());
+    // The capture starts where the fifo restarted: the last sample of the dropped block.
+    EXPECT_FLOAT_EQ (processor->fftData[0], 0.5f + 4095.0f * 1.0e-4f);
+    EXPECT_FLOAT_EQ (processor->fftData[1], 0.25f);
+}
+
+TEST_F (ProcessorTest, ProcessBlockAllocatesNothing)
+{
+    for (auto variant : { PluginVariant::instrument, PluginVariant::effect })
+    {
+        auto processor = load (makeTestProject(), variant);
+        processor->prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+
+        for (int block = 0; block < 64; ++block)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, 0.8f), block % 512);
+            buffer.clear();
+
+            ScopedAllocationCounter counter;
+            processor->processBlock (buffer, midi);
+            ASSERT_EQ (counter.getCount(), 0u) << "block " << block;
+            ASSERT_EQ (counter.getFreeCount(), 0u) << "block " << block;
+        }
+    }
+}
+
+TEST_F (ProcessorTest, BusLayoutsNeedAMonoOrStereoMainOutput)
+{
+    VelmorAudioProcessor processor (PluginVariant::instrument);
+
+    struct Case { const char* label; juce::Array<juce::AudioChannelSet> outputs; bool supported; };
+    const Case cases[] = {
+        { "no output bus", {}, false },
+        { "7.1", { juce::AudioChannelSet::create7point1() }, false },
+        { "mono", { juce::AudioChannelSet::mono() }, true },
+        { "stereo", { juce::AudioChannelSet::stereo() }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses = c.outputs;
+        layout.inputBuses.add (juce::AudioChannelSet::create5point1()); // not examined
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.supported);
+    }
+}
+
+TEST_F (ProcessorTest, EditorWithoutAnInstrumentNamesTheDataFolder)
+{
+    VelmorAudioProcessor processor (PluginVariant::instrument);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 600);
+
+    const auto folder = container.getParentDirectory();
+    folder.deleteRecursively();
+
+    juce::Image image (juce::Image::ARGB, 800, 600, true);
+    juce::Graphics g (image);
+    editor->paintEntireComponent (g, false);
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (VelmorAudioProcessorEditor::getMissingDataMessage(), "Missing plugin data folder:\n" + folder.getFullPathName());
+    processor.editorBeingDeleted (editor.get());
+}

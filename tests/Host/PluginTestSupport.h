@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fixtures shared by the plug-in tests: small projects written into data containers, the
+// plug-in's step log, and the plug-in state inside a host's saved state.
+#pragma once
+
+#include "Parameters/DadaduzoWriter.h"
+#include "Parameters/GUITree.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
+#include "Utils/TraceFile.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Velmora::Testing
+{
+    /** A project with two presets: "Warm" (one layer) and "Bright" (three layers, delay sync on,
+        a reverb mix stored above its range). */
+    inline juce::ValueTree makeTestProject()
+    {
+        auto project = createProjectState (createGUIState());
+        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+        instrument.getChildWithName (IDs::PRESET).setProperty (IDs::presetName, "Warm", nullptr);
+
+        auto bright = createPresetState ("Bright");
+
+        for (int i = 0; i < 3; ++i)
+            bright.appendChild (createLayerState (i, "Layer " + juce::String (i)), nullptr);
+
+        bright.setProperty (IDs::delaySync, true, nullptr);
+        bright.setProperty (IDs::delayDivision, 7, nullptr);
+        bright.setProperty (IDs::reverbMix, 150.0, nullptr);
+        bright.setProperty (IDs::chorusRate, 0.75, nullptr);
+        bright.setProperty (IDs::lfoDepth, 50.0, nullptr);
+        bright.setProperty (IDs::numVoices, 8, nullptr);
+        instrument.appendChild (bright, nullptr);
+        return project;
+    }
+
+    inline bool writeContainer (const juce::File& file, const juce::ValueTree& project)
+    {
+        file.getParentDirectory().createDirectory();
+        Dadaduzo::Writer writer;
+        return writer.open (file, 0x1234abcdu, false) && writer.addInstrument (project);
+    }
+
+    /** The step log lines written after `offset` bytes (take the offset before the load). */
+    inline juce::StringArray stepLogSince (juce::int64 offset)
+    {
+        const auto file = TraceFile::locate ("VelmoraExportCrash.txt");
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return {};
+
+        in.setPosition (offset);
+        juce::StringArray lines;
+        lines.addLines (in.readEntireStreamAsString());
+        lines.removeEmptyStrings();
+
+        // Strip "date - ".
+        for (auto& line : lines)
+            line = line.fromFirstOccurrenceOf (" - ", false, false);
+
+        return lines;
+    }
+
+    inline juce::int64 stepLogSize()
+    {
+        return TraceFile::locate ("VelmoraExportCrash.txt").getSize();
+    }
+
+    /** The plug-in's own state bytes inside a framework host's saved state. */
+    inline juce::MemoryBlock pluginStateOf (const juce::MemoryBlock& hostState)
+    {
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (head == nullptr)
+            return {};
+
+        juce::MemoryBlock component;
+
+        if (auto* element = head->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+
+        return component;
+    }
+
+    /** The plug-in's state tree inside a framework host's saved state. */
+    inline juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostState)
+    {
+        const auto bytes = pluginStateOf (hostState);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+
+    /** A host state that hands the plug-in exactly these bytes. */
+    inline juce::MemoryBlock hostStateWith (const juce::MemoryBlock& pluginState)
+    {
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (head, state);
+        return state;
+    }
+
+    /** A PRESET of a plug-in state tree by name. */
+    inline juce::ValueTree presetIn (const juce::ValueTree& pluginTree, const juce::String& name)
+    {
+        const auto instrument = pluginTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT);
+
+        for (const auto& child : instrument)
+            if (child.hasType (IDs::PRESET) && child[IDs::presetName].toString() == name)
+                return child;
+
+        return {};
+    }
+
+    /** Value of a "PARAM" child of a plug-in state tree. */
+    inline juce::var savedParameter (const juce::ValueTree& pluginTree, const juce::String& id)
+    {
+        for (const auto& child : pluginTree)
+            if (child.hasType ("PARAM") && child["id"].toString() == id)
+                return child["value"];
+
+        return {};
+    }
+}
