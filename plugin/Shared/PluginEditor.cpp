@@ -15,6 +15,21 @@ VelmorAudioProcessorEditor::~VelmorAudioProcessorEditor() = default;
 
 void VelmorAudioProcessorEditor::startGUI()
 {
+    if (view != nullptr)
+    {
+        removeChildComponent (view.get());
+        view.reset();
+    }
+
+    if (processor.getInstrumentParameters() != nullptr)
+    {
+        view = std::make_unique<VView> (processor);
+        addAndMakeVisible (*view);
+        view->toFront (false);
+        setSize (view->getWidth(), view->getHeight());
+        return;
+    }
+
     setSize (800, 600);
 }
 
@@ -27,18 +42,16 @@ juce::String VelmorAudioProcessorEditor::getMissingDataMessage()
 void VelmorAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
-    g.setColour (juce::Colours::white);
 
-    if (processor.getInstrumentParameters() == nullptr)
+    if (view == nullptr)
     {
+        g.setColour (juce::Colours::white);
         g.drawFittedText (getMissingDataMessage(), getLocalBounds(), juce::Justification::centred, 4);
-        return;
     }
-
-    g.setFont (18.0f);
-    g.drawFittedText (processor.getName(), getLocalBounds(), juce::Justification::centred, 1);
 }
 
 void VelmorAudioProcessorEditor::resized()
 {
+    if (view != nullptr)
+        view->setBounds (getLocalBounds());
 }

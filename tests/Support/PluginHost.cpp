@@ -122,7 +122,8 @@ void PluginHost::pumpMessages (int milliseconds)
 }
 
 EditorWindow::EditorWindow (juce::AudioPluginInstance& plugin)
-    : editor (plugin.createEditorIfNeeded())
+    : holdsDisplay (displayLock.enter (5 * 60 * 1000)),
+      editor (plugin.createEditorIfNeeded())
 {
     if (editor != nullptr)
     {
@@ -143,6 +144,9 @@ EditorWindow::~EditorWindow()
         editor = nullptr;
         PluginHost::pumpMessages (50);
     }
+
+    if (holdsDisplay)
+        displayLock.exit();
 }
 
 // The plug-in draws its face into its own X window inside ours, so the pixels are read back

@@ -49,7 +49,11 @@ namespace Velmora::Testing
     };
 
     /** Opens a plug-in's editor in a desktop window (under Xvfb in CI) and keeps it for the
-        life of the object. */
+        life of the object.
+
+        Test processes run in parallel on one X server without a window manager, so every
+        window opens at the same place; pixels read back from a window that another one covers
+        are the other's. Editor windows are therefore shown one at a time, across processes. */
     class EditorWindow
     {
     public:
@@ -62,6 +66,8 @@ namespace Velmora::Testing
         juce::Image snapshot();
 
     private:
+        juce::InterProcessLock displayLock { "velmora-tests-editor-window" };
+        bool holdsDisplay = false;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 }
