@@ -36,6 +36,30 @@ public:
     /** Stops every voice at once (quick fade), under the lock. */
     void killAllVoices();
 
+    /** The lock held while a block renders and while sounds or voices change. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    /** Calls `fn (VelmoraSound&)` for every sampled sound in list order, under the lock. */
+    template <typename Fn>
+    void forEachSamplerSound (Fn&& fn)
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* s : sounds)
+            if (auto* sound = dynamic_cast<VelmoraSound*> (s))
+                fn (*sound);
+    }
+
+    /** Calls `fn (juce::SynthesiserVoice&)` for every voice in list order, under the lock. */
+    template <typename Fn>
+    void forEachVoice (Fn&& fn)
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* voice : voices)
+            fn (*voice);
+    }
+
     /** Message thread: appends the queued note traces to the sampler's trace file. */
     void writeQueuedTraceLines();
 
