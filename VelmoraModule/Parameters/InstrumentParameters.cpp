@@ -38,9 +38,22 @@ void InstrumentParameters::removeListener (Listener* listener)
     listenerList.remove (listener);
 }
 
+// The wrapper stops following its tree at once but lives on for a while: an audio block that
+// started before the change may still hold it.
+void InstrumentParameters::retirePreset (int position)
+{
+    if (auto* preset = presetParameters.removeAndReturn (position))
+    {
+        preset->detachFromTree();
+        retiredPresets.retire (std::unique_ptr<PresetParameters> (preset));
+    }
+}
+
 void InstrumentParameters::createPresetParameters()
 {
-    presetParameters.clear();
+    while (! presetParameters.isEmpty())
+        retirePreset (presetParameters.size() - 1);
+
     int position = 0;
 
     for (const auto& child : instrumentState)
@@ -247,7 +260,7 @@ void InstrumentParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce:
             position = i;
 
     if (auto* preset = presetParameters[position]; preset != nullptr && preset->presetState == child)
-        presetParameters.remove (position);
+        retirePreset (position);
 
     for (int i = 0; i < presetParameters.size(); ++i)
         presetParameters.getUnchecked (i)->updateIndex (i);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RetiredObjects.h"
+
 #include "Parameters/PresetParameters.h"
 
 #include <juce_events/juce_events.h>
@@ -138,6 +140,9 @@ private:
     PresetAsyncUpdater presetAsyncUpdater;
     juce::ListenerList<Listener> listenerList;
     juce::OwnedArray<PresetParameters> presetParameters;
+    Velmora::RetiredObjects<PresetParameters> retiredPresets; // may still be read by a running block
+
+    void retirePreset (int position);
 
     // The last selection told to the listeners: its PRESET node and index.
     juce::ValueTree lastAnnounced;

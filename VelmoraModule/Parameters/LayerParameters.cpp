@@ -42,9 +42,29 @@ void LayerParameters::loadState (const juce::ValueTree& newState)
     readAll();
 }
 
+void LayerParameters::detachFromTree()
+{
+    layerState.removeListener (this);
+    listenerList.clear();
+
+    for (auto* sample : sampleParameters)
+        sample->detachFromTree();
+}
+
+void LayerParameters::retireSample (int position)
+{
+    if (auto* sample = sampleParameters.removeAndReturn (position))
+    {
+        sample->detachFromTree();
+        retiredSamples.retire (std::unique_ptr<SampleParameters> (sample));
+    }
+}
+
 void LayerParameters::createSampleParameters()
 {
-    sampleParameters.clear();
+    while (! sampleParameters.isEmpty())
+        retireSample (sampleParameters.size() - 1);
+
     int position = 0;
 
     for (const auto& child : layerState)
@@ -167,7 +187,7 @@ void LayerParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::Valu
     if (auto* sample = sampleParameters[position]; sample != nullptr && sample->sampleState == child)
     {
         sampleID = sample->getSampleID();
-        sampleParameters.remove (position);
+        retireSample (position);
         updateSampleIndexesFrom (0);
     }
 

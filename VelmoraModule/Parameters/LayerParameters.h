@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RetiredObjects.h"
+
 #include "Parameters/SampleParameters.h"
 
 #include <atomic>
@@ -142,6 +144,10 @@ private:
     std::atomic<float> pitchShift { 0.0f };
     std::atomic<bool> hasPitchShiftProperty { false };
     juce::OwnedArray<SampleParameters> sampleParameters;
+    Velmora::RetiredObjects<SampleParameters> retiredSamples; // may still be read by a running block
+
+    void retireSample (int position);
+    void detachFromTree();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerParameters)
 };

@@ -203,9 +203,30 @@ void PresetParameters::loadState (const juce::ValueTree& newState)
     syncParams();
 }
 
+void PresetParameters::detachFromTree()
+{
+    cancelPendingUpdate();
+    presetState.removeListener (this);
+    listenerList.clear();
+
+    for (auto* layer : layerParameters)
+        layer->detachFromTree();
+}
+
+void PresetParameters::retireLayer (int position)
+{
+    if (auto* layer = layerParameters.removeAndReturn (position))
+    {
+        layer->detachFromTree();
+        retiredLayers.retire (std::unique_ptr<LayerParameters> (layer));
+    }
+}
+
 void PresetParameters::createLayerParameters()
 {
-    layerParameters.clear();
+    while (! layerParameters.isEmpty())
+        retireLayer (layerParameters.size() - 1);
+
     int position = 0;
 
     for (const auto& child : presetState)
@@ -352,7 +373,7 @@ void PresetParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
     if (auto* layer = layerParameters[position]; layer != nullptr && layer->layerState == child)
     {
         layerID = layer->getLayerID();
-        layerParameters.remove (position);
+        retireLayer (position);
     }
 
     updateLayerIndexesFrom (0);

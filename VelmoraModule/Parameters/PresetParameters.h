@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RetiredObjects.h"
+
 #include "Parameters/LayerParameters.h"
 #include "Parameters/PresetRecords.h"
 
@@ -194,6 +196,10 @@ private:
     std::atomic<int> numLayers { 0 };
     std::array<std::atomic<float>, 77> cached {};
     juce::OwnedArray<LayerParameters> layerParameters;
+    Velmora::RetiredObjects<LayerParameters> retiredLayers; // may still be read by a running block
+
+    void retireLayer (int position);
+    void detachFromTree();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetParameters)
 };

@@ -73,6 +73,13 @@ SampleParameters::~SampleParameters()
     releaseTemporaryCopies();
 }
 
+void SampleParameters::detachFromTree()
+{
+    sampleState.removeListener (this);
+    rangeRepairer.cancelPendingUpdate();
+    listenerList.clear();
+}
+
 void SampleParameters::addListener (Listener* listener)
 {
     if (listener != nullptr)

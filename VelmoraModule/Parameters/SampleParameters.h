@@ -186,6 +186,8 @@ private:
         SampleParameters& owner;
     };
 
+    void detachFromTree();
+
     enum class RangeKind { playback, loop };
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
