@@ -164,14 +164,14 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
     catch (const std::exception& e)
     {
         writeStepLog ("EXCEPTION: " + juce::String (e.what()));
-        instrument.reset();
+        releaseEngine();
         dadaduzoReader.reset();
         imageStore.clear();
     }
     catch (...)
     {
         writeStepLog ("UNKNOWN EXCEPTION caught");
-        instrument.reset();
+        releaseEngine();
         dadaduzoReader.reset();
         imageStore.clear();
     }
@@ -234,8 +234,21 @@ void VelmorAudioProcessor::construct()
         const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);
 
         writeStepLog ("Step 14: Creating Processor");
+        releaseEngine();
+
         if (instrumentState.isValid())
-            instrument = std::make_unique<InstrumentParameters> (instrumentState);
+        {
+            if (variant == PluginVariant::instrument)
+            {
+                samplerProcessor = std::make_unique<SamplerProcessor> (instrumentState, dadaduzoReader.get());
+                instrument = &samplerProcessor->getInstrumentParameters();
+            }
+            else
+            {
+                ownedInstrument = std::make_unique<InstrumentParameters> (instrumentState);
+                instrument = ownedInstrument.get();
+            }
+        }
 
         writeStepLog ("Step 15: Syncing parameters");
         syncParametersFromPreset();
@@ -263,17 +276,24 @@ VelmorAudioProcessor::~VelmorAudioProcessor()
 
     relays.clear();
 
-    if (instrument != nullptr)
-        instrument->removeListener (this);
-
-    // The instrument (and later the engine) may still reach into the container: it goes first.
-    instrument.reset();
+    // The engine reads its samples through the container: it goes first.
+    releaseEngine();
     dadaduzoReader.reset();
 
     if (holdsFontReference)
         FontLibrary::removeRef();
 
     imageStore.clear();
+}
+
+void VelmorAudioProcessor::releaseEngine()
+{
+    if (instrument != nullptr)
+        instrument->removeListener (this);
+
+    instrument = nullptr;
+    samplerProcessor.reset();
+    ownedInstrument.reset();
 }
 
 juce::AudioProcessor::BusesProperties VelmorAudioProcessor::makeBuses (PluginVariant v)
@@ -335,8 +355,12 @@ bool VelmorAudioProcessor::acceptsMidi() const
 }
 
 //==============================================================================
-void VelmorAudioProcessor::prepareToPlay (double sampleRate, int)
+void VelmorAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    if (samplerProcessor != nullptr)
+        samplerProcessor->prepareSampler (sampleRate, samplesPerBlock,
+                                          getTotalNumInputChannels(), getTotalNumOutputChannels());
+
     const auto outputs = getTotalNumOutputChannels();
     const auto ringFrames = (int) sampleRate;
 
@@ -368,8 +392,6 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             if (const auto bpm = position->getBpm())
                 tempo = *bpm;
 
-    juce::ignoreUnused (tempo);
-
     // The instrument has no input: whatever the host left in the buffer is not ours to play.
     // The effect passes its input through.
     if (variant == PluginVariant::instrument)
@@ -377,6 +399,12 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             buffer.clear (channel, 0, numSamples);
 
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    if (samplerProcessor != nullptr)
+    {
+        samplerProcessor->setTempoBpm (tempo > 0.0 ? tempo : 120.0);
+        samplerProcessor->processBlock (buffer, midi);
+    }
 
     samplesRendered.fetch_add (numSamples, std::memory_order_relaxed);
     meterRing.writeSamples (buffer);

@@ -8,6 +8,7 @@
 
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/InstrumentParameters.h"
+#include "Sampler/SamplerProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -91,7 +92,11 @@ public:
     const NamedImage* getImage (const juce::String& name) const;
 
     /** The instrument wrapper the parameters follow, or null when no instrument was loaded. */
-    InstrumentParameters* getInstrumentParameters() const noexcept { return instrument.get(); }
+    InstrumentParameters* getInstrumentParameters() const noexcept { return instrument; }
+
+    /** The sound engine of the instrument template, or null when no instrument was loaded (and
+        always in the effect template). */
+    SamplerProcessor* getSamplerProcessor() const noexcept { return samplerProcessor.get(); }
 
     /** The preset the parameters drive, or null. Message thread. */
     PresetParameters* getCurrentPreset() const;
@@ -146,7 +151,11 @@ private:
 
     const PluginVariant variant;
     bool holdsFontReference = false;
-    std::unique_ptr<InstrumentParameters> instrument;
+    std::unique_ptr<SamplerProcessor> samplerProcessor;
+    std::unique_ptr<InstrumentParameters> ownedInstrument; // the effect template's, until it has its engine
+    InstrumentParameters* instrument = nullptr;           // the engine's wrapper, or the owned one
+
+    void releaseEngine();
 
     std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
     std::vector<std::unique_ptr<ParameterRelay>> relays;

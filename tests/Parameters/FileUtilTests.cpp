@@ -188,6 +188,9 @@ TEST (FileUtil, NamesThatCouldLeaveTheirFolderAreRefusedAndCreateNothing)
         EXPECT_EQ (FileUtil::getPluginSamplesFolder ("Acme", c.name), juce::File());
         EXPECT_EQ (FileUtil::getPluginSamplesFolder (c.name, "Piano"), juce::File());
         EXPECT_EQ (FileUtil::getUserExpansionsFolder (c.name, ""), juce::File());
+        EXPECT_EQ (FileUtil::getPluginAppDataDir ("Acme", c.name), juce::File());
+        EXPECT_EQ (FileUtil::getPluginAppDataDir (c.name, "Piano"), juce::File());
+        EXPECT_EQ (FileUtil::getPluginDadaduzoFile ("Acme", c.name), juce::File());
 
         if (juce::String (c.name).isNotEmpty())
         {
@@ -224,5 +227,50 @@ TEST (FileUtil, ImagesBecomeBase64PngOrJpegByExtension)
         const auto decoded = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
         EXPECT_EQ (decoded.getWidth(), 8);
         EXPECT_EQ (decoded.getHeight(), 4);
+    }
+}
+
+TEST (FileUtil, PluginDataContainerFallsBackToTheApplicationDataPath)
+{
+    ScopedFolder appData (Folder::userApplicationData);
+
+    const auto expected = appData / "Acme/Grand Piano/PluginData.rom";
+    EXPECT_EQ (FileUtil::getPluginDadaduzoFile ("Acme", "Grand Piano"), expected);
+    EXPECT_TRUE (expected.getParentDirectory().isDirectory()) << "the folder is made for the user to fill";
+    EXPECT_FALSE (expected.exists());
+
+    ASSERT_TRUE (expected.create());
+    EXPECT_EQ (FileUtil::getPluginDadaduzoFile ("Acme", "Grand Piano"), expected);
+}
+
+TEST (FileUtil, AssetFilesResolveFromStoredPaths)
+{
+    ScopedFolder appData (Folder::userApplicationData);
+
+    if (! nothingNearExecutable ("Assets") || ! nothingNearExecutable ("Resources/Assets"))
+        GTEST_SKIP() << "an assets folder near the test binary takes precedence";
+
+    const auto assets = appData / "Velmora/Assets";
+    const auto knob = assets.getChildFile ("Knobs/Metal/Knob_Big.png");
+    ASSERT_TRUE (knob.create());
+    ASSERT_TRUE (assets.getChildFile ("top.png").create());
+    const auto outside = appData / "elsewhere.png";
+    ASSERT_TRUE (outside.create());
+
+    struct Case { const char* label; juce::String path; juce::File expected; };
+    const Case cases[] = {
+        { "empty", "", {} },
+        { "existing absolute path", outside.getFullPathName(), outside },
+        { "relative to the assets", "Knobs/Metal/Knob_Big.png", knob },
+        { "file name in the assets", "C:\\Old\\Machine\\top.png", assets.getChildFile ("top.png") },
+        { "deeper, other letter case", "D:/old/knob_big.PNG", knob },
+        { "relative path cannot climb out", "../elsewhere.png", {} },
+        { "nowhere", "/gone/missing.png", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (FileUtil::resolveAssetFile (c.path), c.expected);
     }
 }

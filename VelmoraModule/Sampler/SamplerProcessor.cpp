@@ -1,0 +1,555 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Sampler/SamplerProcessor.h"
+
+#include "Parameters/EffectParamsSnapshot.h"
+#include "Parameters/FXPresetFile.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/VLog.h"
+#include "Synth/VelmoraSynthVoice.h"
+
+#include <thread>
+
+namespace
+{
+    /** Room for the note events a block gains in the arpeggiator's copy of the host's MIDI. */
+    constexpr int arpeggiatorMidiBytes = 16384;
+
+    constexpr double masterGainRampSeconds = 0.09;
+
+    template <typename Flag>
+    bool consume (Flag& flag) noexcept
+    {
+        bool expected = true;
+        return flag.compare_exchange_strong (expected, false);
+    }
+}
+
+//==============================================================================
+SamplerProcessor::SamplerProcessor (const juce::ValueTree& instrumentState, Dadaduzo::Reader* reader)
+    : state (instrumentState),
+      instrumentParameters (instrumentState),
+      m_dadaduzoReader (reader)
+{
+    state.addListener (&presetRemovalWatcher);
+    formatManager.registerBasicFormats();
+    arpeggiatorMidi.ensureSize (arpeggiatorMidiBytes);
+    arpeggiatorTail.ensureSize (256);
+
+    if (instrumentParameters.getNumPresets() == 0)
+        instrumentParameters.addPreset ("Default");
+
+    publishPreset();
+    reloadSamples();
+    instrumentParameters.addListener (this);
+    registerWithCurrentPreset();
+    applyArpeggiatorSettings();
+    startTimer (100);
+}
+
+SamplerProcessor::~SamplerProcessor()
+{
+    stopTimer();
+    state.removeListener (&presetRemovalWatcher);
+    instrumentParameters.removeListener (this);
+
+    for (auto* preset : instrumentParameters.getAllPresets())
+    {
+        preset->removeListener (this);
+
+        for (auto* layer : preset->getAllLayerParameters())
+        {
+            layer->removeListener (this);
+
+            for (auto* sample : layer->getAllSampleParamters())
+                sample->removeListener (this);
+        }
+    }
+
+    samplerSynth.clearSounds();
+    samplerSynth.clearVoices();
+    retiredSounds.clear();
+}
+
+//==============================================================================
+void SamplerProcessor::prepareSampler (double sampleRate, int samplesPerBlock, int numInChannels, int numOutChannels)
+{
+    audioSettings = { sampleRate, samplesPerBlock, numInChannels, numOutChannels };
+
+    samplerSynth.setCurrentPlaybackSampleRate (sampleRate);
+    arpeggiator.prepare (sampleRate, samplesPerBlock);
+    arpeggiatorMidi.ensureSize (arpeggiatorMidiBytes);
+
+    updateNumVoices();
+    updateVoices();
+
+    auto& masterGain = FXChain.get<GainPos>();
+    masterGain.setRampDurationSeconds (masterGainRampSeconds);
+    FXChain.setBypassed<LimiterPos> (false);
+
+    // The stages keep state for at most two channels; wider buffers get the chain on 0 and 1.
+    FXChain.reset();
+    FXChain.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 });
+
+    // No drive sounds before the first update decides.
+    FXChain.setBypassed<DrivePos> (true);
+    FXChain.setBypassed<SaturationPos> (true);
+    FXChain.setBypassed<DriveOutPos> (true);
+
+    // The master gain starts at its value instead of ramping up from silence.
+    masterGain.setGainDecibels (makeEffectParams (instrumentParameters.getCurrentPreset()).masterGain);
+    masterGain.reset();
+
+    postChain.prepare (sampleRate);
+    chainUpdater.prepare (sampleRate);
+
+    forceUpdateParameters = true;
+    publishSoundSettings();
+}
+
+//==============================================================================
+void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (numChannels == 0)
+        return;
+
+    currentlyProcessing.store (true);
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Read once: the message thread withdraws it (and waits for this block) before the
+    // preset's wrapper can go.
+    const auto* preset = audioPreset.load();
+
+    const int channelsToClear = audioSettings.numOutputChannels > 0 ? juce::jmin (numChannels, audioSettings.numOutputChannels)
+                                                                      : numChannels;
+    for (int ch = 0; ch < channelsToClear; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    juce::MidiBuffer* notes = &midi;
+
+    if (preset != nullptr && audioSettings.sampleRate > 0.0)
+    {
+        updateParameters (makeEffectParams (preset), *preset);
+        chainUpdater.advanceCutoffRamp (numSamples - 1);
+        notes = &runArpeggiator (midi, *preset, numSamples);
+    }
+
+    samplerSynth.renderNextBlock (buffer, *notes, 0, numSamples);
+
+    if (audioSettings.sampleRate > 0.0)
+    {
+        processChain (buffer);
+        postChain.process (buffer, makeEffectParams (preset));
+    }
+
+    currentlyProcessing.store (false);
+}
+
+juce::MidiBuffer& SamplerProcessor::runArpeggiator (juce::MidiBuffer& midi, const PresetParameters& preset, int numSamples) noexcept
+{
+    if (preset.getArpEnabled())
+    {
+        // A copy with room reserved in prepare: the arpeggiator adds its notes to it.
+        arpeggiatorMidi.data.clearQuick();
+        arpeggiatorMidi.data.addArray (midi.data.begin(), midi.data.size());
+        arpeggiator.processMidi (arpeggiatorMidi, numSamples);
+        arpeggiatorWasRunning = true;
+        return arpeggiatorMidi;
+    }
+
+    if (! std::exchange (arpeggiatorWasRunning, false))
+        return midi;
+
+    // Switched off: forget the held keys and run it once more on nothing, so the note it was
+    // sounding gets its note-off, then add that to the block's own events.
+    arpeggiator.reset();
+    arpeggiatorTail.clear();
+    arpeggiator.processMidi (arpeggiatorTail, numSamples);
+
+    arpeggiatorMidi.data.clearQuick();
+    arpeggiatorMidi.data.addArray (midi.data.begin(), midi.data.size());
+    arpeggiatorMidi.addEvents (arpeggiatorTail, 0, -1, 0);
+    return arpeggiatorMidi;
+}
+
+void SamplerProcessor::processChain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    juce::dsp::AudioBlock<float> whole (buffer);
+    auto block = whole.getSubsetChannelBlock (0, (size_t) juce::jmin (2, buffer.getNumChannels()));
+    const auto maxBlock = (size_t) juce::jmax (1, audioSettings.samplesPerBlock);
+
+    // The stages were prepared for blocks of up to samplesPerBlock.
+    for (size_t start = 0; start < block.getNumSamples(); start += maxBlock)
+    {
+        auto part = block.getSubBlock (start, juce::jmin (maxBlock, block.getNumSamples() - start));
+        FXChain.process (juce::dsp::ProcessContextReplacing<float> (part));
+    }
+}
+
+void SamplerProcessor::updateParameters (const EffectParams& effectParams, const PresetParameters& preset)
+{
+    {
+        // Sounds and voices are swapped under this lock on the message thread.
+        const juce::ScopedLock sl (samplerSynth.getLock());
+
+        if (consume (updateSampleParameters) && updateSampleSettings())
+            lastSoundEnvelope = { -1.0f, -1.0f, -1.0f, -1.0f };
+
+        if (consume (updateVoiceParameters))
+            updateVoices (preset);
+
+        updateEnvelope (effectParams);
+    }
+
+    const bool forceUpdate = consume (forceUpdateParameters);
+    chainUpdater.update (FXChain, effectParams, audioSettings.sampleRate, currentTempoBpm.load(), forceUpdate);
+}
+
+EffectParams SamplerProcessor::makeEffectParams (const PresetParameters* preset) noexcept
+{
+    auto params = EffectParamsSnapshot::make (preset);
+
+    if (preset != nullptr)
+    {
+        const auto lfo = preset->getLfoParameters();
+        params.lfoType = lfo.type;
+        params.lfoRate = lfo.rate;
+        params.lfoDepth = lfo.depth;
+        params.lfoRouting = lfo.routing;
+
+        const auto arp = preset->getArpeggiatorParameters();
+        params.arpMode = arp.mode;
+        params.arpSpeed = arp.speed;
+        params.arpEnabled = preset->getArpEnabled();
+        params.synthEnabled = preset->getSynthParameters().enabled;
+    }
+
+    return params;
+}
+
+EffectParams SamplerProcessor::getEffectParams() const noexcept
+{
+    return makeEffectParams (audioPreset.load());
+}
+
+void SamplerProcessor::setTempoBpm (double bpm) noexcept
+{
+    currentTempoBpm.store (bpm > 0.0 ? bpm : 120.0);
+}
+
+//==============================================================================
+void SamplerProcessor::updateNumVoices()
+{
+    auto* preset = instrumentParameters.getCurrentPreset();
+
+    if (preset == nullptr || audioSettings.sampleRate <= 0.0)
+        return;
+
+    const auto mode = preset->getSynthMode();
+    const int samplerVoices = mode == mono ? 1 : mode == mono_legato ? 2 : mode == poly ? preset->getNumVoices() : 0;
+    juce::Logger::writeToLog ("SamplerProcessor: updateNumVoices - Mode=" + juce::String ((int) mode)
+                              + " NumVoices=" + juce::String (samplerVoices));
+
+    const int synthVoices = preset->getSynthParameters().enabled ? numSynthVoices : 0;
+
+    // Counted per kind: the same total made of other kinds still needs a rebuild.
+    int haveSampler = 0, haveSynth = 0;
+
+    for (int i = 0; i < samplerSynth.getNumVoices(); ++i)
+    {
+        auto* voice = samplerSynth.getVoice (i);
+        haveSampler += dynamic_cast<VelmoraVoice*> (voice) != nullptr ? 1 : 0;
+        haveSynth += dynamic_cast<VelmoraSynthVoice*> (voice) != nullptr ? 1 : 0;
+    }
+
+    if (haveSampler == samplerVoices && haveSynth == synthVoices && samplerSynth.getNumVoices() == samplerVoices + synthVoices)
+        return;
+
+    samplerSynth.clearVoices();
+
+    for (int i = 0; i < samplerVoices; ++i)
+        samplerSynth.addVoice (new VelmoraVoice (audioSettings.sampleRate, audioSettings.samplesPerBlock));
+
+    for (int i = 0; i < synthVoices; ++i)
+        samplerSynth.addVoice (new VelmoraSynthVoice());
+
+    lastSynthEnvelope = { -1.0f, -1.0f, -1.0f, -1.0f };
+}
+
+void SamplerProcessor::updateVoices()
+{
+    auto* preset = instrumentParameters.getCurrentPreset();
+
+    if (preset == nullptr)
+    {
+        VLog::log ("WARNING: SamplerProcessor::updateVoices called with NULL presetParameters", VLog::Level::Warning);
+        return;
+    }
+
+    const juce::ScopedLock sl (samplerSynth.getLock());
+    updateVoices (*preset);
+}
+
+void SamplerProcessor::updateVoices (const PresetParameters& preset)
+{
+    VelmoraVoiceParameters parameters;
+    parameters.pitchWheelRangeSemitones = preset.getPitchBendRange();
+    parameters.glideTimeSecs = preset.getGlideTime();
+    parameters.lfoParameters = preset.getLfoParameters();
+    parameters.synthMode = preset.getSynthMode();
+    const auto waveform = preset.getSynthParameters().waveform;
+
+    samplerSynth.forEachVoice ([&] (juce::SynthesiserVoice& voice)
+    {
+        if (auto* samplerVoice = dynamic_cast<VelmoraVoice*> (&voice))
+            samplerVoice->setVoiceParameters (parameters);
+        else if (auto* synthVoice = dynamic_cast<VelmoraSynthVoice*> (&voice))
+            synthVoice->setWaveform (waveform);
+    });
+
+    lastSynthEnvelope = { -1.0f, -1.0f, -1.0f, -1.0f };
+}
+
+void SamplerProcessor::killAllVoices()
+{
+    samplerSynth.killAllVoices();
+}
+
+//==============================================================================
+void SamplerProcessor::loadPreset (const juce::ValueTree& tree)
+{
+    // The wrappers are rebuilt below: the audio thread lets go of the current one first.
+    withdrawPreset();
+    state = tree;
+
+    if (tree.hasType (IDs::PRESET))
+    {
+        juce::ValueTree instrument (IDs::INSTRUMENT);
+        instrument.appendChild (tree.createCopy(), nullptr);
+        instrumentParameters.loadState (instrument);
+    }
+    else
+    {
+        instrumentParameters.loadState (tree);
+    }
+
+    state = instrumentParameters.getInstrumentState();
+    registerWithCurrentPreset();
+    publishPreset();
+    applyArpeggiatorSettings();
+
+    juce::Logger::writeToLog (juce::String ("SamplerProcessor::loadPreset: state valid=") + (tree.isValid() ? "true" : "false")
+                              + " type=" + tree.getType().toString());
+
+    raiseAllUpdateFlags();
+}
+
+void SamplerProcessor::loadFXPreset (const juce::File& file)
+{
+    const auto presets = instrumentParameters.getAllPresets();
+    const auto index = instrumentParameters.getSelectedPresetIndex();
+
+    if (! juce::isPositiveAndBelow (index, (int) presets.size()))
+        return;
+
+    const auto fxPreset = FXPresetFile::read (file);
+
+    if (! fxPreset.isValid())
+        return;
+
+    FXPresetFile::apply (fxPreset, presets[(size_t) index]->presetState, nullptr);
+    forceUpdateParameters = true;
+}
+
+std::vector<SampleParameters*> SamplerProcessor::getAllSampleParams()
+{
+    std::vector<SampleParameters*> all;
+    const auto presets = instrumentParameters.getAllPresets();
+    VLog::log ("Instrument has " + juce::String ((int) presets.size()) + " presets");
+
+    for (auto* preset : presets)
+    {
+        const auto layers = preset->getAllLayerParameters();
+        VLog::log ("Preset has " + juce::String ((int) layers.size()) + " layers");
+
+        for (auto* layer : layers)
+        {
+            const auto samples = layer->getAllSampleParamters();
+            VLog::log ("Layer has " + juce::String ((int) samples.size()) + " samples");
+            all.insert (all.end(), samples.begin(), samples.end());
+        }
+    }
+
+    return all;
+}
+
+//==============================================================================
+void SamplerProcessor::publishPreset()
+{
+    audioPreset.store (instrumentParameters.getCurrentPreset());
+}
+
+void SamplerProcessor::withdrawPreset()
+{
+    audioPreset.store (nullptr);
+
+    // A block that read the old pointer before the store may still use it: let it finish.
+    while (currentlyProcessing.load())
+        std::this_thread::yield();
+}
+
+void SamplerProcessor::PresetRemovalWatcher::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (auto* preset = owner.audioPreset.load(); preset != nullptr && child.hasType (IDs::PRESET) && preset->presetState == child)
+        owner.withdrawPreset();
+}
+
+void SamplerProcessor::registerWithCurrentPreset()
+{
+    if (auto* preset = instrumentParameters.getCurrentPreset())
+        preset->addListener (this); // a listener list holds each listener once
+}
+
+void SamplerProcessor::applyArpeggiatorSettings()
+{
+    if (auto* preset = instrumentParameters.getCurrentPreset())
+    {
+        const auto arp = preset->getArpeggiatorParameters();
+        arpeggiator.setMode (arp.mode);
+        arpeggiator.setSpeed (arp.speed);
+    }
+}
+
+void SamplerProcessor::raiseAllUpdateFlags()
+{
+    forceUpdateParameters = true;
+    updateVoiceCount = true;
+    updateVoiceParameters = true;
+    updateSampleParameters = true;
+}
+
+//==============================================================================
+void SamplerProcessor::newInstrumentLoaded()
+{
+    state = instrumentParameters.getInstrumentState();
+    publishPreset();
+    reloadSamples();
+    registerWithCurrentPreset();
+    applyArpeggiatorSettings();
+    raiseAllUpdateFlags(); // another instrument may ask for other voices
+}
+
+void SamplerProcessor::presetSelected (int)
+{
+    publishPreset();
+    reloadSamples();
+    raiseAllUpdateFlags();
+    registerWithCurrentPreset();
+    applyArpeggiatorSettings();
+}
+
+void SamplerProcessor::numVoicesChanged()       { updateVoiceCount = true; }
+void SamplerProcessor::voiceParametersChanged() { updateVoiceParameters = true; }
+void SamplerProcessor::layerParametersChanged() { publishSoundSettings(); }
+void SamplerProcessor::sampleParametersChanged() { publishSoundSettings(); }
+
+void SamplerProcessor::layerAdded (int layerIndex, int)
+{
+    if (auto* preset = instrumentParameters.getCurrentPreset())
+        if (auto* layer = preset->getLayerParameters (layerIndex))
+            layer->addListener (this);
+
+    publishSoundSettings();
+}
+
+void SamplerProcessor::layerRemoved (int, int layerID)
+{
+    for (const auto& [ids, sound] : sampleMap)
+        if (ids.first == layerID && std::find (removeSoundIDs.begin(), removeSoundIDs.end(), ids) == removeSoundIDs.end())
+            removeSoundIDs.push_back (ids);
+}
+
+void SamplerProcessor::sampleAdded (const juce::File& file, std::pair<int, int> soundIndexes, std::pair<int, int>)
+{
+    updateSampleParameters = false;
+    loadFile (file, soundIndexes.first, soundIndexes.second);
+    publishSoundSettings();
+}
+
+void SamplerProcessor::sampleRemoved (std::pair<int, int>, std::pair<int, int> soundIDs)
+{
+    // Both the preset and the layer report a removal: keep each pair once.
+    if (std::find (removeSoundIDs.begin(), removeSoundIDs.end(), soundIDs) == removeSoundIDs.end())
+        removeSoundIDs.push_back (soundIDs);
+}
+
+void SamplerProcessor::synthParametersChanged()
+{
+    updateVoiceCount = true;
+    updateVoiceParameters = true;
+    applyArpeggiatorSettings();
+}
+
+void SamplerProcessor::layerPitchShifted()
+{
+    // A reload or settings update in progress reads the pitch shift itself; reading it may
+    // complete an older layer's tree, which calls here again.
+    if (soundUpdateDepth == 0)
+        reloadSamples();
+}
+
+void SamplerProcessor::samplePropertyChanged (int, int, const juce::Identifier& propertyId)
+{
+    // Every other property reaches the sounds through the preset's sample-change call.
+    if (propertyId == IDs::sampleReversed)
+        reconcileReversedSounds();
+}
+
+//==============================================================================
+void SamplerProcessor::timerCallback()
+{
+    samplerSynth.writeQueuedTraceLines();
+    freeRetiredSounds();
+
+    if (soundSettingsRetryPending)
+        publishSoundSettings();
+
+    if (currentlyProcessing.load())
+        return;
+
+    if (consume (updateVoiceCount))
+    {
+        updateNumVoices();
+        updateVoiceParameters = true;
+    }
+
+    if (removeSoundIDs.empty())
+        return;
+
+    // A pair whose sample still exists in the current preset (a report from a preset no longer
+    // current, or an ID used again) keeps its sound.
+    std::vector<SoundID> gone;
+
+    for (const auto& ids : removeSoundIDs)
+        if (getSamplerSound (ids) != nullptr && ! currentPresetHasSample (ids))
+            gone.push_back (ids);
+
+    removeSoundIDs.clear();
+
+    if (gone.empty())
+        return;
+
+    killAllVoices();
+
+    for (const auto& ids : gone)
+    {
+        if (auto* sound = getSamplerSound (ids))
+        {
+            removeSound (sound->soundIndex);
+            removeSoundFromSampleMap (ids);
+            renumberSounds();
+        }
+    }
+}
