@@ -222,6 +222,10 @@ void VView::assignLooseControlsToTabs()
             continue;
         }
 
+        // The designer's layers and the images are no elements: they lie on no page.
+        if (node.hasType (IDs::LAYERS) || node.hasType (IDs::IMAGES))
+            continue;
+
         if (const auto named = getContainerId (node); named.isNotEmpty())
         {
             for (const auto& region : regions)

@@ -95,6 +95,10 @@ TEST_F (RenderedFace, LooseControlsOverATabbedContainerJoinOneOfItsPages)
         EXPECT_EQ (faceNode (*processor, c.child)[IDs::parentTabId].toString(), c.tab);
     }
 
+    // The container covers (0, 0), where the layers and images "lie": they are not elements.
+    EXPECT_FALSE (faceNode (*processor, 0).hasProperty (IDs::parentTabId));
+    EXPECT_FALSE (faceNode (*processor, 1).hasProperty (IDs::parentTabId));
+
     // The first loose knob sits on the active page, below the 30 px tab bar.
     auto* first = view.getComponentForNode (faceNode (*processor, 3));
     ASSERT_NE (first, nullptr);
@@ -267,4 +271,131 @@ TEST_F (RenderedFace, EditorTakesTheFacesSizeAndStretchesIt)
     editor->setSize (700, 400);
     EXPECT_EQ (ours->getView()->getBounds(), juce::Rectangle<int> (0, 0, 700, 400));
     processor->editorBeingDeleted (editor.get());
+}
+
+TEST_F (RenderedFace, EveryKindOfElementIsBuiltNamedAndPlaced)
+{
+    auto gui = makeGui (900, 600);
+    embedImage (gui, "vu", makeSolidImage (100, 1000, juce::Colours::green), 0.5);
+    embedImage (gui, "pad", makeSolidImage (200, 100, juce::Colours::grey));
+
+    const auto withImages = [] (juce::ValueTree node, const char* on, const char* off)
+    {
+        node.setProperty (IDs::onImageName, on, nullptr);
+        node.setProperty (IDs::offImageName, off, nullptr);
+        return node;
+    };
+
+    auto meter = withImages (createMeterState (0, 0, 10, 10, 900, 600), "on", "off");
+    meter.setProperty (IDs::linkID, "R Out", nullptr);
+    gui.appendChild (meter, nullptr);
+    auto stillMeter = withImages (createMeterState (1, 0, 60, 10, 900, 600), "on", "off");
+    stillMeter.setProperty (IDs::linkID, juce::String(), nullptr);
+    gui.appendChild (stillMeter, nullptr);
+    gui.appendChild (withImages (createMeterState (2, 0, 110, 10, 900, 600), "on", "absent"), nullptr);   // skipped
+
+    auto vu = createVUMeterState (0, 0, 200, 10, 900, 600);
+    vu.setProperty (IDs::stripImageName, "vu", nullptr);
+    vu.setProperty (IDs::frameHeight, 200, nullptr);   // at scale 0.5: frames of 100 px
+    vu.setProperty (IDs::linkID, "Midi Monitor", nullptr);
+    gui.appendChild (vu, nullptr);
+    auto lostVu = createVUMeterState (1, 0, 200, 300, 900, 600);
+    lostVu.setProperty (IDs::stripImageName, "nowhere", nullptr);
+    gui.appendChild (lostVu, nullptr);                                                               // skipped
+
+    gui.appendChild (withImages (createMidiMeterState (0, 0, 450, 10, 900, 600), "on", "off"), nullptr);
+    gui.appendChild (createSpectrumAnalyzerState (0, 0, 10, 200, 900, 600), nullptr);
+    gui.appendChild (createKeyboardState (0, 0, 10, 500, 900, 600), nullptr);
+
+    auto pad = createDrumPadState (0, 0, 600, 10, 900, 600);
+    pad.setProperty (IDs::drumImageName, "pad", nullptr);
+    gui.appendChild (pad, nullptr);
+
+    auto vendor = createVendorButtonState (0, 0, 600, 200, 900, 600);
+    vendor.setProperty (IDs::vendorName, "Thornquill", nullptr);
+    gui.appendChild (vendor, nullptr);
+
+    auto image = createStaticImageState (0, 0, 700, 200, 50, 50);
+    image.setProperty (IDs::staticImageName, "strip", nullptr);
+    image.setProperty (IDs::hueSaturationOn, true, nullptr);
+    image.setProperty (IDs::lightness, 100.0, nullptr);
+    gui.appendChild (image, nullptr);
+
+    gui.appendChild (createLEDState (0, 0, 800, 300), nullptr);
+
+    auto browser = createExpansionBrowserState (0, 0, 300, 300, 900, 600);
+    browser.setProperty (IDs::browserMode, "preset", nullptr);
+    gui.appendChild (browser, nullptr);
+
+    auto toggleLabel = createLabelState (0, 0, 500, 300, 900, 600, 15.0, "Open");
+    toggleLabel.setProperty (IDs::panelId, "somewhere", nullptr);
+    gui.appendChild (toggleLabel, nullptr);
+
+    auto button = withImages (createButtonState (0, 0, 700, 400, 900, 600), "on", "off");
+    button.setProperty (IDs::linkID, "Limiter On/Off", nullptr);
+    gui.appendChild (button, nullptr);
+
+    const auto before = stepLogSize();
+    auto processor = load (projectWith (gui));
+    VView view (*processor);
+    ASSERT_TRUE (view.isConstructed());
+
+    std::map<juce::String, juce::Component*> byName;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            byName.emplace (child->getName(), child);
+            collect (*child);
+        }
+    };
+    collect (view);
+
+    struct Case { const char* name; juce::Rectangle<int> bounds; };
+    const Case cases[] = {
+        { "Meter: R Out", { 10, 10, 39, 149 } },     { "Meter: ", { 60, 10, 39, 149 } },
+        { "VUMeter: Midi Monitor", { 200, 10, 216, 182 } }, { "MidiMeter", { 450, 10, 84, 84 } },
+        { "Analyzer", {} },                          { "Keyboard", {} },
+        { "DrumPad: 36", {} },                       { "VendorButton: Thornquill", {} },
+        { "StaticImage: strip", { 700, 200, 50, 50 } }, { "PresetBrowserAsset", {} },
+        { "Label[Open]", {} },                       { "Button: Limiter On/Off", { 700, 400, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto found = byName.find (c.name);
+        ASSERT_NE (found, byName.end());
+        EXPECT_TRUE (found->second->isVisible());
+
+        if (! c.bounds.isEmpty())
+        {
+            EXPECT_EQ (found->second->getBounds(), c.bounds);
+        }
+    }
+
+    EXPECT_EQ (byName.count ("Meter: R Out") + byName.count ("Meter: "), 2u);
+    EXPECT_EQ (view.getNumButtonAttachments(), 1);
+
+    auto* vuMeter = dynamic_cast<VVUMeter*> (byName["VUMeter: Midi Monitor"]);
+    ASSERT_NE (vuMeter, nullptr);
+    EXPECT_EQ (vuMeter->getFrameHeight(), 100);
+    EXPECT_EQ (vuMeter->getNumFrames(), 10);
+
+    // A label that toggles a panel takes clicks; the recoloured image is white.
+    bool takesClicks = false, childrenTakeClicks = true;
+    byName["Label[Open]"]->getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    EXPECT_TRUE (takesClicks);
+    auto* recoloured = dynamic_cast<VStaticImage*> (byName["StaticImage: strip"]);
+    ASSERT_NE (recoloured, nullptr);
+    EXPECT_EQ (recoloured->getImage().getPixelAt (32, 32), juce::Colours::white);
+
+    // The LED is a plain panel in its off colour.
+    auto* led = dynamic_cast<PanelComponent*> (view.getComponentForNode (faceNode (*processor, gui.getNumChildren() - 4)));
+    ASSERT_NE (led, nullptr);
+    EXPECT_EQ (led->bgColour, juce::Colour (0xff444444));
+
+    const auto log = stepLogSince (before);
+    EXPECT_TRUE (log.contains (juce::String (juce::CharPointer_UTF8 ("  loadVUMeter: SKIPPING \xe2\x80\x94 imageTree not found for 'nowhere'"))));
+    EXPECT_TRUE (log.contains ("  loadVUMeter: linkID='Midi Monitor' frameH=100 scale=0.5"));
 }
