@@ -3,6 +3,8 @@
 
 #include "GUI/ControlTestSupport.h"
 
+#include "Support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -33,6 +35,7 @@ namespace
 
 TEST (VKeyboard, AClickPlaysTheKeyOnChannelOneAndTheReleaseEndsIt)
 {
+    const Velmora::Testing::ScopedDisplayLock displayLock;
     Keys keys;
     // The framework keyboard only takes clicks that land on it on screen: give it a window.
     keys.keyboard.addToDesktop (juce::ComponentPeer::windowIsTemporary);

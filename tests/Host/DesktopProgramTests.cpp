@@ -55,6 +55,7 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
     if (display == nullptr)
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
+    const Velmora::Testing::ScopedDisplayLock displayLock;
     juce::ChildProcess program;
     ASSERT_TRUE (program.start (juce::String (VELMORA_APP_PATH), 0));
 

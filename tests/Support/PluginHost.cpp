@@ -122,8 +122,7 @@ void PluginHost::pumpMessages (int milliseconds)
 }
 
 EditorWindow::EditorWindow (juce::AudioPluginInstance& plugin)
-    : holdsDisplay (displayLock.enter (5 * 60 * 1000)),
-      editor (plugin.createEditorIfNeeded())
+    : editor (plugin.createEditorIfNeeded())
 {
     if (editor != nullptr)
     {
@@ -144,9 +143,6 @@ EditorWindow::~EditorWindow()
         editor = nullptr;
         PluginHost::pumpMessages (50);
     }
-
-    if (holdsDisplay)
-        displayLock.exit();
 }
 
 // The plug-in draws its face into its own X window inside ours, so the pixels are read back

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Support/TestEnvironment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -66,8 +68,7 @@ namespace Velmora::Testing
         juce::Image snapshot();
 
     private:
-        juce::InterProcessLock displayLock { "velmora-tests-editor-window" };
-        bool holdsDisplay = false;
+        ScopedDisplayLock displayLock;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 }

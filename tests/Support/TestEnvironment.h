@@ -14,6 +14,24 @@ namespace Velmora::Testing
     /** Small checked-in files for tests that exercise real file I/O. */
     juce::File getTestDataFolder();
 
+    /** Held by every test that shows a window on the X display. Snapshots are read back from
+        the X server, so any other window on the same display (another test process's editor,
+        the desktop program, a keyboard put on screen for its clicks) would end up in them.
+        Tests on different displays do not wait for each other. */
+    class ScopedDisplayLock
+    {
+    public:
+        ScopedDisplayLock();
+        ~ScopedDisplayLock();
+
+        bool isHeld() const noexcept { return held; }
+
+    private:
+        juce::InterProcessLock lock;
+        bool held = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedDisplayLock)
+    };
+
     /** A folder of its own below the sandbox, deleted when the object goes. */
     class TempFolder
     {

@@ -80,6 +80,23 @@ TempFolder::TempFolder()
     folder.createDirectory();
 }
 
+static juce::String displayLockName()
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none");
+    return "velmora-tests-display-" + juce::File::createLegalFileName (display.replaceCharacter (':', '_'));
+}
+
+ScopedDisplayLock::ScopedDisplayLock()
+    : lock (displayLockName()), held (lock.enter (5 * 60 * 1000))
+{
+}
+
+ScopedDisplayLock::~ScopedDisplayLock()
+{
+    if (held)
+        lock.exit();
+}
+
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();
