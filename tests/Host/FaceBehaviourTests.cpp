@@ -767,3 +767,55 @@ TEST_F (FaceBehaviour, TheVendorButtonOpensOnlyWebLinks)
         view.getVendorInfo().getWindow()->exitModalState (0);
     }
 }
+
+TEST_F (FaceBehaviour, TheBackgroundFollowsTheStateNodeAndTheImagesProperty)
+{
+    auto gui = makeGui();
+    embedImage (gui, "red", plainImage (8, 8, juce::Colours::red));
+    embedImage (gui, "blue", plainImage (8, 8, juce::Colours::blue));
+    gui.setProperty (IDs::bgImageOnOff, true, nullptr);
+    gui.setProperty (IDs::bgImageName, "red", nullptr);
+
+    // The store holds the images the face uses: a small element uses the other one.
+    auto other = withBounds (createStaticImageState (0, 0, 0, 0, 8, 8), 100, 100, 8, 8);
+    other.setProperty (IDs::staticImageName, "blue", nullptr);
+    gui.appendChild (other, nullptr);
+
+    auto processor = load (projectWith (gui));
+    VView view (*processor);
+    ASSERT_TRUE (view.isConstructed());
+
+    auto state = processor->parameters.state.getChildWithName (IDs::VELMORA_STATE);
+    auto face = state.getChildWithName (IDs::GUI);
+    const auto shownIsBlue = [&view]
+    {
+        return view.createComponentSnapshot ({ 0, 0, 4, 4 }).getPixelAt (2, 2).getBlue() > 200;
+    };
+
+    // Another image name alone changes nothing until the state node or the face's IMAGES
+    // property says so; element nodes and presets never do.
+    struct Step { const char* label; juce::ValueTree node; juce::Identifier property; bool blue; };
+    const Step steps[] = {
+        { "the face's other properties", face, IDs::hue, false },
+        { "an element node", face.getChildWithName (IDs::IMAGES), IDs::imageScale, false },
+        { "a preset", processor->getCurrentPreset()->getPresetState(), IDs::delaySync, false },
+        { "the state node", state, juce::Identifier ("touched"), true },
+    };
+
+    face.setProperty (IDs::bgImageName, "blue", nullptr);
+    EXPECT_FALSE (shownIsBlue());
+    int change = 1000;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        auto node = step.node;
+        node.setProperty (step.property, ++change, nullptr);
+        EXPECT_EQ (shownIsBlue(), step.blue);
+    }
+
+    face.setProperty (IDs::bgImageName, "red", nullptr);
+    EXPECT_TRUE (shownIsBlue());
+    face.setProperty (IDs::IMAGES, "changed", nullptr);
+    EXPECT_FALSE (shownIsBlue());
+}
