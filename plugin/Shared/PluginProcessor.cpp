@@ -480,6 +480,14 @@ PresetParameters* VelmorAudioProcessor::getCurrentPreset() const
     return instrument != nullptr ? instrument->getCurrentPreset() : nullptr;
 }
 
+std::vector<bool> VelmorAudioProcessor::getMidiNoteHasSamplesMapped() const
+{
+    if (auto* preset = getCurrentPreset())
+        return preset->getMidiNotesHasSamplesMapped();
+
+    return {};
+}
+
 void VelmorAudioProcessor::presetSelected (int)
 {
     syncParametersFromPreset();

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The audio processor of both plug-in templates, one per plug-in instance.
 
@@ -100,6 +101,10 @@ public:
 
     /** The preset the parameters drive, or null. Message thread. */
     PresetParameters* getCurrentPreset() const;
+
+    /** One flag per note number 0 to 127: whether a sample of the current preset is mapped to
+        it. Empty without a current preset. Message thread. */
+    std::vector<bool> getMidiNoteHasSamplesMapped() const;
 
     /** Writes a parameter change into the current preset. Message thread (parameter changes
         from other threads are brought here by the processor itself). */

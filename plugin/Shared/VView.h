@@ -146,9 +146,16 @@ public:
     //==============================================================================
     // Behaviour after construction.
 
+    /** Deletes the knobs and faders with their slider attachments and builds them again from
+        their nodes, bound to the current preset; panels return to their design state. */
     void rebuildLayerControls();
+
+    /** Opens the pop-over preset browser over the whole face, creating it on first use. */
     void showPresetBrowser (juce::Button* button);
+
+    /** Turns the processor's waiting analyser block into the points of every analyser. */
     void computeSpectrumFrame();
+
     void launchVendorInfo();
 
     /** Program files / Thornquill / Velmora / FX Presets, created when missing. */
@@ -177,6 +184,14 @@ public:
     const std::vector<std::unique_ptr<VFader>>& getFaders() const noexcept { return faders; }
     const std::vector<std::unique_ptr<VButton>>& getButtons() const noexcept { return buttons; }
     const std::vector<std::unique_ptr<VDropDown>>& getDropDowns() const noexcept { return dropDowns; }
+    const std::vector<std::unique_ptr<VLabel>>& getLabels() const noexcept { return labels; }
+    const std::vector<std::unique_ptr<VMeter>>& getMeters() const noexcept { return meters; }
+    const std::vector<std::unique_ptr<VVUMeter>>& getVUMeters() const noexcept { return vuMeters; }
+    const std::vector<std::unique_ptr<VSpectrumAnalyzer>>& getAnalyzers() const noexcept { return analyzers; }
+    const std::vector<std::unique_ptr<VKeyboard>>& getKeyboards() const noexcept { return keyboards; }
+    const std::vector<std::unique_ptr<VDrumPad>>& getDrumPads() const noexcept { return drumPads; }
+    const std::vector<std::unique_ptr<VVendorButton>>& getVendorButtons() const noexcept { return vendorInfoButtons; }
+    const VendorInfoPopup& getVendorInfo() const noexcept { return vendorInfo; }
     const std::vector<std::unique_ptr<juce::Component>>& getOtherComponents() const noexcept { return otherComponents; }
     const std::vector<std::unique_ptr<VViewTabbedComponent>>& getTabbedContainers() const noexcept { return tabbedContainers; }
     PresetBrowser* getPresetBrowser() const noexcept { return presetBrowser.get(); }
@@ -195,6 +210,9 @@ private:
     void addToFace (juce::Component& component);
     void setButtonsOfPanel (const juce::String& panelId, bool on);
     PanelComponent* findPanel (const juce::String& panelId) const;
+    const juce::ValueTree* findNodeOf (const juce::Component* component) const;
+    void handleToggleClick (const juce::ValueTree& node, juce::Button* button, bool isLabel);
+    void updateKeyboardShading();
 
     VelmorAudioProcessor& processor;
     juce::ValueTree velmoraState;
@@ -235,6 +253,16 @@ private:
     std::map<int, LayerLinkInfo> layerControlLinks;
 
     bool comboChangeGuard = false;
+
+    /** What a selector drop-down's choice does, fixed by its loader: select the preset at the
+        item's position, or load the FX chain preset file listed at that position (the files
+        are kept, so the file loaded is the one the item names, wherever it was found). */
+    struct Selector
+    {
+        bool loadsFxPresets = false;
+        juce::Array<juce::File> fxPresetFiles;
+    };
+    std::map<const juce::ComboBox*, Selector> selectors;
     juce::String vendorUrl, vendorName;
     VendorInfoPopup vendorInfo;
     std::unique_ptr<PresetBrowser> presetBrowser;

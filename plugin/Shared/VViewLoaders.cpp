@@ -6,6 +6,7 @@
 #include "GUI/ControlImages.h"
 #include "GUI/FontLibrary.h"
 #include "Parameters/ColourText.h"
+#include "Parameters/FXPresetFile.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
@@ -20,12 +21,29 @@ namespace
         juce::Logger::writeToLog (line);
     }
 
-    juce::Array<juce::File> listFilesBelow (const juce::File& folder)
+    /** The FX chain preset files below a folder, its subfolders included. Other files are no
+        presets: listing them would offer choices that load nothing. The search guards against
+        link cycles. */
+    juce::Array<juce::File> listFxPresetsBelow (const juce::File& folder)
     {
-        if (! folder.isDirectory())
-            return {};
+        auto files = Velmora::Platform::findFilesRecursively (folder, "*");
+        files.removeIf ([] (const juce::File& file) { return ! file.hasFileExtension (FXPresetFile::fileExtension); });
+        return files;
+    }
 
-        return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::yes);
+    /** A relative path below `folder` ("Presets/FX Chains"), each part matched ignoring case
+        as the system that made the bundle would; an invalid File when a part is missing. */
+    juce::File findFolderIgnoringCase (juce::File folder, const juce::String& relativePath)
+    {
+        for (const auto& part : juce::StringArray::fromTokens (relativePath, "/", ""))
+        {
+            folder = Velmora::Platform::findChildIgnoringCase (folder, part);
+
+            if (! folder.isDirectory())
+                return {};
+        }
+
+        return folder;
     }
 }
 
@@ -230,6 +248,7 @@ void VView::loadDropDown (const juce::ValueTree& node)
     const auto showInstrumentPresets = [this, control, instrument]
     {
         control->showPresets (instrument->getPresetNames(), instrument->getSelectedPresetIndex());
+        selectors[control] = {};
         control->addListener (this);
     };
 
@@ -249,15 +268,14 @@ void VView::loadDropDown (const juce::ValueTree& node)
             if (instrument != nullptr)
                 showInstrumentPresets();
         }
-        else if (instrument != nullptr && instrument->getNumPresets() > 0)
-        {
-            showInstrumentPresets();
-        }
         else
         {
+            // An FX selector always offers FX chain presets: listing the instrument's presets
+            // instead would leave a face with an instrument (every plug-in face) no way to
+            // load one.
             const auto userFolder = getFXPresetsUserFolder();
             debugLine ("VView: FX Mode - Searching in: " + userFolder.getFullPathName());
-            auto files = listFilesBelow (userFolder);
+            auto files = listFxPresetsBelow (userFolder);
             debugLine ("VView: Found " + juce::String (files.size()) + " files in user folder");
 
             if (files.isEmpty())
@@ -267,7 +285,7 @@ void VView::loadDropDown (const juce::ValueTree& node)
 
                 if (legacy.isDirectory() && legacy != userFolder)
                 {
-                    files = listFilesBelow (legacy);
+                    files = listFxPresetsBelow (legacy);
                     debugLine ("VView: Found " + juce::String (files.size()) + " files in legacy folder");
                 }
             }
@@ -282,6 +300,7 @@ void VView::loadDropDown (const juce::ValueTree& node)
             if (names.isEmpty())
                 debugLine ("VView: CRITICAL - No FX presets found in embedded state or folders.");
 
+            selectors[control] = { true, files };
             control->addListener (this);
         }
     }
@@ -362,7 +381,7 @@ juce::File VView::getFXPresetsFactoryFolder (const juce::String& maker, const ju
     for (int searched = 0; searched < 7; ++searched)
     {
         for (const auto* candidate : candidates)
-            if (const auto found = folder.getChildFile (candidate); found.isDirectory())
+            if (const auto found = findFolderIgnoringCase (folder, candidate); found.isDirectory())
                 return found;
 
         const auto parent = folder.getParentDirectory();
@@ -525,8 +544,7 @@ void VView::loadKeyboard (const juce::ValueTree& node)
     control->setRelativeKeyWidth (TreeValues::getDouble (node, IDs::keyWidth));
     control->setKeyRange (TreeValues::getInt (node, IDs::keyRangeStart), TreeValues::getInt (node, IDs::keyRangeEnd));
 
-    // The plug-in has no per-note mapping flags: no key is shaded.
-    control->setMidiNoteHasSamplesMapped ({});
+    control->setMidiNoteHasSamplesMapped (processor.getMidiNoteHasSamplesMapped());
 
     control->setName ("Keyboard");
     placeComponent (control, node);
@@ -576,16 +594,3 @@ void VView::loadLED (const juce::ValueTree& node)
     registerNode (node, led.get());
     otherComponents.push_back (std::move (led));
 }
-
-//==============================================================================
-// What the face does after construction: reacting to selections and clicks, following
-// preset changes and feeding the analysers. These arrive with the face's behaviour.
-
-void VView::presetSelected (int) {}
-void VView::comboBoxChanged (juce::ComboBox*) {}
-void VView::buttonClicked (juce::Button*) {}
-void VView::mouseDown (const juce::MouseEvent&) {}
-void VView::timerCallback() {}
-void VView::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
-void VView::rebuildLayerControls() {}
-void VView::showPresetBrowser (juce::Button*) {}

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A face shown in its own desktop window (under Xvfb in CI), and a mouse that clicks and drags
+// in it. The events enter through the window's peer, where the system's events enter, so the
+// framework's own hit-testing, drag and click logic and modal handling decide what they reach.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Velmora::Testing
+{
+    inline bool hasDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    }
+
+    inline void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Shows a component as a window at the screen's top left for the life of the object.
+        Test processes share one X server without a window manager; like the editor windows of
+        the host tests, only one is shown at a time (the same lock), so no test reads back
+        pixels of another's window. */
+    class FaceWindow
+    {
+    public:
+        explicit FaceWindow (juce::Component& c)
+            : holdsDisplay (displayLock.enter (5 * 60 * 1000)), component (c)
+        {
+            component.setTopLeftPosition (0, 0);
+            component.setOpaque (true);
+            component.addToDesktop (0);
+            component.setVisible (true);
+            pumpMessages (200);
+        }
+
+        ~FaceWindow()
+        {
+            component.removeFromDesktop();
+            pumpMessages (20);
+
+            if (holdsDisplay)
+                displayLock.exit();
+        }
+
+    private:
+        juce::InterProcessLock displayLock { "velmora-tests-editor-window" };
+        bool holdsDisplay = false;
+        juce::Component& component;
+
+        JUCE_DECLARE_NON_COPYABLE (FaceWindow)
+    };
+
+    /** Synthesised mouse input for any component on the desktop (the face, or a pop-up menu
+        or alert window it opened). Positions are in the target component's coordinates. Each
+        click advances the event clock, so separate clicks never count as a double click. */
+    class Mouse
+    {
+    public:
+        void move (juce::Component& target, juce::Point<int> position) { send (target, position, {}); }
+
+        void down (juce::Component& target, juce::Point<int> position)
+        {
+            send (target, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        }
+
+        void up (juce::Component& target, juce::Point<int> position) { send (target, position, {}); }
+
+        void click (juce::Component& target, juce::Point<int> position)
+        {
+            move (target, position);
+            down (target, position);
+            up (target, position);
+            time += 1000;
+        }
+
+        void doubleClick (juce::Component& target, juce::Point<int> position)
+        {
+            move (target, position);
+            down (target, position);
+            up (target, position);
+            down (target, position);
+            up (target, position);
+            time += 1000;
+        }
+
+        /** Presses at `from`, moves to `to` in steps and releases there. */
+        void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> to, int steps = 10)
+        {
+            move (target, from);
+            down (target, from);
+
+            for (int i = 1; i <= steps; ++i)
+            {
+                const auto t = (float) i / (float) steps;
+                const auto p = from.toFloat() + (to - from).toFloat() * t;
+                send (target, p.roundToInt(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            }
+
+            up (target, to);
+            time += 1000;
+        }
+
+    private:
+        void send (juce::Component& target, juce::Point<int> position, juce::ModifierKeys buttons)
+        {
+            auto* top = target.getTopLevelComponent();
+            auto* peer = top != nullptr ? top->getPeer() : nullptr;
+
+            if (peer == nullptr)
+            {
+                ADD_FAILURE() << "the target is not on the desktop";
+                return;
+            }
+
+            // As the system's event handler does before it hands an event on.
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags());
+            const auto inPeer = top->getLocalPoint (&target, position).toFloat();
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys::currentModifiers,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+            time += 20;
+        }
+
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
+    /** The pop-up menu window now on the desktop (a drop-down's list), or null. */
+    inline juce::Component* findPopupMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible() && dynamic_cast<juce::PopupMenu::CustomComponent*> (c) == nullptr
+                                                     && c->getName() == "menu")
+                return c;
+
+        return nullptr;
+    }
+}
