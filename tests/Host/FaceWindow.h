@@ -4,6 +4,8 @@
 // framework's own hit-testing, drag and click logic and modal handling decide what they reach.
 #pragma once
 
+#include "Support/TestEnvironment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Velmora::Testing
@@ -20,13 +22,13 @@ namespace Velmora::Testing
 
     /** Shows a component as a window at the screen's top left for the life of the object.
         Test processes share one X server without a window manager; like the editor windows of
-        the host tests, only one is shown at a time (the same lock), so no test reads back
+        the host tests, only one is shown at a time (the display lock), so no test reads back
         pixels of another's window. */
     class FaceWindow
     {
     public:
         explicit FaceWindow (juce::Component& c)
-            : holdsDisplay (displayLock.enter (5 * 60 * 1000)), component (c)
+            : component (c)
         {
             component.setTopLeftPosition (0, 0);
             component.setOpaque (true);
@@ -39,14 +41,10 @@ namespace Velmora::Testing
         {
             component.removeFromDesktop();
             pumpMessages (20);
-
-            if (holdsDisplay)
-                displayLock.exit();
         }
 
     private:
-        juce::InterProcessLock displayLock { "velmora-tests-editor-window" };
-        bool holdsDisplay = false;
+        ScopedDisplayLock displayLock; // taken before the window shows, released after it went
         juce::Component& component;
 
         JUCE_DECLARE_NON_COPYABLE (FaceWindow)
