@@ -410,27 +410,7 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     meterRing.writeSamples (buffer);
 
     if (buffer.getNumChannels() > 0)
-    {
-        const auto* samples = buffer.getReadPointer (0);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (fifoIndex == fftSize)
-            {
-                // A capture the face has not taken yet is kept; this one is dropped.
-                if (! nextFFTBlockReady.load (std::memory_order_acquire))
-                {
-                    std::fill (fftData.begin(), fftData.end(), 0.0f);
-                    std::copy (fifo.begin(), fifo.end(), fftData.begin());
-                    nextFFTBlockReady.store (true, std::memory_order_release);
-                }
-
-                fifoIndex = 0;
-            }
-
-            fifo[(size_t) fifoIndex++] = samples[i];
-        }
-    }
+        analyser.pushSamples (buffer.getReadPointer (0), numSamples);
 
     midi.clear();
 }

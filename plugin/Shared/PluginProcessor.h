@@ -6,6 +6,7 @@
 #include "Shared/PluginParameters.h"
 #include "Shared/PluginVariant.h"
 
+#include "GUI/SpectrumAnalysis.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/InstrumentParameters.h"
 #include "Sampler/SamplerProcessor.h"
@@ -35,15 +36,14 @@
       the framework's message thread until an editor has been opened: those calls take the
       message manager's lock, so the tree is never touched by two threads at once.
     Hand-offs to the face: the meter ring (atomic positions and samples), the analyser block
-    (`fftData`, owned by the audio thread while `nextFFTBlockReady` is false and by the face
-    while it is true) and an atomic count of rendered samples that drives the meter fall.
+    (`analyser`: owned by the audio thread until it is ready, then by the face until it hands it
+    back) and an atomic count of rendered samples that drives the meter fall.
 */
 class VelmorAudioProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorValueTreeState::Listener,
                              public InstrumentParameters::Listener
 {
 public:
-    static constexpr int fftSize = 2048;
 
     explicit VelmorAudioProcessor (PluginVariant variant);
     ~VelmorAudioProcessor() override;
@@ -128,10 +128,7 @@ public:
 
     ImageStore imageStore;
     juce::AudioProcessorValueTreeState parameters;
-    std::array<float, fftSize> fifo {};
-    std::array<float, fftSize * 2> fftData {};
-    int fifoIndex = 0;
-    std::atomic<bool> nextFFTBlockReady { false };
+    AnalyserCapture analyser; // output channel 0, handed to the face's spectrum analysers
     std::atomic<bool> isPrepared { false };
     juce::MidiKeyboardState keyboardState;
 

@@ -154,7 +154,7 @@ public:
     void showPresetBrowser (juce::Button* button);
 
     /** Turns the processor's waiting analyser block into the points of every analyser. */
-    void computeSpectrumFrame();
+    void computeSpectrumFrame (float* block);
 
     void launchVendorInfo();
 

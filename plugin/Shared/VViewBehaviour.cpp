@@ -209,14 +209,16 @@ void VView::showPresetBrowser (juce::Button* button)
 //==============================================================================
 void VView::timerCallback()
 {
-    if (! processor.nextFFTBlockReady.load (std::memory_order_acquire))
+    auto* block = processor.analyser.getReadyBlock();
+
+    if (block == nullptr)
         return;
 
     // Without an analyser the block is only handed back.
     if (! analyzers.empty())
-        computeSpectrumFrame();
+        computeSpectrumFrame (block);
 
-    processor.nextFFTBlockReady.store (false, std::memory_order_release);
+    processor.analyser.releaseBlock();
 
     for (const auto& analyzer : analyzers)
         analyzer->repaint();

@@ -504,9 +504,9 @@ void VView::loadAnalyzer (const juce::ValueTree& node)
     placeComponent (control, node);
 }
 
-void VView::computeSpectrumFrame()
+void VView::computeSpectrumFrame (float* block)
 {
-    spectrumFrames.computeFrame (processor.fftData.data(), spectrumPoints);
+    spectrumFrames.computeFrame (block, spectrumPoints);
 
     for (const auto& analyzer : analyzers)
         analyzer->setScopeData (spectrumPoints);

@@ -570,11 +570,11 @@ TEST_F (FaceBehaviour, MetersAndAnalysersDrawTheLevelAndFrequencyPlayed)
     const auto output = renderBlocks (*processor, 8);
 
     // The first capture holds the note's start: hand it back unseen and take a steady one.
-    processor->nextFFTBlockReady.store (false);
+    processor->analyser.releaseBlock();
     renderBlocks (*processor, 8);
     const auto steady = renderBlocks (*processor, 1);
     pumpMessages (150);
-    ASSERT_FALSE (processor->nextFFTBlockReady.load());
+    ASSERT_EQ (processor->analyser.getReadyBlock(), nullptr);
 
     float peak = 0.0f;
 

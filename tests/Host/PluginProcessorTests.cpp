@@ -561,25 +561,27 @@ TEST_F (ProcessorTest, AnalyserHandsOverOneCaptureAtATime)
 
     auto first = ramp (2049, 0.0f);
     processor->processBlock (first, midi);
-    ASSERT_TRUE (processor->nextFFTBlockReady.load());
+    const auto* block = processor->analyser.getReadyBlock();
+    ASSERT_NE (block, nullptr);
 
     for (int i = 0; i < 2048; ++i)
-        ASSERT_FLOAT_EQ (processor->fftData[(size_t) i], (float) i * 1.0e-4f);
+        ASSERT_FLOAT_EQ (block[i], (float) i * 1.0e-4f);
     for (int i = 2048; i < 4096; ++i)
-        ASSERT_EQ (processor->fftData[(size_t) i], 0.0f);
+        ASSERT_EQ (block[i], 0.0f);
 
     // Not yet taken by the face: later captures are dropped.
     auto second = ramp (4096, 0.5f);
     processor->processBlock (second, midi);
-    EXPECT_FLOAT_EQ (processor->fftData[1], 1.0e-4f);
+    EXPECT_FLOAT_EQ (block[1], 1.0e-4f);
 
-    processor->nextFFTBlockReady.store (false);
+    processor->analyser.releaseBlock();
     auto third = ramp (2048, 0.25f);
     processor->processBlock (third, midi);
-    ASSERT_TRUE (processor->nextFFTBlockReady.load());
+    block = processor->analyser.getReadyBlock();
+    ASSERT_NE (block, nullptr);
     // The capture starts where the fifo restarted: the last sample of the dropped block.
-    EXPECT_FLOAT_EQ (processor->fftData[0], 0.5f + 4095.0f * 1.0e-4f);
-    EXPECT_FLOAT_EQ (processor->fftData[1], 0.25f);
+    EXPECT_FLOAT_EQ (block[0], 0.5f + 4095.0f * 1.0e-4f);
+    EXPECT_FLOAT_EQ (block[1], 0.25f);
 }
 
 TEST_F (ProcessorTest, ProcessBlockAllocatesNothing)
