@@ -114,46 +114,28 @@ void DynamicEQBand::process (float* left, float* right, int numSamples) noexcept
 }
 
 //==============================================================================
-void DynamicEQ::prepare (double newSampleRate, int samplesPerBlock)
-{
-    sampleRate = newSampleRate;
-    blockSize = samplesPerBlock;
-    control.prepare (newSampleRate);
-}
-
-int DynamicEQ::addBand (const DynamicEQBandParameters& parameters) { return control.add (parameters.limited()); }
-void DynamicEQ::removeBand (int index) { control.remove (index); }
-void DynamicEQ::setBandParameters (int index, const DynamicEQBandParameters& parameters) { control.set (index, parameters.limited()); }
-DynamicEQBandParameters DynamicEQ::getBandParameters (int index) const { return control.get (index); }
-int DynamicEQ::getNumBands() const { return control.size(); }
-void DynamicEQ::clearBands() { control.clear(); }
-
 double DynamicEQ::getGainReduction (int index) const
 {
-    const auto slot = control.getSlot (index);
+    const auto slot = getSlot (index);
     return slot < 0 ? 0.0 : (double) gainReductions[(size_t) slot].load (std::memory_order_relaxed);
 }
 
 void DynamicEQ::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-
-    if (control.acquire())
-        slots.apply (control.current());
+    const auto& list = acquireBands();
 
     if (buffer.getNumChannels() < 2)
         return;
 
-    const auto& list = control.current();
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
     for (int i = 0; i < list.numBands; ++i)
     {
-        const auto slot = (size_t) list.slots[(size_t) i];
-        auto& band = slots.bands[slot];
+        auto& band = bandAt (list, i);
         band.process (left, right, buffer.getNumSamples());
-        gainReductions[slot].store ((float) band.getCurrentGainReduction(), std::memory_order_relaxed);
+        gainReductions[(size_t) list.slots[(size_t) i]].store ((float) band.getCurrentGainReduction(), std::memory_order_relaxed);
     }
 }
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "DSP/AspikFilters.h"
-#include "DSP/VisualEQSupport.h"
+#include "DSP/BandListEQ.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -72,39 +71,19 @@ namespace Velmora::DSP
         buffer with fewer than two channels passes untouched). Threads as for `ParametricEQ`;
         the gain of each band is readable from any thread. At most `MaxBands` bands.
     */
-    class DynamicEQ
+    class DynamicEQ : public BandListEQ<DynamicEQBandParameters, DynamicEQBand, 16>
     {
     public:
-        static constexpr int MaxBands = 16;
-
         DynamicEQ() = default;
-
-        /** Message thread. Every band restarts (filters and envelope) at the next block. */
-        void prepare (double sampleRate, int samplesPerBlock);
-
-        /** Message thread. The new band's index, or -1 when `MaxBands` bands exist. */
-        int addBand (const DynamicEQBandParameters& parameters);
-        void removeBand (int index);
-        void setBandParameters (int index, const DynamicEQBandParameters& parameters);
-        DynamicEQBandParameters getBandParameters (int index) const;
-        int getNumBands() const;
-        void clearBands();
 
         /** Any thread: the gain (dB) the band at `index` applied at the end of the last block;
             0 out of range. */
         double getGainReduction (int index) const;
 
-        double getSampleRate() const noexcept { return sampleRate.load(); }
-        int getBlockSize() const noexcept { return blockSize.load(); }
-
         /** Audio thread. */
         void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
     private:
-        std::atomic<double> sampleRate { 44100.0 };
-        std::atomic<int> blockSize { 512 };
-        BandListControl<DynamicEQBandParameters, MaxBands> control;
-        BandSlots<DynamicEQBand, MaxBands> slots;   ///< audio thread only
         std::array<std::atomic<float>, (size_t) MaxBands> gainReductions {};   ///< per slot, for displays
     };
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DSP/Equalizer.h"
 
+#include "DSP/StereoLoop.h"
+
 #include <algorithm>
 
 void Equalizer::prepare (const juce::dsp::ProcessSpec& spec)
@@ -69,25 +71,9 @@ float Equalizer::processSample (size_t channel, float sample) noexcept
 void Equalizer::processBlock (juce::dsp::AudioBlock<float> block) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    const auto numSamples = block.getNumSamples();
 
-    // Both channels in one loop: their filter chains are independent, so the CPU overlaps them.
-    if (block.getNumChannels() >= 2)
+    Velmora::DSP::processStereoInPlace (block, [this] (size_t channel, float sample) noexcept
     {
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            left[i] = processSample (0, left[i]);
-            right[i] = processSample (1, right[i]);
-        }
-    }
-    else if (block.getNumChannels() == 1)
-    {
-        auto* samples = block.getChannelPointer (0);
-
-        for (size_t i = 0; i < numSamples; ++i)
-            samples[i] = processSample (0, samples[i]);
-    }
+        return processSample (channel, sample);
+    });
 }

@@ -119,40 +119,26 @@ void LRCrossover::design() noexcept
 //==============================================================================
 MultibandDynamics::MultibandDynamics()
 {
+    // Nothing is published yet: the audio side starts from the default settings.
     for (auto& p : processors)
-        p.prepare (master.sampleRate);
+        p.prepare (control.current().sampleRate);
 
-    applySettings (master);
-}
-
-void MultibandDynamics::publishLocked() noexcept
-{
-    exchange.getWriteBuffer() = master;
-    exchange.publish();
+    applySettings (control.current());
 }
 
 void MultibandDynamics::prepare (double newSampleRate, int samplesPerBlock)
 {
-    sampleRate = newSampleRate;
-    blockSize = samplesPerBlock;
-
-    const std::lock_guard<std::mutex> guard (controlLock);
-    master.sampleRate = newSampleRate;
-    ++master.prepareCount;
-    publishLocked();
+    control.prepare (newSampleRate, samplesPerBlock);
 }
 
 void MultibandDynamics::setNumBands (int newNumBands)
 {
-    const std::lock_guard<std::mutex> guard (controlLock);
-    master.numBands = std::clamp (newNumBands, 1, MaxBands);
-    publishLocked();
+    control.update ([newNumBands] (Settings& s) { s.numBands = std::clamp (newNumBands, 1, MaxBands); });
 }
 
 int MultibandDynamics::getNumBands() const
 {
-    const std::lock_guard<std::mutex> guard (controlLock);
-    return master.numBands;
+    return control.read ([] (const Settings& s) { return s.numBands; });
 }
 
 void MultibandDynamics::setCrossoverFrequency (int index, double frequency)
@@ -160,9 +146,10 @@ void MultibandDynamics::setCrossoverFrequency (int index, double frequency)
     if (index < 0 || index >= MaxBands - 1)
         return;
 
-    const std::lock_guard<std::mutex> guard (controlLock);
-    master.crossoverFrequencies[(size_t) index] = clampSetting (frequency, 20.0, 20000.0, 1000.0);
-    publishLocked();
+    control.update ([index, frequency] (Settings& s)
+    {
+        s.crossoverFrequencies[(size_t) index] = clampSetting (frequency, 20.0, 20000.0, 1000.0);
+    });
 }
 
 double MultibandDynamics::getCrossoverFrequency (int index) const
@@ -170,8 +157,7 @@ double MultibandDynamics::getCrossoverFrequency (int index) const
     if (index < 0 || index >= MaxBands - 1)
         return 1000.0;
 
-    const std::lock_guard<std::mutex> guard (controlLock);
-    return master.crossoverFrequencies[(size_t) index];
+    return control.read ([index] (const Settings& s) { return s.crossoverFrequencies[(size_t) index]; });
 }
 
 void MultibandDynamics::setBandParameters (int band, const DynamicsBandParameters& parameters)
@@ -179,9 +165,8 @@ void MultibandDynamics::setBandParameters (int band, const DynamicsBandParameter
     if (band < 0 || band >= MaxBands)
         return;
 
-    const std::lock_guard<std::mutex> guard (controlLock);
-    master.bands[(size_t) band] = parameters.limited();
-    publishLocked();
+    const auto limited = parameters.limited();
+    control.update ([band, &limited] (Settings& s) { s.bands[(size_t) band] = limited; });
 }
 
 DynamicsBandParameters MultibandDynamics::getBandParameters (int band) const
@@ -189,8 +174,7 @@ DynamicsBandParameters MultibandDynamics::getBandParameters (int band) const
     if (band < 0 || band >= MaxBands)
         return {};
 
-    const std::lock_guard<std::mutex> guard (controlLock);
-    return master.bands[(size_t) band];
+    return control.read ([band] (const Settings& s) { return s.bands[(size_t) band]; });
 }
 
 double MultibandDynamics::getGainReduction (int band) const
@@ -237,8 +221,8 @@ void MultibandDynamics::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (exchange.acquireLatest())
-        applySettings (exchange.getReadBuffer());
+    if (control.acquire())
+        applySettings (control.current());
 
     if (buffer.getNumChannels() < 2)
         return;

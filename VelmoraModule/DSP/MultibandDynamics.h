@@ -137,8 +137,8 @@ namespace Velmora::DSP
         /** Any thread: the gain reduction (dB) of a band at the end of the last block. */
         double getGainReduction (int band) const;
 
-        double getSampleRate() const noexcept { return sampleRate.load(); }
-        int getBlockSize() const noexcept { return blockSize.load(); }
+        double getSampleRate() const noexcept { return control.getSampleRate(); }
+        int getBlockSize() const noexcept { return control.getBlockSize(); }
 
         /** Audio thread. */
         void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
@@ -153,15 +153,9 @@ namespace Velmora::DSP
             std::array<DynamicsBandParameters, MaxBands> bands {};
         };
 
-        void publishLocked() noexcept;
         void applySettings (const Settings& settings) noexcept;
 
-        std::atomic<double> sampleRate { 44100.0 };
-        std::atomic<int> blockSize { 512 };
-
-        mutable std::mutex controlLock;   ///< serialises the editing threads; never the audio thread
-        Settings master;
-        TripleBuffer<Settings> exchange;
+        PublishedSettings<Settings> control;
 
         // Audio thread only.
         uint32_t appliedPrepareCount = 0;

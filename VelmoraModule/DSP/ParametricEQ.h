@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "DSP/AspikFilters.h"
-#include "DSP/VisualEQSupport.h"
+#include "DSP/BandListEQ.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,29 +36,11 @@ namespace Velmora::DSP
 
     /** The audio-side object of one parametric band: one filter per channel. Audio thread
         (or before audio starts). */
-    class EQBand
+    class EQBand : public StereoFilterBand<EQBand, EQBandParameters>
     {
     public:
-        EQBand();
-
-        /** Stores the rate, clears both filters and redesigns them. */
-        void prepare (double sampleRate) noexcept;
-
-        /** Redesigns only when a field changed. */
-        void setParameters (const EQBandParameters& newParameters) noexcept;
-        const EQBandParameters& getParameters() const noexcept { return parameters; }
-
-        ASPiK::AudioFilter& getFilter (int channel) noexcept { return filter[channel & 1]; }
-
         /** The filter settings a band of these parameters uses. */
         static ASPiK::AudioFilterParameters designFor (const EQBandParameters& parameters) noexcept;
-
-    private:
-        void updateFilters() noexcept;
-
-        EQBandParameters parameters;
-        ASPiK::AudioFilter filter[2];
-        double sampleRate = 44100.0;
     };
 
     /** An ordered list of bands acting in series on channels 0 and 1.
@@ -69,41 +50,13 @@ namespace Velmora::DSP
         a whole new list at the start of its next block: `processBlock` never sees a list
         being changed and never waits. At most `MaxBands` bands.
     */
-    class ParametricEQ
+    class ParametricEQ : public BandListEQ<EQBandParameters, EQBand, 32>
     {
     public:
-        static constexpr int MaxBands = 32;
-
         ParametricEQ() = default;
 
-        /** Message thread. Every band restarts at the new rate at the next block. */
-        void prepare (double sampleRate, int samplesPerBlock);
-
-        /** Message thread. The new band's index, or -1 when `MaxBands` bands exist. */
-        int addBand (const EQBandParameters& parameters);
-
-        /** Message thread. Ignored out of range. */
-        void removeBand (int index);
-
-        /** Message thread. Ignored out of range; fields are limited to their ranges. */
-        void setBandParameters (int index, const EQBandParameters& parameters);
-
-        /** A default record out of range. */
-        EQBandParameters getBandParameters (int index) const;
-
-        int getNumBands() const;
-        void clearBands();
-
-        double getSampleRate() const noexcept { return sampleRate.load(); }
-        int getBlockSize() const noexcept { return blockSize.load(); }
-
-        /** Audio thread. Filters channels 0 and 1 (the ones present) in place. */
+        /** Audio thread. Filters channels 0 and 1 (the ones present) in place; disabled bands
+            are skipped. */
         void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
-
-    private:
-        std::atomic<double> sampleRate { 44100.0 };
-        std::atomic<int> blockSize { 512 };
-        BandListControl<EQBandParameters, MaxBands> control;
-        BandSlots<EQBand, MaxBands> slots;   ///< audio thread only
     };
 }

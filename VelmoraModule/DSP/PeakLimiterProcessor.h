@@ -3,6 +3,7 @@
 
 #include "DSP/AspikDynamics.h"
 #include "DSP/EffectUnitContext.h"
+#include "DSP/StereoLoop.h"
 
 /** The limiter stage: one peak limiter per channel with its ceiling at -10 dBFS (5 ms attack,
     25 ms release, no make-up gain). It has no settings.
@@ -43,28 +44,11 @@ public:
             return;
 
         juce::ScopedNoDenormals noDenormals;
-        auto& block = context.getOutputBlock();
-        const auto numSamples = block.getNumSamples();
 
-        // Both channels in one loop: their detectors are independent, so the CPU overlaps them.
-        if (block.getNumChannels() >= 2)
+        Velmora::DSP::processStereoInPlace (context.getOutputBlock(), [this] (size_t channel, SampleType sample) noexcept
         {
-            auto* left = block.getChannelPointer (0);
-            auto* right = block.getChannelPointer (1);
-
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                left[i] = static_cast<SampleType> (outLimiter[0].processAudioSample (left[i]));
-                right[i] = static_cast<SampleType> (outLimiter[1].processAudioSample (right[i]));
-            }
-        }
-        else if (block.getNumChannels() == 1)
-        {
-            auto* samples = block.getChannelPointer (0);
-
-            for (size_t i = 0; i < numSamples; ++i)
-                samples[i] = static_cast<SampleType> (outLimiter[0].processAudioSample (samples[i]));
-        }
+            return static_cast<SampleType> (outLimiter[channel].processAudioSample (sample));
+        });
     }
 
 private:

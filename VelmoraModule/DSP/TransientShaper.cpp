@@ -19,37 +19,24 @@ TransientShaperParameters TransientShaperParameters::limited() const noexcept
 
 TransientShaper::TransientShaper()
 {
-    applySettings (master);
-}
-
-void TransientShaper::publishLocked() noexcept
-{
-    exchange.getWriteBuffer() = master;
-    exchange.publish();
+    // Nothing is published yet: the audio side starts from the default settings.
+    applySettings (control.current());
 }
 
 void TransientShaper::prepare (double newSampleRate, int samplesPerBlock)
 {
-    sampleRate = newSampleRate;
-    blockSize = samplesPerBlock;
-
-    const std::lock_guard<std::mutex> guard (controlLock);
-    master.sampleRate = newSampleRate;
-    ++master.prepareCount;
-    publishLocked();
+    control.prepare (newSampleRate, samplesPerBlock);
 }
 
 void TransientShaper::setParameters (const TransientShaperParameters& newParameters)
 {
-    const std::lock_guard<std::mutex> guard (controlLock);
-    master.parameters = newParameters.limited();
-    publishLocked();
+    const auto limited = newParameters.limited();
+    control.update ([&limited] (Settings& s) { s.parameters = limited; });
 }
 
 TransientShaperParameters TransientShaper::getParameters() const
 {
-    const std::lock_guard<std::mutex> guard (controlLock);
-    return master.parameters;
+    return control.read ([] (const Settings& s) { return s.parameters; });
 }
 
 void TransientShaper::applySettings (const Settings& settings) noexcept
@@ -73,8 +60,8 @@ void TransientShaper::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (exchange.acquireLatest())
-        applySettings (exchange.getReadBuffer());
+    if (control.acquire())
+        applySettings (control.current());
 
     if (buffer.getNumChannels() < 2 || ! parameters.enabled)
         return;

@@ -48,8 +48,8 @@ namespace Velmora::DSP
         double getTransientLevel() const noexcept { return transientLevel.load (std::memory_order_relaxed); }
         double getSustainLevel() const noexcept { return sustainLevel.load (std::memory_order_relaxed); }
 
-        double getSampleRate() const noexcept { return sampleRate.load(); }
-        int getBlockSize() const noexcept { return blockSize.load(); }
+        double getSampleRate() const noexcept { return control.getSampleRate(); }
+        int getBlockSize() const noexcept { return control.getBlockSize(); }
 
         /** Audio thread. */
         void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
@@ -62,15 +62,9 @@ namespace Velmora::DSP
             TransientShaperParameters parameters;
         };
 
-        void publishLocked() noexcept;
         void applySettings (const Settings& settings) noexcept;
 
-        std::atomic<double> sampleRate { 44100.0 };
-        std::atomic<int> blockSize { 512 };
-
-        mutable std::mutex controlLock;   ///< serialises the editing threads; never the audio thread
-        Settings master;
-        TripleBuffer<Settings> exchange;
+        PublishedSettings<Settings> control;
 
         // Audio thread only.
         TransientShaperParameters parameters;

@@ -3,6 +3,7 @@
 
 #include "DSP/AspikDynamics.h"
 #include "DSP/EffectUnitContext.h"
+#include "DSP/StereoLoop.h"
 #include "Parameters/PresetRecords.h"
 
 #include <algorithm>
@@ -63,36 +64,14 @@ public:
             return;
 
         juce::ScopedNoDenormals noDenormals;
-        auto& block = context.getOutputBlock();
-        const auto numSamples = block.getNumSamples();
         const auto wet = static_cast<double> (params.mix) / 100.0;
 
-        const auto compress = [this, wet] (size_t channel, SampleType sample) noexcept
+        Velmora::DSP::processStereoInPlace (context.getOutputBlock(), [this, wet] (size_t channel, SampleType sample) noexcept
         {
             const double x = sample;
             const auto w = processor[channel].processAudioSample (x);
             return static_cast<SampleType> (wet >= 1.0 ? w : x * (1.0 - wet) + w * wet);
-        };
-
-        // Both channels in one loop: their detectors are independent, so the CPU overlaps them.
-        if (block.getNumChannels() >= 2)
-        {
-            auto* left = block.getChannelPointer (0);
-            auto* right = block.getChannelPointer (1);
-
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                left[i] = compress (0, left[i]);
-                right[i] = compress (1, right[i]);
-            }
-        }
-        else if (block.getNumChannels() == 1)
-        {
-            auto* samples = block.getChannelPointer (0);
-
-            for (size_t i = 0; i < numSamples; ++i)
-                samples[i] = compress (0, samples[i]);
-        }
+        });
     }
 
 private:
