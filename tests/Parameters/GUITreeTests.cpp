@@ -9,54 +9,18 @@
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 
+#include "TreePropertyExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <set>
 
+using namespace Velmora::Testing;
+
 namespace
 {
-enum class Kind { Int, Double, Bool, Text };
-
-struct Property
-{
-    const char* name;
-    Kind kind;
-    juce::var value;   ///< void: any value of that kind (generated ids)
-};
-
-Kind kindOf (const juce::var& value)
-{
-    if (value.isInt())    return Kind::Int;
-    if (value.isDouble()) return Kind::Double;
-    if (value.isBool())   return Kind::Bool;
-    return Kind::Text;
-}
-
-// Names, order, kinds and values are what saved files carry.
-void expectProperties (const juce::ValueTree& node, const std::vector<Property>& expected)
-{
-    ASSERT_EQ (node.getNumProperties(), (int) expected.size());
-
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        const auto& p = expected[i];
-        SCOPED_TRACE (p.name);
-        EXPECT_EQ (node.getPropertyName ((int) i).toString(), p.name);
-        const auto& actual = node[p.name];
-        EXPECT_TRUE (kindOf (actual) == p.kind);
-
-        if (p.value.isVoid())
-            continue;
-
-        if (p.kind == Kind::Double)
-            EXPECT_EQ ((double) actual, (double) p.value);
-        else
-            EXPECT_EQ (actual.toString(), p.value.toString());
-    }
-}
-
 std::vector<juce::String> childTypes (const juce::ValueTree& node)
 {
     std::vector<juce::String> types;

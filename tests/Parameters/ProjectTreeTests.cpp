@@ -2,49 +2,13 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 
+#include "TreePropertyExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace
-{
-enum class Kind { Int, Double, Bool, Text };
-
-struct Property
-{
-    const char* name;
-    Kind kind;
-    juce::var value;
-};
-
-Kind kindOf (const juce::var& value)
-{
-    if (value.isInt())    return Kind::Int;
-    if (value.isDouble()) return Kind::Double;
-    if (value.isBool())   return Kind::Bool;
-    return Kind::Text;
-}
-
-// Names, order, kinds and values are what saved files carry.
-void expectProperties (const juce::ValueTree& node, const std::vector<Property>& expected)
-{
-    ASSERT_EQ (node.getNumProperties(), (int) expected.size());
-
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        const auto& p = expected[i];
-        SCOPED_TRACE (p.name);
-        EXPECT_EQ (node.getPropertyName ((int) i).toString(), p.name);
-        const auto& actual = node[p.name];
-        EXPECT_TRUE (kindOf (actual) == p.kind);
-
-        if (p.kind == Kind::Double)
-            EXPECT_EQ ((double) actual, (double) p.value);
-        else
-            EXPECT_EQ (actual.toString(), p.value.toString());
-    }
-}
-}
+using namespace Velmora::Testing;
 
 TEST (ProjectTree, NewProjectHasOneInstrumentWithOnePresetAndOneLayer)
 {
