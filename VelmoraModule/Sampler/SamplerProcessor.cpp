@@ -7,7 +7,6 @@
 #include "Parameters/VLog.h"
 #include "Synth/VelmoraSynthVoice.h"
 
-#include <thread>
 
 namespace
 {
@@ -30,7 +29,6 @@ SamplerProcessor::SamplerProcessor (const juce::ValueTree& instrumentState, Dada
       instrumentParameters (instrumentState),
       m_dadaduzoReader (reader)
 {
-    state.addListener (&presetRemovalWatcher);
     formatManager.registerBasicFormats();
     arpeggiatorMidi.ensureSize (arpeggiatorMidiBytes);
     arpeggiatorTail.ensureSize (256);
@@ -49,7 +47,6 @@ SamplerProcessor::SamplerProcessor (const juce::ValueTree& instrumentState, Dada
 SamplerProcessor::~SamplerProcessor()
 {
     stopTimer();
-    state.removeListener (&presetRemovalWatcher);
     instrumentParameters.removeListener (this);
 
     for (auto* preset : instrumentParameters.getAllPresets())
@@ -118,8 +115,8 @@ void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     currentlyProcessing.store (true);
     const juce::ScopedNoDenormals noDenormals;
 
-    // Read once: the message thread withdraws it (and waits for this block) before the
-    // preset's wrapper can go.
+    // Read once per block. A wrapper the message thread drops stays alive for a while after
+    // (the instrument wrapper retires it), so this block may finish with it.
     const auto* preset = audioPreset.load();
 
     const int channelsToClear = audioSettings.numOutputChannels > 0 ? juce::jmin (numChannels, audioSettings.numOutputChannels)
@@ -320,8 +317,7 @@ void SamplerProcessor::killAllVoices()
 //==============================================================================
 void SamplerProcessor::loadPreset (const juce::ValueTree& tree)
 {
-    // The wrappers are rebuilt below: the audio thread lets go of the current one first.
-    withdrawPreset();
+    // The wrappers are rebuilt below; the old ones outlive any block still reading them.
     state = tree;
 
     if (tree.hasType (IDs::PRESET))
@@ -391,20 +387,6 @@ void SamplerProcessor::publishPreset()
     audioPreset.store (instrumentParameters.getCurrentPreset());
 }
 
-void SamplerProcessor::withdrawPreset()
-{
-    audioPreset.store (nullptr);
-
-    // A block that read the old pointer before the store may still use it: let it finish.
-    while (currentlyProcessing.load())
-        std::this_thread::yield();
-}
-
-void SamplerProcessor::PresetRemovalWatcher::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
-{
-    if (auto* preset = owner.audioPreset.load(); preset != nullptr && child.hasType (IDs::PRESET) && preset->presetState == child)
-        owner.withdrawPreset();
-}
 
 void SamplerProcessor::registerWithCurrentPreset()
 {

@@ -136,18 +136,6 @@ public:
     static constexpr double maxSampleLengthSeconds = 10.0;
 
 private:
-    /** Sees a PRESET leave the instrument before the instrument wrapper deletes its wrapper:
-        value-tree listeners are called in the order of their handles' addresses, and `state`
-        lies before the wrapper's own handle in this object. */
-    class PresetRemovalWatcher final : public juce::ValueTree::Listener
-    {
-    public:
-        explicit PresetRemovalWatcher (SamplerProcessor& o) : owner (o) {}
-        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int) override;
-
-    private:
-        SamplerProcessor& owner;
-    };
 
     void timerCallback() override;
 
@@ -158,7 +146,6 @@ private:
     juce::MidiBuffer& runArpeggiator (juce::MidiBuffer& midi, const PresetParameters& preset, int numSamples) noexcept;
 
     void publishPreset();
-    void withdrawPreset();
     void registerWithCurrentPreset();
     void applyArpeggiatorSettings();
     void raiseAllUpdateFlags();
@@ -175,7 +162,6 @@ private:
     VelmoraSound::Ptr makeSound (SampleParameters& sample, int layerID, const juce::String& name, juce::AudioFormatReader& reader);
 
     juce::ValueTree state;
-    PresetRemovalWatcher presetRemovalWatcher { *this };
     InstrumentParameters instrumentParameters;
 
     std::atomic<bool> currentlyProcessing { false };
