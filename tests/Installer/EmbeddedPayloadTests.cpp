@@ -5,50 +5,13 @@
 #include "Support/PluginHost.h"
 #include "Worker/FileWriting.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "Installer/DesktopWindows.h"
 
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
 namespace
 {
-    bool hasWindowNamed (Display* display, Window window, const juce::String& name, int depth = 0)
-    {
-        if (depth > 6)
-            return false;
-
-        XTextProperty property {};
-
-        if (XGetWMName (display, window, &property) != 0 && property.value != nullptr)
-        {
-            const auto title = juce::String::fromUTF8 (reinterpret_cast<const char*> (property.value),
-                                                       static_cast<int> (property.nitems));
-            XFree (property.value);
-            XWindowAttributes attributes;
-
-            if (title == name && XGetWindowAttributes (display, window, &attributes) != 0
-                && attributes.map_state == IsViewable)
-                return true;
-        }
-
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-            return false;
-
-        bool found = false;
-
-        for (unsigned int i = 0; i < count && ! found; ++i)
-            found = hasWindowNamed (display, children[i], name, depth + 1);
-
-        if (children != nullptr)
-            XFree (children);
-
-        return found;
-    }
-
     /** One install of the embedded payload for all tests of this file. */
     struct EmbeddedInstall
     {
@@ -109,28 +72,16 @@ TEST (EmbeddedPayload, TheInstalledProgramStarts)
     auto& install = EmbeddedInstall::get();
     ASSERT_EQ (install.reporter.installEnds, 1);
 
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     const ScopedDisplayLock displayLock;
     juce::ChildProcess program;
-    ASSERT_TRUE (program.start (install.roots.defaultInstallFolder().getChildFile ("Velmora").getFullPathName(), 0));
+    ASSERT_TRUE (program.start (juce::StringArray { install.roots.defaultInstallFolder().getChildFile ("Velmora").getFullPathName() }, 0));
 
-    bool shown = false;
-
-    for (int i = 0; i < 100 && ! shown && program.isRunning(); ++i)
-    {
-        juce::Thread::sleep (100);
-        shown = hasWindowNamed (display, DefaultRootWindow (display), "Velmora");
-    }
-
-    EXPECT_TRUE (shown);
+    EXPECT_TRUE (waitForWindowNamed (program, "Velmora"));
     EXPECT_TRUE (program.isRunning());
-
     program.kill();
-    XCloseDisplay (display);
 }
 
 TEST (EmbeddedPayload, TheInstalledInstrumentTemplateLoadsInAHost)
