@@ -59,6 +59,11 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
 
     EXPECT_TRUE (waitForWindowNamed (program, "Velmora 2.5 Installer"));
     EXPECT_TRUE (program.isRunning());
+
+    // The window may map before its content has looked for the manifest.
+    for (int i = 0; i < 50 && ! roots.manifestFolder().isDirectory(); ++i)
+        juce::Thread::sleep (100);
+
     EXPECT_TRUE (roots.manifestFolder().isDirectory()) << "the manifest is looked for where the variable says";
     EXPECT_FALSE (roots.defaultInstallFolder().exists()) << "nothing is installed before the user asks";
 
