@@ -19,7 +19,7 @@ namespace
         throw std::runtime_error (message.toStdString());
     }
 
-    void require (const juce::Result& result)
+    void throwIfFailed (const juce::Result& result)
     {
         if (result.failed())
             fail (result.getErrorMessage());
@@ -65,7 +65,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         copier.record (nullptr);
 
         checkCancelled();
-        Installer::require (FileWriting::createFolder (installFolder));
+        throwIfFailed (FileWriting::createFolder (installFolder));
 
         reporter.progressChanged (0.05, "Copying application files...");
         const auto programFile = installFolder.getChildFile (InstallNames::programFile);
@@ -85,7 +85,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 
         const InstallManifest manifest { installFolder, roots.instrumentBundle(), roots.effectBundle(),
                                          dataFolder, getShortcutFiles() };
-        Installer::require (writeManifest (manifest));
+        throwIfFailed (writeManifest (manifest));
         recordDataFiles();
 
         copyAssets (templatesFolder);
@@ -112,7 +112,7 @@ void InstallWorker::installProgram (const juce::File& programFile)
 
 void InstallWorker::installBundles (const juce::File& templatesFolder)
 {
-    Installer::require (FileWriting::createFolder (roots.vst3Folder));
+    throwIfFailed (FileWriting::createFolder (roots.vst3Folder));
 
     reporter.progressChanged (0.25, "Installing Velmora.vst3...");
     require (extractBundleResource (instrumentPayload, roots.instrumentBundle()), "Failed to extract Velmora.vst3 bundle");
@@ -122,7 +122,7 @@ void InstallWorker::installBundles (const juce::File& templatesFolder)
     checkCancelled();
 
     // The desktop program's export looks for its templates beside itself.
-    Installer::require (FileWriting::createFolder (templatesFolder));
+    throwIfFailed (FileWriting::createFolder (templatesFolder));
 
     for (const auto& bundle : { roots.instrumentBundle(), roots.effectBundle() })
     {
@@ -141,7 +141,7 @@ void InstallWorker::installShortcuts (const juce::File& programFile)
     for (const auto& shortcut : getShortcutFiles())
     {
         checkCancelled();
-        Installer::require (DesktopShortcut::write (shortcut, programFile));
+        throwIfFailed (DesktopShortcut::write (shortcut, programFile));
     }
 }
 
@@ -190,7 +190,7 @@ void InstallWorker::recordDataFiles() const
         if (file.isAChildOf (dataFolder))
             lines.addIfNotAlreadyThere (file.getRelativePathFrom (dataFolder));
 
-    Installer::require (FileWriting::replaceWithText (roots.installedFilesList(), lines.joinIntoString ("\n") + "\n"));
+    throwIfFailed (FileWriting::replaceWithText (roots.installedFilesList(), lines.joinIntoString ("\n") + "\n"));
 }
 
 //==============================================================================
@@ -298,7 +298,7 @@ juce::File InstallWorker::getManifestFile() const
 juce::File InstallWorker::getDataDirectory() const
 {
     const auto folder = roots.dataDirectory();
-    Installer::require (FileWriting::createFolder (folder));
+    throwIfFailed (FileWriting::createFolder (folder));
     return folder;
 }
 
@@ -366,7 +366,7 @@ void InstallWorker::checkManifestPaths (const InstallManifest& manifest, const j
     auto checkIfGiven = [] (const juce::File& path, auto&& check)
     {
         if (path != juce::File())
-            Installer::require (check (path));
+            throwIfFailed (check (path));
     };
 
     checkIfGiven (manifest.installDir, [&] (const juce::File& p) { return guard.checkNotProtected (p); });
