@@ -4,6 +4,7 @@
 #include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Shell/EmbeddedImages.h"
 
 #include <vector>
 
@@ -109,4 +110,19 @@ void assignComponentParentTabs (juce::ValueTree& projectRoot)
 
     assignTabs (design);
     FontLibrary::embedFontsToValueTree (design);
+
+    auto images = design.getChildWithName (IDs::IMAGES);
+
+    if (! images.isValid())
+    {
+        images = juce::ValueTree (IDs::IMAGES);
+        design.appendChild (images, nullptr);
+    }
+
+    const auto backgroundName = design[IDs::bgImageName].toString();
+
+    if (backgroundName.isNotEmpty() && ! images.getChildWithName (backgroundName).isValid())
+        EmbeddedImages::saveBase64BackgroundImage (images, design[IDs::bgImagePath].toString(), backgroundName, images);
+
+    EmbeddedImages::embedReferencedImages (design, images);
 }

@@ -3,8 +3,15 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Shell/ComponentParentTabs.h"
+#include "Support/TestEnvironment.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+
+using namespace Velmora::Testing;
 
 namespace
 {
@@ -70,4 +77,69 @@ TEST (ComponentParentTabs, ADesignWithoutTabbedContainersKeepsItsElements)
 
     assignComponentParentTabs (project);
     EXPECT_TRUE (knob.isEquivalentTo (before));
+}
+
+TEST (ComponentParentTabs, TheBackgroundAndElementImagesAreEmbedded)
+{
+    TempFolder folder;
+    const auto writePng = [&folder] (const juce::String& name, int w, int h)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        image.clear (image.getBounds(), juce::Colours::teal);
+        const auto file = folder / name;
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return file;
+    };
+
+    auto project = createProjectState (createBlankGUIState());
+    auto gui = project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "backdrop", nullptr);
+    gui.setProperty (IDs::bgImagePath, writePng ("backdrop.png", 120, 90).getFullPathName(), nullptr);
+
+    const auto strip = writePng ("strip.png", 80, 800);   // ten frames of 80 x 80
+
+    struct Case { const char* label; int w, frameHeight; double scale; int width, height; };
+    const Case cases[] = {
+        { "strip to the element's width, whole frames", 40, 80, 0.5, 40, 400 },
+        { "an element without a size keeps the image",   0,  0, 1.0, 80, 800 },
+    };
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        auto knob = element (IDs::KNOB, 500 + i * 50, 500);
+        knob.setProperty (IDs::w, cases[i].w, nullptr);
+        knob.setProperty (IDs::frameHeight, cases[i].frameHeight, nullptr);
+        knob.setProperty (IDs::stripImagePath, strip.getFullPathName(), nullptr);
+        knob.setProperty (IDs::stripImageName, "strip" + juce::String (i), nullptr);
+        gui.appendChild (knob, nullptr);
+    }
+
+    assignComponentParentTabs (project);
+    const auto images = gui.getChildWithName (IDs::IMAGES);
+    ASSERT_TRUE (images.isValid());
+
+    const auto decoded = [&images] (const juce::String& name)
+    {
+        juce::MemoryBlock data;
+        data.fromBase64Encoding (images.getChildWithName (name)[IDs::imageData].toString());
+        return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    };
+
+    EXPECT_EQ (decoded ("backdrop").getBounds(), juce::Rectangle<int> (120, 90));
+    EXPECT_EQ ((double) images.getChildWithName ("backdrop")[IDs::imageScale], 1.0);
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].label);
+        const auto name = "strip" + juce::String (i);
+        EXPECT_DOUBLE_EQ ((double) images.getChildWithName (name)[IDs::imageScale], cases[i].scale);
+        EXPECT_EQ (decoded (name).getBounds(), juce::Rectangle<int> (cases[i].width, cases[i].height));
+    }
+
+    // A second run with the files gone keeps what is embedded.
+    ASSERT_TRUE (strip.deleteFile());
+    const auto before = images.createCopy();
+    assignComponentParentTabs (project);
+    EXPECT_TRUE (images.isEquivalentTo (before));
 }
