@@ -144,6 +144,16 @@ juce::String getBundleBinaryFolderName()
     return "x86_64-linux";
 }
 
+juce::String getBundleModuleExtension()
+{
+    return ".so";
+}
+
+juce::Array<juce::File> getSystemVST3Folders()
+{
+    return { juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") };
+}
+
 juce::String normaliseStoredPath (const juce::String& storedPath)
 {
     auto path = storedPath.trim().replaceCharacter ('\\', '/');
