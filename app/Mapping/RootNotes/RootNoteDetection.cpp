@@ -68,54 +68,54 @@ namespace
         return true;
     }
 
-    std::vector<float> readMonoWindow (juce::AudioFormatReader& reader, int numSamples)
-    {
-        const auto numChannels = juce::jmax (1, (int) reader.numChannels);
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        if (! reader.read (&buffer, 0, numSamples, 0, true, numChannels > 1))
-            return {};
-
-        std::vector<float> mono (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples);
-
-        if (numChannels > 1)
-        {
-            for (int channel = 1; channel < numChannels; ++channel)
-            {
-                const auto* samples = buffer.getReadPointer (channel);
-
-                for (int i = 0; i < numSamples; ++i)
-                    mono[(size_t) i] += samples[i];
-            }
-
-            const auto scale = 1.0f / (float) numChannels;
-
-            for (auto& sample : mono)
-                sample *= scale;
-        }
-
-        return mono;
-    }
-
-    /** Positions where the signal changes sign with a magnitude above the noise threshold. */
-    std::vector<int> findZeroCrossings (const std::vector<float>& samples)
+    /** Finds the positions in the first `numSamples` samples where the channel average
+        changes sign with a magnitude above the noise threshold. Reads in blocks of bounded
+        size, so a header claiming thousands of channels costs no more memory than a stereo
+        file. False when the file cannot be read. */
+    bool findZeroCrossings (juce::AudioFormatReader& reader, int numSamples, std::vector<int>& crossings)
     {
         constexpr float minimumMagnitude = 0.05f;
-        std::vector<int> crossings;
-        bool isPositive = samples.front() > 0.0f;
+        constexpr int maxValuesPerBlock = 1 << 18;
 
-        for (size_t i = 1; i < samples.size(); ++i)
+        const auto numChannels = juce::jmax (1, (int) reader.numChannels);
+        const auto blockLength = juce::jmax (1, maxValuesPerBlock / numChannels);
+        const auto scale = 1.0f / (float) numChannels;
+        juce::AudioBuffer<float> block (numChannels, blockLength);
+        bool isPositive = false;
+
+        for (int start = 0; start < numSamples; start += blockLength)
         {
-            const bool candidate = samples[i] > 0.0f;
+            const auto length = juce::jmin (blockLength, numSamples - start);
 
-            if (candidate != isPositive && std::abs (samples[i]) > minimumMagnitude)
+            if (! reader.read (&block, 0, length, start, true, numChannels > 1))
+                return false;
+
+            for (int i = 0; i < length; ++i)
             {
-                isPositive = candidate;
-                crossings.push_back ((int) i);
+                float sample = block.getSample (0, i);
+
+                if (numChannels > 1)
+                {
+                    for (int channel = 1; channel < numChannels; ++channel)
+                        sample += block.getSample (channel, i);
+
+                    sample *= scale;
+                }
+
+                const auto position = start + i;
+                const bool candidate = sample > 0.0f;
+
+                if (position == 0)
+                    isPositive = candidate;
+                else if (candidate != isPositive && std::abs (sample) > minimumMagnitude)
+                {
+                    isPositive = candidate;
+                    crossings.push_back (position);
+                }
             }
         }
 
-        return crossings;
+        return true;
     }
 }
 
@@ -164,7 +164,8 @@ int noteNameToMidiNote (const std::string& noteName)
 
     int octave = 0;
 
-    if (! readInt (noteName.substr (octaveStart), octave))
+    // Octaves beyond -3 to 11 hold no note even after an accidental moved them by one.
+    if (! readInt (noteName.substr (octaveStart), octave) || octave < -3 || octave > 11)
         return -1;
 
     if (pitchClass < 0)         // C flat: B of the octave below
@@ -198,25 +199,22 @@ int detectRootNoteFromAudio (const juce::File& file)
     if (reader == nullptr || reader->lengthInSamples <= 1)
         return -1;
 
-    const auto sampleRate = (int) reader->sampleRate;
+    // The rate counts in whole hertz. Kept as a double: a damaged header may hold a rate or a
+    // length no int can take.
+    const auto sampleRate = std::trunc (reader->sampleRate);
 
-    if (sampleRate <= 0)
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return -1;
 
-    auto windowLength = (int) (reader->sampleRate * 0.5);
+    auto windowLength = std::trunc (reader->sampleRate * 0.5);
 
-    if (windowLength < 3)
-        windowLength = 2;
+    if (windowLength < 3.0)
+        windowLength = 2.0;
 
-    const auto numSamples = (int) juce::jmin ((juce::int64) windowLength, reader->lengthInSamples);
-    const auto samples = readMonoWindow (*reader, numSamples);
+    const auto numSamples = (int) juce::jmin (windowLength, (double) reader->lengthInSamples, (double) INT_MAX);
+    std::vector<int> crossings;
 
-    if (samples.empty())
-        return -1;
-
-    const auto crossings = findZeroCrossings (samples);
-
-    if (crossings.size() < 8)
+    if (! findZeroCrossings (*reader, numSamples, crossings) || crossings.size() < 8)
         return -1;
 
     // A full period spans three crossings: j to j + 2.
@@ -231,7 +229,7 @@ int detectRootNoteFromAudio (const juce::File& file)
 
     std::sort (periods.begin(), periods.end());
     const auto period = periods[periods.size() / 2];
-    const auto frequencyHz = (double) sampleRate / (double) period;
+    const auto frequencyHz = sampleRate / (double) period;
 
     if (! std::isfinite (frequencyHz) || frequencyHz <= 50.0 || frequencyHz >= 2000.0)
         return -1;

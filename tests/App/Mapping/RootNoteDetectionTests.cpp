@@ -81,7 +81,7 @@ TEST (RootNoteDetection, MalformedNoteNamesGiveNoNote)
 
     const Case cases[] = {
         { "C", -1 }, { "C#", -1 }, { "Db", -1 }, { "H3", -1 }, { "Cx", -1 }, { "C#x", -1 },
-        { "C99999999999", -1 }, { "C-3", -1 }, { "C 3", 60 }, { "c+3", 60 },
+        { "C99999999999", -1 }, { "B#2147483647", -1 }, { "Cb-2147483648", -1 }, { "C-3", -1 }, { "C 3", 60 }, { "c+3", 60 },
     };
 
     for (const auto& c : cases)

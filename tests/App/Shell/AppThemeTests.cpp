@@ -27,9 +27,9 @@ namespace
     };
 
     /** The theme is process-wide: each test leaves it dark and without its listeners. */
-    struct ThemeTest : ::testing::Test
+    struct AppThemeTest : ::testing::Test
     {
-        ~ThemeTest() override
+        ~AppThemeTest() override
         {
             for (auto* listener : { &first, &second, &third })
                 theme.removeListener (listener);
@@ -43,7 +43,7 @@ namespace
     };
 }
 
-TEST_F (ThemeTest, StartsDarkAndReadsTheDarkPaletteBeforeAnySwitch)
+TEST_F (AppThemeTest, StartsDarkAndReadsTheDarkPaletteBeforeAnySwitch)
 {
     EXPECT_TRUE (theme.isDark());
     EXPECT_EQ (theme.getColour (ThemeColour::background), juce::Colour (0xff1d1d1f));
@@ -51,13 +51,13 @@ TEST_F (ThemeTest, StartsDarkAndReadsTheDarkPaletteBeforeAnySwitch)
     EXPECT_FLOAT_EQ (theme.getCurrent().fontSize, 14.0f);
 }
 
-TEST_F (ThemeTest, LightButtonHighlightIsTheButtonColourTenPercentBrighter)
+TEST_F (AppThemeTest, LightButtonHighlightIsTheButtonColourTenPercentBrighter)
 {
     const auto light = ThemePalette::light();
     EXPECT_EQ (light[ThemeColour::buttonBackground].brighter (0.1f), light[ThemeColour::buttonHighlight]);
 }
 
-TEST_F (ThemeTest, SwitchingCopiesThePaletteAndTellsEachListenerOnceInRegistrationOrder)
+TEST_F (AppThemeTest, SwitchingCopiesThePaletteAndTellsEachListenerOnceInRegistrationOrder)
 {
     theme.addListener (&first);
     theme.addListener (&second);
@@ -86,7 +86,7 @@ TEST_F (ThemeTest, SwitchingCopiesThePaletteAndTellsEachListenerOnceInRegistrati
     EXPECT_EQ (second.calls, 3);
 }
 
-TEST_F (ThemeTest, AListenerMayRemoveItselfOrALaterOneWhileBeingTold)
+TEST_F (AppThemeTest, AListenerMayRemoveItselfOrALaterOneWhileBeingTold)
 {
     theme.addListener (&first);
     theme.addListener (&second);
