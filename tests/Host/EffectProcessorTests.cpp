@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The effect template's processor in this process, without the framework's VST3 wrapper around
+// it: its own real-time path while the host automates parameters.
+#include "PluginTestSupport.h"
+#include "Sampler/SamplerTestSupport.h"
+#include "Shared/PluginProcessor.h"
+#include "Support/AllocationCounter.h"
+
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Velmora::Testing;
+
+TEST (EffectProcessor, ProcessBlockAllocatesNothingWhileParametersMove)
+{
+    const auto container = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                               .getChildFile ("Thornquill/Velmora/PluginData.rom");
+    auto project = makeTestProject();
+    auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
+
+    for (const auto& [id, value] : { std::pair<juce::Identifier, juce::var> { IDs::reverbMix, 40.0 }, { IDs::delayMix, 30.0 },
+                                     { IDs::chorusMix, 50.0 }, { IDs::driveOnOff, true }, { IDs::compressorMix, 100.0 },
+                                     { IDs::flangerMix, 50.0 }, { IDs::visualEQEnabled, true } })
+        preset.setProperty (id, value, nullptr);
+
+    ASSERT_TRUE (writeContainer (container, project));
+    VelmorAudioProcessor processor (PluginVariant::effect);
+    ASSERT_NE (processor.getEffectsProcessor(), nullptr);
+    processor.prepareToPlay (48000.0, 256);
+    container.deleteFile();
+
+    std::vector<juce::RangedAudioParameter*> moving;
+    for (const auto* id : { "reverbMix", "delayMix", "filterCutoff", "gain", "Layer 0 Gain" })
+        moving.push_back (processor.parameters.getParameter (id));
+
+    const auto input = makeSine (1000.0, 48000.0, 256, 2, 0.5f);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0, frees = 0;
+
+    std::thread audio ([&] {
+        for (int i = 0; i < 500; ++i)
+        {
+            block.makeCopyOf (input, true);
+            const ScopedAllocationCounter counter;
+
+            // Host automation delivered on the audio thread, as the VST3 wrapper does.
+            for (size_t p = 0; p < moving.size(); ++p)
+                moving[p]->setValueNotifyingHost ((float) ((i * 3 + (int) p * 17) % 100) / 100.0f);
+
+            processor.processBlock (block, midi);
+            allocations += counter.getCount();
+            frees += counter.getFreeCount();
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (frees, 0u);
+    EXPECT_GT (block.getRMSLevel (0, 0, 256), 0.0f);
+}
