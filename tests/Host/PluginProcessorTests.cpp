@@ -52,6 +52,14 @@ namespace
             return std::make_unique<VelmorAudioProcessor> (variant);
         }
 
+        /** A project whose effect template runs no engine: its input passes unchanged. */
+        static juce::ValueTree projectWithoutInstrument()
+        {
+            auto project = makeTestProject();
+            project.removeChild (project.getChildWithName (IDs::INSTRUMENT), nullptr);
+            return project;
+        }
+
         static juce::RangedAudioParameter& param (VelmorAudioProcessor& p, const juce::String& id)
         {
             auto* parameter = p.parameters.getParameter (id);
@@ -510,8 +518,9 @@ TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
 //==============================================================================
 TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
 {
-    // The effect passes its input through, so the output is what the test feeds in.
-    auto processor = load (makeTestProject(), PluginVariant::effect);
+    // Without an instrument the effect passes its input through, so the output is what the
+    // test feeds in.
+    auto processor = load (projectWithoutInstrument(), PluginVariant::effect);
     EXPECT_EQ (processor->getMeterLevel (0), -61.0f);
 
     processor->prepareToPlay (48000.0, 480);
@@ -548,7 +557,7 @@ TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
 
 TEST_F (ProcessorTest, AnalyserHandsOverOneCaptureAtATime)
 {
-    auto processor = load (makeTestProject(), PluginVariant::effect);
+    auto processor = load (projectWithoutInstrument(), PluginVariant::effect);
     processor->prepareToPlay (48000.0, 4096);
     juce::MidiBuffer midi;
 
