@@ -62,3 +62,32 @@ TEST (EffectProcessor, ProcessBlockAllocatesNothingWhileParametersMove)
     EXPECT_EQ (frees, 0u);
     EXPECT_GT (block.getRMSLevel (0, 0, 256), 0.0f);
 }
+
+TEST (EffectProcessor, AFailureWhileLoadingIsLoggedAndTheInputPassesThrough)
+{
+    const auto container = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                               .getChildFile ("Thornquill/Velmora/PluginData.rom");
+    ASSERT_TRUE (writeContainer (container, makeTestProject()));
+    const auto offset = stepLogSize();
+
+    std::unique_ptr<VelmorAudioProcessor> processor;
+    identityReadFails = true;
+    EXPECT_NO_THROW (processor = std::make_unique<VelmorAudioProcessor> (PluginVariant::effect));
+    identityReadFails = false;
+    container.deleteFile();
+    ASSERT_NE (processor, nullptr);
+
+    const auto lines = stepLogSince (offset);
+    EXPECT_TRUE (lines.contains ("EXCEPTION: identity record unreadable")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (processor->getEffectsProcessor(), nullptr);
+
+    processor->prepareToPlay (48000.0, 256);
+    const auto input = makeSine (1000.0, 48000.0, 256, 2, 0.5f);
+    auto block = input;
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i));
+}

@@ -15,14 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <set>
 #include <thread>
 
 using namespace Velmora::Testing;
 
+bool Velmora::Testing::identityReadFails = false;
+
 // The identity of this test process: the instrument template's defaults.
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
+    if (identityReadFails)
+        throw std::runtime_error ("identity record unreadable");
+
     static VelmoraPluginInfo::Data identity;
     static const bool initialised = [] {
         const auto code = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
