@@ -199,6 +199,61 @@ TEST (EffectPlugin, AnExportedEffectListsUnderItsOwnNameAndTheTemplateUnderItsDe
     }
 }
 
+TEST (EffectPlugin, ADamagedOrForeignRecordLeavesBothIdentitiesAtTheDefaults)
+{
+    const auto good = identityRecord ("Named", "Maker", "Nm01");
+    auto foreignMarker = good;
+    foreignMarker[0] ^= 0xff;
+    auto lengthPastTheEnd = good;
+    lengthPastTheEnd[15] = 0x7f; // plug-in name length far beyond the file
+
+    struct Case { const char* label; std::vector<std::uint8_t> record; };
+    const Case cases[] = {
+        { "foreign marker", foreignMarker },
+        { "name length past the end", lengthPastTheEnd },
+        { "shorter than a marker", { good.begin(), good.begin() + 3 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder folder;
+        const auto bundle = copyBundle (builtEffectModule(), folder.getFile(), "Damaged", c.record);
+        ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/PluginInfo.dat").existsAsFile());
+
+        PluginHost host;
+        const auto found = host.describe (bundle);
+        ASSERT_EQ (found.size(), 1);
+        EXPECT_EQ (found[0]->name, "VelmoraFX");
+        EXPECT_EQ (found[0]->manufacturerName, "Your Company");
+
+        juce::String error;
+        auto instance = host.load (bundle, error);
+        ASSERT_NE (instance, nullptr) << error;
+        EXPECT_EQ (instance->getName(), "VelmoraFX");
+    }
+}
+
+TEST (EffectPlugin, ALongNameIsCutToTheClassRecordField)
+{
+    TempFolder folder;
+    const auto longName = juce::String::repeatedString ("ReverbHall", 9); // 90 bytes
+    const auto bundle = copyBundle (builtEffectModule(), folder.getFile(), "Long", identityRecord (longName, "Acme Audio", "LnRv"));
+
+    const auto report = probeVst3Module (bundle.getChildFile ("Contents/x86_64-linux/Long.so"));
+    ASSERT_TRUE (report.loaded) << report.error;
+    ASSERT_EQ (report.classes.size(), 2u);
+
+    for (const auto& entry : report.classes)
+        EXPECT_EQ (entry.name, longName.substring (0, 63));
+
+    PluginHost host;
+    juce::String error;
+    auto instance = host.load (bundle, error);
+    ASSERT_NE (instance, nullptr) << error;
+    EXPECT_EQ (instance->getName(), longName.substring (0, 63));
+}
+
 TEST (EffectPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     TempFolder folder;
