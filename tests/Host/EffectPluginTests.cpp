@@ -9,6 +9,7 @@
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"
+#include "Utils/Platform.h"
 
 #include "EffectsProcessor.h"
 
@@ -252,6 +253,29 @@ TEST (EffectPlugin, ALongNameIsCutToTheClassRecordField)
     auto instance = host.load (bundle, error);
     ASSERT_NE (instance, nullptr) << error;
     EXPECT_EQ (instance->getName(), longName.substring (0, 63));
+}
+
+TEST (EffectPlugin, TheBareTemplateSearchesUnderItsDefaultNamesAndPassesAudioThrough)
+{
+    TempFolder folder;
+    const auto bundle = copyBundle (builtEffectModule(), folder.getFile(), "Bare");
+    const auto offset = stepLogSize();
+
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load (bundle, error, sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    const auto expectedPath = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                                  .getChildFile ("Your Company/VelmoraFX/PluginData.rom");
+    const auto lines = stepLogSince (offset);
+    EXPECT_TRUE (lines.contains ("Step 4a: Manufacturer = Your Company"));
+    EXPECT_TRUE (lines.contains ("Step 4b: Plugin = VelmoraFX"));
+    EXPECT_TRUE (lines.contains ("Step 5a: Path = " + expectedPath.getFullPathName()));
+    EXPECT_TRUE (lines.contains ("ERROR: Dadaduzo file not found! Cannot continue."));
+
+    const auto input = makeSine (1000.0, sampleRate, 4 * blockSize, 2, 0.5f);
+    EXPECT_EQ (maxDifference (processThrough (*plugin, input), input), 0.0f);
 }
 
 TEST (EffectPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace Velmora::Testing;
@@ -90,4 +91,92 @@ TEST (EffectProcessor, AFailureWhileLoadingIsLoggedAndTheInputPassesThrough)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i));
+}
+
+TEST (EffectProcessor, RunsAtTheHostTempoOrAt120Bpm)
+{
+    // A tempo-synchronised delay: its echo lands where the tempo puts it.
+    const auto container = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                               .getChildFile ("Thornquill/Velmora/PluginData.rom");
+    auto project = makeTestProject();
+    auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
+    preset.setProperty (IDs::delayMix, 50.0, nullptr);
+    preset.setProperty (IDs::delaySync, true, nullptr);
+    preset.setProperty (IDs::limiterOnOff, false, nullptr);
+    ASSERT_TRUE (writeContainer (container, project));
+
+    struct HostPlayHead final : juce::AudioPlayHead
+    {
+        std::optional<double> bpm;
+        bool hasPosition = true;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! hasPosition)
+                return {};
+
+            PositionInfo info;
+
+            if (bpm.has_value())
+                info.setBpm (*bpm);
+
+            return info;
+        }
+    };
+
+    const auto render = [] (VelmorAudioProcessor& processor)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> output (2, 512 * 190); // about two seconds, in whole blocks
+        output.clear();
+        output.setSample (0, 0, 1.0f);
+        output.setSample (1, 0, 1.0f);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, start, 512);
+            processor.processBlock (part, midi);
+        }
+
+        return output;
+    };
+
+    struct Case { const char* label; bool hasPlayHead, hasPosition; std::optional<double> bpm; bool sameAs120; };
+    const Case cases[] = {
+        { "no play head", false, false, {}, true },
+        { "no position", true, false, {}, true },
+        { "position without tempo", true, true, {}, true },
+        { "tempo 0", true, true, 0.0, true },
+        { "tempo 120", true, true, 120.0, true },
+        { "tempo 90", true, true, 90.0, false },
+    };
+
+    HostPlayHead reference;
+    reference.bpm = 120.0;
+    VelmorAudioProcessor atReference (PluginVariant::effect);
+    atReference.setPlayHead (&reference);
+    const auto expected = render (atReference);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        HostPlayHead playHead;
+        playHead.bpm = c.bpm;
+        playHead.hasPosition = c.hasPosition;
+
+        VelmorAudioProcessor processor (PluginVariant::effect);
+        processor.setPlayHead (c.hasPlayHead ? &playHead : nullptr);
+        const auto output = render (processor);
+
+        float difference = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                difference = juce::jmax (difference, std::abs (output.getSample (ch, i) - expected.getSample (ch, i)));
+
+        EXPECT_EQ (difference < 1.0e-6f, c.sameAs120) << "largest difference " << difference;
+    }
+
+    container.deleteFile();
 }
