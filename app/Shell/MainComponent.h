@@ -36,7 +36,7 @@ class MainComponent final : public juce::Component,
                             private juce::Timer,
                             private InstrumentParameters::Listener,
                             private juce::AudioIODeviceCallback,
-                            private juce::MidiInputCallback
+                            public juce::MidiInputCallback
 {
 public:
     enum Page : int

@@ -8,9 +8,17 @@ PreviewStream::PreviewStream (std::unique_ptr<juce::AudioFormatReader> reader, d
 {
     const auto fileRate = reader->sampleRate > 0.0 ? reader->sampleRate : outputSampleRate;
     readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    resampler = std::make_unique<juce::ResamplingAudioSource> (readerSource.get(), false, fileChannels);
-    resampler->setResamplingRatio (fileRate / outputSampleRate);
-    resampler->prepareToPlay (chunkSamples, outputSampleRate);
+    source = readerSource.get();
+
+    // Files at the output rate are read as they are; others are converted on this thread.
+    if (! juce::approximatelyEqual (fileRate, outputSampleRate))
+    {
+        resampler = std::make_unique<juce::ResamplingAudioSource> (readerSource.get(), false, fileChannels);
+        resampler->setResamplingRatio (fileRate / outputSampleRate);
+        source = resampler.get();
+    }
+
+    source->prepareToPlay (chunkSamples, outputSampleRate);
     chunk.setSize (channels, chunkSamples);
 
     if (totalOutputSamples <= 0)
@@ -19,7 +27,7 @@ PreviewStream::PreviewStream (std::unique_ptr<juce::AudioFormatReader> reader, d
 
 PreviewStream::~PreviewStream()
 {
-    resampler->releaseResources();
+    source->releaseResources();
 }
 
 bool PreviewStream::decodeChunk()
@@ -40,7 +48,7 @@ bool PreviewStream::decodeChunk()
 
     chunk.clear();
     juce::AudioBuffer<float> target (chunk.getArrayOfWritePointers(), fileChannels, length);
-    resampler->getNextAudioBlock (juce::AudioSourceChannelInfo (&target, 0, length));
+    source->getNextAudioBlock (juce::AudioSourceChannelInfo (&target, 0, length));
 
     int start1, size1, start2, size2;
     fifo.prepareToWrite (length, start1, size1, start2, size2);

@@ -42,6 +42,7 @@ private:
 
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
+    juce::AudioSource* source = nullptr;
     const int fileChannels;
     const juce::int64 totalOutputSamples;
     juce::int64 decodedSamples = 0;
