@@ -472,4 +472,15 @@ namespace IDs
     inline const juce::Identifier expansionVersion { "expansionVersion" };
     inline const juce::Identifier expansionDescription { "expansionDescription" };
     inline const juce::Identifier expansionUuid { "expansionUuid" };
+
+    // Editor pages: the in-memory connection list (never saved) and the modules of a layer entry
+    inline const juce::Identifier ParameterConnections { "ParameterConnections" };
+    inline const juce::Identifier Connection { "Connection" };
+    inline const juce::Identifier guiComponentID { "guiComponentID" };
+    inline const juce::Identifier parameterID { "parameterID" };
+    inline const juce::Identifier moduleInstanceID { "moduleInstanceID" };
+    inline const juce::Identifier connectionID { "connectionID" };
+    inline const juce::Identifier connectionActive { "connectionActive" };
+    inline const juce::Identifier moduleId { "moduleId" };
+    inline const juce::Identifier components { "components" };
 }

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editors/rows/SliderRows.h"
+
+//==============================================================================
+ThumbSliderPropertyComponent::ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+                                                            double rangeMin, double rangeMax, double interval,
+                                                            double skewFactor, bool symmetricSkew, juce::String unit)
+    : juce::SliderPropertyComponent (valueToControl, name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
+      value (valueToControl)
+{
+    slider.setRange (rangeMin, rangeMax, interval);
+    slider.setSkewFactor (skewFactor, symmetricSkew);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextValueSuffix (unit);
+    value.addListener (this);
+}
+
+ThumbSliderPropertyComponent::~ThumbSliderPropertyComponent()
+{
+    value.removeListener (this);
+}
+
+void ThumbSliderPropertyComponent::refresh()
+{
+    slider.setValue (static_cast<double> (value.getValue()), juce::dontSendNotification);
+}
+
+//==============================================================================
+BlockSliderPropertyComponent::BlockSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+                                                            double rangeMin, double rangeMax, double interval,
+                                                            double skewFactor, bool symmetricSkew)
+    : juce::SliderPropertyComponent (valueToControl, name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
+      value (valueToControl)
+{
+    value.addListener (this);
+}
+
+BlockSliderPropertyComponent::~BlockSliderPropertyComponent()
+{
+    value.removeListener (this);
+}
+
+void BlockSliderPropertyComponent::refresh()
+{
+    slider.setValue (static_cast<double> (value.getValue()), juce::dontSendNotification);
+}
+
+//==============================================================================
+TwoValueSliderPropertyComponent::TwoValueSliderPropertyComponent (const juce::Value& minValue, const juce::Value& maxValue,
+                                                                  const juce::String& name, double rangeMin, double rangeMax,
+                                                                  double interval, double skewFactor, bool symmetricSkew)
+    : juce::PropertyComponent (name, 25),
+      slider (juce::Slider::TwoValueHorizontal, juce::Slider::TextBoxLeft),
+      minimum (minValue),
+      maximum (maxValue)
+{
+    addAndMakeVisible (slider);
+    slider.setRange (rangeMin, rangeMax, interval);
+    slider.setSkewFactor (skewFactor, symmetricSkew);
+    slider.getMinValueObject().referTo (minValue);
+    slider.getMaxValueObject().referTo (maxValue);
+    slider.setTextBoxIsEditable (false);
+    slider.textFromValueFunction = [this] (double) { return getRangeText(); };
+    slider.onValueChange = [this] { slider.updateText(); };
+
+    minimum.addListener (this);
+    maximum.addListener (this);
+    slider.updateText();
+}
+
+TwoValueSliderPropertyComponent::~TwoValueSliderPropertyComponent()
+{
+    minimum.removeListener (this);
+    maximum.removeListener (this);
+}
+
+void TwoValueSliderPropertyComponent::refresh()
+{
+    slider.setMinAndMaxValues (slider.getMinValue(), slider.getMaxValue(), juce::dontSendNotification);
+}
+
+juce::String TwoValueSliderPropertyComponent::getRangeText() const
+{
+    return juce::String (slider.getMinValue()) + " to " + juce::String (slider.getMaxValue());
+}
+
+//==============================================================================
+HybridMixPropertyComponent::HybridMixPropertyComponent (std::function<void (float)> callback)
+    : juce::PropertyComponent ("Hybrid Mix (Synth)", 34),
+      onMixChanged (std::move (callback))
+{
+    addAndMakeVisible (slider);
+    slider.setRange (0.0, 1.0, 0.001);
+    slider.setValue (0.5, juce::dontSendNotification);
+    slider.onValueChange = [this]
+    {
+        if (onMixChanged)
+            onMixChanged (static_cast<float> (slider.getValue()));
+    };
+}
+
+void HybridMixPropertyComponent::resized()
+{
+    // reduced() never gives a negative size.
+    slider.setBounds (getLookAndFeel().getPropertyComponentContentPosition (*this).reduced (6));
+}

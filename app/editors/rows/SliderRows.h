@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The slider rows of the program's property panels. Each binds a framework value (usually a
+    project-tree property made with the undo manager, so every drag is an undoable change that
+    joins the current transaction) and follows changes of that value made elsewhere.
+    Message thread only. */
+
+/** A plain horizontal slider with a thumb and a unit text after the number ("-6.0dB"; put a
+    blank into the unit for "-6.0 dB"). */
+class ThumbSliderPropertyComponent : public juce::SliderPropertyComponent,
+                                     private juce::Value::Listener
+{
+public:
+    ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+                                  double rangeMin, double rangeMax, double interval,
+                                  double skewFactor, bool symmetricSkew, juce::String unit);
+    ~ThumbSliderPropertyComponent() override;
+
+    void refresh() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+private:
+    void valueChanged (juce::Value&) override { refresh(); }
+
+    juce::Value value;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbSliderPropertyComponent)
+};
+
+/** The framework's bar-style slider row (the number written inside the bar, no unit). */
+class BlockSliderPropertyComponent : public juce::SliderPropertyComponent,
+                                     private juce::Value::Listener
+{
+public:
+    BlockSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+                                  double rangeMin, double rangeMax, double interval,
+                                  double skewFactor, bool symmetricSkew);
+    ~BlockSliderPropertyComponent() override;
+
+    void refresh() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+private:
+    void valueChanged (juce::Value&) override { refresh(); }
+
+    juce::Value value;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockSliderPropertyComponent)
+};
+
+/** A two-thumb range slider over a minimum and a maximum value; its text reads "36 to 72". */
+class TwoValueSliderPropertyComponent : public juce::PropertyComponent,
+                                        private juce::Value::Listener
+{
+public:
+    TwoValueSliderPropertyComponent (const juce::Value& minValue, const juce::Value& maxValue,
+                                     const juce::String& name, double rangeMin, double rangeMax,
+                                     double interval, double skewFactor, bool symmetricSkew);
+    ~TwoValueSliderPropertyComponent() override;
+
+    /** Sets both thumbs from the slider's own values, without notification. */
+    void refresh() override;
+    void refreshValues() { refresh(); }
+
+    double getMinValue() const { return slider.getMinValue(); }
+    double getMaxValue() const { return slider.getMaxValue(); }
+
+    /** The text the slider shows: minimum, " to ", maximum. */
+    juce::String getRangeText() const;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+private:
+    void valueChanged (juce::Value&) override { slider.updateText(); }
+
+    juce::Slider slider;
+    juce::Value minimum, maximum;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwoValueSliderPropertyComponent)
+};
+
+/** An unbound 0-to-1 slider for the synth's hybrid mix; it starts at 0.5 whatever the engine
+    holds and reports every move to `onMixChanged`. */
+class HybridMixPropertyComponent : public juce::PropertyComponent
+{
+public:
+    explicit HybridMixPropertyComponent (std::function<void (float)> onMixChanged);
+
+    void refresh() override {}
+    void resized() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+private:
+    std::function<void (float)> onMixChanged;
+    juce::Slider slider;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HybridMixPropertyComponent)
+};

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editors/sections/ComponentRows.h"
+
+#include "editors/rows/PropertyRowSpec.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
+#include "Parameters/VUndoManager.h"
+
+juce::Array<juce::PropertyComponent*> createComponentRows (const juce::ValueTree& element, int kindFilter,
+                                                          ParameterConnectionManager* connectionManager,
+                                                          const std::vector<DynamicLayerEntry>& dynamicLayers)
+{
+    auto rows = createPropertyRows ({ PropertyRowSpec::text ("X", IDs::x, 4),
+                                      PropertyRowSpec::text ("Y", IDs::y, 4),
+                                      PropertyRowSpec::text ("Width", IDs::w, 4),
+                                      PropertyRowSpec::text ("Height", IDs::h, 4),
+                                      PropertyRowSpec::link ("Control Link", IDs::linkID, kindFilter) },
+                                    element, VUndoManager::get());
+
+    if (auto* link = dynamic_cast<CategorizedChoicePropertyComponent*> (rows.getLast()))
+    {
+        link->connectionManager = connectionManager;
+        link->componentID = "comp_" + juce::String (TreeValues::getInt (element, IDs::compIndex));
+        link->dynamicLayers = dynamicLayers;
+    }
+
+    return rows;
+}

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editors/sections/SynthModuleSections.h"
+
+#include "editors/sections/ComponentRows.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/ParameterTables.h"
+#include "Parameters/VUndoManager.h"
+
+namespace SynthModuleSections
+{
+namespace
+{
+    using Row = PropertyRowSpec;
+
+    const juce::NormalisableRange<float>& rangeOf (lIDs parameter) { return lParamRanges[(size_t) parameter]; }
+    const juce::StringArray& choicesOf (lIDs parameter) { return lChoices[(size_t) parameter]; }
+}
+
+const std::vector<PropertyRowSpec>& getOscillatorRows()
+{
+    static const std::vector<PropertyRowSpec> rows {
+        Row::onOff ("Synth Enabled", IDs::synthEnabled),
+        Row::choice ("Waveform", IDs::synthWaveform, choicesOf (lSynthWaveform)),
+        Row::slider ("Pulse Width", IDs::synthPulseWidth, rangeOf (lSynthPulseWidth), "%"),
+        Row::slider ("Detune", IDs::synthDetune, rangeOf (lSynthDetune), " cents"),
+        Row::choice ("Unison", IDs::synthUnison, choicesOf (lSynthUnison)),
+        Row::slider ("Spread", IDs::synthSpread, rangeOf (lSynthSpread), "%"),
+        Row::slider ("Phase", IDs::synthPhase, rangeOf (lSynthPhase), juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"))),
+        Row::slider ("Pan", IDs::synthPan, rangeOf (lSynthPan), {}),
+    };
+    return rows;
+}
+
+const std::vector<PropertyRowSpec>& getLFORows()
+{
+    static const std::vector<PropertyRowSpec> rows {
+        Row::choice ("LFO Type", IDs::lfoType, choicesOf (lLfoType)),
+        Row::slider ("LFO Rate", IDs::lfoRate, rangeOf (lLfoRate), "Hz"),
+        Row::slider ("LFO Depth", IDs::lfoDepth, rangeOf (lLfoDepth), "%"),
+        Row::choice ("LFO Routing", IDs::lfoRouting, choicesOf (lLfoRouting)),
+    };
+    return rows;
+}
+
+const std::vector<PropertyRowSpec>& getArpeggiatorRows()
+{
+    static const std::vector<PropertyRowSpec> rows {
+        Row::choice ("Arp Mode", IDs::arpMode, choicesOf (lArpMode)),
+        Row::slider ("Arp Speed", IDs::arpSpeed, rangeOf (lArpSpeed), "Hz"),
+        Row::choice ("Arp Octaves", IDs::arpOctaves, choicesOf (lArpOctaves)),
+        Row::choice ("Arp Gate", IDs::arpGate, choicesOf (lArpGate)),
+        Row::slider ("Arp Swing", IDs::arpSwing, rangeOf (lArpSwing), "%"),
+        Row::choice ("Arp Steps", IDs::arpSteps, choicesOf (lArpSteps)),
+        Row::choice ("Arp Pattern", IDs::arpPattern, choicesOf (lArpPattern)),
+    };
+    return rows;
+}
+
+juce::Array<juce::PropertyComponent*> createOscillatorProperties (const juce::ValueTree& tree)
+{
+    return createPropertyRows (getOscillatorRows(), tree, VUndoManager::get());
+}
+
+juce::Array<juce::PropertyComponent*> createLFOProperties (const juce::ValueTree& tree)
+{
+    return createPropertyRows (getLFORows(), tree, VUndoManager::get());
+}
+
+juce::Array<juce::PropertyComponent*> createArpeggiatorProperties (const juce::ValueTree& tree)
+{
+    return createPropertyRows (getArpeggiatorRows(), tree, VUndoManager::get());
+}
+
+juce::Array<juce::PropertyComponent*> createComponentsProperties()
+{
+    auto specs = getLFORows();
+
+    for (auto& spec : specs)
+        if (spec.property == IDs::lfoDepth)
+            spec.unit = {};
+
+    specs.insert (specs.end(), getArpeggiatorRows().begin(), getArpeggiatorRows().end());
+    specs.insert (specs.end(), getOscillatorRows().begin(), getOscillatorRows().end());
+
+    return createPropertyRows (specs, juce::ValueTree (IDs::components), VUndoManager::get());
+}
+
+juce::Array<juce::PropertyComponent*> createSynthComponentProperties (const juce::ValueTree& element,
+                                                                     ParameterConnectionManager* connectionManager,
+                                                                     const std::vector<DynamicLayerEntry>& dynamicLayers)
+{
+    return createComponentRows (element, -1, connectionManager, dynamicLayers);
+}
+}

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Shared by the tests of the desktop program's panels and rows.
+
+#include "Parameters/VUndoManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace AppTests
+{
+    /** The desktop program's undo history, switched on and empty for the life of the object. */
+    struct ScopedUndoHistory
+    {
+        ScopedUndoHistory() : previous (VUndoManager::isHistoryEnabled())
+        {
+            VUndoManager::getInstance()->clearUndoHistory();
+            VUndoManager::setHistoryEnabled (true);
+        }
+
+        ~ScopedUndoHistory()
+        {
+            VUndoManager::setHistoryEnabled (previous);
+            VUndoManager::getInstance()->clearUndoHistory();
+        }
+
+        bool previous;
+    };
+
+    /** Pumps the message loop until the condition holds or the time is up; true when it held. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
+
+    /** Delivers what is pending now (value listeners, async updaters). */
+    inline void pumpMessages (int milliseconds = 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Chooses the entry at `index` of a framework choice row, as a pick in its combo box. */
+    inline void selectChoice (juce::PropertyComponent& row, int index)
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (row.getChildComponent (0));
+        jassert (box != nullptr);
+
+        if (box != nullptr)
+            box->setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+
+    /** Rows made by a builder, owned here as a property panel section would own them. */
+    struct OwnedRows
+    {
+        explicit OwnedRows (const juce::Array<juce::PropertyComponent*>& made)
+        {
+            for (auto* row : made)
+                rows.add (row);
+        }
+
+        int size() const { return rows.size(); }
+        juce::PropertyComponent* operator[] (int index) const { return rows[index]; }
+
+        juce::PropertyComponent* find (const juce::String& name) const
+        {
+            for (auto* row : rows)
+                if (row->getName() == name)
+                    return row;
+
+            return nullptr;
+        }
+
+        template <typename RowType>
+        RowType* get (const juce::String& name) const { return dynamic_cast<RowType*> (find (name)); }
+
+        juce::StringArray names() const
+        {
+            juce::StringArray result;
+
+            for (auto* row : rows)
+                result.add (row->getName());
+
+            return result;
+        }
+
+        juce::OwnedArray<juce::PropertyComponent> rows;
+    };
+
+    /** Every item of a menu and its submenus, found by text, with the path of menus to it. */
+    inline const juce::PopupMenu::Item* findMenuItem (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text && it.getItem().subMenu == nullptr)
+                return &it.getItem();
+
+        return nullptr;
+    }
+
+    /** The texts of a menu's own items (not of its submenus), separators left out. */
+    inline juce::StringArray menuTexts (const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+            if (! it.getItem().isSeparator)
+                texts.add (it.getItem().text);
+
+        return texts;
+    }
+
+    /** The submenu of a menu's own item with the given text, or null. */
+    inline const juce::PopupMenu* subMenu (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().subMenu.get();
+
+        return nullptr;
+    }
+}
