@@ -137,6 +137,35 @@ TEST_F (SampleFileSearch, TheFirstRuleThatYieldsAFileWins)
     EXPECT_FALSE (stored.exists());
 }
 
+TEST_F (SampleFileSearch, OwnerNamesThatAreNoPlainFolderNamesStillFindCopiesAndExpansions)
+{
+    // The copy and expansion folders take the names' safe forms; a name with nothing safe in
+    // it is left out of the path.
+    struct Case { const char* company; const char* instrument; const char* folder; };
+    const Case cases[] = {
+        { "Acme", "Keys 1/2", "Acme/Keys 1_2" },
+        { "", "Pad", "Pad" },
+        { "A:B", "..", "A_B" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.company) + " / " + c.instrument);
+        SampleFixture f;
+        f.instrument.setProperty (IDs::companyName, c.company, nullptr);
+        f.instrument.setProperty (IDs::instrumentName, c.instrument, nullptr);
+        f.markCopied (false);
+
+        const auto copy = makeFile (f.appData / (juce::String (c.folder) + "/Samples/Kick_cpy.wav"));
+        EXPECT_EQ (SampleParameters::resolveSampleAudioFile (f.sample).file, copy);
+
+        copy.deleteFile();
+        f.sample.setProperty (IDs::hasBeenCopied, false, nullptr);
+        const auto inExpansion = makeFile (f.documents / (juce::String (c.folder) + "/Expansions/Bank/Samples/Kick.wav"));
+        EXPECT_EQ (SampleParameters::resolveSampleAudioFile (f.sample).file, inExpansion);
+    }
+}
+
 TEST_F (SampleFileSearch, AFileBesideTheRunningModuleComesBeforeTheStoredPath)
 {
     SampleFixture f;
