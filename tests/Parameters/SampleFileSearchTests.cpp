@@ -5,6 +5,7 @@
 #include "Parameters/SampleFileResolver.h"
 #include "Parameters/SampleParameters.h"
 #include "Parameters/VLog.h"
+#include "Utils/PlatformModuleOverride.h"
 #include "WrapperTestSupport.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -166,11 +167,31 @@ TEST_F (SampleFileSearch, OwnerNamesThatAreNoPlainFolderNamesStillFindCopiesAndE
     }
 }
 
-TEST_F (SampleFileSearch, AFileBesideTheRunningModuleComesBeforeTheStoredPath)
+TEST_F (SampleFileSearch, TheLastRuleLooksBesideTheProgramNotBesideAPluginModule)
+{
+    // Inside a plug-in the running module is the plug-in's binary in its bundle; the program
+    // is the host.
+    SampleFixture f;
+    const auto module = makeFile (f.elsewhere / "Bundle.vst3/Contents/x86_64-linux/Bundle.so");
+    Velmora::Platform::setRunningModuleOverride (module);
+    struct EndOverride { ~EndOverride() { Velmora::Platform::setRunningModuleOverride ({}); } } endOverride;
+
+    const auto name = "velmora-search-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".wav";
+    const auto besideModule = makeFile (module.getSiblingFile (name));
+    f.setStoredPath ((f.elsewhere / "gone").getChildFile (name).getFullPathName());
+    EXPECT_NE (SampleParameters::resolveSampleAudioFile (f.sample).file, besideModule);
+
+    const auto besideProgram = Velmora::Platform::getExecutableFile().getSiblingFile (name);
+    struct RemoveAtEnd { juce::File file; ~RemoveAtEnd() { file.deleteFile(); } } cleanup { besideProgram };
+    ASSERT_TRUE (makeFile (besideProgram).existsAsFile());
+    EXPECT_EQ (SampleParameters::resolveSampleAudioFile (f.sample).file, besideProgram);
+}
+
+TEST_F (SampleFileSearch, AFileBesideTheRunningExecutableIsFoundLast)
 {
     SampleFixture f;
     const auto name = "velmora-search-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".wav";
-    const auto besideModule = Velmora::Platform::getRunningModuleFile().getParentDirectory().getChildFile (name);
+    const auto besideModule = Velmora::Platform::getExecutableFile().getParentDirectory().getChildFile (name);
     struct RemoveAtEnd { juce::File file; ~RemoveAtEnd() { file.deleteFile(); } } cleanup { besideModule };
 
     ASSERT_TRUE (makeFile (besideModule).existsAsFile());
