@@ -83,6 +83,22 @@ namespace
         }
     }
 
+    /** What the layer wrapper reads for a property its LAYER node lacks. */
+    float layerDefault (LayerParameters& layer, int layerParameter)
+    {
+        switch (layerParameter)
+        {
+            case lLayerPan:        return layer.getLayerPan();
+            case lLayerAttackPct:  return layer.getAttackPct();
+            case lLayerDecayPct:   return layer.getDecayPct();
+            case lLayerSustainPct: return layer.getSustainPct();
+            case lLayerReleasePct: return layer.getReleasePct();
+            case lLayerPitchShift: return 0.0f; // what the wrapper completes an older layer with
+            case lLayerGain:
+            default:               return layer.getLayerGain();
+        }
+    }
+
     juce::String buildIdentity()
     {
         return juce::String ("--- BINARY IDENTITY: ") + __DATE__ + " " + __TIME__ + " ---";
@@ -584,17 +600,27 @@ void VelmorAudioProcessor::syncParametersFromPreset()
     const juce::ScopeGuard endOfSync { [&] { syncingThread.store (previousSyncingThread); } };
     const auto& tree = preset->getPresetState();
 
+    // A property the preset lacks (one added after the preset was made) reads as its default,
+    // never as whatever the previous preset left in the parameter.
     for (int i = 0; i < lNumParams; ++i)
-        if (const auto& property = instIDs[(size_t) i]; tree.hasProperty (property))
-            setParameterIfChanged (i, toParameterValue (i, tree.getProperty (property)));
+    {
+        const auto& property = instIDs[(size_t) i];
+        const auto stored = tree.hasProperty (property) ? tree.getProperty (property)
+                                                        : juce::var ((double) PresetParameters::getDefaultValue (property));
+        setParameterIfChanged (i, toParameterValue (i, stored));
+    }
 
     for (int i = PluginParameters::numGlobal; i < PluginParameters::numParameters; ++i)
     {
         const auto info = PluginParameters::getLayerInfo (i);
 
         if (auto* layer = preset->getLayerParameters (info.layerIndex))
-            if (const auto& property = layerProperty (info.ID); layer->layerState.hasProperty (property))
-                setParameterIfChanged (i, TreeValues::getFloat (layer->layerState, property));
+        {
+            const auto& property = layerProperty (info.ID);
+            setParameterIfChanged (i, layer->layerState.hasProperty (property)
+                                          ? TreeValues::getFloat (layer->layerState, property)
+                                          : layerDefault (*layer, info.ID));
+        }
     }
 }
 

@@ -14,7 +14,10 @@
 #include <VelmoraBinaryData.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -380,6 +383,31 @@ TEST_F (ProcessorTest, StateRoundTripRestoresThePresetAndTheParameters)
     EXPECT_NEAR ((double) preset.getChild (1)[IDs::layerGain], -12.0, 1.0e-4);
     EXPECT_DOUBLE_EQ ((double) preset[IDs::reverbMix], 150.0);
     EXPECT_TRUE ((bool) preset[IDs::delaySync]);
+}
+
+TEST_F (ProcessorTest, APropertyThePresetLacksTakesItsDefaultNotThePreviousPresetsValue)
+{
+    auto project = makeTestProject();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.getChild (0).setProperty (IDs::arpSpeed, 5.0, nullptr);
+    instrument.getChild (0).setProperty (IDs::arpOctaves, 3, nullptr);
+    ASSERT_FALSE (instrument.getChild (1).hasProperty (IDs::arpSpeed));
+
+    auto processor = load (project);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), 5.0f);
+
+    processor->getInstrumentParameters()->selectPreset (1);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), (float) ArpeggiatorParameters().speed);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "arpOctaves"), (float) ArpeggiatorParameters().octaves);
+
+    // A saved and restored session does not write the first preset's value into the second.
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    auto restored = load (project);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+    EXPECT_NE ((double) presetTree (*restored).getProperty (IDs::arpSpeed, 1.0), 5.0);
+    EXPECT_FLOAT_EQ (restored->getCurrentPreset()->getArpeggiatorParameters().speed, 1.0f);
 }
 
 TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
