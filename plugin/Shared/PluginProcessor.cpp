@@ -667,8 +667,15 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
             const auto savedName = presetNameAt (savedInstrument, savedIndex);
             const auto names = instrument->getPresetNames();
 
-            // The container may have been exported again since: the name is the better guide.
-            auto target = savedName.isNotEmpty() ? names.indexOf (savedName) : -1;
+            // The saved position wins while it still holds a preset of the saved name (two
+            // presets may share a name); after a new export moved it, the name finds it.
+            auto target = -1;
+
+            if (juce::isPositiveAndBelow (savedIndex, instrument->getNumPresets())
+                && (savedName.isEmpty() || names[savedIndex] == savedName))
+                target = savedIndex;
+            else if (savedName.isNotEmpty())
+                target = names.indexOf (savedName);
 
             if (target < 0 && juce::isPositiveAndBelow (savedIndex, instrument->getNumPresets()))
                 target = savedIndex;

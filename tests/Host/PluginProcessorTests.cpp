@@ -385,6 +385,47 @@ TEST_F (ProcessorTest, StateRoundTripRestoresThePresetAndTheParameters)
     EXPECT_TRUE ((bool) preset[IDs::delaySync]);
 }
 
+TEST_F (ProcessorTest, RestoringPicksTheSavedPositionAmongPresetsOfTheSameName)
+{
+    auto project = makeTestProject();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto twin = instrument.getChild (1).createCopy();
+        twin.setProperty (IDs::reverbMix, 10.0 + i, nullptr);
+        instrument.appendChild (twin, nullptr);   // "Bright" at 1, 2 and 3
+    }
+
+    struct Case { const char* label; int selected; std::function<void (juce::ValueTree&)> reexport; int expected; };
+    const Case cases[] = {
+        { "the saved position holds the name", 2, [] (juce::ValueTree&) {}, 2 },
+        { "the last of three", 3, [] (juce::ValueTree&) {}, 3 },
+        { "moved by a new export: the name finds it",
+          1, [] (juce::ValueTree& i) { i.moveChild (1, 0, nullptr); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::MemoryBlock saved;
+
+        {
+            auto processor = load (project);
+            processor->getInstrumentParameters()->selectPreset (c.selected);
+            processor->getStateInformation (saved);
+        }
+
+        auto exported = project.createCopy();
+        auto exportedInstrument = exported.getChildWithName (IDs::INSTRUMENT);
+        c.reexport (exportedInstrument);
+
+        auto restored = load (exported);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), c.expected);
+    }
+}
+
 TEST_F (ProcessorTest, APropertyThePresetLacksTakesItsDefaultNotThePreviousPresetsValue)
 {
     auto project = makeTestProject();
