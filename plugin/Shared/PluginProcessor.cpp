@@ -191,6 +191,8 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
         dadaduzoReader.reset();
         imageStore.clear();
     }
+
+    updateProgramName();
 }
 
 void VelmorAudioProcessor::construct()
@@ -365,6 +367,32 @@ const juce::String VelmorAudioProcessor::getName() const
     return getPluginIdentityName();
 }
 
+const juce::String VelmorAudioProcessor::getProgramName (int)
+{
+    const std::lock_guard<std::mutex> lock (programNameLock);
+    return programName;
+}
+
+void VelmorAudioProcessor::updateProgramName()
+{
+    juce::String name;
+
+    if (auto* preset = getCurrentPreset())
+        name = preset->getPresetName();
+
+    if (name.isEmpty() && instrument != nullptr)
+        name = instrument->getInstrumentName();
+
+    if (name.isEmpty())
+        name = getName();
+
+    if (name.isEmpty())
+        name = "Default";
+
+    const std::lock_guard<std::mutex> lock (programNameLock);
+    programName = name;
+}
+
 bool VelmorAudioProcessor::acceptsMidi() const
 {
     return variant == PluginVariant::instrument;
@@ -487,6 +515,7 @@ std::vector<bool> VelmorAudioProcessor::getMidiNoteHasSamplesMapped() const
 void VelmorAudioProcessor::presetSelected (int)
 {
     syncParametersFromPreset();
+    updateProgramName();
 }
 
 void VelmorAudioProcessor::parameterArrived (int index) noexcept

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** The audio processor of both plug-in templates, one per plug-in instance.
@@ -66,7 +67,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The one program is named after the current preset, or the instrument when there is
+        none, or the plug-in: hosts list it and conformance checkers refuse an empty name. */
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
     /** The parameter state in the framework's binary XML form ("VC2!"): the parameter
@@ -158,6 +161,12 @@ private:
     InstrumentParameters* instrument = nullptr;           // the engine's wrapper, or the owned one
 
     void releaseEngine();
+
+    /** Names the program after the current preset (message thread); hosts read the copy
+        from any thread. */
+    void updateProgramName();
+    std::mutex programNameLock;
+    juce::String programName { "Default" };
 
     std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
     std::vector<std::unique_ptr<ParameterRelay>> relays;

@@ -451,6 +451,35 @@ TEST_F (ProcessorTest, APropertyThePresetLacksTakesItsDefaultNotThePreviousPrese
     EXPECT_FLOAT_EQ (restored->getCurrentPreset()->getArpeggiatorParameters().speed, 1.0f);
 }
 
+TEST_F (ProcessorTest, TheOneProgramIsNamedInBothTemplates)
+{
+    for (const auto variant : { PluginVariant::instrument, PluginVariant::effect })
+    {
+        SCOPED_TRACE (variant == PluginVariant::instrument ? "instrument" : "effect");
+
+        {
+            auto processor = load (makeTestProject(), variant);
+            ASSERT_EQ (processor->getNumPrograms(), 1);
+            EXPECT_EQ (processor->getProgramName (0), "Warm");
+
+            processor->getInstrumentParameters()->selectPreset (1);
+            EXPECT_EQ (processor->getProgramName (0), "Bright");
+        }
+
+        // Nameless presets fall back to the instrument's name; no container to the plug-in's.
+        auto project = makeTestProject();
+        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+        instrument.setProperty (IDs::instrumentName, "Studio Keys", nullptr);
+        instrument.getChild (0).setProperty (IDs::presetName, "", nullptr);
+        EXPECT_EQ (load (project, variant)->getProgramName (0), "Studio Keys");
+
+        container.deleteFile();
+        VelmorAudioProcessor bare (variant);
+        EXPECT_TRUE (bare.getProgramName (0).isNotEmpty());
+        EXPECT_EQ (bare.getProgramName (0), bare.getName());
+    }
+}
+
 TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
 {
     juce::MemoryBlock good;
