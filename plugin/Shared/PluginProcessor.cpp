@@ -118,6 +118,14 @@ namespace
         }
     };
 
+    /** True on the message thread, and where there is none at all (nothing else could
+        apply a state later). */
+    bool isOnMessageThread()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
+
     /** The name of the PRESET child at `position` among the PRESET children, or empty. */
     juce::String presetNameAt (const juce::ValueTree& instrumentState, int position)
     {
@@ -150,7 +158,11 @@ class VelmorAudioProcessor::PendingChangeTimer final : public juce::Timer
 {
 public:
     explicit PendingChangeTimer (VelmorAudioProcessor& o) : owner (o) {}
-    void timerCallback() override { owner.applyPendingParameterChanges(); }
+    void timerCallback() override
+    {
+        owner.applyPendingParameterChanges();
+        owner.applyPendingState();
+    }
 
 private:
     VelmorAudioProcessor& owner;
@@ -193,6 +205,13 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
     }
 
     updateProgramName();
+
+    // Brings states restored from other threads in, also when no instrument was loaded.
+    if (pendingChangeTimer == nullptr)
+    {
+        pendingChangeTimer = std::make_unique<PendingChangeTimer> (*this);
+        pendingChangeTimer->startTimer (20);
+    }
 }
 
 void VelmorAudioProcessor::construct()
@@ -230,7 +249,14 @@ void VelmorAudioProcessor::construct()
 
     writeStepLog ("Step 8: Appending state to parameter tree");
     if (stored.isValid())
-        parameters.state.appendChild (stored, nullptr);
+    {
+        // The parameter state's timer flushes into its tree on the message thread, which may
+        // be running while a host builds us on its own thread: the tree with the project is
+        // put together aside and swapped in under the parameter state's own lock.
+        auto withProject = parameters.copyState();
+        withProject.appendChild (stored, nullptr);
+        parameters.replaceState (withProject);
+    }
 
     writeStepLog ("Step 9: Getting VELMORA_STATE");
     const auto project = parameters.state.getChildWithName (IDs::VELMORA_STATE);
@@ -277,6 +303,7 @@ void VelmorAudioProcessor::construct()
         instrument->addListener (this);
 
     writeStepLog ("Step 17: Adding parameter listeners");
+    stateHandOff.watch (project);
     registerParameterListeners();
 
     writeStepLog ("Step 18: Constructor complete - SUCCESS!");
@@ -661,22 +688,72 @@ juce::AudioProcessorEditor* VelmorAudioProcessor::createEditor()
 
 void VelmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const MessageThreadGuard guard;
-
-    // Changes still on their way to the preset belong in the saved project.
-    applyPendingParameterChanges();
-
-    if (const auto xml = parameters.copyState().createXml())
+    if (const auto xml = createStateXml())
         copyXmlToBinary (*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createStateXml()
+{
+    if (isOnMessageThread())
+    {
+        // A state still waiting and changes still on their way to the preset belong in it.
+        applyPendingState();
+        applyPendingParameterChanges();
+        applyPendingState();
+    }
+    else if (const auto pending = stateHandOff.getPendingRestore(); pending.isValid())
+    {
+        return pending.createXml();
+    }
+
+    // The parameter values from their atomics and the project from its copy: nothing here
+    // reads a tree the message thread may be changing.
+    auto xml = std::make_unique<juce::XmlElement> (stateType.toString());
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        auto* parameter = parameterAt (i);
+        auto* child = xml->createNewChildElement (paramNodeType.toString());
+        child->setAttribute (paramIdProperty, PluginParameters::getIdentifier (i));
+        child->setAttribute (paramValueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()));
+    }
+
+    if (const auto project = stateHandOff.getProjectCopy(); project.isValid())
+        if (auto projectXml = project.createXml())
+            xml->addChildElement (projectXml.release());
+
+    return xml;
 }
 
 void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const MessageThreadGuard guard;
     const auto xml = data != nullptr && sizeInBytes > 0 ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    const auto saved = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 
-    if (xml == nullptr || ! restoreState (juce::ValueTree::fromXml (*xml)))
+    if (! saved.hasType (stateType))
+    {
         writeStepLog ("State refused: not a saved state of this plug-in");
+        return;
+    }
+
+    if (isOnMessageThread())
+    {
+        stateHandOff.clearPendingRestore();
+        restoreState (saved);
+        stateHandOff.refreshIfChanged();
+        return;
+    }
+
+    // Never wait for the message thread here: the host's UI thread may be waiting for us.
+    stateHandOff.setPendingRestore (saved);
+}
+
+void VelmorAudioProcessor::applyPendingState()
+{
+    if (const auto pending = stateHandOff.takePendingRestore(); pending.isValid())
+        restoreState (pending);
+
+    stateHandOff.refreshIfChanged();
 }
 
 bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)

@@ -480,6 +480,73 @@ TEST_F (ProcessorTest, TheOneProgramIsNamedInBothTemplates)
     }
 }
 
+TEST_F (ProcessorTest, ConstructionSaveAndRestoreOnAWorkerNeverWaitForTheMessageThread)
+{
+    // A host builds the plug-in and saves and restores it on a worker while its UI thread (here
+    // the message thread) waits for that worker without dispatching anything.
+    juce::MemoryBlock brightState;
+
+    {
+        auto source = load();
+        source->getInstrumentParameters()->selectPreset (1);
+        set (*source, "delayMix", 44.0f);
+        source->getStateInformation (brightState);
+    }
+
+    ASSERT_TRUE (writeContainer (container, makeTestProject()));
+
+    // Another instance keeps the message thread's timers busy flushing parameters.
+    auto neighbour = load();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<VelmorAudioProcessor> processor;
+        juce::MemoryBlock before, afterRestore;
+
+        auto worker = std::async (std::launch::async, [&]
+        {
+            processor = std::make_unique<VelmorAudioProcessor> (PluginVariant::instrument);
+            processor->getStateInformation (before);
+            processor->setStateInformation (brightState.getData(), (int) brightState.getSize());
+            processor->getStateInformation (afterRestore);
+        });
+
+        for (int i = 0; i < 20; ++i)
+            set (*neighbour, "gain", (float) -i);
+
+        const auto finished = worker.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+        EXPECT_TRUE (finished) << "the worker waited for the message thread";
+
+        while (worker.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        ASSERT_NE (processor, nullptr);
+
+        // The save made before the restore is the loaded instrument; the one after it, what
+        // the host gave, even before the message thread applied it.
+        const auto beforeTree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (before.getData(), (int) before.getSize()));
+        EXPECT_EQ ((int) beforeTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 0);
+        EXPECT_EQ (beforeTree.getNumChildren(), 241);
+
+        const auto afterTree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (afterRestore.getData(), (int) afterRestore.getSize()));
+        EXPECT_EQ ((int) afterTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 1);
+
+        // The message thread applies it at its next turn.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+        EXPECT_NEAR (valueOf (*processor, "delayMix"), 44.0f, 0.01f);
+        EXPECT_NEAR ((double) presetTree (*processor)[IDs::delayMix], 44.0, 0.01);
+
+        // And a save from a worker now carries the applied state.
+        juce::MemoryBlock later;
+        std::async (std::launch::async, [&] { processor->getStateInformation (later); }).wait();
+        const auto laterTree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (later.getData(), (int) later.getSize()));
+        EXPECT_EQ ((int) laterTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 1);
+        EXPECT_NEAR ((double) savedParameter (laterTree, "delayMix"), 44.0, 0.01);
+    }
+}
+
 TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
 {
     juce::MemoryBlock good;
