@@ -14,6 +14,9 @@
 
 namespace
 {
+    /** Set on a host's thread while it restores a state there (see setStateInformation). */
+    thread_local bool isRestoringOffMessageThread = false;
+
     const juce::Identifier stateType { "Velmora_Plugin_State" };
     const juce::Identifier paramNodeType { "PARAM" };
     const juce::Identifier paramIdProperty { "id" };
@@ -126,6 +129,25 @@ namespace
         return messageManager == nullptr || messageManager->isThisTheMessageThread();
     }
 
+    /** The child of `type` at `position` among the children of that type, or invalid. */
+    juce::ValueTree childOfTypeAt (const juce::ValueTree& parent, const juce::Identifier& type, int position)
+    {
+        int count = 0;
+
+        for (const auto& child : parent)
+            if (child.hasType (type) && count++ == position)
+                return child;
+
+        return {};
+    }
+
+    /** The PRESET a project tree (VELMORA_STATE) has selected, or invalid. */
+    juce::ValueTree selectedPresetOf (const juce::ValueTree& project)
+    {
+        const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);
+        return childOfTypeAt (instrumentState, IDs::PRESET, TreeValues::getInt (instrumentState, IDs::selectedPresetIndex, -1));
+    }
+
     /** The name of the PRESET child at `position` among the PRESET children, or empty. */
     juce::String presetNameAt (const juce::ValueTree& instrumentState, int position)
     {
@@ -160,6 +182,7 @@ public:
     explicit PendingChangeTimer (VelmorAudioProcessor& o) : owner (o) {}
     void timerCallback() override
     {
+        const std::lock_guard<std::recursive_mutex> guard (owner.handOffLock);
         owner.applyPendingParameterChanges();
         owner.applyPendingState();
     }
@@ -547,8 +570,9 @@ void VelmorAudioProcessor::presetSelected (int)
 
 void VelmorAudioProcessor::parameterArrived (int index) noexcept
 {
-    // A sync moving the parameter to the preset's value: nothing to write back.
-    if (isSyncingOnThisThread())
+    // A sync moving the parameter to the preset's value, or a restore that the message
+    // thread will write into its own preset: nothing to write back.
+    if (isSyncingOnThisThread() || isRestoringOffMessageThread)
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -694,16 +718,27 @@ void VelmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createStateXml()
 {
+    // Held against the timer's hand-over, never while waiting for anything else.
+    const std::lock_guard<std::recursive_mutex> guard (handOffLock);
+    auto project = stateHandOff.getProjectCopy();
+
     if (isOnMessageThread())
     {
         // A state still waiting and changes still on their way to the preset belong in it.
         applyPendingState();
         applyPendingParameterChanges();
         applyPendingState();
+        project = stateHandOff.getProjectCopy();
     }
     else if (const auto pending = stateHandOff.getPendingRestore(); pending.isValid())
     {
-        return pending.createXml();
+        return createPendingStateXml (pending);
+    }
+    else if (anyPendingChange.load (std::memory_order_acquire) && project.isValid())
+    {
+        // Changes the timer has not brought into the preset yet go into a copy of our own.
+        project = project.createCopy();
+        writePendingChangesInto (project);
     }
 
     // The parameter values from their atomics and the project from its copy: nothing here
@@ -718,9 +753,85 @@ std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createStateXml()
         child->setAttribute (paramValueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()));
     }
 
-    if (const auto project = stateHandOff.getProjectCopy(); project.isValid())
+    if (project.isValid())
         if (auto projectXml = project.createXml())
             xml->addChildElement (projectXml.release());
+
+    return xml;
+}
+
+void VelmorAudioProcessor::writePendingChangesInto (juce::ValueTree& project) const
+{
+    auto preset = selectedPresetOf (project);
+
+    if (! preset.isValid())
+        return;
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        if (! pendingChange[(size_t) i].load (std::memory_order_acquire))
+            continue;
+
+        auto* parameter = parameterAt (i);
+        const auto value = parameter->convertFrom0to1 (parameter->getValue());
+
+        if (PluginParameters::isPresetProperty (i))
+        {
+            const auto& property = instIDs[(size_t) i];
+            preset.setProperty (property, toPropertyValue (i, value, preset.getProperty (property)), nullptr);
+        }
+        else if (PluginParameters::isLayerParameter (i))
+        {
+            const auto info = PluginParameters::getLayerInfo (i);
+
+            if (auto layer = childOfTypeAt (preset, IDs::LAYER, info.layerIndex); layer.isValid())
+                layer.setProperty (layerProperty (info.ID), (double) value, nullptr);
+        }
+    }
+}
+
+std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createPendingStateXml (const juce::ValueTree& pending) const
+{
+    // What the host gave; a parameter it gave no value for shows its saved preset's value,
+    // as it will once the message thread has selected that preset.
+    auto xml = pending.createXml();
+
+    if (xml == nullptr)
+        return xml;
+
+    const auto preset = selectedPresetOf (pending.getChildWithName (IDs::VELMORA_STATE));
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        const auto& id = PluginParameters::getIdentifier (i);
+        bool given = false;
+
+        for (auto* child : xml->getChildWithTagNameIterator (paramNodeType.toString()))
+            given = given || child->getStringAttribute (paramIdProperty) == id;
+
+        if (given)
+            continue;
+
+        auto* parameter = parameterAt (i);
+        auto value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+        if (PluginParameters::isPresetProperty (i))
+        {
+            const auto& property = instIDs[(size_t) i];
+            value = toParameterValue (i, preset.hasProperty (property) ? preset.getProperty (property)
+                                                                       : juce::var ((double) PresetParameters::getDefaultValue (property)));
+        }
+        else if (PluginParameters::isLayerParameter (i))
+        {
+            const auto info = PluginParameters::getLayerInfo (i);
+            const auto layer = childOfTypeAt (preset, IDs::LAYER, info.layerIndex);
+            value = TreeValues::getFloat (layer, layerProperty (info.ID), value);
+        }
+
+        auto* child = xml->createNewChildElement (paramNodeType.toString());
+        child->setAttribute (paramIdProperty, id);
+        child->setAttribute (paramValueProperty, (double) parameter->convertFrom0to1 (parameter->convertTo0to1 (value)));
+    }
 
     return xml;
 }
@@ -745,13 +856,23 @@ void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     // Never wait for the message thread here: the host's UI thread may be waiting for us.
+    // The host sees the saved values at once; the message thread selects the preset and
+    // writes them into it.
     stateHandOff.setPendingRestore (saved);
+
+    const juce::ScopedValueSetter<bool> notForThePreset (isRestoringOffMessageThread, true);
+    applySavedParameters (saved);
 }
 
 void VelmorAudioProcessor::applyPendingState()
 {
     if (const auto pending = stateHandOff.takePendingRestore(); pending.isValid())
+    {
+        // The parameters already hold the saved values, which belong to the preset the state
+        // selects: back to the current preset's first, so the restore writes them there.
+        syncParametersFromPreset();
         restoreState (pending);
+    }
 
     stateHandOff.refreshIfChanged();
 }
@@ -791,6 +912,12 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
         }
     }
 
+    applySavedParameters (saved);
+    return true;
+}
+
+void VelmorAudioProcessor::applySavedParameters (const juce::ValueTree& saved)
+{
     for (const auto& child : saved)
     {
         if (! child.hasType (paramNodeType))
@@ -813,8 +940,6 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
         if (std::isfinite (normalised) && normalised != parameter->getValue())
             parameter->setValueNotifyingHost (normalised);
     }
-
-    return true;
 }
 
 bool VelmorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -183,8 +183,12 @@ private:
     std::atomic<bool> anyPendingChange { false };
     std::unique_ptr<PendingChangeTimer> pendingChangeTimer;
     StateHandOff stateHandOff;
+    std::recursive_mutex handOffLock; // the timer's hand-over against saves from other threads
 
     std::unique_ptr<juce::XmlElement> createStateXml();
+    std::unique_ptr<juce::XmlElement> createPendingStateXml (const juce::ValueTree& pending) const;
+    void writePendingChangesInto (juce::ValueTree& project) const;
+    void applySavedParameters (const juce::ValueTree& savedState);
     std::atomic<juce::Thread::ThreadID> syncingThread { nullptr };
 
     // Meters: the ring is written by the audio thread; the ramps live on the message thread and
