@@ -17,7 +17,7 @@
 namespace Velmora::Testing
 {
     /** Delivers messages until `done` holds or `limitMs` passes; returns `done()`. */
-    inline bool pumpUntil (const std::function<bool()>& done, int limitMs = 10000)
+    inline bool pumpMessagesUntil (const std::function<bool()>& done, int limitMs = 10000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
 

@@ -62,7 +62,7 @@ namespace
             options.content.setOwned (dialog);
             options.dialogTitle = "Missing Samples found";
             window = options.launchAsync();
-            ASSERT_TRUE (pumpUntil ([this] { return dialog->isDetectionDone(); }));
+            ASSERT_TRUE (pumpMessagesUntil ([this] { return dialog->isDetectionDone(); }));
         }
     };
 }
@@ -94,7 +94,7 @@ TEST (MissingSampleDialog, RelinkingByTheChooserPlaysAtOnceAndClosesTheDialog)
                                       result (moved);
                                   });
     r.dialog->getChooserButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return r.window == nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return r.window == nullptr; }));
 
     EXPECT_EQ (askedTitle, "Choose a file to replace high.wav");
     EXPECT_EQ (r.rig.getLayer().getChild (1)[IDs::sampleFilePath].toString(), moved.getFullPathName());
@@ -118,7 +118,7 @@ TEST (MissingSampleDialog, AFolderScanRelinksEverySampleAndRemembersTheFolder)
                                       result (r.rig.folder / "Library");
                                   });
     r.dialog->getScanButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return r.window == nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return r.window == nullptr; }));
 
     EXPECT_EQ ((r.appData / "Velmora/last_sample_folder.txt").loadFileAsString(), (r.rig.folder / "Library").getFullPathName());
     EXPECT_GT (r.levelOf (lowNote), 0.05f);
@@ -138,7 +138,7 @@ TEST (MissingSampleDialog, WithNothingMissingOnlyCancelActs)
     EXPECT_FALSE (r.dialog->getScanButton().isEnabled());
 
     r.dialog->getCancelButton().triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return r.window == nullptr; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return r.window == nullptr; }));
 }
 
 TEST (MissingSampleCheck, ResolvesAMovedProjectFolderWithoutAsking)
@@ -159,7 +159,7 @@ TEST (MissingSampleCheck, ResolvesAMovedProjectFolderWithoutAsking)
     check.onFinished = [&] (bool missing) { stillMissing = missing; };
 
     EXPECT_TRUE (check.run (engine, project, r.rig.folder / "proj"));
-    ASSERT_TRUE (pumpUntil ([&] { return stillMissing.has_value(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return stillMissing.has_value(); }));
 
     EXPECT_FALSE (*stillMissing);
     EXPECT_EQ (check.getDialogWindow(), nullptr);
