@@ -5,24 +5,10 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 
-#include <sys/stat.h>
-
 namespace ProjectFileIO
 {
 namespace
 {
-    constexpr size_t writeBufferSize = 16384;
-
-    bool isSomethingOtherThanARegularFile (const juce::File& file)
-    {
-        struct stat info {};
-
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            return false; // does not exist yet
-
-        return ! S_ISREG (info.st_mode);
-    }
-
     void resetSamplesBelow (juce::ValueTree node)
     {
         for (auto child : node)
@@ -67,54 +53,7 @@ FileKind readFileKind (const juce::File& file)
 
 juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)
 {
-    const auto path = file.getFullPathName();
-
-    if (! tree.isValid())
-        return juce::Result::fail ("There is nothing to write to " + path + ".");
-
-    if (isSomethingOtherThanARegularFile (file))
-        return juce::Result::fail (path + " is not a regular file.");
-
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName() + " does not exist.");
-
-    // The whole text is made first, so the file on disk can be checked against it: a device
-    // that runs full may accept part of a write without reporting an error.
-    juce::MemoryOutputStream content;
-
-    if (asXml)
-    {
-        if (const auto xml = tree.createXml())
-            xml->writeTo (content, {});
-    }
-    else
-    {
-        tree.writeToStream (content);
-    }
-
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile(), writeBufferSize);
-
-        if (! stream.openedOk())
-            return juce::Result::fail ("Could not write into the folder of " + path + ": "
-                                       + stream.getStatus().getErrorMessage());
-
-        const auto wrote = stream.write (content.getData(), content.getDataSize());
-        stream.flush();
-
-        if (! wrote || stream.getStatus().failed())
-            return juce::Result::fail ("Could not write " + path + ": " + stream.getStatus().getErrorMessage());
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) content.getDataSize())
-        return juce::Result::fail ("Could not write " + path + " completely (is the disk full?).");
-
-    if (! temporary.getFile().existsAsFile() || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not replace " + path + ".");
-
-    return juce::Result::ok();
+    return ProjectFile::writeTree (tree, file, asXml);
 }
 
 bool saveValueTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)

@@ -24,10 +24,7 @@ namespace ProjectFileIO
     /** The root element's name ("" when the file is not readable XML). */
     juce::String readRootType (const juce::File& file);
 
-    /** Writes the tree (as XML with a declaration, or in the framework's binary form) to a
-        temporary file beside `file`, then renames it over `file`. The old file stays whole
-        unless the new one was written completely. Refuses a target that exists but is not a
-        regular file (a device, a folder), which a rename would replace. */
+    /** ProjectFile::writeTree: through a temporary file, checked, renamed over `file`. */
     juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
 
     /** writeTree, as a yes or no. */

@@ -41,23 +41,9 @@ void ProjectFiles::setChooserLauncher (ChooserLauncher launcher)
 
 void ProjectFiles::launchChooser (const FileChoice& choice, ChooserResult result)
 {
+    // Without a chooser (no hub), nothing can be chosen: the same as a cancelled dialog.
     if (chooserLauncher)
-    {
         chooserLauncher (choice, std::move (result));
-        return;
-    }
-
-    fileChooser = std::make_unique<juce::FileChooser> (choice.title, choice.initialLocation, choice.patterns, true,
-                                                       false, parent);
-
-    using Browser = juce::FileBrowserComponent;
-    const int flags = choice.forFolder ? Browser::openMode | Browser::canSelectDirectories
-                    : choice.forSaving ? Browser::saveMode | Browser::canSelectFiles
-                                       : Browser::openMode | Browser::canSelectFiles;
-
-    fileChooser->launchAsync (flags,
-                              [result = std::move (result)] (const juce::FileChooser& chooser)
-                              { result (chooser.getResult()); });
 }
 
 void ProjectFiles::projectWasReplaced()

@@ -17,8 +17,8 @@ class VelmoraAppParameters;
     rebuilds on its next timer tick. New, Open and Close also clear the undo history, so an
     undo never acts on the previous project.
 
-    File choosers run asynchronously through a launcher that tests can replace. At most one
-    chooser and one warning window are kept, each replacing the previous one.
+    File choosers are asked for through a launcher (the hub's file-chooser service). At most
+    one warning window is kept, each replacing the previous one.
 
     Message thread only.
 */
@@ -123,7 +123,6 @@ private:
     juce::Component* const parent;
 
     ChooserLauncher chooserLauncher;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::AlertWindow> alertWindow;
     juce::String lastWarningMessage;
 
