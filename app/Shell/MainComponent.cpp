@@ -48,11 +48,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     fileChooser = services.fileChooser != nullptr ? std::move (services.fileChooser) : FileChooserService::createNative();
 
     // 1. Look-and-feel, tooltips and the default typeface.
-    lookAndFeel = services.makeLookAndFeel ? services.makeLookAndFeel() : std::make_unique<juce::LookAndFeel_V4>();
-    setLookAndFeel (lookAndFeel.get());
-    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    setLookAndFeel (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
-    lookAndFeel->setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (VelmoraBinaryData::RobotoRegular_ttf,
+    lookAndFeel.setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (VelmoraBinaryData::RobotoRegular_ttf,
                                                                                       (size_t) VelmoraBinaryData::RobotoRegular_ttfSize));
 
     // 2-4. The audio device, the engine host and the MIDI inputs.
@@ -124,11 +123,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     addChildComponent (expansionsContainer);
 
     // The on-screen keyboard along the bottom of the window.
-    keyboard = services.makeKeyboard ? services.makeKeyboard (keyboardState)
-                                     : std::make_unique<juce::MidiKeyboardComponent> (keyboardState,
-                                                                                      juce::MidiKeyboardComponent::horizontalKeyboard);
-    if (keyboard != nullptr)
-        addAndMakeVisible (*keyboard);
+    keyboard = std::make_unique<MidiKeyboard> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    addAndMakeVisible (*keyboard);
 
     // 30.
     writeStartupLog ("addChildComponent(editors) begin");
@@ -147,11 +143,21 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     setSize (initialWidth, initialHeight);
     startTimerHz (30);
 
+    // 33. The program starts dark.
+    backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+    AppTheme::get().addListener (this);
+
+    if (! AppTheme::get().isDark())
+        AppTheme::get().setDark (true);
+
+    lastThemeDark = AppTheme::get().isDark();
+
     writeStartupLog ("MainComponent::MainComponent end");
 }
 
 MainComponent::~MainComponent()
 {
+    AppTheme::get().removeListener (this);
     stopTimer();
     listenedState.removeListener (this);
 
@@ -184,7 +190,7 @@ MainComponent::~MainComponent()
 
     setLookAndFeel (nullptr);
 
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     tooltipWindow = nullptr;
@@ -345,7 +351,21 @@ ExportService* MainComponent::getExportService()
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillAll (backgroundColour);
+}
+
+void MainComponent::themeChanged()
+{
+    if (AppTheme::get().isDark() == lastThemeDark)
+        return;
+
+    lastThemeDark = AppTheme::get().isDark();
+    backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+
+    if (guiDesigner != nullptr)
+        guiDesigner->getComponent().repaint();
+
+    repaint();
 }
 
 void MainComponent::resized()

@@ -4,9 +4,13 @@
 #include "Shell/Engine/AudioModuleManager.h"
 #include "Shell/Engine/SamplePreviewManager.h"
 #include "Shell/Expansions/ExpansionSelection.h"
+#include "Shell/LookAndFeel/CustomLookAndFeel.h"
 #include "Shell/Project/ProjectFiles.h"
 #include "Shell/Resolving/MissingSampleCheck.h"
 #include "Shell/ShellServices.h"
+#include "Shell/Theme/AppTheme.h"
+
+#include "Mapping/Keyboard/MidiKeyboard.h"
 
 #include "Parameters/Expansion.h"
 #include "Parameters/VelmoraAppParameters.h"
@@ -37,6 +41,7 @@ class SettingsPanel;
 class MainComponent final : public juce::Component,
                             private juce::ValueTree::Listener,
                             private juce::Timer,
+                            private ThemeChangeListener,
                             private InstrumentParameters::Listener,
                             private juce::AudioIODeviceCallback,
                             public juce::MidiInputCallback
@@ -65,7 +70,8 @@ public:
     SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
-    juce::Component* getKeyboardComponent() noexcept { return keyboard.get(); }
+    MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
+    juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
@@ -120,6 +126,7 @@ private:
     void projectStructureChanged();
 
     void timerCallback() override;
+    void themeChanged() override;
     void presetSelected (int index) override;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
@@ -141,7 +148,7 @@ private:
 
     ShellServices services;
     std::unique_ptr<FileChooserService> fileChooser;
-    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    juce::CustomLookAndFeel lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     juce::ValueTree state;
@@ -158,7 +165,7 @@ private:
     std::unique_ptr<AudioModuleManager> audioModuleManager;
     SamplePreviewManager previewManager;
     juce::MidiKeyboardState keyboardState;
-    std::unique_ptr<juce::Component> keyboard;
+    std::unique_ptr<MidiKeyboard> keyboard;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)
@@ -169,6 +176,8 @@ private:
     bool startupCheckPending = false;
 
     int currentPage = homePage;
+    juce::Colour backgroundColour;
+    bool lastThemeDark = true;
     std::atomic<bool> loadProjectFlag { false };
     bool isReloading = false;
 

@@ -31,10 +31,4 @@ struct ShellServices
     std::function<std::unique_ptr<ExportService>()> makeExportService;
     std::function<std::unique_ptr<ExpansionsPage> (ExpansionManager&, InstrumentParameters&)> makeExpansionsPage;
     std::function<std::unique_ptr<PlaygroundPage>()> makePlayground;
-
-    /** The program's look-and-feel; the framework's own when empty. */
-    std::function<std::unique_ptr<juce::LookAndFeel>()> makeLookAndFeel;
-
-    /** The on-screen keyboard over the shared keyboard state; the framework's keyboard when empty. */
-    std::function<std::unique_ptr<juce::Component> (juce::MidiKeyboardState&)> makeKeyboard;
 };

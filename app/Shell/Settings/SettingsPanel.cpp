@@ -85,6 +85,8 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& manager)
     };
     addAndMakeVisible (advancedModeToggle);
 
+    AppTheme::get().addListener (this);
+
     // 5. The device selector comes a moment later, when the window is up.
     juce::Timer::callAfterDelay (selectorDelayMilliseconds,
                                  [safe = juce::Component::SafePointer<SettingsPanel> (this)]
@@ -96,6 +98,7 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& manager)
 
 SettingsPanel::~SettingsPanel()
 {
+    AppTheme::get().removeListener (this);
     tabs.getTabbedButtonBar().removeChangeListener (this);
     setLookAndFeel (nullptr);
     deviceSelector = nullptr;
@@ -124,7 +127,7 @@ void SettingsPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillAll (AppTheme::get().getColour (ThemeColour::background));
 }
 
 void SettingsPanel::resized()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Shell/Theme/AppTheme.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
@@ -13,7 +15,8 @@
     store nothing. Message thread.
 */
 class SettingsPanel final : public juce::Component,
-                            private juce::ChangeListener
+                            private juce::ChangeListener,
+                            private ThemeChangeListener
 {
 public:
     static constexpr int numTabs = 8;
@@ -42,6 +45,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void themeChanged() override { repaint(); }
 
     juce::AudioDeviceManager& deviceManager;
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
