@@ -24,7 +24,8 @@ namespace Velmora::Platform
         programFiles,          ///< a writable install prefix standing in for "Program Files"
         commonApplicationData, ///< stands in for the machine-wide application data folder
         commonVST3,            ///< the folder hosts scan for VST3 bundles
-        traces                 ///< diagnostic trace files (in place of C:/Users/Public)
+        traces,                ///< diagnostic trace files (in place of C:/Users/Public)
+        applicationMenu        ///< where desktop entries appear in the application menu (the Start menu's Programs)
     };
 
     /** The folder of the given kind (not created). */
