@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 #include "App/Editors/EditorPanelTestSupport.h"
+#include "Host/FaceWindow.h"
 
 #include "editors/fxpanel/FXEditorPanel.h"
 #include "editors/rows/SliderRows.h"
@@ -293,4 +294,77 @@ TEST_F (FXPanelFixture, ButtonsAreLaidOutAroundThePanel)
     EXPECT_EQ (panel->getExpandAllButton().getBounds(), juce::Rectangle<int> (4, 0, 100, 20));
     EXPECT_EQ (panel->getCollapseAllButton().getWidth(), 36);
     EXPECT_EQ (panel->getPropertyPanel().getHeight(), 0);
+}
+
+TEST_F (FXPanelFixture, PressesOnSliderAndChoiceRowsReportTheirParameter)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto panel = makePanel();
+    panel->setSize (400, 700);
+    auto preset = makeQuietPreset();
+    panel->setPresetState (preset);
+    panel->setAllSectionsOpen (false);
+    panel->openSectionForParameter ("drive");
+    panel->openSectionForParameter ("filterType");
+
+    juce::Array<juce::Identifier> clicked;
+    panel->onParameterClicked = [&clicked] (const juce::Identifier& id) { clicked.add (id); };
+
+    auto* drive = dynamic_cast<ThumbSliderPropertyComponent*> (findRow (*panel, "DRIVE", "Drive"));
+    auto* enabled = findRow (*panel, "DRIVE", "Enabled");
+    auto* type = findRow (*panel, "FILTER", "Filter Type");
+    ASSERT_TRUE (drive != nullptr && enabled != nullptr && type != nullptr);
+
+    Velmora::Testing::FaceWindow window (*panel);
+    Velmora::Testing::Mouse mouse;
+
+    // On the slider: its drag start and the row's click listener.
+    auto& slider = drive->getSlider();
+    mouse.click (slider, slider.getLocalBounds().getCentre());
+    pumpMessages();
+    EXPECT_EQ (clicked, juce::Array<juce::Identifier> ({ IDs::drive, IDs::drive }));
+
+    // On the row's label: the click listener only.
+    clicked.clear();
+    mouse.click (*drive, { 10, drive->getHeight() / 2 });
+    mouse.click (*type, { 10, type->getHeight() / 2 });
+    pumpMessages();
+    EXPECT_EQ (clicked, juce::Array<juce::Identifier> ({ IDs::drive, IDs::filterType }));
+
+    // Toggle rows report nothing, wherever they are pressed.
+    clicked.clear();
+    mouse.click (*enabled, { 10, enabled->getHeight() / 2 });
+    mouse.click (*enabled, enabled->getLocalBounds().getCentre().translated (enabled->getWidth() / 4, 0));
+    pumpMessages();
+    EXPECT_TRUE (clicked.isEmpty());
+}
+
+TEST_F (FXPanelFixture, SendToPlaygroundHandsOverACopyOfTheChain)
+{
+    auto panel = makePanel();
+
+    int sent = 0;
+    juce::ValueTree received;
+    juce::String receivedName;
+    panel->onSendToPlayground = [&] (const juce::ValueTree& chain, const juce::String& name, bool flag)
+    {
+        ++sent;
+        received = chain;
+        receivedName = name;
+        EXPECT_TRUE (flag);
+    };
+
+    panel->getSendToPlaygroundButton().triggerClick();
+    pumpMessages();
+    EXPECT_EQ (sent, 0); // nothing shown, nothing sent
+
+    auto preset = makeQuietPreset();
+    panel->setPresetState (preset);
+    panel->getSendToPlaygroundButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return sent == 1; }));
+    EXPECT_EQ (receivedName, "Untitled FX");
+    EXPECT_TRUE (received.isEquivalentTo (preset));
+    EXPECT_NE (received, preset);
 }
