@@ -44,6 +44,12 @@ namespace Velmora::Platform
     /** The name of the folder inside a VST3 bundle's Contents that holds the module. */
     juce::String getBundleBinaryFolderName();
 
+    /** The file extension (with its dot) of the module inside that folder. */
+    juce::String getBundleModuleExtension();
+
+    /** The machine-wide folders hosts scan for VST3 bundles, most specific first. */
+    juce::Array<juce::File> getSystemVST3Folders();
+
     /** Turns a path stored on another system into one this system can try: backslashes become
         slashes, a drive letter ("C:") is dropped, repeated separators are collapsed. */
     juce::String normaliseStoredPath (const juce::String& storedPath);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Shared/FaceContainers.h"
+#include "Shared/PluginVariant.h"
 #include "Shared/PresetBrowser.h"
 
 #include "GUI/MeterLevels.h"
@@ -161,6 +162,14 @@ public:
     /** Program files / Thornquill / Velmora / FX Presets, created when missing. */
     static juce::File getFXPresetsUserFolder();
 
+    /** Where a template's face looks for FX chain presets: the user folder, and the legacy
+        folder it falls back to when the user folder holds none. */
+    struct FXPresetFolders
+    {
+        juce::File user, legacy;
+    };
+    static FXPresetFolders getFXPresetFolders (PluginVariant variant);
+
     /** The FX chain presets that ship with the plug-in: a presets folder near the module,
         else the documents folder's, created when none exists. */
     static juce::File getFXPresetsFactoryFolder (const juce::String& maker, const juce::String& product);
@@ -265,6 +274,18 @@ private:
     std::map<const juce::ComboBox*, Selector> selectors;
     juce::String vendorUrl, vendorName;
     VendorInfoPopup vendorInfo;
+    /** Keeps every browser toggle on exactly while the pop-over browser shows, whichever
+        toggle or label opened it. */
+    struct BrowserFollower final : juce::ComponentListener
+    {
+        explicit BrowserFollower (VView& v) : view (v) {}
+        void componentVisibilityChanged (juce::Component&) override { view.followBrowserVisibility(); }
+        VView& view;
+    };
+
+    void followBrowserVisibility();
+
+    BrowserFollower browserFollower { *this };
     std::unique_ptr<PresetBrowser> presetBrowser;
 
     SpectrumFrameComputer spectrumFrames;

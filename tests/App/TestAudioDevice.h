@@ -18,11 +18,12 @@ public:
     juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2" }; }
     juce::StringArray getInputChannelNames() override  { return { "In 1", "In 2" }; }
     juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256, blockSize }; }
     int getDefaultBufferSize() override { return blockSize; }
 
-    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int bufferSize) override
     {
+        currentBufferSize = bufferSize > 0 ? bufferSize : blockSize;
         activeInputs = ins;
         activeOutputs = outs;
         opened = true;
@@ -48,7 +49,7 @@ public:
 
     bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
+    int getCurrentBufferSizeSamples() override { return currentBufferSize; }
     double getCurrentSampleRate() override { return sampleRate; }
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
@@ -57,8 +58,11 @@ public:
     int getInputLatencyInSamples() override { return 0; }
 
     /** Runs one block of `numSamples` through the callback; returns the output. */
-    const juce::AudioBuffer<float>& renderBlock (int numSamples = blockSize)
+    const juce::AudioBuffer<float>& renderBlock (int numSamples = 0)
     {
+        if (numSamples <= 0)
+            numSamples = currentBufferSize;
+
         output.setSize (2, numSamples, false, false, true);
         input.setSize (2, numSamples, false, false, true);
         output.clear();
@@ -79,6 +83,7 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::BigInteger activeInputs, activeOutputs;
     bool opened = false;
+    int currentBufferSize = blockSize;
 };
 
 class TestAudioDeviceType final : public juce::AudioIODeviceType

@@ -83,9 +83,9 @@ namespace
         juce::AudioBuffer<float> block (numChannels, blockLength);
         bool isPositive = false;
 
-        for (int start = 0; start < numSamples; start += blockLength)
+        for (juce::int64 start = 0; start < numSamples; start += blockLength)
         {
-            const auto length = juce::jmin (blockLength, numSamples - start);
+            const auto length = (int) juce::jmin ((juce::int64) blockLength, numSamples - start);
 
             if (! reader.read (&block, 0, length, start, true, numChannels > 1))
                 return false;
@@ -102,7 +102,7 @@ namespace
                     sample *= scale;
                 }
 
-                const auto position = start + i;
+                const auto position = (int) start + i;
                 const bool candidate = sample > 0.0f;
 
                 if (position == 0)

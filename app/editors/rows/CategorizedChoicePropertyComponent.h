@@ -62,7 +62,6 @@ public:
     static juce::String getButtonTextFor (const juce::String& linkText);
 
     juce::TextButton& getButton() noexcept { return button; }
-    juce::Value& getValue() noexcept { return value; }
 
     /** The text "Preset Select" stores: the link every preset-selecting drop-down carries. */
     static juce::String getPresetSelectLink();

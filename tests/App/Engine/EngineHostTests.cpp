@@ -79,6 +79,8 @@ TEST (EngineHost, TheFourRenderModes)
     EngineRig rig (folder);
     ASSERT_NE (rig.device, nullptr);
     rig.render (2);
+    pump (300);
+    EXPECT_FALSE (rig.hub().getAppParameters().hasUnsavedChanges()) << "loading the samples is no edit";
 
     // 0 Sampler: silent until a note, then the sample.
     EXPECT_EQ (rig.engine().getRenderMode(), AudioModuleManager::sampler);

@@ -6,6 +6,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +159,54 @@ TEST (ShellStartup, ScreenshotOfTheMainWindow)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
+TEST (ShellStartup, AProjectWithoutAPresetGetsOneInItsOwnTree)
+{
+    auto state = createGreenDefaultAppState();
+    auto instrument = state.getChildWithName (IDs::INSTRUMENT);
+    instrument.removeAllChildren (nullptr);
+
+    ShellRig rig (state);
+    auto* preset = rig.hub().getEngineHost()->getInstrumentParameters().getCurrentPreset();
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getNumLayers(), 1);
+    EXPECT_EQ (rig.hub().getState().getChildWithName (IDs::INSTRUMENT).getNumChildren(), 1);
+    EXPECT_EQ (rig.hub().getEngineHost()->getInstrumentParameters().getInstrumentState(), rig.hub().getState().getChildWithName (IDs::INSTRUMENT));
+}
+
+TEST (ShellStartup, TheAudioDeviceStateIsKeptForTheNextStart)
+{
+    const auto settings = FileUtil::getAudioSettingsFile();
+    ASSERT_TRUE (settings.replaceWithText ({}));
+
+    {
+        // A setup chosen on the settings page is written when the program closes...
+        ShellRig rig;
+        auto& manager = rig.hub().getDeviceManager();
+        auto setup = manager.getAudioDeviceSetup();
+        setup.bufferSize = 256;
+        ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+    }
+
+    const auto xml = juce::parseXML (settings);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "DEVICESETUP");
+    EXPECT_EQ (xml->getStringAttribute ("deviceType"), "Test");
+    EXPECT_TRUE (settings.isAChildOf (Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)));
+
+    {
+        // ...and opened again at the next start.
+        ShellServices services;
+        services.prepareDeviceManager = [] (juce::AudioDeviceManager& manager) { TestAudioDeviceType::install (manager); };
+        juce::Component window;
+        MainComponent hub (createGreenDefaultAppState(), &window, std::move (services));
+        ASSERT_NE (hub.getDeviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (hub.getDeviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 256);
+    }
+
+    // A saved setup that cannot be opened falls back to the default device without a word.
+    ASSERT_TRUE (settings.replaceWithText ("<DEVICESETUP deviceType=\"Nowhere\" audioOutputDeviceName=\"Gone\"/>"));
+    ShellRig again;
+    EXPECT_NE (again.hub().getDeviceManager().getCurrentAudioDevice(), nullptr);
 }

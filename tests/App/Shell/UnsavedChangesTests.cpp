@@ -54,6 +54,11 @@ TEST (ShellUnsavedChanges, EveryProjectEditMarksTheProjectButTheSelectionDoesNot
     auto& hub = rig.hub();
     auto state = hub.getState();
 
+    // Starting (the engine reading the project, the default template) is no edit.
+    pump (300);
+    EXPECT_FALSE (hub.getAppParameters().hasUnsavedChanges());
+    EXPECT_FALSE (rig.window->getName().endsWith ("*"));
+
     struct Case
     {
         const char* label;
