@@ -212,10 +212,9 @@ TEST (ConvolutionReverb, SwitchingResponsesNeverAllocatesNorFreesOnTheAudioThrea
 
     ScopedAllocationCounter counter;
 
-    for (int block = 0; block < 420; ++block)
+    auto runBlock = [&] (ImpulseResponse response, int block)
     {
-        // A new response every 60 blocks; the mix moves all the time.
-        reverb.setParameters ({ sequence[block / 60], 20.0f + (float) (block % 80) });
+        reverb.setParameters ({ response, 20.0f + (float) (block % 80) });
 
         std::copy (noise.begin(), noise.end(), left.begin());
         std::copy (noise.begin(), noise.end(), right.begin());
@@ -223,14 +222,24 @@ TEST (ConvolutionReverb, SwitchingResponsesNeverAllocatesNorFreesOnTheAudioThrea
         juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) blockSize);
         reverb.process (juce::dsp::ProcessContextReplacing<float> (audio));
 
+        // Give the loader thread time to build each engine while blocks keep coming.
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    };
+
+    // A new response every 60 blocks or more; the mix moves all the time. A segment goes on
+    // (up to about a second more) until its response is in, so a busy machine only slows it.
+    int block = 0;
+
+    for (const auto response : sequence)
+    {
+        for (int i = 0; i < 60 || (reverb.getCurrentIRSize() == lastSize && i < 400); ++i)
+            runBlock (response, block++);
+
         if (reverb.getCurrentIRSize() != lastSize)
         {
             ++swaps;
             lastSize = reverb.getCurrentIRSize();
         }
-
-        // Give the loader thread time to build each engine while blocks keep coming.
-        std::this_thread::sleep_for (std::chrono::milliseconds (3));
     }
 
     EXPECT_EQ (counter.getCount(), 0u);

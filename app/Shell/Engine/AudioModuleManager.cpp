@@ -206,10 +206,9 @@ void AudioModuleManager::renderBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     switch (activeModule.load())
     {
-        case sampler:
-            samplerEngine.processBlock (buffer, midi);
-            effectsEngine.processBlock (buffer, midi);
-            break;
+        // The sampler runs the preset's effect chain itself, as the exported instrument does;
+        // running the effects engine after it would apply every effect twice.
+        case sampler: samplerEngine.processBlock (buffer, midi); break;
 
         case synth:   renderSynth (buffer, midi, true, false); break;
         case hybrid:  renderHybrid (buffer, midi); break;

@@ -122,6 +122,23 @@ TEST (EngineHost, TheFourRenderModes)
     EXPECT_LT (rig.rmsOfNote(), 1.0e-4f);
 }
 
+TEST (EngineHost, TheSamplerModeAppliesThePresetsEffectsOnce)
+{
+    TempFolder folder;
+    EngineRig rig (folder);
+    ASSERT_NE (rig.device, nullptr);
+    ASSERT_EQ (rig.engine().getRenderMode(), AudioModuleManager::sampler);
+
+    const auto plain = rig.rmsOfNote();
+    rig.preset().setProperty (IDs::gain, -12.0, nullptr);
+    pump (250); // the sampler takes preset changes on its own timer
+    rig.render (20); // and the gain stage glides to its new level
+    const auto quieter = rig.rmsOfNote();
+
+    ASSERT_GT (plain, 0.01f);
+    EXPECT_NEAR (quieter / plain, juce::Decibels::decibelsToGain (-12.0f), 0.03f);
+}
+
 TEST (EngineHost, HybridLevelsAreLimited)
 {
     TempFolder folder;
