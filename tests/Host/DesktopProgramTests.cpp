@@ -5,50 +5,13 @@
 
 #include <gtest/gtest.h>
 
+// After the test framework: the X headers define macros (None, Bool) that clash with it.
+#include "Support/DesktopWindows.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <csignal>
-
-namespace
-{
-    bool hasWindowNamed (Display* display, Window window, const juce::String& name, int depth = 0)
-    {
-        if (depth > 6)
-            return false;
-
-        XTextProperty property {};
-
-        if (XGetWMName (display, window, &property) != 0 && property.value != nullptr)
-        {
-            const auto title = juce::String::fromUTF8 (reinterpret_cast<const char*> (property.value),
-                                                       static_cast<int> (property.nitems));
-            XFree (property.value);
-
-            XWindowAttributes attributes;
-
-            if (title == name && XGetWindowAttributes (display, window, &attributes) != 0
-                && attributes.map_state == IsViewable)
-                return true;
-        }
-
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-            return false;
-
-        bool found = false;
-
-        for (unsigned int i = 0; i < count && ! found; ++i)
-            found = hasWindowNamed (display, children[i], name, depth + 1);
-
-        if (children != nullptr)
-            XFree (children);
-
-        return found;
-    }
-}
 
 TEST (DesktopProgram, StartsAndShowsItsWindow)
 {
@@ -63,15 +26,7 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
     juce::ChildProcess program;
     ASSERT_TRUE (program.start (juce::String (VELMORA_APP_PATH), 0));
 
-    bool shown = false;
-
-    for (int i = 0; i < 100 && ! shown && program.isRunning(); ++i)
-    {
-        juce::Thread::sleep (100);
-        shown = hasWindowNamed (display, DefaultRootWindow (display), "Velmora");
-    }
-
-    EXPECT_TRUE (shown);
+    EXPECT_TRUE (Velmora::Testing::waitForWindowNamed (program, "Velmora"));
     EXPECT_TRUE (program.isRunning());
 
     // The application's own steps around the window's, in order (the window may show before

@@ -5,7 +5,7 @@
 #include "Support/PluginHost.h"
 #include "Worker/FileWriting.h"
 
-#include "Installer/DesktopWindows.h"
+#include "Support/DesktopWindows.h"
 
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;

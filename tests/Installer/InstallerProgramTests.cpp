@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
-#include "Installer/DesktopWindows.h"
+#include "Support/DesktopWindows.h"
 
 #include "Utils/Platform.h"
 
