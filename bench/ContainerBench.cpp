@@ -5,6 +5,7 @@
 // Needs about 1.2 GB of temporary disk space at the defaults; everything is deleted at exit.
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/DadaduzoWriter.h"
+#include "BenchSupport.h"
 #include "Utils/Platform.h"
 
 #include <algorithm>
@@ -18,74 +19,8 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using namespace BenchSupport;
 
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
-constexpr double megabyte = 1024.0 * 1024.0;
-
-/** A folder of its own under the temporary folder, removed whatever way main() ends. */
-struct BenchFolder
-{
-    juce::File folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary)
-                            .getNonexistentChildFile ("velmora-container-bench", "", false);
-
-    BenchFolder() { folder.createDirectory(); }
-    ~BenchFolder() { folder.deleteRecursively(); }
-};
-
-/** A sine with a little noise: compresses about as well as a real instrument recording. */
-void writeSource (const juce::File& file, int channels, int bits, double rate, int frames, unsigned seed)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate,
-                                                                          (unsigned) channels, bits, {}, 0));
-    std::mt19937 rng (seed);
-    std::normal_distribution<float> noise (0.0f, 0.001f);
-    const auto frequency = 55.0 * std::pow (2.0, (seed % 60) / 12.0);
-
-    juce::AudioBuffer<float> block (channels, 48000);
-
-    for (int done = 0; done < frames; done += block.getNumSamples())
-    {
-        const auto count = std::min (block.getNumSamples(), frames - done);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < count; ++i)
-            {
-                const auto t = (done + i) / rate;
-                const auto decay = std::exp (-t * 0.4);
-                block.setSample (ch, i, (float) (0.5 * decay * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * t + ch)) + noise (rng));
-            }
-
-        writer->writeFromAudioSampleBuffer (block, 0, count);
-    }
-}
-
-juce::ValueTree projectWithSamples (const juce::Array<juce::File>& files)
-{
-    juce::ValueTree root ("VELMORA_STATE");
-    juce::ValueTree instrument ("INSTRUMENT");
-    juce::ValueTree preset ("PRESET");
-    juce::ValueTree layer ("LAYER");
-
-    for (const auto& f : files)
-    {
-        juce::ValueTree sample ("SAMPLE");
-        sample.setProperty ("sampleName", f.getFileName(), nullptr);
-        sample.setProperty ("sampleFilePath", f.getFullPathName(), nullptr);
-        layer.addChild (sample, -1, nullptr);
-    }
-
-    preset.addChild (layer, -1, nullptr);
-    instrument.addChild (preset, -1, nullptr);
-    root.addChild (instrument, -1, nullptr);
-    root.addChild (juce::ValueTree ("GUI"), -1, nullptr);
-    return root;
-}
 
 juce::Array<juce::File> makeSources (const juce::File& folder, int count, int channels, int bits, double rate, int frames)
 {
@@ -237,7 +172,7 @@ int main (int argc, char** argv)
     const auto samples = argc > 1 ? std::max (1, std::atoi (argv[1])) : 200;
     const auto seconds = argc > 2 ? std::max (0.1, std::atof (argv[2])) : 10.0;
 
-    BenchFolder temp;
+    BenchFolder temp ("velmora-container-bench");
     std::printf ("data container, temporary files in %s\n", temp.folder.getFullPathName().toRawUTF8());
 
     throughput (samples, seconds, temp.folder);

@@ -6,6 +6,7 @@
 // Needs about 1.2 GB of temporary disk space at the defaults; everything is deleted at exit.
 #include "Export/ExportOptions.h"
 #include "Export/ResourceExportThread.h"
+#include "BenchSupport.h"
 #include "Utils/Platform.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,71 +19,7 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
-constexpr double megabyte = 1024.0 * 1024.0;
-
-struct BenchFolder
-{
-    juce::File folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary)
-                            .getNonexistentChildFile ("velmora-export-bench", "", false);
-
-    BenchFolder() { folder.createDirectory(); }
-    ~BenchFolder() { folder.deleteRecursively(); }
-};
-
-/** A decaying sine with a little noise: compresses about as well as a real recording. */
-void writeSource (const juce::File& file, double rate, int frames, unsigned seed)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 2, 24, {}, 0));
-    std::mt19937 rng (seed);
-    std::normal_distribution<float> noise (0.0f, 0.001f);
-    const auto frequency = 55.0 * std::pow (2.0, (seed % 60) / 12.0);
-    juce::AudioBuffer<float> block (2, 48000);
-
-    for (int done = 0; done < frames; done += block.getNumSamples())
-    {
-        const auto count = std::min (block.getNumSamples(), frames - done);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < count; ++i)
-            {
-                const auto t = (done + i) / rate;
-                block.setSample (ch, i, (float) (0.5 * std::exp (-t * 0.4) * std::sin (juce::MathConstants<double>::twoPi * frequency * t + ch))
-                                          + noise (rng));
-            }
-
-        writer->writeFromAudioSampleBuffer (block, 0, count);
-    }
-}
-
-juce::ValueTree projectWithSamples (const juce::Array<juce::File>& files)
-{
-    juce::ValueTree root ("VELMORA_STATE");
-    juce::ValueTree instrument ("INSTRUMENT");
-    juce::ValueTree preset ("PRESET");
-    juce::ValueTree layer ("LAYER");
-
-    for (const auto& f : files)
-    {
-        juce::ValueTree sample ("SAMPLE");
-        sample.setProperty ("sampleName", f.getFileName(), nullptr);
-        sample.setProperty ("sampleFilePath", f.getFullPathName(), nullptr);
-        layer.addChild (sample, -1, nullptr);
-    }
-
-    preset.addChild (layer, -1, nullptr);
-    instrument.addChild (preset, -1, nullptr);
-    root.addChild (instrument, -1, nullptr);
-    root.addChild (juce::ValueTree ("GUI"), -1, nullptr);
-    return root;
-}
+using namespace BenchSupport;
 
 /** `flac -0` on every file in turn, one process at a time; negative when flac is missing. */
 double timeReferenceEncoder (const juce::Array<juce::File>& files, const juce::File& folder)
@@ -119,7 +56,7 @@ int main (int argc, char** argv)
     const auto pcmBytes = (double) samples * frames * 2 * 3;
     const auto cores = juce::SystemStats::getNumCpus();
 
-    BenchFolder bench;
+    BenchFolder bench ("velmora-export-bench");
     std::printf ("%d samples of %.0f s, stereo, 24-bit, 48 kHz: %.1f MB of PCM; %d cores\n",
                  samples, seconds, pcmBytes / megabyte, cores);
 
@@ -131,7 +68,7 @@ int main (int argc, char** argv)
     for (int i = 0; i < samples; ++i)
     {
         files.add (sources.getChildFile ("sample" + juce::String (i).paddedLeft ('0', 4) + ".wav"));
-        writeSource (files.getLast(), rate, frames, (unsigned) i + 1);
+        writeSource (files.getLast(), 2, 24, rate, frames, (unsigned) i + 1);
     }
 
     std::printf ("  generating the sources              %8.2f s\n", secondsSince (start));

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the container and export benchmarks share: timing, a temporary folder of their own,
+// generated source recordings and a one-layer project over them.
+#pragma once
+
+#include "Utils/Platform.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace BenchSupport
+{
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+inline constexpr double megabyte = 1024.0 * 1024.0;
+
+/** A folder of its own under the temporary folder, removed whatever way main() ends. */
+struct BenchFolder
+{
+    explicit BenchFolder (const juce::String& folderName) : name (folderName) { folder.createDirectory(); }
+    ~BenchFolder() { folder.deleteRecursively(); }
+
+    juce::String name;
+    juce::File folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary)
+                            .getNonexistentChildFile (name, "", false);
+};
+
+/** A sine with a little noise: compresses about as well as a real instrument recording. */
+inline void writeSource (const juce::File& file, int channels, int bits, double rate, int frames, unsigned seed)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate,
+                                                                          (unsigned) channels, bits, {}, 0));
+    std::mt19937 rng (seed);
+    std::normal_distribution<float> noise (0.0f, 0.001f);
+    const auto frequency = 55.0 * std::pow (2.0, (seed % 60) / 12.0);
+
+    juce::AudioBuffer<float> block (channels, 48000);
+
+    for (int done = 0; done < frames; done += block.getNumSamples())
+    {
+        const auto count = std::min (block.getNumSamples(), frames - done);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < count; ++i)
+            {
+                const auto t = (done + i) / rate;
+                const auto decay = std::exp (-t * 0.4);
+                block.setSample (ch, i, (float) (0.5 * decay * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * t + ch)) + noise (rng));
+            }
+
+        writer->writeFromAudioSampleBuffer (block, 0, count);
+    }
+}
+
+inline juce::ValueTree projectWithSamples (const juce::Array<juce::File>& files)
+{
+    juce::ValueTree root ("VELMORA_STATE");
+    juce::ValueTree instrument ("INSTRUMENT");
+    juce::ValueTree preset ("PRESET");
+    juce::ValueTree layer ("LAYER");
+
+    for (const auto& f : files)
+    {
+        juce::ValueTree sample ("SAMPLE");
+        sample.setProperty ("sampleName", f.getFileName(), nullptr);
+        sample.setProperty ("sampleFilePath", f.getFullPathName(), nullptr);
+        layer.addChild (sample, -1, nullptr);
+    }
+
+    preset.addChild (layer, -1, nullptr);
+    instrument.addChild (preset, -1, nullptr);
+    root.addChild (instrument, -1, nullptr);
+    root.addChild (juce::ValueTree ("GUI"), -1, nullptr);
+    return root;
+}
+}
