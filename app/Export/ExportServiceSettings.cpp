@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Export/ExportServiceSettings.h"
+
+namespace ExportServiceSettings
+{
+    ServerExportClient::Service load (const juce::PropertySet* programSettings)
+    {
+        ServerExportClient::Service service;
+
+        const auto read = [programSettings] (const char* key, const char* variable)
+        {
+            if (programSettings != nullptr)
+                if (const auto value = programSettings->getValue (key).trim(); value.isNotEmpty())
+                    return value;
+
+            return juce::SystemStats::getEnvironmentVariable (variable, {}).trim();
+        };
+
+        service.baseUrl = read (urlKey, urlVariable);
+        service.token = read (tokenKey, tokenVariable);
+        return service;
+    }
+
+    juce::PropertiesFile::Options getProgramSettingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Velmora";
+        options.folderName = "Thornquill/Velmora";
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return options;
+    }
+
+    ServerExportClient::Service loadFromProgramSettings()
+    {
+        const auto options = getProgramSettingsOptions();
+
+        if (! options.getDefaultFile().existsAsFile())
+            return load (nullptr);
+
+        juce::PropertiesFile settings (options);
+        return load (&settings);
+    }
+}
