@@ -338,7 +338,10 @@ double ExportManager::computeProgress() const
         if (buildSequence == nullptr || buildSequence->getPhase() != ExportBuildSequence::Phase::remote)
             return 0.0;
 
-        const auto downloading = serverClient->getState() == ServerExportClient::downloading ? 1.0 : 0.0;
+        // A finished download keeps its share until the data-file stage takes over.
+        const auto clientState = serverClient->getState();
+        const auto downloading = clientState == ServerExportClient::downloading
+                                 || (clientState == ServerExportClient::finished && serverClient->isSuccessful()) ? 1.0 : 0.0;
         return juce::jlimit (0.0, 1.0, (downloading + serverClient->getProgress()) / divisor);
     }
 
