@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Export/ExportServiceSettings.h"
 
+#include "Utils/Platform.h"
+
 namespace ExportServiceSettings
 {
     ServerExportClient::Service load (const juce::PropertySet* programSettings)
@@ -25,21 +27,25 @@ namespace ExportServiceSettings
     {
         juce::PropertiesFile::Options options;
         options.applicationName = "Velmora";
-        options.folderName = "Thornquill/Velmora";
         options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         return options;
     }
 
+    juce::File getProgramSettingsFile()
+    {
+        return Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                   .getChildFile ("Thornquill").getChildFile ("Velmora").getChildFile ("Velmora.settings");
+    }
+
     ServerExportClient::Service loadFromProgramSettings()
     {
-        const auto options = getProgramSettingsOptions();
+        const auto file = getProgramSettingsFile();
 
-        if (! options.getDefaultFile().existsAsFile())
+        if (! file.existsAsFile())
             return load (nullptr);
 
-        juce::PropertiesFile settings (options);
+        juce::PropertiesFile settings (file, getProgramSettingsOptions());
         return load (&settings);
     }
 }

@@ -23,7 +23,8 @@ namespace ExportServiceSettings
     /** The service from the desktop program's own settings file, else from the environment. */
     ServerExportClient::Service loadFromProgramSettings();
 
-    /** The options of the desktop program's settings file (Thornquill/Velmora/Velmora.settings
-        in the per-user application-data folder). */
+    /** The desktop program's settings file: Thornquill/Velmora/Velmora.settings in the per-user
+        application-data folder, and the options it is read with. */
+    juce::File getProgramSettingsFile();
     juce::PropertiesFile::Options getProgramSettingsOptions();
 }

@@ -198,4 +198,19 @@ TEST (ExportServiceSettings, TheAddressAndTokenComeFromTheSettingsOrTheEnvironme
 
     unsetenv (ExportServiceSettings::urlVariable);
     unsetenv (ExportServiceSettings::tokenVariable);
+    EXPECT_FALSE (ExportServiceSettings::loadFromProgramSettings().isConfigured());
+
+    {
+        const auto file = ExportServiceSettings::getProgramSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        juce::PropertiesFile programSettings (file, ExportServiceSettings::getProgramSettingsOptions());
+        programSettings.setValue (ExportServiceSettings::urlKey, "https://saved.invalid");
+        programSettings.setValue (ExportServiceSettings::tokenKey, "savedtoken");
+        ASSERT_TRUE (programSettings.save());
+    }
+
+    const auto saved = ExportServiceSettings::loadFromProgramSettings();
+    EXPECT_EQ (saved.baseUrl, "https://saved.invalid");
+    EXPECT_EQ (saved.token, "savedtoken");
+    ASSERT_TRUE (ExportServiceSettings::getProgramSettingsFile().deleteFile());
 }
