@@ -350,3 +350,40 @@ TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)
         EXPECT_EQ (manager.getBuildSequence(), nullptr);
     }
 }
+
+TEST (ExportManager, AManagerDestroyedMidExportStopsItsWorkAndIsNeverCalledBack)
+{
+    ScopedDisplayLock display;
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+    ExportServiceFixture service (folder.getFile());
+    ASSERT_TRUE (service.isRunning());
+    Mouse mouse;
+
+    {
+        SCOPED_TRACE ("while the settings window is up");
+        auto manager = std::make_unique<ExportManager> ("tester", service.getService());
+        manager->beginExport (nullptr, projectOf (fixture), {});
+        ASSERT_TRUE (manager->getSettingsWindow()->isCurrentlyModal());
+        manager = nullptr;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    {
+        SCOPED_TRACE ("while the web service is polled");
+        const auto chosen = folder / "Out";
+        ASSERT_TRUE (chosen.createDirectory().wasOk());
+        auto manager = std::make_unique<ExportManager> ("tester", service.getService (60000));
+        manager->setStatusPollMs (20);
+        manager->setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
+        manager->beginExport (nullptr, projectOf (fixture), {});
+        fillAndPress (mouse, *manager, "Alpha", "Beta", 1, "Publish Plug-in");
+        ASSERT_TRUE (pumpUntil ([&] { return manager->getServerClient().getState() == ServerExportClient::waitingForServer; }, 20000));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        manager = nullptr;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_FALSE (chosen.getChildFile ("Alpha_Data").exists());
+    }
+}
