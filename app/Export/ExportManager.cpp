@@ -91,6 +91,11 @@ void ExportManager::showSettingsWindow (juce::Component* parent)
     // The unique code is the data container's key: only its length goes into the report.
     log ("Unique ID: (" + juce::String (options->uniqueCode.length()) + " characters, not shown)");
 
+    showSettingsModal();
+}
+
+void ExportManager::showSettingsModal()
+{
     juce::WeakReference<ExportManager> self (this);
     settingsWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
     {
@@ -125,11 +130,28 @@ void ExportManager::onSettingsResult (int result)
     options->companyName = settingsWindow->getCompanyName();
 
     if (result == quickTestResult)
+    {
         startQuickExport();
+    }
     else if (result == publishResult)
+    {
+        // The names become folder and file names: a name that cannot be one is refused here,
+        // and the window stays up to correct it.
+        if (const auto valid = options->validate(); valid.failed())
+        {
+            log ("Settings refused: " + valid.getErrorMessage());
+            settingsWindow->setMessage (valid.getErrorMessage());
+            settingsWindow->setVisible (true);
+            showSettingsModal();
+            return;
+        }
+
         doPublishExport();
+    }
     else
+    {
         state = idle;
+    }
 }
 
 void ExportManager::doPublishExport()

@@ -65,7 +65,8 @@ public:
         export is under way. The screenshot (may be invalid) goes into the data container. */
     void beginExport (juce::Component* parent, const juce::ValueTree& projectState, const juce::Image& screenshot);
 
-    /** The settings window's result: cancel, publish (asks for the folder) or quick test. */
+    /** The settings window's result: cancel, publish (asks for the folder; names that cannot
+        become file names keep the window up with the reason) or quick test. */
     void onSettingsResult (int result);
 
     /** The publish route after the folder chooser; anything but an existing folder ends the
@@ -111,6 +112,7 @@ public:
 
 private:
     void showSettingsWindow (juce::Component* parent);
+    void showSettingsModal();
     void showStatusWindow();
     void doPublishExport();
     void startBuild();

@@ -343,6 +343,16 @@ TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)
     }
 
     {
+        SCOPED_TRACE ("names that cannot become file names keep the window up");
+        fillAndPress (mouse, manager, "../Alpha", "Beta", 0, "Publish Plug-in");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (manager.getState(), ExportManager::settingsShown);
+        EXPECT_TRUE (manager.getSettingsWindow()->isShowing() && manager.getSettingsWindow()->isCurrentlyModal());
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Settings refused: Plugin name"));
+        saveSnapshot (*manager.getSettingsWindow(), "export-settings-window-refused.png");
+    }
+
+    {
         SCOPED_TRACE ("the folder chooser returns nothing");
         fillAndPress (mouse, manager, "Alpha", "Beta", 0, "Publish Plug-in");
         ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
