@@ -88,7 +88,9 @@ juce::File getTemplatesDirectory()
 
 juce::File getAudioSettingsFile()
 {
-    const auto file = folder (Folder::programFiles).getChildFile ("Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
+    // Per user, not under the install prefix: the program writes it at every shut-down, and
+    // an install folder is not writable for the user who runs the program.
+    const auto file = folder (Folder::userApplicationData).getChildFile ("Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
 
     if (! file.exists())
         file.create();

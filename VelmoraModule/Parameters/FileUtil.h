@@ -28,7 +28,7 @@ namespace FileUtil
     /** user application data / Thornquill / Velmora / Templates, created when missing. */
     juce::File getTemplatesDirectory();
 
-    /** program files / Thornquill / Velmora / Preferences / velmora_audio_preferences.xml;
+    /** user application data / Thornquill / Velmora / Preferences / velmora_audio_preferences.xml;
         created empty, with its folders, when it does not exist. */
     juce::File getAudioSettingsFile();
 

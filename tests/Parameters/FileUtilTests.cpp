@@ -49,7 +49,7 @@ TEST (FileUtil, SettingsTemplatesAndAudioSettingsAreCreatedInTheirFolders)
     EXPECT_TRUE ((appData / "Thornquill/Velmora/Templates").isDirectory());
 
     const auto audio = FileUtil::getAudioSettingsFile();
-    EXPECT_EQ (audio, programFiles / "Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
+    EXPECT_EQ (audio, appData / "Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
     EXPECT_TRUE (audio.existsAsFile());
     EXPECT_EQ (audio.getSize(), 0);
 
