@@ -16,6 +16,7 @@ PACKAGES=(
     juce-modules-source cmake g++ ninja-build pkg-config libgtest-dev
     xvfb xauth ccache libgl1-mesa-dri clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted unzip flac
+    libcurl4-gnutls-dev python3
 )
 
 install_missing() {

@@ -32,12 +32,14 @@ target_link_libraries(velmora_juce
 
 # Consumers compile against the same headers with the same configuration as the library,
 # so the settings are PUBLIC. Changing JUCE_VST3_CAN_REPLACE_VST2 would change class IDs.
+# URL streams (HTTPS included) go through libcurl, opened on first use, so nothing links it.
 set(VELMORA_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LADSPA=0

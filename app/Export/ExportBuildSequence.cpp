@@ -58,6 +58,7 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
     success = false;
     status.reset();
     status.setStatusText ("Checking export settings...");
+    phase = Phase::checking;
 
     if (const auto valid = options.validate(); valid.failed())
         return end (false, "Export failed: " + valid.getErrorMessage());
@@ -72,11 +73,30 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
         if (stopped())
             return end (false, "Export failed: Export cancelled");
 
+        phase = Phase::bundle;
         status.setStatusText ("Building VST3 bundle...");
         options.bundleZipFile = std::make_unique<juce::TemporaryFile> (".zip");
 
         if (! manager.exportWindowsVST3 (options.bundleZipFile->getFile(), identity))
             return end (false, "Export failed: VST3 export failed");
+
+        manager.log ("VST3 export successful");
+
+        if (! options.exportMac)
+            manager.log ("Windows-only export: proceeding to resource export");
+    }
+
+    if (! options.quickExport && options.exportMac && remoteStage)
+    {
+        if (stopped())
+            return end (false, "Export failed: Export cancelled");
+
+        phase = Phase::remote;
+        status.setStatusText ("Waiting for plugin export on server");
+
+        if (! remoteStage (identity, shouldStop))
+            return end (false, stopped() ? juce::String ("Export failed: Export cancelled")
+                                         : juce::String ("Export failed: Server export failed"));
     }
 
     status.setProgress (bundleShare);
@@ -85,6 +105,7 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
         return end (false, "Export failed: Export cancelled");
 
     dataStage->setOptions (&options);
+    phase = Phase::data;
     dataStageRunning = true;
     const auto ok = dataStage->runStage (shouldStop);
     const auto text = dataStage->getStatusText();

@@ -10,8 +10,9 @@
 #include <memory>
 
 /** One whole export from the manager's current options, in order: the settings are checked,
-    the identity record is built, the bundle zip is written (when Windows is selected) and the
-    data-file stage writes and places the container and the zip.
+    the identity record is built, the bundle zip is written (when Windows is selected), the
+    remote stage runs (when macOS is selected and one is set) and the data-file stage writes
+    and places the container and the zip.
 
     Runs on its own thread "ExportBuild" (`startThread`, `signalThreadShouldExit` to cancel)
     or on the calling thread (`runSequence`). The status text, progress (0 to 1 over the whole
@@ -37,6 +38,19 @@ public:
     bool isFinished() const noexcept  { return finished.load(); }
     bool succeeded() const noexcept   { return success.load(); }
 
+    /** The step the sequence is in; after the end, the step it ended in. */
+    enum class Phase { notStarted, checking, bundle, remote, data };
+    Phase getPhase() const noexcept { return phase.load(); }
+
+    /** The progress of the data-file stage alone, 0 to 1. */
+    double getDataStageProgress() const noexcept { return dataStage->getProgress(); }
+
+    /** A step between the bundle and the data-file stage for a publish export with macOS
+        selected: it runs on the sequence's thread, gets the stop request and the identity
+        record, and returns false to end the export as failed. Set before the sequence starts. */
+    using RemoteStage = std::function<bool (const VelmoraPluginInfo::Data&, const std::function<bool()>& shouldStop)>;
+    void setRemoteStage (RemoteStage stage) { remoteStage = std::move (stage); }
+
     /** The share of the progress bar the bundle takes before the data-file stage. */
     static constexpr double bundleShare = 0.2;
 
@@ -46,6 +60,8 @@ private:
     ExportManager& manager;
     ExportStatus status;
     std::unique_ptr<ExportManager::ResourceExportThread> dataStage;
+    RemoteStage remoteStage;
+    std::atomic<Phase> phase { Phase::notStarted };
     std::atomic<bool> dataStageRunning { false };
     std::atomic<bool> finished { false };
     std::atomic<bool> success { false };

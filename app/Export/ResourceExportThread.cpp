@@ -209,6 +209,19 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary)
         log ("VST3 package created: " + zipTarget.getFullPathName());
     }
 
+    // The web service's build is only in a temporary file: keep it before that goes away.
+    const auto macTarget = folder.getChildFile (name + "_macOS.zip");
+
+    if (options->exportMac && options->serverResultFile != nullptr && options->serverResultFile->getFile().getSize() > 0)
+    {
+        status.setStatusText ("Saving macOS package...");
+
+        if (const auto copied = replaceWithCopy (options->serverResultFile->getFile(), macTarget); copied.failed())
+            return fail ("Failed to copy macOS package: " + copied.getErrorMessage(), "Failed to copy macOS package to output: " + copied.getErrorMessage());
+
+        log ("macOS package created: " + macTarget.getFullPathName());
+    }
+
     status.setProgress (0.95);
     temporary.deleteFile();
 
@@ -228,6 +241,9 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary)
 
     if (zipTarget.existsAsFile())
         log ("  VST3: " + zipTarget.getFullPathName());
+
+    if (options->exportMac && macTarget.existsAsFile())
+        log ("  macOS: " + macTarget.getFullPathName());
 
     log ({});
     log ("INSTALLATION:");

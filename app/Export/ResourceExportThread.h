@@ -12,9 +12,10 @@
 
     Quick route: F/PluginData.rom replaced through a temporary file. Publish route, with F the
     export folder, N the plug-in and C the company name: application data/C/N/PluginData.rom,
-    F/N_Data/PluginData.rom and F/N_VST3.zip, each replaced through a temporary file. Nothing
-    is written outside F and the application-data folder C/N; any failed write ends the stage
-    as failed with the reason as its status text.
+    F/N_Data/PluginData.rom, F/N_VST3.zip and, when the web service built one, F/N_macOS.zip,
+    each replaced through a temporary file. Nothing is written outside F and the
+    application-data folder C/N; any failed write ends the stage as failed with the reason as
+    its status text.
 
     The manager creates one per data-file stage, sets the options and starts it; `run` executes
     once on the thread "ResourceExportThread". `runStage` runs the same steps on the calling

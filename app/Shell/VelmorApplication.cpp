@@ -4,6 +4,8 @@
 #include "Shell/MainComponent.h"
 #include "Shell/Startup/StartupLog.h"
 
+#include "Export/ExportManagerService.h"
+
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/VUndoManager.h"
@@ -28,7 +30,9 @@ void VelmorApplication::initialise (const juce::String&)
 
     writeStartupLog ("MainWindow ctor begin");
     mainWindow = nullptr;
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state);
+    ShellServices services;
+    services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (services));
     writeStartupLog ("MainWindow ctor done");
 }
 

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExportServiceFixture.h"
+#include "Export/ExportServiceSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    struct Outcome
+    {
+        int state = -1;
+        bool success = false;
+        juce::String message;
+    };
+
+    /** One remote export by the client's own worker, waited for on the message loop. */
+    Outcome exportWith (ServerExportClient& client, const juce::File& resultFile, const juce::String& pluginName,
+                        const juce::String& operatingSystem = "mac")
+    {
+        client.startExport (resultFile, pluginName, "Beta", "Abcd", "au", operatingSystem, "AAEC");
+        const auto ended = pumpUntil ([&] { return client.getState() == ServerExportClient::finished; }, 20000);
+        EXPECT_TRUE (ended) << pluginName << ": still in state " << client.getState();
+        return { client.getState(), client.isSuccessful(), client.getStatusMessage() };
+    }
+}
+
+TEST (ServerExportClient, ARemoteExportIsRequestedPolledAndDownloaded)
+{
+    TempFolder folder;
+    ExportServiceFixture service (folder.getFile());
+    ASSERT_TRUE (service.isRunning());
+
+    VMemoryLog log;
+    ServerExportClient client ("ana.lyst@example.org", log, service.getService());
+    EXPECT_EQ (client.getUserId(), "analystexampleorg");
+
+    const auto resultFile = folder / "macOS.zip";
+    const auto outcome = exportWith (client, resultFile, "Alpha");
+
+    EXPECT_EQ (outcome.state, ServerExportClient::finished);
+    EXPECT_TRUE (outcome.success) << outcome.message << "\n" << log.getBuffer();
+    EXPECT_EQ (outcome.message, "Downloading finished");
+    EXPECT_EQ (client.getProgress(), 1.0);
+
+    juce::MemoryBlock downloaded;
+    ASSERT_TRUE (resultFile.loadFileAsData (downloaded));
+    EXPECT_TRUE (downloaded == service.getResultBytes()) << "downloaded " << downloaded.getSize() << " bytes";
+
+    EXPECT_EQ (service.getViolations(), "");
+    const auto requests = service.getRequests();
+    ASSERT_EQ (requests.size(), 5) << requests.joinIntoString ("\n");
+    EXPECT_TRUE (requests[0].startsWith ("/api/v1/file/generate {\"PluginName\": \"Alpha\", \"CompanyName\": \"Beta\", \"UniqueCode\": \"Abcd\", "
+                                         "\"UserId\": \"analystexampleorg\", \"PluginType\": \"au\", \"OperatingSystem\": \"mac\", "
+                                         "\"VelmoraVersion\": \"2.5.0\", \"Vst3Data\": \"AAEC\"}")) << requests[0];
+
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE (requests[i].startsWith ("/api/v1/file/status {\"UserId\": \"analystexampleorg\", \"PluginName\": \"Alpha\", "
+                                             "\"PluginType\": \"au\", \"OperatingSystem\": \"mac\"}")) << requests[i];
+
+    EXPECT_TRUE (requests[4].startsWith ("/api/v1/file/result ")) << requests[4];
+
+    const auto report = log.getBuffer();
+
+    for (const auto* line : { "<ServerExportClient> Export request sent to server", "<ServerExportClient> Waiting for server export",
+                              "<ServerExportClient> Downloading started", "<ServerExportClient> Donwload path: ",
+                              "<ServerExportClient> Downloading finished" })
+        EXPECT_TRUE (report.contains (line)) << line;
+
+    EXPECT_FALSE (report.contains (ExportServiceFixture::token)) << "the bearer token never enters the report";
+
+    // A finished client takes the next export; a second start while one runs is ignored.
+    client.startExport (resultFile, "Again", "Beta", "Abcd", "au", "mac", "AAEC");
+    client.startExport (resultFile, "Ignored", "Beta", "Abcd", "au", "mac", "AAEC");
+    ASSERT_TRUE (pumpUntil ([&] { return client.getState() == ServerExportClient::finished; }, 20000));
+    EXPECT_TRUE (client.isSuccessful());
+    EXPECT_FALSE (service.getRequests().joinIntoString ("\n").contains ("Ignored"));
+}
+
+TEST (ServerExportClient, ErrorAnswersEndInTheFinishedStateWithTheirMessage)
+{
+    TempFolder folder;
+    ExportServiceFixture service (folder.getFile());
+    ASSERT_TRUE (service.isRunning());
+
+    const struct { const char* name; const char* system; bool success; juce::String message; } cases[] = {
+        { "gen-rejected",        "mac",     false, "Export failed: Velmora formally screwed up the request, should not happen" },
+        { "gen-update",          "mac",     false, "Export failed: Velmora version is too old" },
+        { "gen-in-progress",     "mac",     false, "Export failed: This user has an ongoing export already" },
+        { "gen-error-message",   "mac",     false, "Export failed: Server side error" },
+        { "gen-error-message",   "windows", false, "Export failed: Server side error: disk full" },
+        { "gen-error",           "windows", false, "Export failed: Malformed response: {\"status\": \"error\"}" },
+        { "gen-in-progress",     "windows", false, "Export failed: Already exported with this product name" },
+        { "gen-done",            "windows", true,  "Export finished successfully" },
+        { "gen-not-json",        "mac",     false, "Export failed: " },
+        { "status-expired",      "mac",     false, "Export failed: Download link too old" },
+        { "status-missing",      "mac",     false, "Export failed: Request not found on server" },
+        { "status-error",        "mac",     false, "Export failed: Unknown error" },
+        { "status-error-message","mac",     false, "Export failed: Error during processing: out of disk" },
+        { "status-not-json",     "mac",     false, "Export failed: " },
+        { "result-missing",      "mac",     false, "Download failed with status: 404" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " for " + c.system);
+        VMemoryLog log;
+        ServerExportClient client ("user", log, service.getService());
+        const auto outcome = exportWith (client, folder / "result.bin", c.name, c.system);
+        EXPECT_EQ (outcome.state, ServerExportClient::finished);
+        EXPECT_EQ (outcome.success, c.success);
+        EXPECT_EQ (outcome.message, c.message);
+        EXPECT_TRUE (log.getBuffer().contains ("<ServerExportClient> " + c.message));
+    }
+
+    {
+        SCOPED_TRACE ("an unknown answer is cut before it reaches the report");
+        VMemoryLog log;
+        ServerExportClient client ("user", log, service.getService());
+        const auto outcome = exportWith (client, folder / "result.bin", "gen-unknown-long");
+        EXPECT_TRUE (outcome.message.startsWith ("Export failed: Unknown response, should not happen: {\"status\": \"odd\", \"pad\": \"xxx"));
+        EXPECT_TRUE (outcome.message.endsWith ("..."));
+        EXPECT_LT (outcome.message.length(), 300);
+        EXPECT_LT (log.getBuffer().length(), 2000);
+    }
+
+    {
+        SCOPED_TRACE ("a wrong token is refused by the service");
+        VMemoryLog log;
+        auto wrongToken = service.getService();
+        wrongToken.token = "wrong";
+        ServerExportClient client ("user", log, wrongToken);
+        const auto outcome = exportWith (client, folder / "result.bin", "Alpha");
+        EXPECT_EQ (outcome.message, "Export failed: Velmora formally screwed up the request, should not happen");
+        EXPECT_FALSE (log.getBuffer().contains ("wrong"));
+    }
+
+    {
+        SCOPED_TRACE ("nobody listening");
+        VMemoryLog log;
+        auto refused = service.getService();
+        refused.baseUrl = "http://127.0.0.1:1";
+        ServerExportClient client ("user", log, refused);
+        const auto outcome = exportWith (client, folder / "result.bin", "Alpha");
+        EXPECT_EQ (outcome.message, "Export failed: Failed to establish connection to the server during plugin generation, HTTP code: 0");
+    }
+
+    {
+        SCOPED_TRACE ("no service configured");
+        VMemoryLog log;
+        ServerExportClient client ("user", log, {});
+        const auto outcome = exportWith (client, folder / "result.bin", "Alpha");
+        EXPECT_FALSE (outcome.success);
+        EXPECT_EQ (outcome.message, "Export failed: no export web service address is configured");
+    }
+
+    // Only the request with the wrong token broke the service's checks.
+    const auto violations = juce::StringArray::fromLines (service.getViolations().trim());
+    ASSERT_EQ (violations.size(), 1) << service.getViolations();
+    EXPECT_EQ (violations[0], "/api/v1/file/generate: wrong Authorization header");
+}
+
+TEST (ServerExportClient, CancelWakesAWaitingExportAndLeavesItIdle)
+{
+    TempFolder folder;
+    ExportServiceFixture service (folder.getFile());
+    ASSERT_TRUE (service.isRunning());
+
+    VMemoryLog log;
+    ServerExportClient client ("user", log, service.getService (60000));
+    client.startExport (folder / "result.bin", "Alpha", "Beta", "Abcd", "au", "mac", "AAEC");
+    ASSERT_TRUE (pumpUntil ([&] { return client.getState() == ServerExportClient::waitingForServer; }, 20000));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    client.cancel();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_EQ (client.getState(), ServerExportClient::idle);
+    EXPECT_FALSE (client.isSuccessful());
+    EXPECT_TRUE (log.getBuffer().contains ("<ServerExportClient> Export cancelled"));
+    EXPECT_FALSE ((folder / "result.bin").exists());
+}
+
+TEST (ExportServiceSettings, TheAddressAndTokenComeFromTheSettingsOrTheEnvironment)
+{
+    juce::PropertySet settings;
+    EXPECT_FALSE (ExportServiceSettings::load (&settings).isConfigured());
+
+    ASSERT_TRUE (setenv (ExportServiceSettings::urlVariable, "https://env.invalid", 1) == 0);
+    ASSERT_TRUE (setenv (ExportServiceSettings::tokenVariable, "envtoken", 1) == 0);
+    EXPECT_EQ (ExportServiceSettings::load (&settings).baseUrl, "https://env.invalid");
+    EXPECT_EQ (ExportServiceSettings::load (nullptr).token, "envtoken");
+
+    settings.setValue (ExportServiceSettings::urlKey, " https://settings.invalid ");
+    settings.setValue (ExportServiceSettings::tokenKey, "settingstoken");
+    EXPECT_EQ (ExportServiceSettings::load (&settings).baseUrl, "https://settings.invalid");
+    EXPECT_EQ (ExportServiceSettings::load (&settings).token, "settingstoken");
+
+    unsetenv (ExportServiceSettings::urlVariable);
+    unsetenv (ExportServiceSettings::tokenVariable);
+    EXPECT_FALSE (ExportServiceSettings::loadFromProgramSettings().isConfigured());
+
+    {
+        const auto file = ExportServiceSettings::getProgramSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        juce::PropertiesFile programSettings (file, ExportServiceSettings::getProgramSettingsOptions());
+        programSettings.setValue (ExportServiceSettings::urlKey, "https://saved.invalid");
+        programSettings.setValue (ExportServiceSettings::tokenKey, "savedtoken");
+        ASSERT_TRUE (programSettings.save());
+    }
+
+    const auto saved = ExportServiceSettings::loadFromProgramSettings();
+    EXPECT_EQ (saved.baseUrl, "https://saved.invalid");
+    EXPECT_EQ (saved.token, "savedtoken");
+    ASSERT_TRUE (ExportServiceSettings::getProgramSettingsFile().deleteFile());
+}
