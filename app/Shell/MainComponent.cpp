@@ -221,7 +221,12 @@ MainComponent::~MainComponent()
     menuModel = nullptr;
 
     if (commandManager != nullptr)
+    {
         removeKeyListener (commandManager->getKeyMappings());
+
+        if (keyMappingWindow != nullptr)
+            keyMappingWindow->removeKeyListener (commandManager->getKeyMappings());
+    }
 
     commandManager = nullptr;
 }
@@ -866,6 +871,31 @@ void MainComponent::createNavigationAndSidePanel()
     pageTitle.setJustificationType (juce::Justification::centred);
     addChildComponent (pageTitle);
     writeStartupLog ("pageTitle setup done");
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // A key typed while nothing in the window has the focus goes to the window itself, not to
+    // the hub, so the window hears the command keys as well. With the focus inside the hub the
+    // hub hears them first and the window never sees them.
+    if (commandManager == nullptr)
+        return;
+
+    auto* window = getTopLevelComponent();
+
+    if (window == this)
+        window = nullptr;
+
+    if (window == keyMappingWindow.getComponent())
+        return;
+
+    if (keyMappingWindow != nullptr)
+        keyMappingWindow->removeKeyListener (commandManager->getKeyMappings());
+
+    keyMappingWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (commandManager->getKeyMappings());
 }
 
 //==============================================================================

@@ -121,6 +121,7 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void parentHierarchyChanged() override;
 
     //==============================================================================
     // Commands and menus (the command table, the menu bar and the dialogs they open).
@@ -249,6 +250,7 @@ private:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainMenuModel> menuModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
+    juce::Component::SafePointer<juce::Component> keyMappingWindow;   // the window that also hears the keys
     std::unique_ptr<AppNavigation> navigation;
     std::unique_ptr<AppTopBar> topBar;
     std::unique_ptr<AssetBrowserPanel> assetBrowser;

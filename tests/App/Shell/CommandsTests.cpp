@@ -234,6 +234,29 @@ TEST (ShellCommands, TheMenusHoldTheirCommandsAndFollowTheProgram)
     }
 }
 
+TEST (ShellCommands, ADefaultKeyTypedInTheWindowRunsItsCommandOnce)
+{
+    ShellRig rig;
+    auto& hub = rig.hub();
+    auto& preset = currentPreset (hub);
+    const auto layersBefore = preset.getNumLayers();
+
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress ('g', juce::ModifierKeys::commandModifier, 0));
+    pump (50);
+    EXPECT_EQ (preset.getNumLayers(), layersBefore + 1);
+
+    // With a page's control focused the key still reaches the hub.
+    hub.setPage (MainComponent::settingsPage);
+    hub.getShowAssetBrowserButton().setVisible (true);
+    hub.getShowAssetBrowserButton().grabKeyboardFocus();
+    ASSERT_TRUE (hub.getShowAssetBrowserButton().hasKeyboardFocus (false));
+    peer->handleKeyPress (juce::KeyPress ('g', juce::ModifierKeys::commandModifier, 0));
+    pump (50);
+    EXPECT_EQ (preset.getNumLayers(), layersBefore + 2);
+}
+
 TEST (ShellCommands, ACommandChosenFromTheMenuBarRunsOnce)
 {
     ShellRig rig;
