@@ -17,17 +17,6 @@ namespace
 {
     constexpr int bandsHeight = 28 + 40 + 50;
 
-    void click (juce::Component& component)
-    {
-        const auto centre = component.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::MouseEvent down (source, centre, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                     &component, &component, now, centre, now, 1, false);
-        component.mouseDown (down);
-        component.mouseUp (down.withNewPosition (centre));
-    }
-
     void drag (juce::Component& component, int dx)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -108,7 +97,8 @@ TEST (ShellPages, TheSidePanelIsHiddenShownAndResizedWithinItsLimits)
     EXPECT_EQ (hub.getShowAssetBrowserButton().getBounds(),
                juce::Rectangle<int> (4, bandsHeight + 4, 42, hub.getHeight() - bandsHeight - MainComponent::keyboardHeight - 8));
     EXPECT_EQ (neighbours.designer->component.getX(), 50);
-    click (hub.getShowAssetBrowserButton());
+    hub.getShowAssetBrowserButton().triggerClick();
+    pump (20);
     EXPECT_TRUE (panel->component.isVisible());
     EXPECT_FALSE (hub.getShowAssetBrowserButton().isVisible());
     EXPECT_EQ (panel->component.getBounds().getWidth(), 300);
