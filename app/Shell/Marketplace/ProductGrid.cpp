@@ -1,6 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/Marketplace/Marketplace.h"
 
+namespace
+{
+    /** A font that has the star and note signs (the program's own typeface lacks them). */
+    juce::Font symbolFont (float height)
+    {
+        static const juce::String family = []
+        {
+            const auto installed = juce::Font::findAllTypefaceNames();
+
+            for (const auto* candidate : { "Segoe UI Symbol", "DejaVu Sans" })
+                if (installed.contains (candidate))
+                    return juce::String (candidate);
+
+            return juce::String();
+        }();
+
+        return family.isEmpty() ? juce::Font (height) : juce::Font (family, height, juce::Font::plain);
+    }
+}
+
 Marketplace::ProductGrid::ProductGrid()
 {
     addProduct ("Moonvale", "Thornquill", "$49.99", juce::Colour (0xff800080));
@@ -81,7 +101,7 @@ void Marketplace::ProductCard::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (colour, w / 2.0f, 0.0f, colour.darker (0.5f), w / 2.0f, artHeight, false));
     g.fillRoundedRectangle (2.0f, 2.0f, w - 4.0f, artHeight - 4.0f, 6.0f);
     g.setColour (juce::Colours::white.withAlpha (0.3f));
-    g.setFont (40.0f);
+    g.setFont (symbolFont (40.0f));
     g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xaa")), juce::Rectangle<float> (0.0f, 0.0f, w, artHeight),
                 juce::Justification::centred, false);
 
@@ -96,7 +116,7 @@ void Marketplace::ProductCard::paint (juce::Graphics& g)
 
     row (name, juce::Colours::white, juce::Font (14.0f, juce::Font::bold), 22.0f);
     row ("by " + vendor, juce::Colour (0xffcccccc), juce::Font (12.0f), 18.0f);
-    row (getRatingText(), juce::Colour (0xffffd700), juce::Font (12.0f), 18.0f);
+    row (getRatingText(), juce::Colour (0xffffd700), symbolFont (12.0f), 18.0f);
     row (price, juce::Colour (0xff90ee90), juce::Font (16.0f, juce::Font::bold), 24.0f);
 
     g.setColour (juce::Colour (hovered ? 0xff4a4a4a : 0xff333333));
