@@ -3,8 +3,8 @@
 
 #include "Shell/Engine/AudioModuleManager.h"
 #include "Shell/Engine/SamplePreviewManager.h"
-#include "Shell/LookAndFeel/CustomLookAndFeel.h"
 #include "Shell/Expansions/ExpansionSelection.h"
+#include "Shell/LookAndFeel/CustomLookAndFeel.h"
 #include "Shell/Project/ProjectFiles.h"
 #include "Shell/Resolving/MissingSampleCheck.h"
 #include "Shell/ShellServices.h"
