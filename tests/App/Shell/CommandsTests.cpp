@@ -3,6 +3,7 @@
 
 #include "Shell/Commands/CommandTable.h"
 
+#include "Parameters/FileUtil.h"
 #include "Parameters/LayerParameters.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/VelmoraAppParameters.h"
@@ -154,6 +155,46 @@ TEST (ShellCommands, LayerAndSampleCommandsActOnTheCurrentPresetAndImportSampleN
 
     EXPECT_TRUE (perform (hub, CommandIDs::importSample));
     EXPECT_EQ (hub.getCurrentPage(), MainComponent::sampleEditorPage);
+}
+
+TEST (ShellCommands, FileCommandsAskForTheirFilesAndQuitAsksTheWindowToClose)
+{
+    ShellRig rig;
+    auto& hub = rig.hub();
+    auto* chooser = rig.fileChooser;
+
+    struct Case { juce::CommandID id; const char* title; const char* patterns; };
+    const Case cases[] = {
+        { CommandIDs::newFromTemplate, "Choose a GUI template to start from...", "*.vlmraTemplate" },
+        { CommandIDs::importFont, "Import a .otf or .ttf font file", "*.otf;*.ttf;" },
+        { CommandIDs::importEULA, "Import EULA as text file", "*.txt; *.rtf; *.md" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (perform (hub, c.id));
+        ASSERT_TRUE (chooser->isPending()) << c.id;
+        EXPECT_EQ (chooser->title, juce::String (c.title)) << c.id;
+        EXPECT_EQ (chooser->patterns, juce::String (c.patterns)) << c.id;
+        EXPECT_EQ (chooser->initialFile, c.id == CommandIDs::newFromTemplate ? FileUtil::getTemplatesDirectory() : juce::File()) << c.id;
+
+        // A cancelled chooser changes nothing.
+        const auto before = hub.getState().createCopy();
+        chooser->answer ({});
+        EXPECT_TRUE (hub.getState().isEquivalentTo (before)) << c.id;
+    }
+
+    // Load and Save (of a project never saved) go to the project files' choosers.
+    for (auto id : { CommandIDs::load, CommandIDs::save, CommandIDs::saveAs })
+    {
+        EXPECT_TRUE (perform (hub, id));
+        EXPECT_TRUE (chooser->isPending()) << id;
+        chooser->answer ({});
+    }
+
+    EXPECT_EQ (rig.closeRequests, 0);
+    EXPECT_TRUE (perform (hub, CommandIDs::quit));
+    EXPECT_EQ (rig.closeRequests, 1);
 }
 
 TEST (ShellCommands, PageCommandsAndTheViewMenuShowTheirPages)
