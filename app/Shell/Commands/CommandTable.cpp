@@ -3,7 +3,7 @@
 
 namespace
 {
-    struct CommandSpec
+    struct CommandDescription
     {
         juce::CommandID id;
         const char* category;
@@ -16,11 +16,11 @@ namespace
     constexpr int ctrl = juce::ModifierKeys::commandModifier;
     constexpr int ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
 
-    const CommandSpec* findSpec (juce::CommandID id)
+    const CommandDescription* findDescription (juce::CommandID id)
     {
         using namespace CommandIDs;
 
-        static const CommandSpec specs[] = {
+        static const CommandDescription descriptions[] = {
             { load,            "Menu", "Load Velmora Project",  "Load Existing Project",          'l', ctrl },
             { save,            "Menu", "Save Velmora Project",  "Save Current Project",           's', ctrl },
             { saveAs,          "Menu", "Save As",               "Save Project As",                's', ctrlShift },
@@ -80,9 +80,9 @@ namespace
             { setThemeDark,    "Menu", "Dark Theme",            "Switch to dark theme",           0, 0 },
         };
 
-        for (const auto& spec : specs)
-            if (spec.id == id)
-                return &spec;
+        for (const auto& description : descriptions)
+            if (description.id == id)
+                return &description;
 
         return nullptr;
     }
@@ -109,25 +109,25 @@ juce::Array<juce::CommandID> CommandTable::getAllCommands()
 
 bool CommandTable::isDescribed (juce::CommandID id)
 {
-    return findSpec (id) != nullptr;
+    return findDescription (id) != nullptr;
 }
 
 void CommandTable::fillCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info, bool darkThemeOn)
 {
-    const auto* spec = findSpec (id);
+    const auto* description = findDescription (id);
 
-    if (spec == nullptr)
+    if (description == nullptr)
         return;
 
-    info.setInfo (spec->shortName, spec->description, spec->category, 0);
+    info.setInfo (description->shortName, description->description, description->category, 0);
 
     if (id == CommandIDs::setThemeLight)
         info.setTicked (! darkThemeOn);
     else if (id == CommandIDs::setThemeDark)
         info.setTicked (darkThemeOn);
-    else if (juce::String (spec->category) == "Menu")
+    else if (juce::String (description->category) == "Menu")
         info.setTicked (false);
 
-    if (spec->keyCode != 0)
-        info.addDefaultKeypress (spec->keyCode, juce::ModifierKeys (spec->modifiers));
+    if (description->keyCode != 0)
+        info.addDefaultKeypress (description->keyCode, juce::ModifierKeys (description->modifiers));
 }
