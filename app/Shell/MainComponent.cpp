@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/MainComponent.h"
 
+#include "Shell/Commands/CommandTable.h"
+#include "Shell/Commands/DebugInfo.h"
+#include "Shell/Commands/HubCommands.h"
+#include "Shell/Commands/MainMenuModel.h"
+#include "Shell/Home/HomePage.h"
+#include "Shell/Layout/AppNavigation.h"
+#include "Shell/Layout/AppTopBar.h"
+#include "Shell/Layout/LeftPanelResizeBar.h"
+#include "Shell/Marketplace/Marketplace.h"
+
 #include "Shell/Project/ProjectOpenTrace.h"
 #include "Shell/Settings/SettingsPanel.h"
 #include "Shell/Startup/DefaultGuiTemplate.h"
@@ -126,6 +136,15 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     keyboard = std::make_unique<MidiKeyboard> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
 
+    // 11-12. The home page and the marketplace.
+    rebuildHomePage();
+    marketplace = std::make_unique<Marketplace>();
+    addChildComponent (*marketplace);
+
+    // 20-29.
+    createCommandsAndMenus();
+    createNavigationAndSidePanel();
+
     // 30.
     writeStartupLog ("addChildComponent(editors) begin");
     addChildComponent (*settingsPanel);
@@ -180,6 +199,9 @@ MainComponent::~MainComponent()
     if (playground != nullptr)
         playground->setEngineHost (nullptr);
 
+    commands = nullptr;
+    navigation = nullptr;
+    topBar = nullptr;
     playground = nullptr;
     expansionBrowser = nullptr;
     guiDesigner = nullptr;
@@ -194,6 +216,19 @@ MainComponent::~MainComponent()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     tooltipWindow = nullptr;
+
+    menuBar = nullptr;
+    menuModel = nullptr;
+
+    if (commandManager != nullptr)
+    {
+        removeKeyListener (commandManager->getKeyMappings());
+
+        if (keyMappingWindow != nullptr)
+            keyMappingWindow->removeKeyListener (commandManager->getKeyMappings());
+    }
+
+    commandManager = nullptr;
 }
 
 //==============================================================================
@@ -324,21 +359,106 @@ void MainComponent::setPage (int page)
 
     for (int p = homePage; p <= settingsPage; ++p)
         if (auto* component = pageComponent (p))
-            component->setVisible (p == page);
+            component->setVisible (false);
+
+    if (guiDesigner != nullptr)
+        guiDesigner->setPageShown (false);
+
+    // The right dock belongs to the editor pages and the playground; the side panel to the
+    // editor pages. The FX Editor opens with its side panel hidden, the sample and synth
+    // editors with theirs shown; the GUI Designer keeps the user's choice.
+    rightDockAllowed = page == guiDesignerPage || page == sampleEditorPage || page == fxEditorPage
+                    || page == synthEditorPage || page == playgroundPage;
+    applyDockVisibility();
+
+    leftPanelAllowed = page >= guiDesignerPage && page <= synthEditorPage;
+
+    if (page == fxEditorPage)
+        leftPanelHidden = true;
+    else if (page == sampleEditorPage || page == synthEditorPage)
+        leftPanelHidden = false;
+
+    applySidePanelVisibility();
+
+    if (assetBrowser != nullptr)
+    {
+        if ((page == synthEditorPage) != assetBrowser->hasBetaNotice())
+            assetBrowser->setBetaNotice (page == synthEditorPage);
+
+        // The side-panel contents come with the designer's and the sample browser's pages.
+        assetBrowser->setContent (nullptr);
+    }
+
+    static const char* const titles[] = { "", "GUI Designer", "Sample Editor", "FX Editor", "Synth Editor",
+                                          "Expansions", "Playground", "Marketplace", "Settings" };
+    pageTitle.setText (juce::isPositiveAndBelow (page, (int) std::size (titles)) ? titles[page] : "", juce::dontSendNotification);
+    pageTitle.setVisible (pageTitle.getText().isNotEmpty());
+
+    if (auto* component = pageComponent (page))
+        component->setVisible (true);
+
+    if (guiDesigner != nullptr && isDesignerShownPage())
+    {
+        if (guiDesigner->getComponent().getParentComponent() != this)
+            addChildComponent (guiDesigner->getComponent());
+
+        guiDesigner->getComponent().setVisible (true);
+        guiDesigner->setPageShown (true);
+        guiDesigner->setOwnInspectorShown (false);
+    }
 
     resized();
+}
+
+bool MainComponent::isDesignerShownPage() const noexcept
+{
+    return currentPage == guiDesignerPage || currentPage == fxEditorPage || currentPage == synthEditorPage;
 }
 
 juce::Component* MainComponent::pageComponent (int page)
 {
     switch (page)
     {
+        case homePage:        return home.get();
         case guiDesignerPage: return guiDesigner != nullptr ? &guiDesigner->getComponent() : nullptr;
         case expansionsPage:  return &expansionsContainer;
         case playgroundPage:  return playground != nullptr ? &playground->getComponent() : nullptr;
+        case marketplacePage: return marketplace.get();
         case settingsPage:    return settingsPanel.get();
         default:              return nullptr;
     }
+}
+
+void MainComponent::applySidePanelVisibility()
+{
+    const auto panelShown = leftPanelAllowed && ! leftPanelHidden;
+
+    if (assetBrowser != nullptr)
+        assetBrowser->getComponent().setVisible (panelShown);
+
+    if (resizeBar != nullptr)
+        resizeBar->setVisible (panelShown && assetBrowser != nullptr);
+
+    showAssetBrowserButton.setVisible (leftPanelAllowed && leftPanelHidden);
+}
+
+void MainComponent::applyDockVisibility()
+{
+    showPropertiesButton.setVisible (rightDockAllowed && rightDockHidden);
+}
+
+void MainComponent::setLeftPanelHidden (bool hidden)
+{
+    leftPanelHidden = hidden;
+    applySidePanelVisibility();
+    resized();
+}
+
+void MainComponent::setRightDockHidden (bool hidden)
+{
+    rightDockHidden = hidden;
+    applyDockVisibility();
+    resized();
 }
 
 ExportService* MainComponent::getExportService()
@@ -372,14 +492,86 @@ void MainComponent::resized()
 {
     auto area = getLocalBounds();
 
-    if (keyboard != nullptr)
-        keyboard->setBounds (area.removeFromBottom (keyboardHeight));
+    const auto placeBand = [&area] (juce::Component* band, int height)
+    {
+        if (band != nullptr)
+        {
+            band->setBounds (area.removeFromTop (height));
+            band->toFront (false);
+        }
+    };
 
-    if (auto* page = pageComponent (currentPage))
-        page->setBounds (area);
+    placeBand (menuBar.get(), 28);
+    placeBand (topBar.get(), 40);
+    placeBand (navigation.get(), 50);
+
+    // The on-screen keyboard runs along the bottom of every page.
+    if (keyboard != nullptr)
+        keyboard->setBounds (area.removeFromBottom (juce::jmin (keyboardHeight, area.getHeight())));
+
+    expansionsContainer.setBounds (currentPage == expansionsPage ? area : juce::Rectangle<int>());
 
     if (expansionBrowser != nullptr)
         expansionBrowser->getComponent().setBounds (expansionsContainer.getLocalBounds());
+
+    if (currentPage == homePage || currentPage == settingsPage || currentPage == marketplacePage
+        || currentPage == expansionsPage)
+    {
+        if (auto* page = pageComponent (currentPage))
+            page->setBounds (area);
+
+        return;
+    }
+
+    // The right dock is not part of the program yet, so it takes no width; "Props" brings it
+    // back once it is.
+    const auto placePropsButton = [this] (juce::Rectangle<int> remaining)
+    {
+        if (showPropertiesButton.isVisible())
+        {
+            showPropertiesButton.setBounds (remaining.getRight() - 50, remaining.getY() + 34, 46, 24);
+            showPropertiesButton.toFront (true);
+        }
+    };
+
+    if (currentPage == playgroundPage)
+    {
+        placePropsButton (area);
+
+        if (playground != nullptr)
+            playground->getComponent().setBounds (area);
+
+        return;
+    }
+
+    if (leftPanelAllowed)
+    {
+        if (assetBrowser != nullptr && assetBrowser->getComponent().isVisible())
+        {
+            assetBrowser->getComponent().setBounds (area.removeFromLeft (leftPanelWidth));
+
+            if (resizeBar != nullptr)
+                resizeBar->setBounds (area.removeFromLeft (4));
+        }
+        else
+        {
+            const auto strip = area.removeFromLeft (50);
+            showAssetBrowserButton.setBounds (strip.getX() + 4, strip.getY() + 4, juce::jmax (0, strip.getWidth() - 8),
+                                              juce::jmax (0, strip.getHeight() - 8));
+        }
+    }
+
+    placePropsButton (area);
+
+    pageTitle.setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (30, area.getHeight()));
+    pageTitle.toFront (true);
+    auto content = area.withTrimmedTop (juce::jmin (30, area.getHeight()));
+
+    if (isDesignerShownPage() && guiDesigner != nullptr)
+    {
+        guiDesigner->getComponent().setBounds (content);
+        guiDesigner->setOwnInspectorShown (false);
+    }
 }
 
 //==============================================================================
@@ -448,6 +640,7 @@ void MainComponent::reloadSampler()
     const auto gui = state.getChildWithName (IDs::GUI);
     const auto page = guiDesigner != nullptr && gui.getNumChildren() > 0 ? (int) guiDesignerPage : rememberedPage;
 
+    rebuildHomePage();
     setPage (page);
     writeProjectOpenTrace ("reloadSampler setPage done");
     resized();
@@ -554,4 +747,217 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 {
     midiCollector.addMessageToQueue (message);
     (new IncomingMessageCallback (this, message))->post();
+}
+
+//==============================================================================
+void MainComponent::rebuildHomePage()
+{
+    // Built anew after every project load, which rescans the projects folder.
+    if (home != nullptr)
+        removeChildComponent (home.get());
+
+    home = std::make_unique<HomePage>();
+    home->onNewProject = [this] { newProject(); };
+    home->onOpenProject = [this] { loadProject(); };
+    home->getContent().onProjectChosen = [this] (const juce::String& path) { loadProjectFromFile (juce::File (path)); };
+    addChildComponent (*home);
+
+    if (currentPage == homePage)
+    {
+        home->setVisible (true);
+        resized();
+    }
+}
+
+void MainComponent::createCommandsAndMenus()
+{
+    commands = std::make_unique<HubCommands> (*this);
+
+    writeStartupLog ("CommandManager ctor begin");
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    writeStartupLog ("CommandManager ctor done");
+
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(this) begin");
+    commandManager->registerAllCommandsForTarget (this);
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(this) done");
+
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) begin");
+
+    if (guiDesigner != nullptr)
+        if (auto* designerTarget = guiDesigner->getCommandTarget())
+            commandManager->registerAllCommandsForTarget (designerTarget);
+
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) done");
+
+    commandManager->setFirstCommandTarget (this);
+    addKeyListener (commandManager->getKeyMappings());
+    writeStartupLog ("CommandManager key mappings done");
+
+    writeStartupLog ("MenuBar ctor begin");
+    menuModel = std::make_unique<MainMenuModel> (*this, *commandManager);
+    writeStartupLog ("MenuBar ctor done");
+
+    writeStartupLog ("setMenuBar begin");
+    menuBar = std::make_unique<juce::MenuBarComponent> (menuModel.get());
+    addAndMakeVisible (*menuBar);
+    writeStartupLog ("setMenuBar done");
+}
+
+void MainComponent::createNavigationAndSidePanel()
+{
+    writeStartupLog ("AppNavigation ctor begin");
+    navigation = std::make_unique<AppNavigation>();
+    writeStartupLog ("AppNavigation ctor done");
+
+    // Pages whose subsystem the program does not have yet cannot be chosen.
+    navigation->setPageAvailable (guiDesignerPage, guiDesigner != nullptr);
+    navigation->setPageAvailable (sampleEditorPage, false);
+    navigation->setPageAvailable (fxEditorPage, guiDesigner != nullptr);
+    navigation->setPageAvailable (synthEditorPage, guiDesigner != nullptr);
+    navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
+
+    navigation->onPageSelected = [this] (int page) { setPage (page); };
+    // Connect mode is armed through the right dock, which the program does not have yet.
+    navigation->onConnectToggled = [] (bool) {};
+    navigation->onTestToggled = [this] (bool on)
+    {
+        if (guiDesigner != nullptr)
+            guiDesigner->setPreviewAndTestMode (on);
+    };
+    writeStartupLog ("AppNavigation callbacks set");
+
+    writeStartupLog ("addAndMakeVisible(navigation) begin");
+    addAndMakeVisible (*navigation);
+    writeStartupLog ("addAndMakeVisible(navigation) done");
+
+    writeStartupLog ("AppTopBar ctor begin");
+    topBar = std::make_unique<AppTopBar>();
+    writeStartupLog ("AppTopBar ctor done");
+    topBar->onNew = [this] { newProject(); };
+    topBar->onOpen = [this] { loadProject(); };
+    topBar->onSave = [this] { saveProject(); };
+    topBar->onExport = [this] { launchExportDialog(); };
+    writeStartupLog ("AppTopBar callbacks set");
+    addAndMakeVisible (*topBar);
+    writeStartupLog ("addAndMakeVisible(topBar) done");
+
+    writeStartupLog ("AssetBrowser ctor begin");
+
+    if (services.makeAssetBrowser)
+        assetBrowser = services.makeAssetBrowser();
+
+    writeStartupLog ("AssetBrowser ctor done");
+
+    if (assetBrowser != nullptr)
+    {
+        assetBrowser->onToggleVisibility = [this] { setLeftPanelHidden (true); };
+        writeStartupLog ("AssetBrowser onToggleVisibility set");
+        addChildComponent (assetBrowser->getComponent());
+        writeStartupLog ("addChildComponent(assetBrowser) done");
+    }
+
+    resizeBar = std::make_unique<LeftPanelResizeBar> (*this, leftPanelWidth);
+    addChildComponent (*resizeBar);
+
+    showAssetBrowserButton.onClick = [this] { setLeftPanelHidden (false); };
+    writeStartupLog ("showAssetBrowserButton onClick set");
+    addChildComponent (showAssetBrowserButton);
+    writeStartupLog ("addChildComponent(showAssetBrowserButton) done");
+
+    showPropertiesButton.onClick = [this] { setRightDockHidden (false); };
+    addChildComponent (showPropertiesButton);
+
+    pageTitle.setFont (juce::Font (24.0f, juce::Font::bold));
+    pageTitle.setJustificationType (juce::Justification::centred);
+    addChildComponent (pageTitle);
+    writeStartupLog ("pageTitle setup done");
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // A key typed while nothing in the window has the focus goes to the window itself, not to
+    // the hub, so the window hears the command keys as well. With the focus inside the hub the
+    // hub hears them first and the window never sees them.
+    if (commandManager == nullptr)
+        return;
+
+    auto* window = getTopLevelComponent();
+
+    if (window == this)
+        window = nullptr;
+
+    if (window == keyMappingWindow.getComponent())
+        return;
+
+    if (keyMappingWindow != nullptr)
+        keyMappingWindow->removeKeyListener (commandManager->getKeyMappings());
+
+    keyMappingWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (commandManager->getKeyMappings());
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
+{
+    return guiDesigner != nullptr ? guiDesigner->getCommandTarget() : nullptr;
+}
+
+void MainComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
+{
+    ids.addArray (CommandTable::getAllCommands());
+}
+
+void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    CommandTable::fillCommandInfo (commandID, result, lastThemeDark);
+}
+
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    return commands->perform (info.commandID);
+}
+
+juce::PopupMenu MainComponent::getMenuForIndex (const juce::String& name) { return commands->getMenu (name); }
+void MainComponent::loadFXTemplate (const juce::String& name)            { commands->loadFXTemplate (name); }
+void MainComponent::addFXTemplateControls (const juce::String& name)     { commands->addFXTemplateControls (name); }
+void MainComponent::launchAbout()                                        { commands->launchAbout(); }
+void MainComponent::launchClearGUIMessage()                              { commands->launchClearGUIMessage(); }
+juce::AlertWindow* MainComponent::getAlertWindow() const noexcept        { return commands->getAlertWindow(); }
+
+void MainComponent::showDebugInfo (juce::String& text)
+{
+    text = buildDebugInfo (deviceManager, audioModuleManager.get());
+}
+
+void MainComponent::launchExportDialog()
+{
+    auto* exporter = getExportService();
+
+    if (exporter == nullptr)
+        return;
+
+    juce::Image screenshot;
+
+    if (guiDesigner != nullptr)
+    {
+        if (auto* canvas = guiDesigner->getCanvas())
+        {
+            const auto bounds = guiDesigner->getComponent().getLocalBounds();
+
+            if (! bounds.isEmpty())
+            {
+                screenshot = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+                canvas->paintToImage (screenshot);
+            }
+        }
+    }
+
+    exporter->showSettingsWindow (*this, state, screenshot);
+}
+
+void MainComponent::handleAlignmentAction (int)
+{
+    // The alignment actions are carried out by the designer's canvas once it offers them.
 }

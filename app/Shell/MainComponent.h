@@ -22,6 +22,11 @@
 #include <memory>
 
 class SettingsPanel;
+class AppNavigation;
+class AppTopBar;
+class HomePage;
+class Marketplace;
+class HubCommands;
 
 /** The content of the main window and the hub of the desktop program.
 
@@ -39,6 +44,7 @@ class SettingsPanel;
     I/O-free) and `handleIncomingMidiMessage` (MIDI thread: queues the message and posts it).
 */
 class MainComponent final : public juce::Component,
+                            public juce::ApplicationCommandTarget,
                             private juce::ValueTree::Listener,
                             private juce::Timer,
                             private ThemeChangeListener,
@@ -115,9 +121,68 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void parentHierarchyChanged() override;
+
+    //==============================================================================
+    // Commands and menus (the command table, the menu bar and the dialogs they open).
+    class MainMenuModel;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return *commandManager; }
+    juce::MenuBarComponent* getMenuBar() noexcept { return menuBar.get(); }
+
+    /** The menu of the bar entry `name` ("File", "Edit", "View", "Track", "Window", "Help"). */
+    juce::PopupMenu getMenuForIndex (const juce::String& name);
+
+    /** Names the project after the effect, shows the FX Editor page and, 100 ms later, adds
+        the template's controls to the design. */
+    void loadFXTemplate (const juce::String& name);
+    void addFXTemplateControls (const juce::String& name);
+
+    void launchAbout();
+    void launchClearGUIMessage();
+    void showDebugInfo (juce::String& text);
+
+    /** The dialog the about box or the Clear GUI question is shown in, or null. */
+    juce::AlertWindow* getAlertWindow() const noexcept;
+
+    /** Opens the export settings window through the export service (nothing without one). */
+    void launchExportDialog();
+
+    /** The designer toolbar's and the "Align / Order" menu's actions 1 to 13; they act through
+        the designer's canvas once it offers alignment. */
+    void handleAlignmentAction (int action);
+
+    //==============================================================================
+    // Page switching and layout.
+    class LeftPanelResizeBar;
+
+    AppNavigation* getNavigation() noexcept { return navigation.get(); }
+    AppTopBar* getTopBar() noexcept { return topBar.get(); }
+    HomePage* getHomePage() noexcept { return home.get(); }
+    Marketplace* getMarketplace() noexcept { return marketplace.get(); }
+    AssetBrowserPanel* getAssetBrowser() noexcept { return assetBrowser.get(); }
+    LeftPanelResizeBar* getResizeBar() noexcept { return resizeBar.get(); }
+    juce::Label& getPageTitle() noexcept { return pageTitle; }
+    juce::TextButton& getShowAssetBrowserButton() noexcept { return showAssetBrowserButton; }
+    juce::TextButton& getShowPropertiesButton() noexcept { return showPropertiesButton; }
+
+    int getLeftPanelWidth() const noexcept { return leftPanelWidth; }
+    bool isLeftPanelHidden() const noexcept { return leftPanelHidden; }
+    bool isRightDockHidden() const noexcept { return rightDockHidden; }
+
+    /** The side panel's "Hide" / "Show" and the dock's "Props": set the flag, apply the
+        visibility rule and lay out again. */
+    void setLeftPanelHidden (bool hidden);
+    void setRightDockHidden (bool hidden);
 
 private:
     class IncomingMessageCallback;
+    friend class HubCommands;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -137,6 +202,12 @@ private:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     void openAudioDevice();
+    void createCommandsAndMenus();
+    void createNavigationAndSidePanel();
+    void rebuildHomePage();
+    void applySidePanelVisibility();
+    void applyDockVisibility();
+    bool isDesignerShownPage() const noexcept;
     void createProjectServices();
     void projectTreeReplaced();
     void rebuildGuiDesigner();
@@ -174,6 +245,24 @@ private:
     std::unique_ptr<MissingSampleCheck> missingSampleCheck;
     bool needsMissingSampleCheck = true;
     bool startupCheckPending = false;
+
+    std::unique_ptr<HubCommands> commands;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<MainMenuModel> menuModel;
+    std::unique_ptr<juce::MenuBarComponent> menuBar;
+    juce::Component::SafePointer<juce::Component> keyMappingWindow;   // the window that also hears the keys
+    std::unique_ptr<AppNavigation> navigation;
+    std::unique_ptr<AppTopBar> topBar;
+    std::unique_ptr<AssetBrowserPanel> assetBrowser;
+    std::unique_ptr<LeftPanelResizeBar> resizeBar;
+    juce::TextButton showAssetBrowserButton { "Show" }, showPropertiesButton { "Props" };
+    juce::Label pageTitle;
+    std::unique_ptr<HomePage> home;
+    std::unique_ptr<Marketplace> marketplace;
+
+    int leftPanelWidth = 300;
+    bool leftPanelHidden = false, leftPanelAllowed = false;
+    bool rightDockHidden = false, rightDockAllowed = false;
 
     int currentPage = homePage;
     juce::Colour backgroundColour;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Shell/Neighbours/AssetBrowserPanel.h"
 #include "Shell/Neighbours/ExpansionsPage.h"
 #include "Shell/Neighbours/ExportService.h"
 #include "Shell/Neighbours/GuiDesignerPage.h"
@@ -31,4 +32,5 @@ struct ShellServices
     std::function<std::unique_ptr<ExportService>()> makeExportService;
     std::function<std::unique_ptr<ExpansionsPage> (ExpansionManager&, InstrumentParameters&)> makeExpansionsPage;
     std::function<std::unique_ptr<PlaygroundPage>()> makePlayground;
+    std::function<std::unique_ptr<AssetBrowserPanel>()> makeAssetBrowser;
 };

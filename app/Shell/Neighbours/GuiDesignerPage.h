@@ -63,4 +63,29 @@ public:
 
     /** The "Preview GUI Design" and "Test Mode" toggles, set together with notification. */
     virtual void setPreviewAndTestMode (bool on) = 0;
+
+    // What the commands, the FX templates and the page switching ask of the page. A page
+    // that lacks one of these does nothing for it.
+
+    /** Duplicates the element numbered `selectedComp`. */
+    virtual void duplicateSelectedComponent() {}
+
+    /** Multiplies the canvas scale by `factor`, within 0.1 to 6. */
+    virtual void zoomBy (float factor) { juce::ignoreUnused (factor); }
+    virtual void zoomToFit() {}
+
+    /** Asks the user, then removes every element of the design. */
+    virtual void clearEverything() {}
+
+    /** Add an element at (x, y); the linked ones get `linkName` and, when `caption` is not
+        empty, a caption label below them. */
+    virtual void addTextLabel (int x, int y, const juce::String& text) { juce::ignoreUnused (x, y, text); }
+    virtual void addLinkedKnob (int x, int y, const juce::String& linkName, const juce::String& caption)   { juce::ignoreUnused (x, y, linkName, caption); }
+    virtual void addLinkedFader (int x, int y, const juce::String& linkName, const juce::String& caption)  { juce::ignoreUnused (x, y, linkName, caption); }
+    virtual void addLinkedButton (int x, int y, const juce::String& linkName, const juce::String& caption) { juce::ignoreUnused (x, y, linkName, caption); }
+
+    /** Set while one of the pages that show the design (GUI Designer, FX Editor, Synth
+        Editor) is shown, and whether the page lays out its own inspector column. */
+    virtual void setPageShown (bool shown) { juce::ignoreUnused (shown); }
+    virtual void setOwnInspectorShown (bool shown) { juce::ignoreUnused (shown); }
 };

@@ -83,7 +83,7 @@ TEST (ShellNeighbours, TheHubBuildsEachNeighbourPageOnceAndShowsItAsItsPage)
     EXPECT_EQ (playground->engineHost, hub.getEngineHost());
     EXPECT_EQ (managerGiven, &hub.getExpansionManager());
 
-    // Each page is shown alone, filling the hub above the keyboard.
+    // Each page is shown alone, above the keyboard.
     const std::pair<int, juce::Component*> pages[] = { { MainComponent::guiDesignerPage, &designer->component },
                                                        { MainComponent::playgroundPage, &playground->component },
                                                        { MainComponent::settingsPage, hub.getSettingsPanel() } };
@@ -95,7 +95,9 @@ TEST (ShellNeighbours, TheHubBuildsEachNeighbourPageOnceAndShowsItAsItsPage)
         for (const auto& [other, otherComponent] : pages)
             EXPECT_EQ (otherComponent->isVisible(), other == number) << "page " << number << " / " << other;
 
-        EXPECT_EQ (component->getHeight(), hub.getHeight() - MainComponent::keyboardHeight) << "page " << number;
+        // Below the menu, top and navigation bars (and, on the designer's page, its title).
+        const auto title = number == MainComponent::guiDesignerPage ? 30 : 0;
+        EXPECT_EQ (component->getHeight(), hub.getHeight() - 118 - title - MainComponent::keyboardHeight) << "page " << number;
     }
 
     hub.setPage (MainComponent::expansionsPage);
