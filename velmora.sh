@@ -15,7 +15,7 @@ JOBS=${VELMORA_JOBS:-$(nproc)}
 PACKAGES=(
     juce-modules-source cmake g++ ninja-build pkg-config libgtest-dev
     xvfb xauth ccache libgl1-mesa-dri clang libclang-rt-14-dev
-    fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
+    fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted unzip flac
 )
 
 install_missing() {

@@ -4,7 +4,9 @@
 #include "Parameters/SampleFileResolver.h"
 #include "Utils/CipherOutputStream.h"
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace Dadaduzo
 {
@@ -57,19 +59,6 @@ namespace
 
         return nullptr;
     }
-
-    /** Deletes a temporary copy of a sample when the export is done with it, whatever way it
-        leaves: a deciphered copy must not stay behind in the temporary folder. */
-    struct TemporaryCopyRemover
-    {
-        const ResolvedSampleFile& resolved;
-
-        ~TemporaryCopyRemover()
-        {
-            if (resolved.isTemporaryCopy)
-                resolved.file.deleteFile();
-        }
-    };
 
     /** The framework's reader-to-writer copy holds at most this many channel pointers. */
     constexpr unsigned int maxCopyChannels = 128;
@@ -180,6 +169,19 @@ bool Writer::addSample (const juce::String& path, juce::AudioFormatManager& form
 bool Writer::addSampleFile (const juce::File& source, juce::int64 uniqueID, juce::AudioFormatManager& formatManager,
                             juce::AudioFormat& targetFormat, int bitDepth)
 {
+    juce::MemoryBlock encoded;
+
+    if (! encodeSampleFile (source, formatManager, targetFormat, bitDepth, encoded))
+        return false;
+
+    return addChunk (ChunkID::Sample, uniqueID, encoded.getData(), encoded.getSize());
+}
+
+bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManager& formatManager,
+                               juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded)
+{
+    encoded.reset();
+
     if (! source.existsAsFile())
         return false;
 
@@ -189,33 +191,29 @@ bool Writer::addSampleFile (const juce::File& source, juce::int64 uniqueID, juce
          || reader->sampleRate <= 0 || reader->lengthInSamples < 0)
         return false;
 
-    juce::MemoryBlock encoded;
+    auto destination = std::make_unique<juce::MemoryOutputStream> (encoded, false);
 
-    {
-        auto destination = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (targetFormat.createWriterFor (destination.get(),
+                                                                                   reader->sampleRate,
+                                                                                   reader->numChannels,
+                                                                                   bitDepth,
+                                                                                   reader->metadataValues,
+                                                                                   0));
+    if (writer == nullptr)
+        return false;   // the stream was not taken over; `destination` still owns it
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (targetFormat.createWriterFor (destination.get(),
-                                                                                       reader->sampleRate,
-                                                                                       reader->numChannels,
-                                                                                       bitDepth,
-                                                                                       reader->metadataValues,
-                                                                                       0));
-        if (writer == nullptr)
-            return false;   // the stream was not taken over; `destination` still owns it
+    destination.release();
 
-        destination.release();
+    if (! writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples))
+        return false;
 
-        if (! writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples))
-            return false;
-
-        // Deleting the writer lets the encoder finish the file and trims the block.
-    }
-
-    return addChunk (ChunkID::Sample, uniqueID, encoded.getData(), encoded.getSize());
+    // Deleting the writer lets the encoder finish the file and trims the block.
+    writer.reset();
+    return true;
 }
 
 bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
-                                   const ExportSettings& settings)
+                                   const ExportSettings& settings, const std::function<bool()>& shouldStop)
 {
     errorMessage.clear();
 
@@ -230,31 +228,112 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
     if (format == nullptr)
         return false;
 
+    const auto formatName = format->getFormatName();
     const auto bitDepth = (int) settings.bitDepth;
+    const auto samples = collectSampleNodes (tree.getChildWithName (instrumentType));
 
-    for (const auto& sample : collectSampleNodes (tree.getChildWithName (instrumentType)))
+    // One slot per sample: resolved here (in order, on this thread, since the tree is not
+    // thread-safe), encoded by a worker, then written and emptied here in order.
+    struct Slot
     {
-        const auto resolved = resolveSampleFile (sample);
-        const TemporaryCopyRemover remover { resolved };
+        ResolvedSampleFile resolved;
+        juce::String name, storedPath, foundPath;
+        juce::MemoryBlock encoded;
+        bool encodedOk = false;
+        std::atomic<bool> finished { false };
 
-        const auto path = resolved.file != juce::File() ? resolved.file.getFullPathName()
-                                                        : sample.getProperty (sampleFilePath).toString();
-        const auto name = sample.getProperty (sampleName).toString();
-
-        if (! resolved.file.existsAsFile())
+        ~Slot()
         {
-            errorMessage = "ERROR: MISSING SAMPLE: " + name + "\n(Path: " + path + ")";
+            if (resolved.isTemporaryCopy)
+                resolved.file.deleteFile();
+        }
+    };
+
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.reserve ((size_t) samples.size());
+
+    const auto numWorkers = juce::jmax (1, juce::SystemStats::getNumCpus());
+    const auto aheadLimit = 2 * numWorkers;   // bounds the encoded data held in memory
+    juce::WaitableEvent slotFinished;
+
+    // Declared after the slots: the pool is destroyed first and waits for its jobs.
+    juce::ThreadPool pool (numWorkers);
+
+    const auto startNext = [&]
+    {
+        const auto index = (int) slots.size();
+        const auto& sample = samples.getReference (index);
+        auto slot = std::make_unique<Slot>();
+        slot->resolved = resolveSampleFile (sample);
+        slot->name = sample.getProperty (sampleName).toString();
+        slot->storedPath = sample.getProperty (sampleFilePath).toString();
+        slot->foundPath = slot->resolved.file != juce::File() ? slot->resolved.file.getFullPathName() : slot->storedPath;
+
+        auto* raw = slot.get();
+        slots.push_back (std::move (slot));
+
+        pool.addJob ([raw, formatName, bitDepth, &slotFinished]
+        {
+            if (raw->resolved.file.existsAsFile())
+            {
+                juce::AudioFormatManager workerFormats;
+                workerFormats.registerBasicFormats();
+
+                if (auto* workerFormat = findFormat (workerFormats, formatName))
+                    raw->encodedOk = encodeSampleFile (raw->resolved.file, workerFormats, *workerFormat, bitDepth, raw->encoded);
+            }
+
+            raw->finished = true;
+            slotFinished.signal();
+        });
+    };
+
+    const auto numSamples = samples.size();
+
+    while ((int) slots.size() < juce::jmin (aheadLimit, numSamples))
+        startNext();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto& slot = *slots[(size_t) i];
+
+        while (! slot.finished)
+        {
+            if (shouldStop && shouldStop())
+            {
+                pool.removeAllJobs (true, -1);
+                errorMessage = "Export cancelled";
+                return false;
+            }
+
+            slotFinished.wait (20);
+        }
+
+        if (! slot.resolved.file.existsAsFile())
+        {
+            pool.removeAllJobs (true, -1);
+            errorMessage = "ERROR: MISSING SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
             return false;
         }
 
         // The plug-ins look a sample up by its stored path, not by where it was found.
-        const auto key = getUniqueID (sample.getProperty (sampleFilePath).toString());
-
-        if (! addSampleFile (resolved.file, key, formatManager, *format, bitDepth))
+        if (! slot.encodedOk || ! addChunk (ChunkID::Sample, getUniqueID (slot.storedPath), slot.encoded.getData(), slot.encoded.getSize()))
         {
-            errorMessage = "ERROR: MISSING/CORRUPT SAMPLE: " + name + "\n(Path: " + path + ")";
+            pool.removeAllJobs (true, -1);
+            errorMessage = "ERROR: MISSING/CORRUPT SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
             return false;
         }
+
+        slot.encoded.reset();
+
+        if (slot.resolved.isTemporaryCopy)
+        {
+            slot.resolved.file.deleteFile();
+            slot.resolved.isTemporaryCopy = false;
+        }
+
+        if ((int) slots.size() < numSamples)
+            startNext();
     }
 
     return true;

@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Dadaduzo
 {
@@ -43,9 +44,15 @@ public:
         getUniqueID of the node's `sampleFilePath`, the key the plug-ins look it up by, even
         when the file was found elsewhere. Stops at the first sample that is missing or cannot
         be re-encoded, with the reason in `errorMessage`; the message is left empty when no
-        encoder exists. */
+        encoder exists.
+
+        The re-encoding runs on one worker per processor core, a few samples ahead of the
+        writing, while the chunks are still appended strictly in order on the calling thread.
+        `shouldStop`, when given, is asked while waiting; a true answer ends the call with
+        false and the message "Export cancelled" after the chunks written so far. */
     bool addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
-                               const ExportSettings& settings = {});
+                               const ExportSettings& settings = {},
+                               const std::function<bool()>& shouldStop = {});
 
     /** Re-encodes one audio file into `targetFormat` and appends it as a Sample chunk under
         getUniqueID of `path`. */
@@ -61,6 +68,10 @@ private:
     bool addChunk (ChunkID identifier, juce::int64 uniqueID, const void* data, size_t numBytes);
     bool addSampleFile (const juce::File& source, juce::int64 uniqueID, juce::AudioFormatManager& formatManager,
                         juce::AudioFormat& targetFormat, int bitDepth);
+
+    /** Re-encodes a whole audio file into `encoded`. Any thread: touches only its arguments. */
+    static bool encodeSampleFile (const juce::File& source, juce::AudioFormatManager& formatManager,
+                                  juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded);
 
     juce::File file;
     std::uint32_t state = 0;

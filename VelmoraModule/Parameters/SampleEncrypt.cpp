@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/SampleEncrypt.h"
 
+#include "Parameters/EncryptedSampleCopy.h"
+#include "Parameters/VLog.h"
+
 #include "Utils/Platform.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -59,10 +62,16 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
     if (encFile.existsAsFile() && key.isNotEmpty())
         encFile.loadFileAsData (data);
 
-    decryptBlock (data, key);
+    // A wrong key or a damaged copy gives bytes no audio reader should be fed: nothing is
+    // written, and the sample then counts as missing.
+    if (data.getSize() == 0 || ! EncryptedSampleCopy::decipher (data, key))
+    {
+        if (data.getSize() != 0)
+            VLog::log ("Encrypted sample could not be deciphered (wrong key or damaged copy): "
+                       + encFile.getFullPathName(), VLog::Level::Error);
 
-    if (data.getSize() == 0)
         return target;
+    }
 
     if (! target.getParentDirectory().isDirectory())
         target.getParentDirectory().createDirectory();

@@ -21,7 +21,9 @@ struct SampleEncryption
     /** Deciphers `encFile` with `key` into a new file in the temporary folder whose name ends
         with the copy's stem and `fileEndingToUse` (Kick_enc.renc with ".wav" gives a name
         ending in Kick_enc.wav); returns that file. When the copy is missing, empty or cannot
-        be read, or the key is empty, nothing is written and the returned file does not exist. */
+        be read, the key is empty, or the deciphered bytes do not end in whole padding (a
+        wrong key or a damaged copy, which is reported), nothing is written and the returned
+        file does not exist. */
     static juce::File getTempAudioFile (const juce::File& encFile, const juce::String& key,
                                         const juce::String& fileEndingToUse);
 

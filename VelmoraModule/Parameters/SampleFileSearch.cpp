@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/SampleFileSearch.h"
 
+#include "Parameters/EncryptedSampleCopy.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -126,7 +127,7 @@ namespace
 
         if (TreeValues::getBool (sample, IDs::sampleIsEncrypted))
         {
-            const auto encryptedName = stem + "_enc.renc";
+            const auto encryptedName = EncryptedSampleCopy::copyNameFor (name);
             auto encrypted = existingChild (copyFolder, encryptedName);
 
             if (encrypted == juce::File())

@@ -17,7 +17,12 @@ namespace
         return true;
     }
 
-    // Empty when the length is missing; false when the length runs past the end.
+    // A record is a few hundred bytes. The processor's identity reads no further than this
+    // either, so both identities accept and refuse the same files.
+    constexpr juce::int64 largestPlausibleRecord = 1 << 20;
+
+    // Empty when the length is missing; false when the length runs past the end of the file
+    // or of the largest plausible record, so nothing is allocated for bytes that are not there.
     bool readName (juce::InputStream& in, juce::String& name)
     {
         std::uint32_t length = 0;
@@ -28,7 +33,9 @@ namespace
             return true;
         }
 
-        if (static_cast<juce::int64> (length) > in.getNumBytesRemaining())
+        const auto end = in.getPosition() + static_cast<juce::int64> (length);
+
+        if (static_cast<juce::int64> (length) > in.getNumBytesRemaining() || end > largestPlausibleRecord)
             return false;
 
         juce::MemoryBlock bytes (length);

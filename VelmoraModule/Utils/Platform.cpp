@@ -14,7 +14,7 @@ namespace Velmora::Platform
 {
 namespace
 {
-    constexpr size_t numFolders = static_cast<size_t> (Folder::traces) + 1;
+    constexpr size_t numFolders = static_cast<size_t> (Folder::applicationMenu) + 1;
 
     struct Overrides
     {
@@ -56,6 +56,7 @@ namespace
             case Folder::commonApplicationData: return xdgFolder ("XDG_DATA_HOME", ".local/share");
             case Folder::commonVST3:            return homeFolder().getChildFile (".vst3");
             case Folder::traces:                return xdgFolder ("XDG_STATE_HOME", ".local/state").getChildFile ("Thornquill").getChildFile ("Traces");
+            case Folder::applicationMenu:       return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("applications");
         }
 
         return {};
@@ -141,6 +142,16 @@ juce::File getExecutableFile()
 juce::String getBundleBinaryFolderName()
 {
     return "x86_64-linux";
+}
+
+juce::String getBundleModuleExtension()
+{
+    return ".so";
+}
+
+juce::Array<juce::File> getSystemVST3Folders()
+{
+    return { juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") };
 }
 
 juce::String normaliseStoredPath (const juce::String& storedPath)

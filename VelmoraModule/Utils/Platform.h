@@ -24,7 +24,8 @@ namespace Velmora::Platform
         programFiles,          ///< a writable install prefix standing in for "Program Files"
         commonApplicationData, ///< stands in for the machine-wide application data folder
         commonVST3,            ///< the folder hosts scan for VST3 bundles
-        traces                 ///< diagnostic trace files (in place of C:/Users/Public)
+        traces,                ///< diagnostic trace files (in place of C:/Users/Public)
+        applicationMenu        ///< where desktop entries appear in the application menu (the Start menu's Programs)
     };
 
     /** The folder of the given kind (not created). */
@@ -42,6 +43,12 @@ namespace Velmora::Platform
 
     /** The name of the folder inside a VST3 bundle's Contents that holds the module. */
     juce::String getBundleBinaryFolderName();
+
+    /** The file extension (with its dot) of the module inside that folder. */
+    juce::String getBundleModuleExtension();
+
+    /** The machine-wide folders hosts scan for VST3 bundles, most specific first. */
+    juce::Array<juce::File> getSystemVST3Folders();
 
     /** Turns a path stored on another system into one this system can try: backslashes become
         slashes, a drive letter ("C:") is dropped, repeated separators are collapsed. */

@@ -2,23 +2,17 @@
 // The effect template keeps two identities from one record: the processor's (traced) and the
 // factory's (read silently while the module loads).
 #include "PluginInfo/FactoryIdentityReader.h"
+#include "Shared/EffectDefaults.h"
 #include "Shared/FactoryIdentity.h"
 #include "Shared/PluginIdentity.h"
 #include "Shared/PluginProcessor.h"
-
-namespace
-{
-    constexpr const char* defaultPluginName = "VelmoraFX";
-    constexpr const char* defaultManufacturerName = "Your Company";
-    constexpr std::int32_t defaultPluginCode = VelmoraPluginInfo::Data::fourCharCode ("MFgM");
-    constexpr std::int32_t defaultManufacturerCode = VelmoraPluginInfo::Data::fourCharCode ("Tqil");
-}
 
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
     static VelmoraPluginInfo::Data identity;
     static const bool loaded = [] {
-        identity.init (defaultPluginName, defaultManufacturerName, defaultPluginCode, defaultManufacturerCode);
+        using namespace Velmora::EffectDefaults;
+        identity.init (pluginName, manufacturerName, pluginCode, manufacturerCode);
         identity.load (Velmora::locateIdentityRecord());
         return true;
     }();
@@ -30,8 +24,8 @@ VelmoraPluginInfo::Data& getPluginIdentity()
 const VelmoraPluginInfo::FactoryFields& getFactoryIdentity()
 {
     static const VelmoraPluginInfo::FactoryFields identity = [] {
-        VelmoraPluginInfo::FactoryFields fields { defaultPluginName, defaultManufacturerName,
-                                                  defaultPluginCode, defaultManufacturerCode };
+        using namespace Velmora::EffectDefaults;
+        VelmoraPluginInfo::FactoryFields fields { pluginName, manufacturerName, pluginCode, manufacturerCode };
         VelmoraPluginInfo::readFactoryIdentity (Velmora::locateIdentityRecord(), fields);
         return fields;
     }();

@@ -245,8 +245,8 @@ void VelmorAudioProcessor::construct()
             }
             else
             {
-                ownedInstrument = std::make_unique<InstrumentParameters> (instrumentState);
-                instrument = ownedInstrument.get();
+                effectsProcessor = std::make_unique<EffectsProcessor> (instrumentState);
+                instrument = &effectsProcessor->getInstrumentParameters();
             }
         }
 
@@ -293,7 +293,7 @@ void VelmorAudioProcessor::releaseEngine()
 
     instrument = nullptr;
     samplerProcessor.reset();
-    ownedInstrument.reset();
+    effectsProcessor.reset();
 }
 
 juce::AudioProcessor::BusesProperties VelmorAudioProcessor::makeBuses (PluginVariant v)
@@ -361,6 +361,10 @@ void VelmorAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         samplerProcessor->prepareSampler (sampleRate, samplesPerBlock,
                                           getTotalNumInputChannels(), getTotalNumOutputChannels());
 
+    if (effectsProcessor != nullptr)
+        effectsProcessor->prepareEffects (sampleRate, samplesPerBlock,
+                                          getTotalNumInputChannels(), getTotalNumOutputChannels());
+
     const auto outputs = getTotalNumOutputChannels();
     const auto ringFrames = (int) sampleRate;
 
@@ -404,6 +408,13 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         samplerProcessor->setTempoBpm (tempo > 0.0 ? tempo : 120.0);
         samplerProcessor->processBlock (buffer, midi);
+    }
+
+    // The engine works on the host's input in place.
+    if (effectsProcessor != nullptr)
+    {
+        effectsProcessor->setTempoBpm (tempo);
+        effectsProcessor->processBlock (buffer, midi);
     }
 
     samplesRendered.fetch_add (numSamples, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include "Shared/PluginParameters.h"
 #include "Shared/PluginVariant.h"
 
+#include "EffectsProcessor.h"
 #include "GUI/SpectrumAnalysis.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/InstrumentParameters.h"
@@ -99,6 +100,10 @@ public:
         always in the effect template). */
     SamplerProcessor* getSamplerProcessor() const noexcept { return samplerProcessor.get(); }
 
+    /** The sound engine of the effect template, or null when no instrument was loaded (and
+        always in the instrument template). */
+    EffectsProcessor* getEffectsProcessor() const noexcept { return effectsProcessor.get(); }
+
     /** The preset the parameters drive, or null. Message thread. */
     PresetParameters* getCurrentPreset() const;
 
@@ -154,8 +159,8 @@ private:
     const PluginVariant variant;
     bool holdsFontReference = false;
     std::unique_ptr<SamplerProcessor> samplerProcessor;
-    std::unique_ptr<InstrumentParameters> ownedInstrument; // the effect template's, until it has its engine
-    InstrumentParameters* instrument = nullptr;           // the engine's wrapper, or the owned one
+    std::unique_ptr<EffectsProcessor> effectsProcessor;
+    InstrumentParameters* instrument = nullptr; // the engine's wrapper
 
     void releaseEngine();
 

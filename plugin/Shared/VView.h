@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Shared/FaceContainers.h"
+#include "Shared/PluginVariant.h"
 #include "Shared/PresetBrowser.h"
 
 #include "GUI/MeterLevels.h"
@@ -160,6 +161,14 @@ public:
 
     /** Program files / Thornquill / Velmora / FX Presets, created when missing. */
     static juce::File getFXPresetsUserFolder();
+
+    /** Where a template's face looks for FX chain presets: the user folder, and the legacy
+        folder it falls back to when the user folder holds none. */
+    struct FXPresetFolders
+    {
+        juce::File user, legacy;
+    };
+    static FXPresetFolders getFXPresetFolders (PluginVariant variant);
 
     /** The FX chain presets that ship with the plug-in: a presets folder near the module,
         else the documents folder's, created when none exists. */

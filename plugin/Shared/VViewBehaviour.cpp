@@ -128,11 +128,16 @@ void VView::comboBoxChanged (juce::ComboBox* comboBox)
 
     const auto& files = selector->second.fxPresetFiles;
     auto* sampler = processor.getSamplerProcessor();
+    auto* effects = processor.getEffectsProcessor();
 
-    if (sampler == nullptr || ! juce::isPositiveAndBelow (position, files.size()) || ! files[position].existsAsFile())
+    if ((sampler == nullptr && effects == nullptr)
+        || ! juce::isPositiveAndBelow (position, files.size()) || ! files[position].existsAsFile())
         return;
 
-    sampler->loadFXPreset (files[position]);
+    if (sampler != nullptr)
+        sampler->loadFXPreset (files[position]);
+    else
+        effects->loadFXPreset (files[position]);
 
     // The file wrote the preset directly: the host parameters (and the controls bound to them)
     // must show its values, or the next saved state would bring the old ones back.

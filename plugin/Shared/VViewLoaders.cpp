@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loaders that turn element nodes of the face into controls.
 #include "Shared/VView.h"
+#include "Shared/EffectDefaults.h"
 #include "Shared/PluginProcessor.h"
 
 #include "GUI/ControlImages.h"
@@ -254,38 +255,43 @@ void VView::loadDropDown (const juce::ValueTree& node)
 
     if (isExplicit || isImplicit)
     {
-        const auto presetType = TreeValues::getInt (node, IDs::presetType);
+        // In the effect every preset selector is one for FX chain presets: it shows the
+        // instrument's presets only while there are some to show, except a selector the
+        // designer made an FX chain selector, which always lists the FX preset files (with the
+        // instrument's presets listed instead, a face would have no way to load one).
+        const auto isEffect = processor.getVariant() == PluginVariant::effect;
+        const auto presetType = isEffect ? 1 : TreeValues::getInt (node, IDs::presetType);
         const auto flags = juce::String (isExplicit ? 1 : 0) + ", implicit=" + juce::String (isImplicit ? 1 : 0);
         debugLine ("VView: loadDropDown called for '" + linkId + "' (presetType=" + juce::String (presetType)
                    + ", explicit=" + flags + ")");
         trace ("loadDropDown: linkID='" + linkId + "' presetType=" + juce::String (presetType)
                + " explicit=" + juce::String (isExplicit ? 1 : 0) + " implicit=" + juce::String (isImplicit ? 1 : 0));
 
-        if (presetType != 1)
+        const auto hasPresets = instrument != nullptr && instrument->getNumPresets() > 0;
+        const auto listsFxPresets = TreeValues::getInt (node, IDs::presetType) == 1 || (isEffect && ! hasPresets);
+
+        if (! listsFxPresets)
         {
-            debugLine ("VView: Skipping FX logic (presetType != 1)");
+            if (! isEffect)
+                debugLine ("VView: Skipping FX logic (presetType != 1)");
 
             if (instrument != nullptr)
                 showInstrumentPresets();
         }
         else
         {
-            // An FX selector always offers FX chain presets: listing the instrument's presets
-            // instead would leave a face with an instrument (every plug-in face) no way to
-            // load one.
-            const auto userFolder = getFXPresetsUserFolder();
-            debugLine ("VView: FX Mode - Searching in: " + userFolder.getFullPathName());
-            auto files = listFxPresetsBelow (userFolder);
+            const auto folders = getFXPresetFolders (processor.getVariant());
+            debugLine ("VView: FX Mode - Searching in: " + folders.user.getFullPathName());
+            auto files = listFxPresetsBelow (folders.user);
             debugLine ("VView: Found " + juce::String (files.size()) + " files in user folder");
 
             if (files.isEmpty())
             {
-                const auto legacy = getFXPresetsFactoryFolder ("Thornquill", "Velmora");
-                debugLine ("VView: User folder empty. Checking legacy: " + legacy.getFullPathName());
+                debugLine ("VView: User folder empty. Checking legacy: " + folders.legacy.getFullPathName());
 
-                if (legacy.isDirectory() && legacy != userFolder)
+                if (folders.legacy.isDirectory() && folders.legacy != folders.user)
                 {
-                    files = listFxPresetsBelow (legacy);
+                    files = listFxPresetsBelow (folders.legacy);
                     debugLine ("VView: Found " + juce::String (files.size()) + " files in legacy folder");
                 }
             }
@@ -370,6 +376,16 @@ juce::File VView::getFXPresetsUserFolder()
         folder.createDirectory();
 
     return folder;
+}
+
+VView::FXPresetFolders VView::getFXPresetFolders (PluginVariant variant)
+{
+    // Each template searches its own folders first and the other template's second.
+    if (variant == PluginVariant::effect)
+        return { getFXPresetsFactoryFolder (Velmora::EffectDefaults::manufacturerName, Velmora::EffectDefaults::pluginName),
+                 getFXPresetsUserFolder() };
+
+    return { getFXPresetsUserFolder(), getFXPresetsFactoryFolder ("Thornquill", "Velmora") };
 }
 
 juce::File VView::getFXPresetsFactoryFolder (const juce::String& maker, const juce::String& product)

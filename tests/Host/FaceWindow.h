@@ -7,6 +7,10 @@
 #include "Support/TestEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace Velmora::Testing
 {
@@ -134,5 +138,32 @@ namespace Velmora::Testing
                 return c;
 
         return nullptr;
+    }
+
+    /** Opens a drop-down with a click and clicks the item at `index` in its list. */
+    inline void chooseFromDropDown (Mouse& mouse, juce::ComboBox& box, int index)
+    {
+        mouse.click (box, box.getLocalBounds().getCentre());
+        pumpMessages (400); // the list ignores a release in its first 250 ms
+
+        auto* menu = findPopupMenuWindow();
+        ASSERT_NE (menu, nullptr) << "the drop-down's list did not open";
+
+        std::vector<juce::Component*> items;
+
+        for (auto* child : menu->getChildren())
+            if (child->isVisible() && child->getHeight() > 0)
+                items.push_back (child);
+
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        ASSERT_LT ((size_t) index, items.size());
+
+        const auto centre = menu->getLocalPoint (items[(size_t) index], items[(size_t) index]->getLocalBounds().getCentre());
+        mouse.move (*menu, centre);
+        pumpMessages (150);
+        mouse.down (*menu, centre);
+        pumpMessages (50);
+        mouse.up (*menu, centre);
+        pumpMessages (300);
     }
 }

@@ -15,14 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <set>
 #include <thread>
 
 using namespace Velmora::Testing;
 
+bool Velmora::Testing::identityReadFails = false;
+
 // The identity of this test process: the instrument template's defaults.
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
+    if (identityReadFails)
+        throw std::runtime_error ("identity record unreadable");
+
     static VelmoraPluginInfo::Data identity;
     static const bool initialised = [] {
         const auto code = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
@@ -50,6 +56,14 @@ namespace
         {
             EXPECT_TRUE (writeContainer (container, project));
             return std::make_unique<VelmorAudioProcessor> (variant);
+        }
+
+        /** A project whose effect template runs no engine: its input passes unchanged. */
+        static juce::ValueTree projectWithoutInstrument()
+        {
+            auto project = makeTestProject();
+            project.removeChild (project.getChildWithName (IDs::INSTRUMENT), nullptr);
+            return project;
         }
 
         static juce::RangedAudioParameter& param (VelmorAudioProcessor& p, const juce::String& id)
@@ -510,8 +524,9 @@ TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
 //==============================================================================
 TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
 {
-    // The effect passes its input through, so the output is what the test feeds in.
-    auto processor = load (makeTestProject(), PluginVariant::effect);
+    // Without an instrument the effect passes its input through, so the output is what the
+    // test feeds in.
+    auto processor = load (projectWithoutInstrument(), PluginVariant::effect);
     EXPECT_EQ (processor->getMeterLevel (0), -61.0f);
 
     processor->prepareToPlay (48000.0, 480);
@@ -548,7 +563,7 @@ TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
 
 TEST_F (ProcessorTest, AnalyserHandsOverOneCaptureAtATime)
 {
-    auto processor = load (makeTestProject(), PluginVariant::effect);
+    auto processor = load (projectWithoutInstrument(), PluginVariant::effect);
     processor->prepareToPlay (48000.0, 4096);
     juce::MidiBuffer midi;
 

@@ -13,6 +13,10 @@
 
 namespace Velmora::Testing
 {
+    /** Makes the identity of the processors built in this test process throw when asked for,
+        standing in for any failure while a plug-in loads. */
+    extern bool identityReadFails;
+
     /** A project with two presets: "Warm" (one layer) and "Bright" (three layers, delay sync on,
         a reverb mix stored above its range). */
     inline juce::ValueTree makeTestProject()

@@ -245,6 +245,8 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
         { "one code only", concat ({ marker, le32 (9) }), { "", "", 9, 0 } },
         { "name length past the end", concat ({ marker, le32 (1), le32 (2), le32 (1000), bytesOf ("x") }), defaults },
         { "huge manufacturer length", concat ({ marker, le32 (1), le32 (2), le32 (0), le32 (0xffffffff) }), defaults },
+        { "name longer than any record", concat ({ marker, le32 (1), le32 (2), le32 (1u << 20), std::vector<std::uint8_t> (1u << 20, 'a'),
+                                                  le32 (1), bytesOf ("M") }), defaults },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** Finds the precompiled plug-in template bundle an export copies.
+
+    Installed templates win: the folder "Templates" beside the program, the install prefix's
+    Velmora/Templates, the per-user VST3 folder and the system VST3 folders. Only when none of
+    them holds the bundle are this build's own outputs searched, in the program's folder and
+    up to five of its parents (the newest bundle of the build-output folder wins).
+
+    Any thread; reads the file system only.
+*/
+namespace BundleTemplateLocator
+{
+    struct TemplateKind
+    {
+        const char* bundleName;       ///< "Velmora.vst3" or "VelmoraFX.vst3"
+        const char* buildOutputPath;  ///< relative to a build folder
+        const char* label;            ///< for the not-found message
+    };
+
+    /** The kind for a plug-in type: 0 instrument, anything else the effect. */
+    const TemplateKind& kindFor (int pluginType);
+
+    /** The template bundle folder, or an invalid File when none exists. Every place tried is
+        reported through `log`. `programFile` is the running program (its folder is where the
+        search starts). */
+    juce::File find (int pluginType, const juce::File& programFile, const std::function<void (const juce::String&)>& log);
+}

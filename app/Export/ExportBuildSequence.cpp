@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Export/ExportBuildSequence.h"
+
+#include "Export/ExportOptions.h"
+
+ExportBuildSequence::ExportBuildSequence (ExportManager& m)
+    : juce::Thread ("ExportBuild"),
+      manager (m),
+      dataStage (std::make_unique<ExportManager::ResourceExportThread> (m.getMemoryLog()))
+{
+}
+
+ExportBuildSequence::~ExportBuildSequence()
+{
+    stopThread (-1);
+}
+
+void ExportBuildSequence::run()
+{
+    runSequence ([this] { return threadShouldExit(); });
+}
+
+juce::String ExportBuildSequence::getStatusText() const
+{
+    return dataStageRunning ? dataStage->getStatusText() : status.getStatusText();
+}
+
+double ExportBuildSequence::getProgress() const
+{
+    if (dataStageRunning)
+        return bundleShare + (1.0 - bundleShare) * dataStage->getProgress();
+
+    return status.getProgress();
+}
+
+bool ExportBuildSequence::end (bool ok, const juce::String& text)
+{
+    dataStageRunning = false;
+    status.setStatusText (text);
+    status.setDone (ok);
+
+    if (ok)
+        status.setProgress (1.0);
+    else
+        manager.log (text);
+
+    success = ok;
+    finished = true;
+    return ok;
+}
+
+bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
+{
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+    auto& options = manager.getOptions();
+
+    finished = false;
+    success = false;
+    status.reset();
+    status.setStatusText ("Checking export settings...");
+
+    if (const auto valid = options.validate(); valid.failed())
+        return end (false, "Export failed: " + valid.getErrorMessage());
+
+    status.setStatusText ("Building plugin identity...");
+    VelmoraPluginInfo::Data identity;
+    identity.init (options.pluginName, options.companyName, options.uniqueCode);
+    status.setProgress (0.05);
+
+    if (! options.quickExport && options.exportWindows)
+    {
+        if (stopped())
+            return end (false, "Export failed: Export cancelled");
+
+        status.setStatusText ("Building VST3 bundle...");
+        options.bundleZipFile = std::make_unique<juce::TemporaryFile> (".zip");
+
+        if (! manager.exportWindowsVST3 (options.bundleZipFile->getFile(), identity))
+            return end (false, "Export failed: VST3 export failed");
+    }
+
+    status.setProgress (bundleShare);
+
+    if (stopped())
+        return end (false, "Export failed: Export cancelled");
+
+    dataStage->setOptions (&options);
+    dataStageRunning = true;
+    const auto ok = dataStage->runStage (shouldStop);
+    const auto text = dataStage->getStatusText();
+
+    return end (ok, ok ? text : "Export failed: " + text);
+}

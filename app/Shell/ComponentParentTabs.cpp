@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Shell/ComponentParentTabs.h"
+
+#include "GUI/FontLibrary.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
+#include "Shell/EmbeddedImages.h"
+
+#include <vector>
+
+namespace
+{
+    struct TabbedContainer
+    {
+        int x, y, w, h;
+        int activeTabIndex;
+        juce::StringArray tabIds;
+
+        bool holds (int cx, int cy) const noexcept
+        {
+            return x <= cx && cx < x + w && y <= cy && cy < y + h && ! tabIds.isEmpty();
+        }
+    };
+
+    int intOf (const juce::ValueTree& node, const juce::Identifier& id) { return TreeValues::getInt (node, id); }
+
+    /** The design's own nodes (images, fonts, layers) sit beside the elements. */
+    bool isElement (const juce::ValueTree& node)
+    {
+        return ! (node.hasType (IDs::IMAGES) || node.hasType (IDs::LAYERS) || node.hasType (IDs::LAYERGROUP)
+                  || node.hasType (IDs::FONT));
+    }
+
+    std::vector<TabbedContainer> collectContainers (const juce::ValueTree& design)
+    {
+        std::vector<TabbedContainer> containers;
+
+        for (const auto& element : design)
+        {
+            if (! element.hasType (IDs::TABBEDCONTAINER))
+                continue;
+
+            TabbedContainer container { intOf (element, IDs::x), intOf (element, IDs::y), intOf (element, IDs::w),
+                                        intOf (element, IDs::h), intOf (element, IDs::activeTabIndex), {} };
+
+            for (const auto& tab : element.getChildWithName (IDs::TABS))
+                container.tabIds.add (tab[IDs::tabId].toString());
+
+            containers.push_back (std::move (container));
+        }
+
+        return containers;
+    }
+
+    void assignTabs (juce::ValueTree& design)
+    {
+        const auto containers = collectContainers (design);
+
+        if (containers.empty())
+            return;
+
+        juce::String lastTab;
+
+        for (auto element : design)
+        {
+            if (! isElement (element))
+                continue;
+
+            if (element.hasType (IDs::TABBEDCONTAINER) || element.hasType (IDs::PanelContainer))
+            {
+                lastTab.clear();
+                continue;
+            }
+
+            auto own = element[IDs::parentTabId].toString();
+
+            if (own.isEmpty())
+                own = element[IDs::parentPanelId].toString();
+
+            if (own.isNotEmpty())
+            {
+                lastTab = own;
+                continue;
+            }
+
+            const auto cx = intOf (element, IDs::x) + intOf (element, IDs::w) / 2;
+            const auto cy = intOf (element, IDs::y) + intOf (element, IDs::h) / 2;
+
+            for (const auto& container : containers)
+            {
+                if (! container.holds (cx, cy))
+                    continue;
+
+                if (lastTab.isEmpty() || ! container.tabIds.contains (lastTab))
+                    lastTab = container.tabIds[juce::jlimit (0, container.tabIds.size() - 1, container.activeTabIndex)];
+
+                element.setProperty (IDs::parentTabId, lastTab, nullptr);
+                break;
+            }
+        }
+    }
+}
+
+void assignComponentParentTabs (juce::ValueTree& projectRoot)
+{
+    auto design = projectRoot.getChildWithName (IDs::GUI);
+
+    if (! design.isValid())
+        return;
+
+    assignTabs (design);
+    FontLibrary::embedFontsToValueTree (design);
+
+    auto images = design.getChildWithName (IDs::IMAGES);
+
+    if (! images.isValid())
+    {
+        images = juce::ValueTree (IDs::IMAGES);
+        design.appendChild (images, nullptr);
+    }
+
+    const auto backgroundName = design[IDs::bgImageName].toString();
+
+    if (backgroundName.isNotEmpty() && ! images.getChildWithName (backgroundName).isValid())
+        EmbeddedImages::saveBase64BackgroundImage (images, design[IDs::bgImagePath].toString(), backgroundName, images);
+
+    EmbeddedImages::embedReferencedImages (design, images);
+}

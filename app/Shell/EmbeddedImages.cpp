@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Shell/EmbeddedImages.h"
+
+#include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <vector>
+
+namespace EmbeddedImages
+{
+namespace
+{
+    struct ImageProperty
+    {
+        const juce::Identifier& file;
+        const juce::Identifier& name;
+    };
+
+    struct ElementImages
+    {
+        const juce::Identifier& type;
+        std::vector<ImageProperty> properties;
+        bool scaleStrip;
+        bool fitHeight;
+    };
+
+    const std::vector<ElementImages>& imageTable()
+    {
+        static const std::vector<ElementImages> table {
+            { IDs::KNOB,        { { IDs::stripImagePath, IDs::stripImageName } }, true, false },
+            { IDs::FADER,       { { IDs::faderImagePath, IDs::faderImageName } }, false, false },
+            { IDs::BUTTON,      { { IDs::onImagePath, IDs::onImageName }, { IDs::offImagePath, IDs::offImageName } }, false, false },
+            { IDs::METER,       { { IDs::onImagePath, IDs::onImageName }, { IDs::offImagePath, IDs::offImageName } }, false, false },
+            { IDs::VUMETER,     { { IDs::stripImagePath, IDs::stripImageName } }, true, false },
+            { IDs::DRUMPAD,     { { IDs::drumImagePath, IDs::drumImageName } }, false, true },
+            { IDs::MIDIMETER,   { { IDs::onImagePath, IDs::onImageName }, { IDs::offImagePath, IDs::offImageName } }, false, false },
+            { IDs::STATICIMAGE, { { IDs::staticImagePath, IDs::staticImageName } }, false, false },
+        };
+        return table;
+    }
+
+    void trace (const juce::String& text) { juce::Logger::writeToLog (text); }
+
+    juce::Image decodeBase64 (const juce::String& base64)
+    {
+        juce::MemoryBlock data;
+
+        if (base64.isEmpty() || ! data.fromBase64Encoding (base64))
+            return {};
+
+        return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    }
+
+    /** The image of `file`, else the fallback's data of the same name. */
+    juce::Image loadWithFallback (const juce::File& file, const juce::String& imageName, const juce::ValueTree& fallbackImages,
+                                  const char* caller)
+    {
+        auto image = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+
+        if (! image.isValid() && fallbackImages.isValid())
+        {
+            image = decodeBase64 (fallbackImages.getChildWithName (imageName)[IDs::imageData].toString());
+
+            if (image.isValid())
+                trace (juce::String ("MainComponent: ") + caller + " RECOVERED - Using fallback data for: " + imageName);
+        }
+
+        return image;
+    }
+}
+
+void saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
+                                const juce::ValueTree& fallbackImages)
+{
+    if (imageName.isEmpty())
+        return;
+
+    const auto file = FileUtil::resolveAssetFile (path);
+    const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64BackgroundImage");
+
+    if (! image.isValid())
+    {
+        trace ("MainComponent: saveBase64BackgroundImage FAILED - File not found: " + path);
+        return;
+    }
+
+    if (images.getChildWithName (imageName).isValid())
+        return;
+
+    juce::ValueTree child (imageName);
+    child.setProperty (IDs::imageScale, 1.0, nullptr);
+    child.setProperty (IDs::imageData, getStringFromImage (image, file), nullptr);
+    images.appendChild (child, nullptr);
+}
+
+void saveBase64Image (juce::ValueTree& images, const juce::File& file, const juce::String& imageName,
+                      const juce::ValueTree& element, bool replaceExisting, bool scaleStrip, bool fitHeight,
+                      const juce::ValueTree& fallbackImages)
+{
+    if (imageName.isEmpty())
+        return;
+
+    const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64Image");
+
+    if (! image.isValid())
+    {
+        trace ("MainComponent: saveBase64Image FAILED - File not found or invalid, and no fallback: " + file.getFullPathName());
+        return;
+    }
+
+    trace ("MainComponent: saveBase64Image SUCCESS - Loading: " + file.getFileName());
+
+    const auto w = TreeValues::getDouble (element, IDs::w);
+    const auto h = TreeValues::getDouble (element, IDs::h);
+    const auto frameHeight = TreeValues::getDouble (element, IDs::frameHeight);
+    double scale;
+
+    if (scaleStrip)
+    {
+        scale = w / image.getWidth();
+
+        if (frameHeight > 0)
+            scale = juce::jmax (1.0, std::round (frameHeight * scale)) / frameHeight;
+    }
+    else
+    {
+        scale = fitHeight ? h / image.getHeight() : w / image.getWidth();
+    }
+
+    const auto width = (int) (image.getWidth() * scale);
+    const auto height = (int) (image.getHeight() * scale);
+
+    // An element without a size would scale the image to nothing: keep it as it is.
+    if (width < 1 || height < 1 || ! std::isfinite (scale))
+        scale = 1.0;
+
+    const auto stored = scale == 1.0 ? image : image.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+
+    juce::ValueTree child (imageName);
+    child.setProperty (IDs::imageScale, scale, nullptr);
+    child.setProperty (IDs::imageData, getStringFromImage (stored, file), nullptr);
+
+    if (replaceExisting)
+        images.removeChild (images.getChildWithName (imageName), nullptr);
+
+    images.appendChild (child, nullptr);
+}
+
+void ensureBase64Image (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
+                        const juce::ValueTree& element, bool scaleStrip, bool fitHeight,
+                        const juce::ValueTree& fallbackImages)
+{
+    if (imageName.isEmpty())
+        return;
+
+    const auto file = FileUtil::resolveAssetFile (path);
+    const auto existing = images.getChildWithName (imageName);
+
+    if (! existing.isValid())
+    {
+        saveBase64Image (images, file, imageName, element, false, scaleStrip, fitHeight, fallbackImages);
+        return;
+    }
+
+    const auto embedded = decodeBase64 (existing[IDs::imageData].toString());
+
+    if (embedded.getWidth() < TreeValues::getInt (element, IDs::w) || embedded.getHeight() < TreeValues::getInt (element, IDs::h))
+        saveBase64Image (images, file, imageName, element, true, scaleStrip, fitHeight, fallbackImages);
+}
+
+void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images)
+{
+    for (const auto& row : imageTable())
+    {
+        if (! node.hasType (row.type))
+            continue;
+
+        for (const auto& property : row.properties)
+            ensureBase64Image (images, node[property.file].toString(), node[property.name].toString(), node,
+                               row.scaleStrip, row.fitHeight, images);
+    }
+
+    for (const auto& child : node)
+        if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
+            embedReferencedImages (child, images);
+}
+}

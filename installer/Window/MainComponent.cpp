@@ -1,0 +1,460 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Window/MainComponent.h"
+
+using Velmora::Installer::InstallManifest;
+
+namespace
+{
+    const juce::Colour lightGrey (0xffd3d3d3);
+    const juce::Colour warningOrange (0xffffa500);
+    const juce::Colour failureRed (0xffff4500);
+    const juce::Colour successGreen (0xff44dd88);
+
+    const juce::String installText ("Install Velmora");
+    const juce::String launchText ("Launch Velmora");
+    const juce::String notWritableText ("The install location is not writable. Choose a folder you can write to, "
+                                        "or run this installer with the rights to write there.");
+    const juce::String readyText ("Click Install to begin. This will install Velmora and all engine files.");
+
+    constexpr int buttonWidth = 130;
+    constexpr int buttonGap = 12;
+}
+
+AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerServices servicesToUse)
+    : juce::Thread ("Installer"),
+      services (std::move (servicesToUse)),
+      worker (*services.payload, services.roots, *this, [this] { return threadShouldExit(); }),
+      installFolder (services.roots.defaultInstallFolder())
+{
+    auto setUpLabel = [this] (juce::Label& label, const juce::String& text, juce::Font font, juce::Colour colour)
+    {
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (font);
+        label.setColour (juce::Label::textColourId, colour);
+        addAndMakeVisible (label);
+    };
+
+    setUpLabel (titleLabel, "Velmora 2.5 Installer", juce::Font (26.0f, juce::Font::bold), juce::Colours::white);
+    titleLabel.setJustificationType (juce::Justification::centred);
+    setUpLabel (subtitleLabel, "Plugin Development Platform by Thornquill", juce::Font (13.0f), juce::Colour (0xffaaaaaa));
+    subtitleLabel.setJustificationType (juce::Justification::centred);
+    setUpLabel (locationLabel, "Install Location:", juce::Font (13.0f), juce::Colour (0xffdddddd));
+
+    locationField.setMultiLine (false);
+    locationField.setText (installFolder.getFullPathName(), juce::dontSendNotification);
+    locationField.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff2a2a2a));
+    locationField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    locationField.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff444444));
+    locationField.onTextChange = [this] { checkLocationWritable(); };
+    addAndMakeVisible (locationField);
+
+    browseButton.setButtonText ("Browse...");
+    addAndMakeVisible (browseButton);
+
+    setUpLabel (statusLabel, {}, juce::Font (14.0f), lightGrey);
+    statusLabel.setJustificationType (juce::Justification::centred);
+
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff44aa66));
+    progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff2a2a2a));
+    addChildComponent (progressBar);
+
+    installButton.setButtonText (installText);
+    uninstallButton.setButtonText ("Uninstall");
+    cancelButton.setButtonText ("Cancel");
+
+    for (auto* button : { &installButton, &uninstallButton })
+    {
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (button == &installButton ? 0xff225533 : 0xff552222));
+        button->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    }
+
+    addAndMakeVisible (installButton);
+    addChildComponent (uninstallButton);
+    addAndMakeVisible (cancelButton);
+
+    for (auto* button : { &browseButton, &installButton, &uninstallButton, &cancelButton })
+        button->addListener (this);
+
+    // Start-up: the writability check stands in for the administrator check.
+    rootWritable = isInstallRootWritable (installFolder);
+
+    if (! rootWritable)
+    {
+        setStatus (notWritableText, warningOrange);
+        installButton.setEnabled (false);
+    }
+
+    setSize (640, 420);
+    refreshInstallState();
+
+    if (rootWritable)
+        setStatus (storedManifest.has_value() ? "Detected install at " + installFolder.getFullPathName() + "." : readyText);
+}
+
+AllInOneInstaller::MainComponent::~MainComponent()
+{
+    // The worker stops between files; waiting for it (rather than killing it) leaves no
+    // half-written file behind.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+//==============================================================================
+void AllInOneInstaller::MainComponent::paint (juce::Graphics& g)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1a1a2e), 0.0f,
+                                                       juce::Colour (0xff16213e), (float) getHeight()));
+    g.fillAll();
+    g.setColour (juce::Colour (0xff333355));
+    g.fillRect (0, 88, getWidth(), 1);
+}
+
+void AllInOneInstaller::MainComponent::resized()
+{
+    auto area = getLocalBounds().reduced (24);
+    const auto contentX = area.getX();
+    const auto contentWidth = area.getWidth();
+
+    titleLabel.setBounds (area.removeFromTop (42));
+    subtitleLabel.setBounds (area.removeFromTop (22));
+    area.removeFromTop (16);
+    locationLabel.setBounds (area.removeFromTop (20));
+    area.removeFromTop (4);
+
+    auto row = area.removeFromTop (28);
+    browseButton.setBounds (row.removeFromRight (100));
+    row.removeFromRight (8);
+    locationField.setBounds (row);
+
+    area.removeFromTop (16);
+    statusLabel.setBounds (area.removeFromTop (50));
+    area.removeFromTop (12);
+
+    if (progressBar.isVisible())
+    {
+        progressBar.setBounds (area.removeFromTop (24));
+        area.removeFromTop (12);
+    }
+
+    juce::Array<juce::Button*> row2;
+
+    for (auto* button : { &installButton, &uninstallButton, &cancelButton })
+        if (button->isVisible())
+            row2.add (button);
+
+    const auto rowWidth = row2.size() * buttonWidth + (row2.size() - 1) * buttonGap;
+    auto x = contentX + (contentWidth - rowWidth) / 2;
+    const auto height = juce::jmin (36, area.getHeight());
+
+    for (auto* button : row2)
+    {
+        button->setBounds (x, area.getY(), buttonWidth, height);
+        x += buttonWidth + buttonGap;
+    }
+}
+
+//==============================================================================
+void AllInOneInstaller::MainComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &browseButton)
+    {
+        juce::Component::SafePointer<MainComponent> safe (this);
+        services.chooseFolder (installFolder, [safe] (const juce::File& folder)
+        {
+            if (safe != nullptr && folder != juce::File())
+                safe->locationField.setText (folder.getFullPathName(), true);
+        });
+    }
+    else if (button == &installButton)
+    {
+        if (launchMode)
+            launchOrQuit();
+        else
+            startInstall();
+    }
+    else if (button == &uninstallButton)
+    {
+        startUninstall();
+    }
+    else if (button == &cancelButton)
+    {
+        cancelOrClose();
+    }
+}
+
+void AllInOneInstaller::MainComponent::launchOrQuit()
+{
+    const auto program = installFolder.getChildFile (Velmora::Installer::InstallNames::programFile);
+
+    if (program.existsAsFile() && ! services.runsWithRaisedRights)
+        services.launch (program);
+
+    services.quit();
+}
+
+// Asks the worker to stop and quits once it has stopped; it stops between files, so nothing
+// is left half-written and no thread is killed.
+void AllInOneInstaller::MainComponent::cancelOrClose()
+{
+    if (! isThreadRunning())
+    {
+        services.quit();
+        return;
+    }
+
+    closing = true;
+    signalThreadShouldExit();
+    cancelButton.setEnabled (false);
+    setStatus ("Cancelling...");
+    startTimer (50);
+}
+
+void AllInOneInstaller::MainComponent::timerCallback()
+{
+    if (isThreadRunning())
+        return;
+
+    stopTimer();
+    services.quit();
+}
+
+//==============================================================================
+void AllInOneInstaller::MainComponent::startInstall()
+{
+    if (isBusy())
+        return;
+
+    const auto text = locationField.getText().trim();
+    const auto location = juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+
+    if (location != juce::File() && ! isInstallRootWritable (location))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Install Location Not Writable",
+                                                "This installer cannot write to the chosen install location.\n"
+                                                "Please choose another folder, or run the installer with the rights to write there.");
+        return;
+    }
+
+    installFolder = location;
+
+    if (location == juce::File())
+    {
+        setStatus ("Please choose a valid install location.");
+        return;
+    }
+
+    installing = true;
+    launchMode = false;
+    showBusy ("Installing Velmora 2.5...");
+
+    if (! isThreadRunning())
+        startThread();
+}
+
+void AllInOneInstaller::MainComponent::startUninstall()
+{
+    if (isBusy())
+        return;
+
+    storedManifest = worker.readManifest();
+
+    if (! storedManifest.has_value())
+    {
+        setStatus ("No existing installation found.");
+        uninstallButton.setEnabled (false);
+        return;
+    }
+
+    uninstalling = true;
+    installing = false;
+    showBusy ("Uninstalling Velmora...");
+
+    if (! isThreadRunning())
+        startThread();
+}
+
+void AllInOneInstaller::MainComponent::showBusy (const juce::String& status)
+{
+    for (juce::Component* c : { (juce::Component*) &installButton, (juce::Component*) &browseButton,
+                                (juce::Component*) &uninstallButton, (juce::Component*) &locationField })
+        c->setEnabled (false);
+
+    cancelButton.setButtonText ("Cancel");
+    progress = 0.0;
+    progressBar.setVisible (true);
+    setStatus (status, lightGrey);
+    resized();
+}
+
+void AllInOneInstaller::MainComponent::run()
+{
+    if (installing)
+        worker.performInstall (installFolder);
+    else if (uninstalling)
+        worker.performUninstall();
+}
+
+//==============================================================================
+template <typename Function>
+void AllInOneInstaller::MainComponent::post (Function&& function)
+{
+    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::MessageManager::callAsync ([safe, function = std::forward<Function> (function)]() mutable
+    {
+        if (auto* component = safe.getComponent())
+            function (*component);
+    });
+}
+
+void AllInOneInstaller::MainComponent::progressChanged (double value, const juce::String& text)
+{
+    post ([value, text] (MainComponent& c)
+    {
+        c.progress = value;
+        c.statusLabel.setText (text, juce::dontSendNotification);
+        c.repaint();
+    });
+}
+
+void AllInOneInstaller::MainComponent::archiveProgressChanged (double value, int entry, int numEntries)
+{
+    post ([value, entry, numEntries] (MainComponent& c)
+    {
+        c.progress = value;
+        c.statusLabel.setText ("Extracting engine resources (" + juce::String (entry) + " / " + juce::String (numEntries) + ")...",
+                               juce::dontSendNotification);
+    });
+}
+
+void AllInOneInstaller::MainComponent::operationFailed (const juce::String& message)
+{
+    post ([message] (MainComponent& c) { c.handleFailure (message); });
+}
+
+void AllInOneInstaller::MainComponent::installFinished (const InstallManifest& manifest, const juce::File& folder)
+{
+    post ([manifest, folder] (MainComponent& c) { c.handleInstallEnd (manifest, folder); });
+}
+
+void AllInOneInstaller::MainComponent::uninstallFinished()
+{
+    post ([] (MainComponent& c) { c.handleUninstallEnd(); });
+}
+
+void AllInOneInstaller::MainComponent::handleFailure (const juce::String& message)
+{
+    setStatus (message, failureRed);
+    installing = false;
+    uninstalling = false;
+    showIdle();
+    refreshInstallState();
+}
+
+void AllInOneInstaller::MainComponent::handleInstallEnd (const InstallManifest& manifest, const juce::File& folder)
+{
+    progress = 1.0;
+    launchMode = true;
+    installing = false;
+    uninstalling = false;
+    storedManifest = manifest;
+    setStatus ("Installation complete.", successGreen);
+    setInstallButtonLaunching (true);
+    uninstallButton.setVisible (true);
+    uninstallButton.setEnabled (true);
+    locationField.setText (folder.getFullPathName(), juce::dontSendNotification);
+    showIdle();
+    refreshInstallState();
+}
+
+void AllInOneInstaller::MainComponent::handleUninstallEnd()
+{
+    progress = 1.0;
+    launchMode = false;
+    installing = false;
+    uninstalling = false;
+    setStatus ("Uninstall completed successfully.", successGreen);
+    setInstallButtonLaunching (false);
+    uninstallButton.setVisible (false);
+    storedManifest.reset();
+    showIdle();
+    refreshInstallState();
+}
+
+// What every end of an operation shares: the controls usable again, the bar gone, Close.
+void AllInOneInstaller::MainComponent::showIdle()
+{
+    installButton.setEnabled (true);
+    browseButton.setEnabled (true);
+    locationField.setEnabled (true);
+    progressBar.setVisible (false);
+    cancelButton.setButtonText ("Close");
+    cancelButton.setEnabled (! closing);
+}
+
+void AllInOneInstaller::MainComponent::refreshInstallState()
+{
+    const bool busy = isBusy();
+
+    if (! busy)
+    {
+        storedManifest = worker.readManifest();
+        launchMode = storedManifest.has_value();
+    }
+
+    uninstallButton.setVisible (storedManifest.has_value());
+    uninstallButton.setEnabled (storedManifest.has_value() && ! busy);
+
+    if (storedManifest.has_value() && ! busy)
+    {
+        installFolder = storedManifest->installDir;
+        locationField.setText (installFolder.getFullPathName(), juce::dontSendNotification);
+        setInstallButtonLaunching (true);
+    }
+    else if (! busy && ! launchMode)
+    {
+        setInstallButtonLaunching (false);
+    }
+
+    resized();
+}
+
+//==============================================================================
+void AllInOneInstaller::MainComponent::setStatus (const juce::String& text, juce::Colour colour)
+{
+    statusLabel.setColour (juce::Label::textColourId, colour);
+    setStatus (text);
+}
+
+void AllInOneInstaller::MainComponent::setStatus (const juce::String& text)
+{
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+// Run with raised rights, the installer never offers to start the program it installed.
+void AllInOneInstaller::MainComponent::setInstallButtonLaunching (bool launching)
+{
+    installButton.setButtonText (launching ? launchText : installText);
+    installButton.setVisible (! (launching && services.runsWithRaisedRights));
+}
+
+bool AllInOneInstaller::MainComponent::isInstallRootWritable (const juce::File& location) const
+{
+    return services.canWriteTo (location) && services.canWriteTo (services.roots.vst3Folder);
+}
+
+// Whether files can be written depends on the folder chosen, so the check follows the field.
+void AllInOneInstaller::MainComponent::checkLocationWritable()
+{
+    if (isBusy())
+        return;
+
+    const auto text = locationField.getText().trim();
+    const bool wasWritable = rootWritable;
+    rootWritable = ! juce::File::isAbsolutePath (text) || isInstallRootWritable (juce::File (text));
+    installButton.setEnabled (rootWritable);
+
+    if (! rootWritable)
+        setStatus (notWritableText, warningOrange);
+    else if (! wasWritable)
+        setStatus (readyText, lightGrey);
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "AllInOneInstaller.h"
+#include "Window/InstallerServices.h"
+#include "Worker/InstallWorker.h"
+
+#include <atomic>
+#include <optional>
+
+/** The installer's one screen: title, install location with Browse, status line, progress bar
+    and the Install (Launch), Uninstall and Cancel (Close) buttons.
+
+    It is also the worker thread "Installer": startInstall and startUninstall set a busy flag
+    on the message thread and start the thread, which runs one sequence of the InstallWorker
+    and reports back only through posted calls. Those calls hold a SafePointer, and the
+    destructor waits for the thread to finish (it is asked to stop and stops between files; it
+    is never killed mid-write). Everything else runs on the message thread. */
+class AllInOneInstaller::MainComponent : public juce::Component,
+                                         public juce::Button::Listener,
+                                         public juce::Thread,
+                                         private Velmora::Installer::InstallWorker::Reporter,
+                                         private juce::Timer
+{
+public:
+    explicit MainComponent (Velmora::Installer::InstallerServices services);
+    ~MainComponent() override;
+
+    void startInstall();
+    void startUninstall();
+
+    /** Brings the buttons, the location and the stored manifest in line with the manifest file. */
+    void refreshInstallState();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    // Read-only views for tests and the window.
+    const juce::Label& getStatusLabel() const noexcept         { return statusLabel; }
+    juce::TextEditor& getLocationField() noexcept              { return locationField; }
+    juce::TextButton& getInstallButton() noexcept              { return installButton; }
+    juce::TextButton& getUninstallButton() noexcept            { return uninstallButton; }
+    juce::TextButton& getCancelButton() noexcept               { return cancelButton; }
+    juce::TextButton& getBrowseButton() noexcept               { return browseButton; }
+    const juce::ProgressBar& getProgressBar() const noexcept   { return progressBar; }
+    double getProgress() const noexcept                        { return progress; }
+    const juce::File& getInstallFolder() const noexcept        { return installFolder; }
+    bool isInLaunchMode() const noexcept                       { return launchMode; }
+    bool isBusy() const noexcept                               { return installing || uninstalling; }
+    const std::optional<Velmora::Installer::InstallManifest>& getStoredManifest() const noexcept { return storedManifest; }
+
+private:
+    void run() override;
+    void timerCallback() override;
+
+    // Reporter: called on the worker thread, forwarded to the message thread.
+    void progressChanged (double value, const juce::String& text) override;
+    void archiveProgressChanged (double value, int entry, int numEntries) override;
+    void operationFailed (const juce::String& message) override;
+    void installFinished (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder) override;
+    void uninstallFinished() override;
+
+    void handleFailure (const juce::String& message);
+    void handleInstallEnd (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder);
+    void handleUninstallEnd();
+
+    void launchOrQuit();
+    void cancelOrClose();
+    void showBusy (const juce::String& status);
+    void showIdle();
+    void setStatus (const juce::String& text, juce::Colour colour);
+    void setStatus (const juce::String& text);
+    void setInstallButtonLaunching (bool launching);
+    bool isInstallRootWritable (const juce::File& location) const;
+    void checkLocationWritable();
+    template <typename Function> void post (Function&& function);
+
+    Velmora::Installer::InstallerServices services;
+    Velmora::Installer::InstallWorker worker;
+
+    juce::File installFolder;
+    double progress = 0.0;
+    std::atomic<bool> installing { false }, uninstalling { false };
+    bool launchMode = false;
+    bool rootWritable = true;
+    bool closing = false;
+    std::optional<Velmora::Installer::InstallManifest> storedManifest;
+
+    juce::Label titleLabel, subtitleLabel, locationLabel;
+    juce::TextEditor locationField;
+    juce::TextButton browseButton;
+    juce::Label statusLabel;
+    juce::ProgressBar progressBar { progress };
+    juce::TextButton installButton, uninstallButton, cancelButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

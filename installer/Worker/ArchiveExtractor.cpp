@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/ArchiveExtractor.h"
+
+#include "Worker/FileWriting.h"
+
+namespace Velmora::Installer
+{
+namespace
+{
+    bool passesThroughLink (const juce::File& root, juce::File folder)
+    {
+        for (; folder != root && folder.isAChildOf (root); folder = folder.getParentDirectory())
+            if (folder.isSymbolicLink())
+                return true;
+
+        return false;
+    }
+
+    // Unix permissions sit in the upper half of the external attributes of archives made on Unix.
+    bool isExecutableEntry (const juce::ZipFile::ZipEntry& entry)
+    {
+        return ((entry.externalFileAttributes >> 16) & 0100) != 0;
+    }
+}
+
+ArchiveExtractor::ArchiveExtractor (std::function<void()> checkCancelledToUse, std::function<void (int, int)> afterEntryToUse)
+    : checkCancelled (std::move (checkCancelledToUse)), afterEntry (std::move (afterEntryToUse))
+{
+}
+
+juce::Result ArchiveExtractor::extract (juce::ZipFile& archive, const juce::File& targetFolder,
+                                        juce::Array<juce::File>* written)
+{
+    if (auto created = FileWriting::createFolder (targetFolder); created.failed())
+        return created;
+
+    const auto numEntries = archive.getNumEntries();
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        if (checkCancelled != nullptr)
+            checkCancelled();
+
+        if (auto result = extractEntry (archive, i, targetFolder, written); result.failed())
+            return result;
+
+        if (afterEntry != nullptr)
+            afterEntry (i, numEntries);
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, const juce::File& targetFolder,
+                                             juce::Array<juce::File>* written)
+{
+    const auto* entry = archive.getEntry (index);
+    const auto name = entry->filename.replaceCharacter ('\\', '/');
+
+    if (name.isEmpty())
+        return juce::Result::ok();
+
+    const auto target = targetFolder.getChildFile (name);
+
+    if (! target.isAChildOf (targetFolder))
+        return juce::Result::fail ("Archive entry " + entry->filename + " lies outside " + targetFolder.getFullPathName());
+
+    if (passesThroughLink (targetFolder, name.endsWithChar ('/') ? target : target.getParentDirectory()))
+        return juce::Result::fail ("Archive entry " + entry->filename + " passes through a symbolic link");
+
+    if (name.endsWithChar ('/'))
+        return FileWriting::createFolder (target);
+
+    if (entry->isSymbolicLink)
+        return juce::Result::fail ("Archive entry " + entry->filename + " is a symbolic link");
+
+    std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (index));
+
+    if (in == nullptr)
+        return juce::Result::fail ("Archive entry " + entry->filename + " cannot be read");
+
+    if (auto result = FileWriting::replaceWithStream (target, *in, isExecutableEntry (*entry)); result.failed())
+        return result;
+
+    if (written != nullptr)
+        written->add (target);
+
+    return juce::Result::ok();
+}
+}

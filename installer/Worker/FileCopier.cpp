@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/FileCopier.h"
+
+#include "Worker/FileWriting.h"
+
+namespace Velmora::Installer
+{
+FileCopier::FileCopier (std::function<void()> checkCancelledToUse)
+    : checkCancelled (std::move (checkCancelledToUse))
+{
+}
+
+bool FileCopier::copyRecursively (const juce::File& source, const juce::File& target)
+{
+    lastError.clear();
+
+    if (! source.exists())
+        return fail ("Nothing to copy at " + source.getFullPathName());
+
+    // Copying a folder onto itself would first delete the source.
+    if (source == target)
+        return true;
+
+    if (target.isAChildOf (source) || source.isAChildOf (target))
+        return fail ("Cannot copy " + source.getFullPathName() + " into " + target.getFullPathName());
+
+    return copyItem (source, target);
+}
+
+bool FileCopier::copyAssetsIntoBundle (const juce::File& assetsFolder, const juce::File& bundle)
+{
+    const auto resources = bundle.getChildFile ("Contents").getChildFile ("Resources");
+
+    if (auto created = FileWriting::createFolder (resources); created.failed())
+        return fail (created.getErrorMessage());
+
+    return copyRecursively (assetsFolder, resources.getChildFile ("Assets"));
+}
+
+bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
+{
+    if (checkCancelled != nullptr)
+        checkCancelled();
+
+    if (! source.isDirectory())
+    {
+        if (target.isDirectory() && ! target.deleteRecursively())
+            return fail ("Could not remove " + target.getFullPathName());
+
+        juce::FileInputStream in (source);
+
+        if (! in.openedOk())
+            return fail ("Could not read " + source.getFullPathName());
+
+        if (auto result = FileWriting::replaceWithStream (target, in, FileWriting::isExecutable (source)); result.failed())
+            return fail (result.getErrorMessage());
+
+        if (written != nullptr)
+            written->add (target);
+
+        return true;
+    }
+
+    if (target.exists() && ! target.deleteRecursively())
+        return fail ("Could not remove " + target.getFullPathName());
+
+    if (auto created = FileWriting::createFolder (target); created.failed())
+        return fail (created.getErrorMessage());
+
+    for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::yes))
+        if (! copyItem (entry.getFile(), target.getChildFile (entry.getFile().getFileName())))
+            return false;
+
+    return true;
+}
+
+bool FileCopier::fail (const juce::String& message)
+{
+    lastError = message;
+    return false;
+}
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/FileWriting.h"
+
+#include <sys/stat.h>
+
+namespace Velmora::Installer::FileWriting
+{
+namespace
+{
+    juce::String failureText (const juce::File& target, const juce::String& reason)
+    {
+        return "Could not write " + target.getFullPathName() + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
+    }
+}
+
+juce::Result replaceWithStream (const juce::File& target, juce::InputStream& source, bool executable)
+{
+    if (auto folder = createFolder (target.getParentDirectory()); folder.failed())
+        return folder;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return juce::Result::fail (failureText (target, out.getStatus().getErrorMessage()));
+
+        const auto expected = source.getTotalLength() - source.getPosition();
+        const auto written = out.writeFromInputStream (source, -1);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail (failureText (target, out.getStatus().getErrorMessage()));
+
+        if (expected >= 0 && written != expected)
+            return juce::Result::fail (failureText (target, "only " + juce::String (written) + " of "
+                                                            + juce::String (expected) + " bytes written"));
+    }
+
+    if (executable && ! temporary.getFile().setExecutePermission (true))
+        return juce::Result::fail (failureText (target, "cannot make it executable"));
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail (failureText (target, "cannot replace the file"));
+
+    return juce::Result::ok();
+}
+
+juce::Result replaceWithData (const juce::File& target, const void* data, size_t size, bool executable)
+{
+    juce::MemoryInputStream in (data, size, false);
+    return replaceWithStream (target, in, executable);
+}
+
+juce::Result replaceWithText (const juce::File& target, const juce::String& text, bool executable)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return replaceWithData (target, utf8, text.getNumBytesAsUTF8(), executable);
+}
+
+juce::Result createFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return juce::Result::ok();
+
+    if (auto result = folder.createDirectory(); result.failed() || ! folder.isDirectory())
+        return juce::Result::fail ("Could not create the folder " + folder.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+bool isExecutable (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+}
+}

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Velmora::Installer::FileWriting
+{
+    /** Writes `source` (to its end) into a temporary file beside `target`, checks that every
+        byte was written and flushed, then renames it over `target`. `target` is either the
+        complete new content or left as it was; no half-written file remains. The parent
+        folder is created. When `executable` is set the file gets execute permission. */
+    juce::Result replaceWithStream (const juce::File& target, juce::InputStream& source, bool executable = false);
+
+    /** The same for bytes in memory. */
+    juce::Result replaceWithData (const juce::File& target, const void* data, size_t size, bool executable = false);
+
+    /** The same for text, stored as UTF-8 without a byte-order mark, exactly as given. */
+    juce::Result replaceWithText (const juce::File& target, const juce::String& text, bool executable = false);
+
+    /** Creates `folder` and its parents; fails with a message naming the folder. */
+    juce::Result createFolder (const juce::File& folder);
+
+    /** True when the file system reports `file` as executable by its owner. */
+    bool isExecutable (const juce::File& file);
+}

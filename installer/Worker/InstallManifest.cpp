@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/InstallManifest.h"
+
+namespace Velmora::Installer::ManifestFile
+{
+namespace
+{
+    juce::File pathOf (const juce::var& value)
+    {
+        const auto text = value.toString();
+        return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+    }
+}
+
+juce::String toJson (const InstallManifest& manifest)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var root (object);
+
+    object->setProperty ("installDir", manifest.installDir.getFullPathName());
+    object->setProperty ("vst3Bundle", manifest.vst3Bundle.getFullPathName());
+    object->setProperty ("fxVst3Bundle", manifest.fxVst3Bundle.getFullPathName());
+    object->setProperty ("dataDir", manifest.dataDir.getFullPathName());
+
+    juce::Array<juce::var> shortcuts;
+
+    for (const auto& shortcut : manifest.shortcuts)
+        shortcuts.add (shortcut.getFullPathName());
+
+    object->setProperty ("shortcuts", shortcuts);
+
+    const auto text = juce::JSON::toString (root, false, 15);
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
+juce::Result write (const InstallManifest& manifest, const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
+
+    if (! file.replaceWithText (toJson (manifest), false, false, nullptr))
+        return juce::Result::fail ("Could not write the install manifest " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    auto* object = parsed.getDynamicObject();
+
+    if (object == nullptr)
+        return std::nullopt;
+
+    InstallManifest manifest;
+    manifest.installDir = pathOf (object->getProperty ("installDir"));
+    manifest.vst3Bundle = pathOf (object->getProperty ("vst3Bundle"));
+    manifest.fxVst3Bundle = pathOf (object->getProperty ("fxVst3Bundle"));
+    manifest.dataDir = pathOf (object->getProperty ("dataDir"));
+
+    if (const auto* shortcuts = object->getProperty ("shortcuts").getArray())
+        for (const auto& shortcut : *shortcuts)
+            if (const auto path = pathOf (shortcut); path != juce::File())
+                manifest.shortcuts.add (path);
+
+    if (manifest.shortcuts.isEmpty())
+        manifest.shortcuts = defaultShortcuts;
+
+    return manifest;
+}
+}

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plug-in bundle of an export: the built template stored under the new name, with module
+// information whose class identifiers are those the exported module reports.
+#include "Export/ExportManager.h"
+#include "Export/ExportOptions.h"
+#include "Export/ModuleInfoJson.h"
+#include "Support/PluginHost.h"
+#include "Support/TestEnvironment.h"
+#include "Support/Vst3ModuleProbe.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    juce::String hexOf (const std::array<std::uint8_t, 16>& id)
+    {
+        return juce::String::toHexString (id.data(), (int) id.size(), 0).toUpperCase();
+    }
+
+    juce::StringArray entryNames (juce::ZipFile& zip)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            names.add (zip.getEntry (i)->filename);
+
+        return names;
+    }
+
+    juce::String entryText (juce::ZipFile& zip, const juce::String& name)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName (name)));
+        return in != nullptr ? in->readEntireStreamAsString() : juce::String();
+    }
+}
+
+TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
+{
+    struct Case
+    {
+        const char* label;
+        int pluginType;
+        juce::File builtModule;
+        juce::StringArray subCategories;
+        int classFlags;
+    };
+
+    const Case cases[] = {
+        { "instrument", 0, builtInstrumentModule(), { "Instrument", "Synth" }, 2 },
+        { "effect",     1, builtEffectModule(),     { "Fx" },                  0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder folder;
+        ExportManager manager;
+        manager.getOptions().pluginType = c.pluginType;
+
+        VelmoraPluginInfo::Data identity;
+        identity.init ("Alpha", "Beta", "Abcd");
+
+        const auto zipFile = folder / "Alpha_VST3.zip";
+        ASSERT_TRUE (manager.exportWindowsVST3 (zipFile, identity)) << manager.getMemoryLog().getBuffer();
+
+        // The template's own files in search order, the module renamed, then the two
+        // generated files.
+        const auto templateBundle = bundleOfModule (c.builtModule);
+        juce::StringArray expected;
+
+        for (const auto& file : Velmora::Platform::findFilesRecursively (templateBundle))
+        {
+            if (file.getFileName() == "moduleinfo.json")
+                continue;
+
+            const auto relative = file.getRelativePathFrom (templateBundle);
+            expected.add (file == c.builtModule ? "Alpha.vst3/Contents/x86_64-linux/Alpha.so" : "Alpha.vst3/" + relative);
+        }
+
+        expected.add ("Alpha.vst3/Contents/Resources/moduleinfo.json");
+        expected.add ("Alpha.vst3/Contents/Resources/PluginInfo.dat");
+
+        juce::ZipFile zip (zipFile);
+        EXPECT_EQ (entryNames (zip), expected);
+
+        std::unique_ptr<juce::InputStream> record (zip.createStreamForEntry (zip.getIndexOfFileName ("Alpha.vst3/Contents/Resources/PluginInfo.dat")));
+        ASSERT_NE (record, nullptr);
+        juce::MemoryBlock recordBytes;
+        record->readIntoMemoryBlock (recordBytes);
+        EXPECT_EQ (recordBytes, juce::MemoryBlock (identity.getBinaryData().data(), identity.getBinaryData().size()));
+
+        const auto info = juce::JSON::parse (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json"));
+        ASSERT_TRUE (info.isObject());
+        EXPECT_EQ (info["Name"].toString(), "Alpha");
+        EXPECT_EQ (info["Version"].toString(), "1.0.0");
+        EXPECT_EQ (info["Factory Info"]["Vendor"].toString(), "Beta");
+        EXPECT_TRUE ((bool) info["Factory Info"]["Flags"]["Unicode"]);
+
+        const auto* classes = info["Classes"].getArray();
+        ASSERT_NE (classes, nullptr);
+        ASSERT_EQ (classes->size(), 2);
+        EXPECT_EQ ((*classes)[0]["Category"].toString(), "Audio Module Class");
+        EXPECT_EQ ((*classes)[1]["Category"].toString(), "Component Controller Class");
+
+        for (const auto& cls : *classes)
+        {
+            EXPECT_EQ (cls["Name"].toString(), "Alpha");
+            EXPECT_EQ (cls["Vendor"].toString(), "Beta");
+            EXPECT_EQ (cls["SDKVersion"].toString(), "VST 3.8.0");
+            EXPECT_EQ ((int) cls["Class Flags"], c.classFlags);
+            EXPECT_EQ ((juce::int64) cls["Cardinality"], 2147483647);
+
+            juce::StringArray subCategories;
+
+            for (const auto& s : *cls["Sub Categories"].getArray())
+                subCategories.add (s.toString());
+
+            EXPECT_EQ (subCategories, c.subCategories);
+        }
+
+        // Unpacked into a folder, the bundle's module reports exactly the listed identifiers.
+        const auto unpacked = folder / "unpacked";
+        ASSERT_TRUE (manager.exportVST3ToFolder (unpacked, identity)) << manager.getMemoryLog().getBuffer();
+        const auto module = unpacked.getChildFile ("Alpha.vst3/Contents/x86_64-linux/Alpha.so");
+        ASSERT_TRUE (module.existsAsFile());
+        EXPECT_TRUE ((unpacked.getChildFile ("Alpha.vst3/Contents/Resources/PluginInfo.dat")).existsAsFile());
+
+        const auto report = probeVst3Module (module);
+        ASSERT_TRUE (report.loaded) << report.error;
+        ASSERT_EQ (report.classes.size(), 2u);
+        EXPECT_EQ (hexOf (report.classes[0].classId), (*classes)[0]["CID"].toString());
+        EXPECT_EQ (hexOf (report.classes[1].classId), (*classes)[1]["CID"].toString());
+
+        // The identifiers end with the two codes of "Abcd" read little-endian.
+        const auto codes = ModuleInfoJson::classIdString (0, 0, (std::uint32_t) identity.getManufacturerID(),
+                                                          (std::uint32_t) identity.getPluginID()).substring (16);
+        EXPECT_TRUE ((*classes)[0]["CID"].toString().endsWith (codes));
+        EXPECT_TRUE ((*classes)[0]["CID"].toString().startsWith ("ABCDEF019182FAEB"));
+        EXPECT_TRUE ((*classes)[1]["CID"].toString().startsWith ("ABCDEF011234ABCD"));
+    }
+}
+
+TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
+{
+    TempFolder folder;
+    const auto installed = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3).getChildFile ("Velmora.vst3");
+
+    // Removed whatever way the test ends: later tests must find the build output again.
+    struct Remover { juce::File folder; ~Remover() { folder.deleteRecursively(); } } remover { installed };
+    ASSERT_TRUE ((installed.getChildFile ("Contents/x86_64-linux/Velmora.so")).create().wasOk());
+    const auto write = [] (const juce::File& file, const juce::String& text) { return file.create().wasOk() && file.replaceWithText (text); };
+    ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"stale\": true }"));
+    ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/readme.txt"), "installed"));
+
+    ExportManager manager;
+    VelmoraPluginInfo::Data identity;
+    identity.init ("Alpha", "Beta", "Abcd");
+    const auto zipFile = folder / "out.zip";
+    ASSERT_TRUE (manager.exportWindowsVST3 (zipFile, identity)) << manager.getMemoryLog().getBuffer();
+
+    juce::ZipFile zip (zipFile);
+    EXPECT_EQ (entryNames (zip), (juce::StringArray { "Alpha.vst3/Contents/Resources/readme.txt",
+                                                      "Alpha.vst3/Contents/x86_64-linux/Alpha.so",
+                                                      "Alpha.vst3/Contents/Resources/moduleinfo.json",
+                                                      "Alpha.vst3/Contents/Resources/PluginInfo.dat" }));
+    EXPECT_FALSE (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json").contains ("stale"));
+    EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Found installed template VST3 at: " + installed.getFullPathName()));
+}
+
+TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    struct Case { const char* label; juce::String name; bool ok; };
+    const Case cases[] = {
+        { "plain",              "Alpha Synth 2",            true },
+        { "non-ASCII",          juce::String::fromUTF8 ("\xc3\x89t\xc3\xa9"), true },
+        { "empty",              "",                         false },
+        { "slash",              "a/b",                      false },
+        { "backslash",          "a\\b",                     false },
+        { "parent",             "..",                       false },
+        { "dots inside",        "a..b",                     false },
+        { "leading dot",        ".hidden",                  false },
+        { "control character",  "a\tb",                     false },
+        { "colon",              "C:thing",                  false },
+        { "question mark",      "what?",                    false },
+        { "trailing dot",       "name.",                    false },
+        { "trailing space",     "name ",                    false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto result = ExportManager::ExportOptions::checkName (c.name, "Plugin name");
+        EXPECT_EQ (result.wasOk(), c.ok) << result.getErrorMessage();
+
+        if (! c.ok)
+        {
+            EXPECT_TRUE (result.getErrorMessage().startsWith ("Plugin name: "));
+        }
+    }
+
+    const struct { const char* code; bool ok; } codes[] = { { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false } };
+
+    for (const auto& c : codes)
+        EXPECT_EQ (ExportManager::ExportOptions::checkUniqueCode (c.code).wasOk(), c.ok) << c.code;
+
+    // The bundle export itself refuses such a name and writes nothing.
+    TempFolder folder;
+    ExportManager manager;
+    VelmoraPluginInfo::Data identity;
+    identity.init ("../Escaped", "Beta", "Abcd");
+    EXPECT_FALSE (manager.exportVST3ToFolder (folder / "out", identity));
+    EXPECT_EQ ((folder / "out").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (folder.getFile().getSiblingFile ("Escaped.vst3").exists());
+}
+
+TEST (BundleExport, JsonStringsAreEscaped)
+{
+    const struct { const char* label; juce::String text; juce::String expected; } cases[] = {
+        { "plain",            "Alpha 1.0",                   "Alpha 1.0" },
+        { "quotes",           "say \"hi\"",                  "say \\\"hi\\\"" },
+        { "backslash",        "a\\b",                        "a\\\\b" },
+        { "named controls",   "\b\t\n\f\r",                  "\\b\\t\\n\\f\\r" },
+        { "other controls",   juce::String::charToString (1) + juce::String::charToString (0x1f) + juce::String::charToString (0x7f),
+                                                             "\\u0001\\u001F\\u007F" },
+        { "non-ASCII",        juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac"), "\\u00E9\\u20AC" },
+        { "surrogate pair",   juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"),     "\\uD83C\\uDFB9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (ExportManager::escapeJsonString (c.text), c.expected);
+
+        // Escaped ASCII text parses back to the same text (the framework's parser reads
+        // \u escapes above 127 its own way, so those cases are checked by their escapes alone).
+        if (c.text.toUTF8().sizeInBytes() == (size_t) c.text.length() + 1)
+        {
+            EXPECT_EQ (juce::JSON::parse ("{ \"k\": \"" + ExportManager::escapeJsonString (c.text) + "\" }")["k"].toString(), c.text);
+        }
+    }
+}

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Export/ExportZipBuilder.h"
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+    juce::uint16 u16 (const juce::MemoryBlock& data, size_t at)
+    {
+        return juce::ByteOrder::littleEndianShort (static_cast<const char*> (data.getData()) + at);
+    }
+
+    juce::uint32 u32 (const juce::MemoryBlock& data, size_t at)
+    {
+        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (data.getData()) + at);
+    }
+
+    /** Offset of the central directory entry of `name`, found through the end record. */
+    size_t centralEntryOf (const juce::MemoryBlock& zip, const juce::String& name)
+    {
+        const auto end = zip.getSize() - 22;
+        auto at = (size_t) u32 (zip, end + 16);
+
+        for (int i = 0; i < u16 (zip, end + 10); ++i)
+        {
+            const auto nameLength = u16 (zip, at + 28);
+            const juce::String entryName (juce::CharPointer_UTF8 (static_cast<const char*> (zip.getData()) + at + 46), nameLength);
+
+            if (entryName == name)
+                return at;
+
+            at += 46 + nameLength + u16 (zip, at + 30) + u16 (zip, at + 32);
+        }
+
+        return 0;
+    }
+
+    int runUnzipTest (const juce::File& zip, juce::String& output)
+    {
+        juce::ChildProcess unzip;
+
+        if (! unzip.start (juce::StringArray { "unzip", "-t", zip.getFullPathName() }))
+            return -1;
+
+        output = unzip.readAllProcessOutput();
+        return (int) unzip.getExitCode();
+    }
+}
+
+TEST (ExportZipBuilder, EntriesOfEveryKindReadBackWithTheirHeaderFields)
+{
+    TempFolder folder;
+    const auto text = juce::String::repeatedString ("Velmora bundle text ", 200);
+    const auto source = folder / "source.txt";
+    ASSERT_TRUE (source.replaceWithText (text));
+    const auto link = folder / "link.txt";
+    ASSERT_TRUE (source.createSymbolicLink (link, true));
+
+    // 59 seconds: the DOS time only has two-second steps.
+    const juce::Time fixedTime (2024, 4, 7, 13, 45, 59);
+
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        juce::String content;     ///< what reading the entry gives
+        juce::uint16 method;
+        juce::uint16 versionNeeded;
+        juce::uint32 attributes;
+    };
+
+    const Case cases[] = {
+        { "file, deflated",      "dir/file.txt",    text,               8, 20, 0x01A40000u },
+        { "stream, deflated",    "dir/stream.txt",  juce::String::fromUTF8 ("streamed \xc3\xa9"), 8, 20, 0u },
+        { "stream, stored",      "stored.bin",      "kept as it is",    0, 10, 0x01ED0000u },
+        { "file, stored",        "plain.txt",       text,               0, 10, 0x01A40000u },
+        { "symbolic link",       "dir/link.txt",    source.getFullPathName(), 0, 10, 0x01A40000u | 0xA1ED0000u },
+    };
+
+    ExportZipBuilder builder;
+    builder.addFile (source, 9, "dir/file.txt");
+    builder.addEntry (new juce::MemoryInputStream (bytesOf (juce::String::fromUTF8 ("streamed \xc3\xa9")), true), 6,
+                      "dir/stream.txt", fixedTime);
+    builder.addEntry (new juce::MemoryInputStream (bytesOf ("kept as it is"), true), 0, "stored.bin", fixedTime, 0x01ED0000u);
+    builder.addFile (source, 0, "plain.txt");
+    builder.addFile (link, 9, "dir/link.txt");
+
+    const auto zipFile = folder / "out.zip";
+    double progress = 0.0;
+    {
+        juce::FileOutputStream out (zipFile);
+        ASSERT_TRUE (builder.writeToStream (out, &progress)) << builder.getLastError();
+    }
+    EXPECT_EQ (progress, 1.0);
+
+    juce::MemoryBlock zip;
+    ASSERT_TRUE (zipFile.loadFileAsData (zip));
+    juce::ZipFile reader (zipFile);
+    ASSERT_EQ (reader.getNumEntries(), (int) std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto& expected = c.content;
+        const auto* entry = reader.getEntry (c.name);
+        ASSERT_NE (entry, nullptr);
+
+        const auto central = centralEntryOf (zip, c.name);
+        ASSERT_NE (central, 0u);
+        EXPECT_EQ (u16 (zip, central + 4), 0x0322);              // version made by: Unix, 3.4
+        EXPECT_EQ (u16 (zip, central + 6), c.versionNeeded);
+        EXPECT_EQ (u16 (zip, central + 8), 0x0800);              // UTF-8 names
+        EXPECT_EQ (u16 (zip, central + 10), c.method);
+        EXPECT_EQ (u32 (zip, central + 38), c.attributes);
+
+        // The local header repeats the same fields.
+        const auto local = (size_t) u32 (zip, central + 42);
+        EXPECT_EQ (u32 (zip, local), 0x04034b50u);
+        EXPECT_EQ (u16 (zip, local + 4), c.versionNeeded);
+        EXPECT_EQ (u16 (zip, local + 8), c.method);
+
+        if (juce::String (c.label).startsWith ("stream"))
+        {
+            EXPECT_EQ (u16 (zip, central + 12), (13 << 11) | (45 << 5) | 29);     // 13:45:58
+            EXPECT_EQ (u16 (zip, central + 14), ((2024 - 1980) << 9) | (5 << 5) | 7);
+        }
+
+        if (entry->isSymbolicLink)
+            continue;   // the framework reads links as links; the target text is checked below
+
+        std::unique_ptr<juce::InputStream> in (reader.createStreamForEntry (*entry));
+        ASSERT_NE (in, nullptr);
+        EXPECT_EQ (in->readEntireStreamAsString(), expected);
+    }
+
+    EXPECT_TRUE (reader.getEntry ("dir/link.txt")->isSymbolicLink);
+
+    juce::String output;
+    EXPECT_EQ (runUnzipTest (zipFile, output), 0) << output;
+    EXPECT_TRUE (output.contains ("No errors detected")) << output;
+
+    // Unpacked by the framework: the link is a link to its target again.
+    const auto unpacked = folder / "unpacked";
+    ASSERT_TRUE (reader.uncompressTo (unpacked).wasOk());
+    EXPECT_EQ ((unpacked.getChildFile ("dir/file.txt")).loadFileAsString(), text);
+    EXPECT_TRUE ((unpacked.getChildFile ("dir/link.txt")).isSymbolicLink());
+    EXPECT_EQ ((unpacked.getChildFile ("dir/link.txt")).getNativeLinkedTarget(), source.getFullPathName());
+}
+
+TEST (ExportZipBuilder, FailuresAreReportedAndNothingLooksComplete)
+{
+    TempFolder folder;
+
+    {
+        SCOPED_TRACE ("a full disk");
+        const juce::File full ("/dev/full");
+        ASSERT_TRUE (full.exists());
+        ExportZipBuilder builder;
+        builder.addEntry (new juce::MemoryInputStream (bytesOf (juce::String::repeatedString ("x", 100000)), true), 0,
+                          "big.bin", juce::Time::getCurrentTime());
+        juce::FileOutputStream out (full);
+        ASSERT_TRUE (out.openedOk());
+        EXPECT_FALSE (builder.writeToStream (out));
+        EXPECT_TRUE (builder.getLastError().contains ("Failed to write")) << builder.getLastError();
+    }
+
+    {
+        SCOPED_TRACE ("a source that cannot be read");
+        ExportZipBuilder builder;
+        builder.addFile (folder / "missing.bin", 9, "missing.bin");
+        juce::MemoryOutputStream out;
+        EXPECT_FALSE (builder.writeToStream (out));
+        EXPECT_TRUE (builder.getLastError().contains ("missing.bin"));
+    }
+
+    {
+        SCOPED_TRACE ("more entries than the classic format counts");
+        ExportZipBuilder builder;
+
+        for (int i = 0; i < 65535; ++i)
+            builder.addEntry (new juce::MemoryInputStream (nullptr, 0, false), 0, "e" + juce::String (i), {});
+
+        juce::MemoryOutputStream out;
+        EXPECT_FALSE (builder.writeToStream (out));
+        EXPECT_EQ (out.getDataSize(), 0u) << "refused before anything is written";
+        EXPECT_TRUE (builder.getLastError().contains ("Too many entries"));
+    }
+}
+
+TEST (ExportZipBuilder, AnEmptyStoredPathUsesTheFileName)
+{
+    TempFolder folder;
+    const auto file = folder / "Named.dat";
+    ASSERT_TRUE (file.replaceWithText ("abc"));
+
+    ExportZipBuilder builder;
+    builder.addFile (file, 9);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (builder.writeToStream (out));
+
+    juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+    juce::ZipFile reader (in);
+    ASSERT_EQ (reader.getNumEntries(), 1);
+    EXPECT_EQ (reader.getEntry (0)->filename, "Named.dat");
+}

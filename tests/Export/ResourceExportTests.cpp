@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The data-file stage: the container's chunks and where the container and its copies go.
+#include "ExportTestSupport.h"
+#include "Export/ExportBuildSequence.h"
+#include "Export/ResourceExportThread.h"
+#include "Parameters/DadaduzoReader.h"
+#include "Parameters/FileUtil.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    juce::MemoryBlock contentsOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+
+    bool runStage (ExportManager& manager)
+    {
+        ExportManager::ResourceExportThread stage (manager.getMemoryLog());
+        stage.setOptions (&manager.getOptions());
+        const auto ok = stage.runStage();
+        EXPECT_EQ (ok, stage.isDone());
+        manager.log ("status: " + stage.getStatusText());
+        return ok;
+    }
+
+    juce::String lastStatus (ExportManager& manager)
+    {
+        return manager.getMemoryLog().getBuffer().fromLastOccurrenceOf ("status: ", false, false).trimEnd();
+    }
+}
+
+TEST (ResourceExport, ThePublishedContainerHoldsTheProjectItsSamplesAndTheScreenshot)
+{
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile());
+    const auto exportFolder = folder / "Exports";
+
+    juce::Image screenshot (juce::Image::ARGB, 64, 48, true);
+    screenshot.setPixelAt (3, 4, juce::Colours::orange);
+
+    ExportManager manager;
+    auto& options = manager.getOptions();
+    fixture.fillOptions (options, exportFolder, false);
+    options.screenshot = &screenshot;
+
+    ExportManager::ResourceExportThread stage (manager.getMemoryLog());
+    stage.setOptions (&options);
+    stage.startThread();
+    ASSERT_TRUE (stage.waitForThreadToExit (60000));
+    ASSERT_TRUE (stage.isDone()) << stage.getStatusText() << "\n" << manager.getMemoryLog().getBuffer();
+    EXPECT_EQ (stage.getStatusText(), "Export complete!");
+    EXPECT_EQ (stage.getProgress(), 1.0);
+
+    // Both copies are the same container; the publish route never writes F/N.rom.
+    const auto installed = FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom");
+    const auto portable = exportFolder.getChildFile ("Alpha_Data/PluginData.rom");
+    ASSERT_TRUE (installed.existsAsFile());
+    ASSERT_TRUE (portable.existsAsFile());
+    EXPECT_EQ (contentsOf (installed), contentsOf (portable));
+    EXPECT_FALSE ((exportFolder.getChildFile ("Alpha.rom")).exists());
+    EXPECT_EQ (exportFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file stays";
+
+    const auto chunks = chunksOf (installed);
+    ASSERT_EQ (chunks.size(), 5u);
+    EXPECT_EQ (chunks[0].identifier, (int) Dadaduzo::ChunkID::Instrument);
+    EXPECT_EQ (chunks[0].state, options.getCipherKey());
+    EXPECT_EQ (chunks[4].identifier, (int) Dadaduzo::ChunkID::Image);
+
+    // Chunk 1 is the project copy, its knob on the container given the active tab.
+    Dadaduzo::Reader reader (installed);
+    const auto stored = reader.getInstrument();
+    auto expected = fixture.project.createCopy();
+    auto gui = expected.getChildWithName (IDs::GUI);
+    const auto activeTab = gui.getChildWithName (IDs::TABBEDCONTAINER).getChildWithName (IDs::TABS).getChild (1)[IDs::tabId].toString();
+    ASSERT_TRUE (activeTab.isNotEmpty());
+    juce::Array<juce::ValueTree> knobs;
+
+    for (const auto& element : stored.getChildWithName (IDs::GUI))
+        if (element.hasType (IDs::KNOB))
+            knobs.add (element);
+
+    ASSERT_EQ (knobs.size(), 2);
+    EXPECT_EQ (knobs[0][IDs::parentTabId].toString(), activeTab);
+    EXPECT_TRUE (knobs[1][IDs::parentTabId].toString().isEmpty()) << "the knob outside keeps none";
+    EXPECT_TRUE (stored.getChildWithName (IDs::INSTRUMENT).isEquivalentTo (expected.getChildWithName (IDs::INSTRUMENT)));
+
+    // Every sample is 24-bit FLAC with the source's samples, under its stored path.
+    juce::FlacAudioFormat flac;
+
+    for (const auto& source : fixture.samples)
+    {
+        SCOPED_TRACE (source.getFileName().toStdString());
+        auto chunk = reader.findSample (Dadaduzo::getUniqueID (source.getFullPathName()));
+        ASSERT_NE (chunk, nullptr);
+        std::unique_ptr<juce::AudioFormatReader> decoded (flac.createReaderFor (chunk.release(), true));
+        ASSERT_NE (decoded, nullptr);
+        EXPECT_EQ (decoded->bitsPerSample, 24u);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> original (wav.createReaderFor (source.createInputStream().release(), true));
+        ASSERT_NE (original, nullptr);
+        ASSERT_EQ (decoded->lengthInSamples, original->lengthInSamples);
+        ASSERT_EQ (decoded->numChannels, original->numChannels);
+
+        const auto length = (int) original->lengthInSamples;
+        juce::AudioBuffer<float> a ((int) original->numChannels, length), b ((int) original->numChannels, length);
+        original->read (&a, 0, length, 0, true, true);
+        decoded->read (&b, 0, length, 0, true, true);
+
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
+    }
+
+    auto image = reader.findChunk (Dadaduzo::ChunkID::Image, Dadaduzo::getUniqueID ("SCREENSHOT"));
+    ASSERT_NE (image, nullptr);
+    const auto decodedImage = juce::ImageFileFormat::loadFrom (*image);
+    ASSERT_EQ (decodedImage.getWidth(), 64);
+    EXPECT_EQ (decodedImage.getPixelAt (3, 4), juce::Colours::orange);
+
+    // The cipher key is never written to the report.
+    const auto report = manager.getMemoryLog().getBuffer();
+    EXPECT_FALSE (report.contains (juce::String (options.getCipherKey())));
+    EXPECT_FALSE (report.contains (juce::String ((int) options.getCipherKey())));
+    EXPECT_TRUE (report.contains ("<Export> === EXPORT SUCCESSFUL ==="));
+}
+
+TEST (ResourceExport, RoutesAndTypesWriteTheirOwnChunksAndPlaces)
+{
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+    const auto appDataFolder = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                                   .getChildFile ("Thornquill").getChildFile ("Velmora");
+
+    {
+        SCOPED_TRACE ("an effect writes no samples");
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), folder / "Fx", false, 1);
+        ASSERT_TRUE (runStage (manager)) << manager.getMemoryLog().getBuffer();
+        const auto portable = folder / "Fx/Alpha_Data/PluginData.rom";
+        EXPECT_EQ (countChunks (portable, Dadaduzo::ChunkID::Sample), 0);
+        EXPECT_EQ (countChunks (portable, Dadaduzo::ChunkID::Instrument), 1);
+        EXPECT_EQ (countChunks (portable, Dadaduzo::ChunkID::Image), 0) << "no screenshot given";
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("FX Plugin export - skipping samples"));
+    }
+
+    {
+        SCOPED_TRACE ("the quick route replaces its container");
+
+        for (const auto* presetName : { "First", "Second" })
+        {
+            ExportManager manager;
+            fixture.fillOptions (manager.getOptions(), appDataFolder, true);
+            manager.getOptions().projectState.getChildWithName (IDs::INSTRUMENT).getChild (0).setProperty (IDs::presetName, presetName, nullptr);
+            ASSERT_TRUE (runStage (manager)) << manager.getMemoryLog().getBuffer();
+            EXPECT_EQ (lastStatus (manager), "Export complete!");
+
+            Dadaduzo::Reader reader (appDataFolder.getChildFile ("PluginData.rom"));
+            EXPECT_EQ (reader.getInstrument().getChildWithName (IDs::INSTRUMENT).getChild (0)[IDs::presetName].toString(), presetName);
+        }
+
+        EXPECT_EQ (appDataFolder.getNumberOfChildFiles (juce::File::findFiles, "*.rom"), 1) << "no temporary file stays";
+    }
+
+    {
+        SCOPED_TRACE ("a repeated publish replaces both copies");
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), folder / "Again", false, 1);
+        manager.getOptions().projectState.getChildWithName (IDs::INSTRUMENT).getChild (0).setProperty (IDs::presetName, "Replaced", nullptr);
+        ASSERT_TRUE (runStage (manager));
+        Dadaduzo::Reader reader (FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom"));
+        EXPECT_EQ (reader.getInstrument().getChildWithName (IDs::INSTRUMENT).getChild (0)[IDs::presetName].toString(), "Replaced");
+    }
+}
+
+TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
+{
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+
+    {
+        SCOPED_TRACE ("a missing sample");
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), folder / "Missing", false);
+        const auto gone = fixture.samples[1];
+        const auto moved = folder / "moved.wav";
+        ASSERT_TRUE (gone.moveFileTo (moved));
+
+        ExportBuildSequence sequence (manager);
+        manager.getOptions().exportWindows = false;
+        const auto ok = sequence.runSequence();
+        ASSERT_TRUE (moved.moveFileTo (gone));
+
+        EXPECT_FALSE (ok);
+        EXPECT_TRUE (sequence.isFinished());
+        EXPECT_EQ (sequence.getStatusText(), "Export failed: ERROR: MISSING SAMPLE: Mid.1.wav\n(Path: " + gone.getFullPathName() + ")");
+        EXPECT_FALSE ((folder / "Missing/Alpha_Data").exists());
+        EXPECT_EQ ((folder / "Missing").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the temporary container is gone";
+    }
+
+    {
+        SCOPED_TRACE ("a copy that cannot be written");
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), folder / "Blocked", false, 1);
+        ASSERT_TRUE ((folder / "Blocked/Alpha_Data").create().wasOk());
+        EXPECT_FALSE (runStage (manager));
+        EXPECT_TRUE (lastStatus (manager).startsWith ("Failed to create portable data bundle")) << lastStatus (manager);
+        EXPECT_FALSE (manager.getMemoryLog().getBuffer().contains ("Export complete!"));
+    }
+
+    {
+        SCOPED_TRACE ("names and codes the settings refuse");
+        const struct { const char* label; juce::String name, company, code; } cases[] = {
+            { "name leaving the folder", "../Alpha", "Beta", "Abcd" },
+            { "company leaving the folder", "Alpha", "/tmp/Beta", "Abcd" },
+            { "short code", "Alpha", "Beta", "Ab" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            ExportManager manager;
+            fixture.fillOptions (manager.getOptions(), folder / "Refused", false, 1);
+            manager.getOptions().pluginName = c.name;
+            manager.getOptions().companyName = c.company;
+            manager.getOptions().uniqueCode = c.code;
+            EXPECT_FALSE (runStage (manager));
+            EXPECT_FALSE ((folder / "Refused").exists());
+        }
+    }
+
+    {
+        SCOPED_TRACE ("a stop request");
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), folder / "Stopped", false);
+        ExportBuildSequence sequence (manager);
+        EXPECT_FALSE (sequence.runSequence ([] { return true; }));
+        EXPECT_EQ (sequence.getStatusText(), "Export failed: Export cancelled");
+    }
+}
+
+TEST (ExportOptions, AFreshRecordAndItsTemporaryFiles)
+{
+    juce::File zip, result;
+
+    {
+        ExportManager::ExportOptions options;
+        EXPECT_TRUE (options.exportMac && options.exportWindows && options.quickExport);
+        EXPECT_EQ (options.pluginType, 0);
+        EXPECT_TRUE (options.pluginName.isEmpty() && options.companyName.isEmpty() && options.uniqueCode.isEmpty());
+        EXPECT_FALSE (options.projectState.isValid());
+        EXPECT_EQ (options.bundleZipFile, nullptr);
+        EXPECT_EQ (options.screenshot, nullptr);
+
+        options.bundleZipFile = std::make_unique<juce::TemporaryFile> (".zip");
+        options.serverResultFile = std::make_unique<juce::TemporaryFile> (".zip");
+        zip = options.bundleZipFile->getFile();
+        result = options.serverResultFile->getFile();
+        ASSERT_TRUE (zip.create().wasOk() && result.create().wasOk());
+
+        options.uniqueCode = "Abcd";
+        EXPECT_EQ (options.getCipherKey(), 0x64636241u);
+    }
+
+    EXPECT_FALSE (zip.exists());
+    EXPECT_FALSE (result.exists());
+}

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Installer/InstallerTestSupport.h"
+#include "Worker/FileWriting.h"
+
+using namespace Velmora::Testing;
+namespace Installer = Velmora::Installer;
+
+TEST (InstallWorker, InstallsEveryDeliverableFromATestPayload)
+{
+    WorkerFixture f;
+    const auto folder = f.installFolder();
+    f.worker.performInstall (folder);
+
+    ASSERT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+    ASSERT_EQ (f.reporter.installEnds, 1);
+    EXPECT_EQ (f.reporter.installFolder, folder);
+
+    const auto program = folder.getChildFile ("Velmora");
+    EXPECT_EQ (program.loadFileAsString(), "#!/bin/sh\necho Velmora\n");
+    EXPECT_TRUE (Installer::FileWriting::isExecutable (program));
+
+    const auto instrument = f.roots.vst3Folder.getChildFile ("Velmora.vst3");
+    const auto effect = f.roots.vst3Folder.getChildFile ("VelmoraFX.vst3");
+    EXPECT_EQ (instrument.getChildFile ("Contents/x86_64-linux/Velmora.so").loadFileAsString(), "instrument module");
+    EXPECT_TRUE (instrument.getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile());
+    EXPECT_EQ (effect.getChildFile ("Contents/x86_64-linux/VelmoraFX.so").loadFileAsString(), "effect module");
+
+    const auto templates = folder.getChildFile ("Templates");
+    EXPECT_TRUE (templates.getChildFile ("Velmora.vst3/Contents/x86_64-linux/Velmora.so").existsAsFile());
+    EXPECT_TRUE (templates.getChildFile ("VelmoraFX.vst3/Contents/x86_64-linux/VelmoraFX.so").existsAsFile());
+
+    const auto data = f.roots.userData.getChildFile ("Thornquill/Velmora");
+    EXPECT_EQ (data.getChildFile ("Resources/Assets/Knobs/big knob.png").loadFileAsString(), "big knob image");
+    EXPECT_TRUE (data.getChildFile ("VelmoraModule/Part5/Source200.cpp").existsAsFile());
+    EXPECT_EQ (data.findChildFiles (juce::File::findFiles, true).size() - data.getChildFile ("Assets").findChildFiles (juce::File::findFiles, true).size(),
+               dataArchiveEntries);
+
+    // The default images: beside the program's data, in the data folder, the Templates folder
+    // and inside all four bundles.
+    for (const auto& assets : { f.roots.userData.getChildFile ("Velmora/Assets"), data.getChildFile ("Assets"),
+                                templates.getChildFile ("Assets"), instrument.getChildFile ("Contents/Resources/Assets"),
+                                effect.getChildFile ("Contents/Resources/Assets"),
+                                templates.getChildFile ("Velmora.vst3/Contents/Resources/Assets"),
+                                templates.getChildFile ("VelmoraFX.vst3/Contents/Resources/Assets") })
+        EXPECT_TRUE (assets.getChildFile ("Knobs/big knob.png").existsAsFile()) << assets.getFullPathName();
+
+    const auto shortcuts = f.roots.shortcutFiles();
+    ASSERT_EQ (shortcuts.size(), 2);
+    EXPECT_EQ (shortcuts[0], f.roots.desktop.getChildFile ("Velmora.desktop"));
+    EXPECT_EQ (shortcuts[1], f.roots.applicationMenu.getChildFile ("Velmora/Velmora.desktop"));
+
+    for (const auto& shortcut : shortcuts)
+    {
+        EXPECT_TRUE (shortcut.loadFileAsString().contains ("\nExec=\"" + program.getFullPathName() + "\"\n"))
+            << shortcut.loadFileAsString();
+        EXPECT_TRUE (Installer::FileWriting::isExecutable (shortcut));
+    }
+
+    ASSERT_TRUE (f.reporter.manifest.has_value());
+    const Installer::InstallManifest expected { folder, instrument, effect, data, shortcuts };
+    EXPECT_EQ (*f.reporter.manifest, expected);
+    EXPECT_EQ (f.worker.readManifest(), std::optional<Installer::InstallManifest> (expected));
+
+    // No temporary extraction folder is left behind.
+    EXPECT_EQ (f.roots.temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (InstallWorker, WritesTheManifestAsTheDesktopProgramAndUninstallExpectIt)
+{
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (f.roots.manifestFile().loadFileAsData (bytes));
+    const auto text = bytes.toString();
+
+    ASSERT_GT (bytes.getSize(), 3u);
+    EXPECT_NE (static_cast<unsigned char> (bytes[0]), 0xef) << "no byte-order mark";
+    EXPECT_TRUE (text.startsWith ("{\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "every line ends in CR LF";
+
+    const auto at = [&text] (const char* key) { return text.indexOf (juce::String ("\"") + key + "\""); };
+    EXPECT_LT (at ("installDir"), at ("vst3Bundle"));
+    EXPECT_LT (at ("vst3Bundle"), at ("fxVst3Bundle"));
+    EXPECT_LT (at ("fxVst3Bundle"), at ("dataDir"));
+    EXPECT_LT (at ("dataDir"), at ("shortcuts"));
+    EXPECT_TRUE (text.contains (f.roots.desktop.getChildFile ("Velmora.desktop").getFullPathName()));
+}
+
+TEST (InstallWorker, ReportsProgressInOrderWithArchiveProgressEveryFiftyEntries)
+{
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1);
+
+    const std::vector<std::pair<double, juce::String>> expected {
+        { 0.05, "Copying application files..." }, { 0.25, "Installing Velmora.vst3..." },
+        { 0.35, "Installing VelmoraFX.vst3..." }, { 0.55, "Extracting engine resources..." },
+        { 0.85, "Creating shortcuts..." } };
+
+    ASSERT_EQ (f.reporter.progress.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (f.reporter.progress[i].value, expected[i].first);
+        EXPECT_EQ (f.reporter.progress[i].text, expected[i].second);
+    }
+
+    ASSERT_EQ (f.reporter.archive.size(), 5u);
+
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (f.reporter.archive[i].entry, (int) i * 50);
+        EXPECT_EQ (f.reporter.archive[i].numEntries, dataArchiveEntries);
+    }
+
+    EXPECT_NEAR (f.reporter.archive.back().value, 0.65 + 0.27 * 200.0 / 235.0, 1e-12);
+}
+
+TEST (InstallWorker, EachMissingOrUnwritablePartStopsTheInstallWithItsReason)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (InMemoryPayload&, const Installer::InstallRoots&)> arrange;
+        const char* expected;
+    };
+
+    const std::vector<Case> cases {
+        { "program absent", [] (auto& p, auto&) { p.remove (Installer::programPayload); },
+          "Installation failed: Failed to extract Velmora" },
+        { "instrument absent", [] (auto& p, auto&) { p.set (Installer::instrumentPayload, {}); },
+          "Installation failed: Failed to extract Velmora.vst3 bundle" },
+        { "effect absent", [] (auto& p, auto&) { p.remove (Installer::effectPayload); },
+          "Installation failed: Failed to extract VelmoraFX.vst3 bundle" },
+        { "data archive absent", [] (auto& p, auto&) { p.remove (Installer::dataPayload); },
+          "Installation failed: Failed to extract VelmoraData.zip" },
+        { "data archive escapes its folder",
+          [] (auto& p, auto&) { p.set (Installer::dataPayload, makeZip ({ { "..\\..\\evil.txt", "x" } })); },
+          "Installation failed: Failed to extract VelmoraData.zip: Archive entry ..\\..\\evil.txt lies outside" },
+        { "program file cannot be replaced",
+          [] (auto&, const auto& roots) { roots.defaultInstallFolder().getChildFile ("Velmora").createDirectory();
+                                          roots.defaultInstallFolder().getChildFile ("Velmora/keep").create(); },
+          "Installation failed: Failed to extract Velmora: Could not write" },
+        { "manifest folder cannot be written",
+          [] (auto&, const auto& roots) { roots.commonData.getChildFile ("Thornquill").replaceWithText ("a file"); },
+          "Installation failed: Could not" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto payload = makeTestPayload();
+        TempFolder temp;
+        const auto roots = makeRoots (temp.getFile());
+        c.arrange (*payload, roots);
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*payload, roots, reporter, [] { return false; });
+        worker.performInstall (roots.defaultInstallFolder());
+
+        ASSERT_EQ (reporter.failures.size(), 1) << c.label;
+        EXPECT_TRUE (reporter.failures[0].startsWith (c.expected)) << c.label << ": " << reporter.failures[0];
+        EXPECT_EQ (reporter.installEnds, 0) << c.label;
+        EXPECT_FALSE (roots.manifestFile().existsAsFile()) << c.label;
+    }
+}
+
+TEST (InstallWorker, ACancelStopsBetweenFilesAndLeavesNoPartFile)
+{
+    // The stop is asked for while the archive is being extracted.
+    auto payload = makeTestPayload();
+    TempFolder temp;
+    const auto roots = makeRoots (temp.getFile());
+    RecordingReporter reporter;
+    Installer::InstallWorker worker (*payload, roots, reporter, [&] { return reporter.archive.size() >= 2; });
+    worker.performInstall (roots.defaultInstallFolder());
+
+    ASSERT_EQ (reporter.failures.size(), 1);
+    EXPECT_EQ (reporter.failures[0], "Installation failed: Operation cancelled");
+    EXPECT_EQ (reporter.installEnds, 0);
+    EXPECT_FALSE (roots.manifestFile().existsAsFile());
+
+    const auto written = roots.dataDirectory().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+    EXPECT_EQ (written.size(), 51) << "entries 0 to 50 written, then the stop before entry 51";
+
+    for (const auto& file : written)
+        EXPECT_FALSE (file.getFileName().startsWith (".")) << "temporary file left: " << file.getFullPathName();
+}

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small generated payloads, temporary roots and a recording reporter for the installer tests.
+#pragma once
+
+#include "Support/TestEnvironment.h"
+#include "Payload/PayloadSource.h"
+#include "Worker/InstallWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace Velmora::Testing
+{
+    /** Payload resources held in memory; ids without bytes are absent. */
+    class InMemoryPayload final : public Installer::PayloadSource
+    {
+    public:
+        void set (int id, juce::MemoryBlock bytes) { resources[id] = std::move (bytes); }
+        void remove (int id) { resources.erase (id); }
+
+        Installer::PayloadBytes find (int id) const override
+        {
+            const auto found = resources.find (id);
+            return found == resources.end() ? Installer::PayloadBytes {}
+                                            : Installer::PayloadBytes { found->second.getData(), found->second.getSize() };
+        }
+
+    private:
+        std::map<int, juce::MemoryBlock> resources;
+    };
+
+    /** A ZIP built in memory from (stored name, content) pairs, names kept exactly. */
+    inline juce::MemoryBlock makeZip (const std::vector<std::pair<juce::String, juce::String>>& entries)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto& [name, content] : entries)
+            builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true),
+                              6, name, juce::Time::getCurrentTime());
+
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        return out.getMemoryBlock();
+    }
+
+    inline juce::MemoryBlock bytesOf (const juce::String& text)
+    {
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    }
+
+    constexpr int dataArchiveEntries = 235;
+
+    /** The data archive's shape: 235 entries with backslash names, default images under
+        Resources\Assets (one nested folder deep), templates, the module's sources and the
+        export template. */
+    inline juce::MemoryBlock makeDataArchive()
+    {
+        std::vector<std::pair<juce::String, juce::String>> entries;
+        entries.emplace_back ("Resources\\Assets\\knob.png", "knob image");
+        entries.emplace_back ("Resources\\Assets\\Knobs\\big knob.png", "big knob image");
+        entries.emplace_back ("Template\\Default.vlmraTemplate", "<Template version=\"1\"/>");
+        entries.emplace_back ("ExportTemplate\\CMakeLists.txt", "project(Export)");
+
+        for (int i = 0; (int) entries.size() < dataArchiveEntries; ++i)
+            entries.emplace_back ("VelmoraModule\\Part" + juce::String (i / 40) + "\\Source" + juce::String (i) + ".cpp",
+                                  "// source " + juce::String (i));
+
+        return makeZip (entries);
+    }
+
+    /** A test payload: a program stub, the instrument as a zipped bundle, the effect as a plain
+        module, and the generated data archive. */
+    inline std::shared_ptr<InMemoryPayload> makeTestPayload()
+    {
+        auto payload = std::make_shared<InMemoryPayload>();
+        payload->set (Installer::programPayload, bytesOf ("#!/bin/sh\necho Velmora\n"));
+        payload->set (Installer::instrumentPayload,
+                      makeZip ({ { "Velmora.vst3/Contents/x86_64-linux/Velmora.so", "instrument module" },
+                                 { "Velmora.vst3/Contents/Resources/moduleinfo.json", "{}" } }));
+        payload->set (Installer::effectPayload, bytesOf ("effect module"));
+        payload->set (Installer::dataPayload, makeDataArchive());
+        return payload;
+    }
+
+    /** Every root in its own folder below a temporary folder. */
+    inline Installer::InstallRoots makeRoots (const juce::File& base)
+    {
+        Installer::InstallRoots roots;
+        roots.installPrefix = base.getChildFile ("programs");
+        roots.vst3Folder = base.getChildFile ("vst3");
+        roots.commonData = base.getChildFile ("common");
+        roots.userData = base.getChildFile ("config");
+        roots.desktop = base.getChildFile ("Desktop");
+        roots.applicationMenu = base.getChildFile ("applications");
+        roots.temporary = base.getChildFile ("tmp");
+
+        for (const auto& root : roots.all())
+            root.createDirectory();
+
+        return roots;
+    }
+
+    /** Keeps every report of a worker run, in order. */
+    struct RecordingReporter final : Installer::InstallWorker::Reporter
+    {
+        struct Progress { double value; juce::String text; };
+        struct ArchiveProgress { double value; int entry; int numEntries; };
+
+        void progressChanged (double value, const juce::String& text) override { progress.push_back ({ value, text }); }
+        void archiveProgressChanged (double value, int entry, int n) override { archive.push_back ({ value, entry, n }); }
+        void operationFailed (const juce::String& message) override { failures.add (message); }
+
+        void installFinished (const Installer::InstallManifest& m, const juce::File& folder) override
+        {
+            manifest = m;
+            installFolder = folder;
+            ++installEnds;
+        }
+
+        void uninstallFinished() override { ++uninstallEnds; }
+
+        std::vector<Progress> progress;
+        std::vector<ArchiveProgress> archive;
+        juce::StringArray failures;
+        std::optional<Installer::InstallManifest> manifest;
+        juce::File installFolder;
+        int installEnds = 0, uninstallEnds = 0;
+    };
+
+    /** A worker over a payload and temporary roots, with its reporter. */
+    struct WorkerFixture
+    {
+        explicit WorkerFixture (std::shared_ptr<const Installer::PayloadSource> payloadToUse = makeTestPayload())
+            : payload (std::move (payloadToUse)), roots (makeRoots (temp.getFile())),
+              worker (*payload, roots, reporter, [this] { return stopRequested; })
+        {
+        }
+
+        juce::File installFolder() const { return roots.defaultInstallFolder(); }
+
+        TempFolder temp;
+        std::shared_ptr<const Installer::PayloadSource> payload;
+        Installer::InstallRoots roots;
+        RecordingReporter reporter;
+        bool stopRequested = false;
+        Installer::InstallWorker worker;
+    };
+}

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Installer/InstallerTestSupport.h"
+#include "Host/FaceWindow.h"
+#include "Window/MainComponent.h"
+
+using namespace Velmora::Testing;
+namespace Installer = Velmora::Installer;
+using MainComponent = AllInOneInstaller::MainComponent;
+
+namespace
+{
+    /** The window's services over temporary roots, with every outside effect recorded. */
+    struct WindowFixture
+    {
+        explicit WindowFixture (std::shared_ptr<const Installer::PayloadSource> payload = makeTestPayload())
+            : roots (makeRoots (temp.getFile()))
+        {
+            services.roots = roots;
+            services.payload = std::move (payload);
+            services.canWriteTo = [this] (const juce::File& f) { return ! f.getFullPathName().startsWith (readOnly.getFullPathName()); };
+            services.launch = [this] (const juce::File& program) { launched.add (program); };
+            services.quit = [this] { ++quits; };
+            services.chooseFolder = [this] (const juce::File&, std::function<void (const juce::File&)> chosen) { chosen (chosenFolder); };
+        }
+
+        std::unique_ptr<MainComponent> makeComponent() { return std::make_unique<MainComponent> (services); }
+
+        TempFolder temp;
+        Installer::InstallRoots roots;
+        Installer::InstallerServices services;
+        juce::File readOnly { "/nonexistent-read-only" };
+        juce::File chosenFolder;
+        juce::Array<juce::File> launched;
+        int quits = 0;
+    };
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
+    void click (Mouse& mouse, juce::Button& button)
+    {
+        mouse.click (button, button.getLocalBounds().getCentre());
+    }
+
+    juce::String statusOf (MainComponent& c) { return c.getStatusLabel().getText(); }
+    juce::Colour statusColourOf (MainComponent& c) { return c.getStatusLabel().findColour (juce::Label::textColourId); }
+
+    struct ButtonRow { juce::String install; bool installEnabled; bool uninstallShown; bool uninstallEnabled; juce::String cancel; bool barShown; };
+
+    void expectRow (MainComponent& c, const ButtonRow& row, const char* state)
+    {
+        EXPECT_EQ (c.getInstallButton().getButtonText(), row.install) << state;
+        EXPECT_EQ (c.getInstallButton().isEnabled(), row.installEnabled) << state;
+        EXPECT_EQ (c.getUninstallButton().isVisible(), row.uninstallShown) << state;
+        EXPECT_EQ (c.getUninstallButton().isEnabled(), row.uninstallEnabled) << state;
+        EXPECT_EQ (c.getCancelButton().getButtonText(), row.cancel) << state;
+        EXPECT_EQ (c.getProgressBar().isVisible(), row.barShown) << state;
+        EXPECT_EQ (c.getBrowseButton().isEnabled(), ! c.isBusy()) << state;
+        EXPECT_EQ (c.getLocationField().isEnabled(), ! c.isBusy()) << state;
+    }
+}
+
+TEST (InstallerWindow, ButtonsFollowTheStatesOfAnInstallAndAnUninstall)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    WindowFixture f;
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+    Mouse mouse;
+
+    expectRow (*component, { "Install Velmora", true, false, false, "Cancel", false }, "fresh");
+    EXPECT_EQ (statusOf (*component), "Click Install to begin. This will install Velmora and all engine files.");
+    EXPECT_EQ (component->getLocationField().getText(), f.roots.defaultInstallFolder().getFullPathName());
+    EXPECT_EQ (component->getInstallButton().getX(), 184);
+
+    click (mouse, component->getInstallButton());
+    expectRow (*component, { "Install Velmora", false, false, false, "Cancel", true }, "installing");
+    EXPECT_EQ (statusOf (*component), "Installing Velmora 2.5...");
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! component->isBusy(); }));
+    expectRow (*component, { "Launch Velmora", true, true, true, "Close", false }, "installed");
+    EXPECT_EQ (statusOf (*component), "Installation complete.");
+    EXPECT_EQ (statusColourOf (*component), juce::Colour (0xff44dd88));
+    EXPECT_EQ (component->getInstallButton().getX(), 113);
+    EXPECT_DOUBLE_EQ (component->getProgress(), 1.0);
+
+    const auto snapshot = component->createComponentSnapshot (component->getLocalBounds());
+    const auto shot = getArtefactsFolder().getChildFile ("installer-window-installed.png");
+    shot.deleteFile();
+    juce::FileOutputStream out (shot);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+
+    click (mouse, component->getUninstallButton());
+    expectRow (*component, { "Launch Velmora", false, true, false, "Cancel", true }, "uninstalling");
+    EXPECT_EQ (statusOf (*component), "Uninstalling Velmora...");
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! component->isBusy(); }));
+    expectRow (*component, { "Install Velmora", true, false, false, "Close", false }, "removed");
+    EXPECT_EQ (statusOf (*component), "Uninstall completed successfully.");
+    EXPECT_FALSE (f.roots.defaultInstallFolder().getChildFile ("Velmora").exists());
+    EXPECT_EQ (f.quits, 0);
+}
+
+TEST (InstallerWindow, DetectsAnInstallationAndLaunchesItsProgram)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    struct Case { const char* label; bool raisedRights; bool offersLaunch; };
+
+    for (const auto& c : { Case { "as the user", false, true }, Case { "as root", true, false } })
+    {
+        WindowFixture f;
+        f.services.runsWithRaisedRights = c.raisedRights;
+        const auto folder = f.temp.getFile().getChildFile ("elsewhere/Velmora");
+
+        RecordingReporter reporter;
+        Installer::InstallWorker (*f.services.payload, f.roots, reporter, nullptr).performInstall (folder);
+        ASSERT_EQ (reporter.installEnds, 1) << c.label;
+
+        auto component = f.makeComponent();
+        FaceWindow window (*component);
+        Mouse mouse;
+
+        EXPECT_EQ (statusOf (*component), "Detected install at " + folder.getFullPathName() + ".") << c.label;
+        EXPECT_EQ (component->getLocationField().getText(), folder.getFullPathName()) << c.label;
+        EXPECT_TRUE (component->getUninstallButton().isVisible()) << c.label;
+        EXPECT_EQ (component->getInstallButton().isVisible(), c.offersLaunch) << c.label;
+
+        if (c.offersLaunch)
+        {
+            EXPECT_EQ (component->getInstallButton().getButtonText(), "Launch Velmora");
+            click (mouse, component->getInstallButton());
+            ASSERT_EQ (f.launched.size(), 1);
+            EXPECT_EQ (f.launched[0], folder.getChildFile ("Velmora"));
+            EXPECT_EQ (f.quits, 1);
+        }
+    }
+}
+
+TEST (InstallerWindow, ANotWritableRootWarnsAndDisablesInstall)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    WindowFixture f;
+    f.readOnly = f.roots.installPrefix;
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+    Mouse mouse;
+
+    const juce::String warning ("The install location is not writable. Choose a folder you can write to, "
+                                "or run this installer with the rights to write there.");
+    EXPECT_EQ (statusOf (*component), warning);
+    EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffffa500));
+    EXPECT_FALSE (component->getInstallButton().isEnabled());
+
+    const auto snapshot = component->createComponentSnapshot (component->getLocalBounds());
+    const auto shot = getArtefactsFolder().getChildFile ("installer-window-not-writable.png");
+    shot.deleteFile();
+    juce::FileOutputStream out (shot);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+
+    // Browsing to a folder that can be written enables Install again.
+    f.chosenFolder = f.temp.getFile().getChildFile ("mine");
+    click (mouse, component->getBrowseButton());
+    EXPECT_EQ (component->getLocationField().getText(), f.chosenFolder.getFullPathName());
+    EXPECT_TRUE (pumpUntil ([&] { return component->getInstallButton().isEnabled(); }, 2000));
+    EXPECT_EQ (statusOf (*component), "Click Install to begin. This will install Velmora and all engine files.");
+}
+
+TEST (InstallerWindow, RejectsABlankLocationAndShowsFailures)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    auto payload = makeTestPayload();
+    payload->remove (Installer::programPayload);
+    WindowFixture f (payload);
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+    Mouse mouse;
+
+    component->getLocationField().setText ("   ", true);
+    click (mouse, component->getInstallButton());
+    EXPECT_EQ (statusOf (*component), "Please choose a valid install location.");
+    EXPECT_FALSE (component->isBusy());
+
+    component->getLocationField().setText (f.roots.defaultInstallFolder().getFullPathName(), true);
+    click (mouse, component->getInstallButton());
+    ASSERT_TRUE (pumpUntil ([&] { return ! component->isBusy(); }));
+
+    EXPECT_EQ (statusOf (*component), "Installation failed: Failed to extract Velmora");
+    EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffff4500));
+    expectRow (*component, { "Install Velmora", true, false, false, "Close", false }, "failed");
+
+    // Uninstall without a manifest is stopped before any work.
+    component->startUninstall();
+    EXPECT_EQ (statusOf (*component), "No existing installation found.");
+    EXPECT_FALSE (component->isBusy());
+}
+
+TEST (InstallerWindow, CancelQuitsOnceTheWorkerHasStopped)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    WindowFixture f;
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+    Mouse mouse;
+
+    click (mouse, component->getInstallButton());
+    click (mouse, component->getCancelButton());
+    ASSERT_TRUE (pumpUntil ([&] { return f.quits > 0; }));
+
+    EXPECT_EQ (f.quits, 1);
+    EXPECT_FALSE (component->isThreadRunning());
+
+    // Whatever was written is whole: no temporary file is left anywhere below the roots.
+    for (const auto& file : f.temp.getFile().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
+}

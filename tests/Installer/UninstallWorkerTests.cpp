@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Installer/InstallerTestSupport.h"
+
+using namespace Velmora::Testing;
+namespace Installer = Velmora::Installer;
+
+namespace
+{
+    // Every file and folder below `root`, as paths relative to it.
+    juce::StringArray treeBelow (const juce::File& root)
+    {
+        juce::StringArray paths;
+
+        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            paths.add (f.getRelativePathFrom (root));
+
+        paths.sort (false);
+        return paths;
+    }
+}
+
+TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
+{
+    WorkerFixture f;
+    const auto base = f.temp.getFile();
+    const auto before = treeBelow (base);
+
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    // What the user adds: a saved GUI template in the data folder, a file of their own in the
+    // install folder, another plug-in in the VST3 folder.
+    const auto data = f.roots.dataDirectory();
+    ASSERT_TRUE (data.getChildFile ("Templates/My Face.vlmraTemplate").create().wasOk());
+    ASSERT_TRUE (data.getChildFile ("Resources/Assets/mine.png").create().wasOk());
+    ASSERT_TRUE (f.installFolder().getChildFile ("notes.txt").create().wasOk());
+    ASSERT_TRUE (f.roots.vst3Folder.getChildFile ("Other.vst3").createDirectory().wasOk());
+
+    f.worker.performUninstall();
+    ASSERT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_EQ (f.reporter.uninstallEnds, 1);
+
+    const std::vector<std::pair<double, juce::String>> expected {
+        { 0.15, "Removing shortcuts..." }, { 0.35, "Removing application files..." },
+        { 0.55, "Removing plugins..." }, { 0.75, "Removing app data..." } };
+    ASSERT_EQ (f.reporter.progress.size(), 5 + expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (f.reporter.progress[5 + i].text, expected[i].second);
+
+    // Left: the roots, the user's files and the folders that hold them, and the asset copy
+    // beside the program's settings (which the uninstall leaves by design).
+    auto after = treeBelow (base);
+    after.removeString ("config/Velmora");
+    after.removeString ("config/Velmora/Assets");
+    after.removeString ("config/Velmora/Assets/knob.png");
+    after.removeString ("config/Velmora/Assets/Knobs");
+    after.removeString ("config/Velmora/Assets/Knobs/big knob.png");
+
+    auto expectedAfter = before;
+    expectedAfter.addArray ({ "config/Thornquill", "config/Thornquill/Velmora", "config/Thornquill/Velmora/Templates",
+                              "config/Thornquill/Velmora/Templates/My Face.vlmraTemplate",
+                              "config/Thornquill/Velmora/Resources", "config/Thornquill/Velmora/Resources/Assets",
+                              "config/Thornquill/Velmora/Resources/Assets/mine.png",
+                              "programs/Velmora", "programs/Velmora/notes.txt", "vst3/Other.vst3",
+                              "common/Thornquill", "common/Thornquill/Velmora" });
+    expectedAfter.sort (false);
+
+    EXPECT_EQ (after, expectedAfter) << "left: " << after.joinIntoString (", ");
+    EXPECT_FALSE (f.worker.readManifest().has_value());
+}
+
+TEST (UninstallWorker, WithoutAManifestFailsBeforeAnyWork)
+{
+    WorkerFixture f;
+    f.worker.performUninstall();
+
+    ASSERT_EQ (f.reporter.failures.size(), 1);
+    EXPECT_EQ (f.reporter.failures[0], "Uninstall failed: No install manifest found");
+    EXPECT_TRUE (f.reporter.progress.empty());
+}
+
+TEST (UninstallWorker, RefusesAManifestThatNamesAnythingOutsideItsFolders)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (Installer::InstallManifest&, const Installer::InstallRoots&)> tamper;
+        const char* reason;
+    };
+
+    const std::vector<Case> cases {
+        { "install folder is /", [] (auto& m, auto&) { m.installDir = juce::File ("/"); }, "never removes" },
+        { "install folder is home", [] (auto& m, auto&) { m.installDir = juce::File ("~"); }, "never removes" },
+        { "install folder is a root", [] (auto& m, auto& r) { m.installDir = r.installPrefix; }, "never removes" },
+        { "data folder is home", [] (auto& m, auto&) { m.dataDir = juce::File ("~"); }, "never removes" },
+        { "data folder is /", [] (auto& m, auto&) { m.dataDir = juce::File ("/"); }, "never removes" },
+        { "bundle is the VST3 folder", [] (auto& m, auto& r) { m.vst3Bundle = r.vst3Folder; }, "never removes" },
+        { "bundle elsewhere", [] (auto& m, auto& r) { m.fxVst3Bundle = r.userData.getChildFile ("Other"); }, "lies outside" },
+        { "bundle reached by ..", [] (auto& m, auto& r) { m.vst3Bundle = juce::File (r.vst3Folder.getFullPathName() + "/../config/Other"); },
+          "lies outside" },
+        { "shortcut elsewhere", [] (auto& m, auto& r) { m.shortcuts.set (0, r.userData.getChildFile ("x.desktop")); }, "lies outside" },
+    };
+
+    // A refused uninstall deletes nothing, so one installation serves every case.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1);
+    const auto installed = *f.worker.readManifest();
+
+    for (const auto& c : cases)
+    {
+        auto manifest = installed;
+        c.tamper (manifest, f.roots);
+        ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+
+        const auto before = treeBelow (f.temp.getFile());
+        const auto homeBefore = juce::File ("~").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+        RecordingReporter reporter;
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall();
+
+        ASSERT_EQ (reporter.failures.size(), 1) << c.label;
+        EXPECT_TRUE (reporter.failures[0].startsWith ("Uninstall failed: The install manifest names ")) << reporter.failures[0];
+        EXPECT_TRUE (reporter.failures[0].contains (c.reason)) << c.label << ": " << reporter.failures[0];
+        EXPECT_TRUE (reporter.failures[0].endsWith ("nothing was removed.")) << reporter.failures[0];
+        EXPECT_EQ (treeBelow (f.temp.getFile()), before) << c.label;
+        EXPECT_EQ (juce::File ("~").getNumberOfChildFiles (juce::File::findFilesAndDirectories), homeBefore) << c.label;
+    }
+}
+
+TEST (UninstallWorker, RefusesAListOfInstalledFilesThatLeavesTheDataFolder)
+{
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1);
+
+    const auto outside = f.temp.getFile().getChildFile ("precious.txt");
+    ASSERT_TRUE (outside.create().wasOk());
+    ASSERT_TRUE (f.roots.installedFilesList().appendText ("../../precious.txt\n"));
+
+    f.worker.performUninstall();
+
+    ASSERT_EQ (f.reporter.failures.size(), 1);
+    EXPECT_TRUE (f.reporter.failures[0].contains ("lies outside the data folder")) << f.reporter.failures[0];
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
+}
+
+TEST (UninstallWorker, SkipsListedPathsThatNoLongerExist)
+{
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1);
+
+    ASSERT_TRUE (f.roots.vst3Folder.getChildFile ("Velmora.vst3").deleteRecursively());
+    ASSERT_TRUE (f.roots.desktop.getChildFile ("Velmora.desktop").deleteFile());
+    ASSERT_TRUE (f.installFolder().deleteRecursively());
+
+    f.worker.performUninstall();
+
+    EXPECT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_EQ (f.reporter.uninstallEnds, 1);
+    EXPECT_FALSE (f.roots.vst3Folder.getChildFile ("VelmoraFX.vst3").exists());
+}
