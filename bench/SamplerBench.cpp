@@ -4,6 +4,11 @@
 // through the whole engine, once with every effect stage bypassed and once with the full chain.
 // Prints CPU time per second of audio and nanoseconds per voice-frame (one voice for one
 // output sample).
+//
+// Given a WAV and a standard MIDI file instead, it renders that MIDI (every track, with its tempo
+// map) through one layer that maps the WAV across all keys, and prints the same figures, so the
+// engine can be compared with other samplers on identical input:
+//   velmora_bench_sampler --wav piano.wav --midi song.mid [--root 60] [--rate 48000]
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerProcessor.h"
@@ -11,10 +16,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <vector>
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
+    double sampleRate = 48000.0; // the output rate (--rate)
     constexpr int blockSize = 512;
     constexpr int numVoices = 64;
     constexpr double audioSeconds = 100.0;
@@ -92,25 +99,53 @@ namespace
         int voices = 0;
     };
 
-    Result run (const juce::File& sampleFile, bool effects)
+    /** Renders `totalSamples` in blocks; `fillBlock (midi, start)` adds each block's events. */
+    template <typename FillBlock>
+    Result render (SamplerProcessor& engine, juce::int64 totalSamples, FillBlock&& fillBlock)
     {
-        SamplerProcessor engine (makeInstrument (sampleFile, effects));
-        engine.prepareSampler (sampleRate, blockSize, 0, 2);
-
         Result result;
         result.voices = engine.getSynthesiser().getNumVoices();
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
-
-        const auto totalSamples = (juce::int64) (audioSeconds * sampleRate);
         auto& synth = engine.getSynthesiser();
 
         for (juce::int64 start = 0; start < totalSamples; start += blockSize)
         {
             midi.clear();
+            fillBlock (midi, start);
 
+            const auto before = threadCpuSeconds();
+            engine.processBlock (buffer, midi);
+            result.cpuSeconds += threadCpuSeconds() - before;
+
+            int active = 0;
+            for (int v = 0; v < synth.getNumVoices(); ++v)
+                active += synth.getVoice (v)->isVoiceActive() ? 1 : 0;
+
+            result.voiceFrames += (double) active * blockSize;
+        }
+
+        return result;
+    }
+
+    void print (const char* label, const Result& r, double seconds)
+    {
+        std::printf ("%-24s voices %d  mean active %.1f  CPU %.2f ms per s of audio (%.2f %%)  %.2f ns per voice-frame\n",
+                     label, r.voices, r.voiceFrames / (seconds * sampleRate), r.cpuSeconds * 1000.0 / seconds,
+                     r.cpuSeconds / seconds * 100.0, r.voiceFrames > 0.0 ? r.cpuSeconds * 1.0e9 / r.voiceFrames : 0.0);
+    }
+
+    Result run (const juce::File& sampleFile, bool effects)
+    {
+        SamplerProcessor engine (makeInstrument (sampleFile, effects));
+        engine.prepareSampler (sampleRate, blockSize, 0, 2);
+
+        const auto totalSamples = (juce::int64) (audioSeconds * sampleRate);
+
+        return render (engine, totalSamples, [] (juce::MidiBuffer& midi, juce::int64 start)
+        {
             for (int k = 0; k < 64; ++k)
             {
                 // Key k sounds from k x 10 ms on, struck every 2 s.
@@ -129,25 +164,127 @@ namespace
                         midi.addEvent (juce::MidiMessage::noteOff (1, 36 + k), i);
                 }
             }
+        });
+    }
 
-            const auto before = threadCpuSeconds();
-            engine.processBlock (buffer, midi);
-            result.cpuSeconds += threadCpuSeconds() - before;
+    //==============================================================================
+    /** The file's channel events (every track merged) at output sample positions, in order. */
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> readMidiEvents (const juce::File& file, juce::String& error)
+    {
+        juce::FileInputStream in (file);
+        juce::MidiFile midiFile;
 
-            int active = 0;
-            for (int v = 0; v < synth.getNumVoices(); ++v)
-                active += synth.getVoice (v)->isVoiceActive() ? 1 : 0;
-
-            result.voiceFrames += (double) active * blockSize;
+        if (! in.openedOk() || ! midiFile.readFrom (in))
+        {
+            error = "cannot read the MIDI file " + file.getFullPathName();
+            return {};
         }
 
-        return result;
+        midiFile.convertTimestampTicksToSeconds();
+        std::vector<std::pair<juce::int64, juce::MidiMessage>> events;
+
+        for (int t = 0; t < midiFile.getNumTracks(); ++t)
+            for (const auto* holder : *midiFile.getTrack (t))
+                if (holder->message.isNoteOnOrOff() || holder->message.isController() || holder->message.isPitchWheel())
+                    events.emplace_back ((juce::int64) std::llround (holder->message.getTimeStamp() * sampleRate), holder->message);
+
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        return events;
+    }
+
+    /** One preset, one layer, the WAV across every key at its root; the whole file plays. */
+    juce::ValueTree makeInstrumentFromWav (const juce::File& wav, int rootNote, juce::String& error)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+
+        if (reader == nullptr || reader->lengthInSamples <= 0)
+        {
+            error = "cannot read the audio file " + wav.getFullPathName();
+            return {};
+        }
+
+        auto instrument = createInstrumentState();
+        auto preset = instrument.getChild (0);
+        auto sample = createSampleState (0, wav, rootNote, 0, 127, 0, 127);
+        const auto length = (int) std::min<juce::int64> (reader->lengthInSamples, std::numeric_limits<int>::max());
+        sample.setProperty (IDs::sampleLength, length, nullptr);
+        sample.setProperty (IDs::sampleEnd, (double) length, nullptr);
+        preset.getChild (0).appendChild (sample, nullptr);
+        preset.setProperty (IDs::synthMode, (int) poly, nullptr);
+        preset.setProperty (IDs::numVoices, numVoices, nullptr);
+        preset.setProperty (IDs::limiterOnOff, 0, nullptr);
+        return instrument;
+    }
+
+    int runFiles (const juce::File& wav, const juce::File& midiFile, int rootNote)
+    {
+        juce::String error;
+        const auto events = readMidiEvents (midiFile, error);
+        const auto instrument = error.isEmpty() ? makeInstrumentFromWav (wav, rootNote, error) : juce::ValueTree();
+
+        if (error.isNotEmpty())
+        {
+            std::fprintf (stderr, "velmora_bench_sampler: %s\n", error.toRawUTF8());
+            return 1;
+        }
+
+        // The last event, then two seconds for the releases.
+        const auto totalSamples = (events.empty() ? 0 : events.back().first) + (juce::int64) (2.0 * sampleRate);
+        const auto seconds = (double) totalSamples / sampleRate;
+
+        std::printf ("Sampler engine, %s mapped across all keys (root %d), %s: %zu events, %d-sample blocks, %.1f s at %.0f Hz\n",
+                     wav.getFileName().toRawUTF8(), rootNote, midiFile.getFileName().toRawUTF8(), events.size(),
+                     blockSize, seconds, sampleRate);
+
+        Result best;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            SamplerProcessor engine (instrument.createCopy());
+            engine.prepareSampler (sampleRate, blockSize, 0, 2);
+            size_t next = 0;
+
+            const auto r = render (engine, totalSamples, [&] (juce::MidiBuffer& midi, juce::int64 start)
+            {
+                for (; next < events.size() && events[next].first < start + blockSize; ++next)
+                    midi.addEvent (events[next].second, (int) (events[next].first - start));
+            });
+
+            if (attempt == 0 || r.cpuSeconds < best.cpuSeconds)
+                best = r;
+        }
+
+        print ("MIDI file:", best, seconds);
+        return 0;
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::File wav, midiFile;
+    int rootNote = 60;
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]), value (argv[i + 1]);
+
+        if (option == "--wav")       wav = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (option == "--midi") midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (option == "--root") rootNote = juce::jlimit (0, 127, value.getIntValue());
+        else if (option == "--rate") sampleRate = juce::jlimit (8000.0, 384000.0, value.getDoubleValue());
+        else
+        {
+            std::fprintf (stderr, "usage: %s [--wav FILE --midi FILE [--root NOTE] [--rate HZ]]\n", argv[0]);
+            return 64;
+        }
+    }
+
+    if (wav != juce::File() || midiFile != juce::File())
+        return runFiles (wav, midiFile, rootNote);
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora_sampler_bench");
     folder.createDirectory();
     const auto sampleFile = writeSample (folder);
@@ -166,10 +303,7 @@ int main()
                 best = r;
         }
 
-        std::printf ("%-24s voices %d  mean active %.1f  CPU %.2f ms per s of audio (%.2f %%)  %.2f ns per voice-frame\n",
-                     effects ? "full effect chain:" : "effects bypassed:", best.voices,
-                     best.voiceFrames / (audioSeconds * sampleRate), best.cpuSeconds * 1000.0 / audioSeconds,
-                     best.cpuSeconds / audioSeconds * 100.0, best.cpuSeconds * 1.0e9 / best.voiceFrames);
+        print (effects ? "full effect chain:" : "effects bypassed:", best, audioSeconds);
     }
 
     folder.deleteRecursively();

@@ -227,10 +227,15 @@ bool FontLibrary::isValidFontFile (const juce::File& file)
 
 juce::StringArray FontLibrary::getLibraryTypefaceNames()
 {
+    auto& library = Get();
     juce::StringArray names;
 
-    for (const auto& asset : Get().assets.assetFonts)
-        names.add (asset.getFullFontName());
+    {
+        const std::lock_guard<std::mutex> guard (library.m_mutex);
+
+        for (const auto& asset : library.assets.assetFonts)
+            names.add (asset.getFullFontName());
+    }
 
     names.sort (true);
     return names;
@@ -243,12 +248,13 @@ const std::vector<AssetFont>& FontLibrary::getAssetFonts()
 
 juce::Font FontLibrary::getFont (const juce::String& name, float height)
 {
-    const auto& library = Get();
+    auto& library = Get();
 
     if (library.defaultSystemFonts.contains (name))
         return juce::Font (name, juce::Font().getHeight(), juce::Font::plain).withHeight (height);
 
     const auto typeface = firstWordOf (name);
+    const std::lock_guard<std::mutex> guard (library.m_mutex);
 
     for (const auto& asset : library.assets.assetFonts)
         if (asset.getFullFontName() == name || asset.font.getTypefaceName() == typeface)
@@ -273,7 +279,9 @@ bool FontLibrary::importUserAssetFont (const juce::File& file)
     if (! asset.isValid())
         return false;
 
-    Get().assets.assetFonts.push_back (std::move (asset));
+    auto& library = Get();
+    const std::lock_guard<std::mutex> guard (library.m_mutex);
+    library.assets.assetFonts.push_back (std::move (asset));
     return true;
 }
 
@@ -302,12 +310,13 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
     for (const auto& name : getAllTypefaceNames (guiTree))
         names.addIfNotAlreadyThere (name.toString());
 
-    const auto& library = Get();
+    auto& library = Get();
 
     for (const auto& name : names)
     {
         juce::MemoryBlock bytes;
         juce::String extension;
+        const std::lock_guard<std::mutex> guard (library.m_mutex);
 
         const auto asset = std::find_if (library.assets.assetFonts.begin(), library.assets.assetFonts.end(),
                                          [&name] (const AssetFont& a) { return a.getFullFontName() == name; });
@@ -353,6 +362,7 @@ int FontLibrary::loadEmbeddedFonts (const juce::ValueTree& guiTree)
         if (! restored.asset.isValid())
             continue;
 
+        const std::lock_guard<std::mutex> guard (library.m_mutex);
         auto& list = library.restoredFonts;
         list.erase (std::remove_if (list.begin(), list.end(), [&] (const NamedFont& f) { return f.name == restored.name; }),
                     list.end());

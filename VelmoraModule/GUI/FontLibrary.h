@@ -51,8 +51,11 @@ public:
     Roboto for Roboto and for "Qualy". Anything else gives the framework's default font.
 
     Reference counted: the asset, restored and built-in fonts are present while at least one
-    reference is held (the desktop program and each plug-in take one). `addRef` and `removeRef`
-    may come from any thread; everything else runs on the message thread.
+    reference is held (the desktop program and each plug-in take one). The font lists are
+    shared by every plug-in instance in a process, and instances are built on whatever thread
+    the host chooses: every operation that changes or reads them holds the registry's mutex,
+    so they may come from any thread. `getAssetFonts` hands out the list itself and is for the
+    desktop program's message thread only.
 */
 class FontLibrary final
 {
@@ -114,7 +117,7 @@ private:
     std::vector<NamedFont> restoredFonts;
     std::vector<AssetFont> builtInFonts;
     juce::uint32 m_refCount = 0;
-    std::mutex m_mutex;
+    std::mutex m_mutex; // the reference count and every font list
 
     JUCE_DECLARE_NON_COPYABLE (FontLibrary)
     JUCE_DECLARE_NON_MOVEABLE (FontLibrary)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Midi/Arpeggiator.h"
+#include "Midi/BoundedMidiCopy.h"
 #include "Parameters/ParameterTables.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace
     int maxOctaves() noexcept { return lChoices[lArpOctaves].size(); }
 
     constexpr juce::uint8 stepVelocity = 100;
-    constexpr int reservedEventBytes = 8192;
 
     bool isNoteOn (const juce::uint8* data, int size) noexcept
     {
@@ -36,14 +36,14 @@ namespace
 
 Arpeggiator::Arpeggiator()
 {
-    incoming.ensureSize (reservedEventBytes);
+    incoming.ensureSize (Velmora::Midi::reservedCopyBytes);
 }
 
 void Arpeggiator::prepare (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
     currentSamplesPerBlock = samplesPerBlock;
-    incoming.ensureSize (reservedEventBytes);
+    incoming.ensureSize (Velmora::Midi::reservedCopyBytes);
     updateStepLength();
 }
 
@@ -124,8 +124,13 @@ void Arpeggiator::processMidi (juce::MidiBuffer& midi, int numSamples)
     updateStepLength();
 
     // A raw copy keeps events at any position (notes outside the block still count as keys).
+    // It never grows on this thread: what does not fit in its reserved room is counted and
+    // left out.
     incoming.clear();
-    incoming.data.addArray (midi.data.begin(), midi.data.size());
+
+    if (const auto dropped = Velmora::Midi::appendEventsWithin (midi, incoming, Velmora::Midi::reservedCopyBytes); dropped > 0)
+        droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
+
     midi.clear();
 
     const int lastPosition = std::max (0, numSamples - 1);

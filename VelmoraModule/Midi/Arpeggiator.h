@@ -23,7 +23,9 @@
 
     Real-time: `processMidi` neither allocates nor locks as long as the caller's buffer has room
     for the few note events the block gains; reserve it with `MidiBuffer::ensureSize` when
-    preparing (the framework's plug-in wrappers already do).
+    preparing (the framework's plug-in wrappers already do). Its own copy of the block's
+    events has a fixed room (`Velmora::Midi::reservedCopyBytes`); events beyond it are left
+    out and counted (`getNumDroppedEvents`).
 */
 class Arpeggiator final : public MidiProcessor
 {
@@ -51,6 +53,9 @@ public:
     void setGate (float fractionOfStep) noexcept;
 
     int getNoteDurationInSamples() const noexcept { return noteDurationInSamples; }
+
+    /** Events left out because a block held more than the copy's room. Any thread. */
+    int getNumDroppedEvents() const noexcept { return droppedEvents.load (std::memory_order_relaxed); }
 
 private:
     void addHeldNote (int note) noexcept;
@@ -90,6 +95,7 @@ private:
     bool endNoteAtBlockStart = false;
 
     juce::MidiBuffer incoming; // copy of the block's events, sized in prepare
+    std::atomic<int> droppedEvents { 0 };
     juce::Random randomGenerator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Arpeggiator)

@@ -4,8 +4,11 @@
 #include "Utils/CipherInputStream.h"
 #include "Utils/StatefulXOR.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace Dadaduzo::Chunks
 {
@@ -187,9 +190,20 @@ namespace
             if (! readCompressedInt (numProperties) || numProperties < 0 || (size_t) numProperties > left())
                 return false;
 
+            // A name given twice makes the framework compare the two values, converting
+            // between kinds where that is undefined (NaN or huge numbers to int); its own
+            // writer never repeats a name.
+            std::unordered_set<std::string_view> names;
+
             for (int i = 0; i < numProperties; ++i)
-                if (! skipString (false) || ! checkVar (depth + 1))
+            {
+                const auto* name = p;
+
+                if (! skipString (false)
+                    || ! names.emplace (reinterpret_cast<const char*> (name), (size_t) (p - name - 1)).second
+                    || ! checkVar (depth + 1))
                     return false;
+            }
 
             int numChildren = 0;
 
@@ -237,6 +251,25 @@ namespace
                 return mayBeEmpty;
 
             return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), length);
+        }
+
+        /** A little-endian IEEE double that is a number: the framework's reader compares
+            repeated properties by converting their values, which is undefined for NaN and
+            infinity, and no value of ours is ever one of them. */
+        bool skipFiniteDouble()
+        {
+            if (left() < 8)
+                return false;
+
+            std::uint64_t bits = 0;
+
+            for (int i = 0; i < 8; ++i)
+                bits |= (std::uint64_t) p[i] << (8 * i);
+
+            double value = 0.0;
+            std::memcpy (&value, &bits, sizeof (value));
+            p += 8;
+            return std::isfinite (value);
         }
 
         bool readCompressedInt (int& value)
@@ -292,7 +325,7 @@ namespace
             {
                 case int32:     return skip (4);
                 case int64:     return skip (8);
-                case float64:   return skip (8);
+                case float64:   return skipFiniteDouble();
                 case boolTrue:
                 case boolFalse: return true;
 

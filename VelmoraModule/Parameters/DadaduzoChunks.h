@@ -103,7 +103,8 @@ namespace Dadaduzo::Chunks
 
     /** True when `data` starts with one complete binary value tree (the framework's
         `ValueTree::writeToStream` form) whose every count and length fits the bytes there,
-        nested at most `maxDepth` deep. Such data reads back with bounded time and memory;
+        nested at most `maxDepth` deep, whose every floating-point value is a finite number
+        and whose nodes never name a property twice. Such data reads back with bounded time and memory;
         the framework's own reader trusts the counts and can allocate or loop without limit
         on damaged data. */
     bool isWellFormedValueTree (const void* data, size_t size, int maxDepth = 256);

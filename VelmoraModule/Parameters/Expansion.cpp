@@ -103,10 +103,12 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
                                              const juce::String& packAuthor, const juce::String& packVersion,
                                              const juce::String& packDescription, juce::String* errorMessage)
 {
-    if (const auto check = FileUtil::checkFolderName (packName); check.failed())
+    const auto folderName = folderNameFor (packName);
+
+    if (const auto check = FileUtil::checkFolderName (folderName); check.failed())
         return refuse (errorMessage, "Cannot create the expansion: " + check.getErrorMessage());
 
-    const auto folder = parent.getChildFile (folderNameFor (packName));
+    const auto folder = parent.getChildFile (folderName);
 
     if (folder.exists())
         return refuse (errorMessage, "Cannot create the expansion: \"" + folder.getFileName()

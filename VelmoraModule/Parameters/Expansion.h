@@ -40,9 +40,9 @@ public:
     /** Creates a new pack folder inside `parent`: the name with space / \ : * ? " < > |
         replaced by '_', its four subfolders and expansion.xml with a fresh UUID.
 
-        Refuses (invalid File, reason in `errorMessage` when given) a name that could leave
-        `parent` (see FileUtil::checkFolderName) and a name whose folder already exists, so an
-        existing pack is never overwritten. */
+        Refuses (invalid File, reason in `errorMessage` when given) a name whose folder name is
+        still no folder of its own (empty, "." or "..", see FileUtil::checkFolderName) and a
+        name whose folder already exists, so an existing pack is never overwritten. */
     static juce::File createExpansionFolder (const juce::File& parent, const juce::String& name,
                                              const juce::String& author, const juce::String& version,
                                              const juce::String& description,

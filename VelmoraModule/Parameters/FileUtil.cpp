@@ -47,21 +47,29 @@ namespace
 
         return true;
     }
+
+    /** `parent` / the safe form of `name`, or `parent` itself when nothing safe is left of
+        the name (empty, "." or ".."), so a location is always inside `parent`. */
+    juce::File safeChild (const juce::File& parent, const juce::String& name)
+    {
+        return checkFolderName (name).wasOk() ? parent.getChildFile (toSafeFolderName (name)) : parent;
+    }
+}
+
+juce::String toSafeFolderName (const juce::String& name)
+{
+    return name.replaceCharacters ("/\\:", "___");
 }
 
 juce::Result checkFolderName (const juce::String& name)
 {
-    if (name.trim().isEmpty())
+    const auto safe = toSafeFolderName (name);
+
+    if (safe.trim().isEmpty())
         return juce::Result::fail ("The name is empty.");
 
-    if (name.containsAnyOf ("/\\"))
-        return juce::Result::fail ("The name \"" + name + "\" contains a path separator (/ or \\).");
-
-    if (name.contains (".."))
-        return juce::Result::fail ("The name \"" + name + "\" contains \"..\".");
-
-    if (name.startsWithChar ('.'))
-        return juce::Result::fail ("The name \"" + name + "\" starts with a dot.");
+    if (safe == "." || safe == "..")
+        return juce::Result::fail ("The name \"" + name + "\" names no folder of its own.");
 
     return juce::Result::ok();
 }
@@ -88,7 +96,9 @@ juce::File getTemplatesDirectory()
 
 juce::File getAudioSettingsFile()
 {
-    const auto file = folder (Folder::programFiles).getChildFile ("Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
+    // Per user, not under the install prefix: the program writes it at every shut-down, and
+    // an install folder is not writable for the user who runs the program.
+    const auto file = folder (Folder::userApplicationData).getChildFile ("Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
 
     if (! file.exists())
         file.create();
@@ -141,9 +151,6 @@ juce::File getSamplesFile()
 
 juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName)
 {
-    if (! namesAreSafe ({ company }) || (pluginName.isNotEmpty() && ! namesAreSafe ({ pluginName })))
-        return {};
-
     if (auto found = findUpwards (executableFolder(), 8, { "Expansions", "Assets/Expansions" }); found != juce::File())
         return found;
 
@@ -152,16 +159,8 @@ juce::File getExpansionsFolder (const juce::String& company, const juce::String&
 
 juce::File getUserExpansionsFolder (const juce::String& company, const juce::String& pluginName)
 {
-    if (! namesAreSafe ({ company }) || (pluginName.isNotEmpty() && ! namesAreSafe ({ pluginName })))
-        return {};
-
     const auto documents = folder (Folder::userDocuments);
-    auto candidate = documents.getChildFile (company);
-
-    if (pluginName.isNotEmpty())
-        candidate = candidate.getChildFile (pluginName);
-
-    candidate = candidate.getChildFile ("Expansions");
+    const auto candidate = safeChild (safeChild (documents, company), pluginName).getChildFile ("Expansions");
 
     if (candidate.exists())
         return candidate;
@@ -175,12 +174,10 @@ juce::File getUserExpansionsFolder (const juce::String& company, const juce::Str
 
 juce::File getPluginSamplesFolder (const juce::String& company, const juce::String& instrumentName)
 {
-    if (! namesAreSafe ({ company, instrumentName }))
-        return {};
+    const auto appData = folder (Folder::userApplicationData);
+    const auto instrumentFolder = safeChild (safeChild (appData, company), instrumentName);
 
-    const auto instrumentFolder = folder (Folder::userApplicationData).getChildFile (company).getChildFile (instrumentName);
-
-    if (! instrumentFolder.isDirectory())
+    if (instrumentFolder != appData && ! instrumentFolder.isDirectory())
         instrumentFolder.createDirectory();
 
     return instrumentFolder.getChildFile ("Samples");
@@ -202,7 +199,8 @@ juce::File getPluginAppDataDir (const juce::String& manufacturer, const juce::St
     if (! namesAreSafe ({ manufacturer, pluginName }))
         return {};
 
-    const auto dir = folder (Folder::userApplicationData).getChildFile (manufacturer).getChildFile (pluginName);
+    const auto dir = folder (Folder::userApplicationData).getChildFile (toSafeFolderName (manufacturer))
+                                                          .getChildFile (toSafeFolderName (pluginName));
 
     if (! dir.isDirectory())
         dir.createDirectory();
@@ -223,10 +221,11 @@ juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::
         return inAppData;
 
     const auto moduleFolder = getCurrentModuleFile().getParentDirectory();
+    const auto name = toSafeFolderName (pluginName);
 
-    for (const auto& candidate : { moduleFolder.getChildFile (pluginName + ".rom"),
-                                   moduleFolder.getChildFile (pluginName + "_Data").getChildFile ("PluginData.rom"),
-                                   moduleFolder.getChildFile (pluginName + " Data").getChildFile ("PluginData.rom") })
+    for (const auto& candidate : { moduleFolder.getChildFile (name + ".rom"),
+                                   moduleFolder.getChildFile (name + "_Data").getChildFile ("PluginData.rom"),
+                                   moduleFolder.getChildFile (name + " Data").getChildFile ("PluginData.rom") })
         if (candidate.existsAsFile())
             return candidate;
 

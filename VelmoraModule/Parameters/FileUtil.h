@@ -10,15 +10,17 @@
     creates, one location; the caller tests existence otherwise.
 
     Names that come from outside (company, plug-in and instrument names) become folder names
-    here, so they are checked first: a name that could leave its parent folder gives an invalid
-    File and nothing is created.
+    here in their safe form (`toSafeFolderName`), so a name never reaches beyond its parent.
 
     Thread rules: any thread but the audio thread (they touch the file system); no shared state.
 */
 namespace FileUtil
 {
-    /** Ok when `name` can be used as one folder name inside a folder of ours: not empty, no
-        path separator, no "..", no leading dot. The failure text says what is wrong. */
+    /** The name as one folder name: every path separator (/ \\ :) replaced by '_'. */
+    juce::String toSafeFolderName (const juce::String& name);
+
+    /** Ok when the safe form of `name` names a folder of its own: not empty (or only spaces),
+        not "." and not "..". The failure text says what is wrong. */
     juce::Result checkFolderName (const juce::String& name);
 
     /** user application data / Thornquill / VelmoraAppData.xml; the folder Thornquill is
@@ -28,7 +30,7 @@ namespace FileUtil
     /** user application data / Thornquill / Velmora / Templates, created when missing. */
     juce::File getTemplatesDirectory();
 
-    /** program files / Thornquill / Velmora / Preferences / velmora_audio_preferences.xml;
+    /** user application data / Thornquill / Velmora / Preferences / velmora_audio_preferences.xml;
         created empty, with its folders, when it does not exist. */
     juce::File getAudioSettingsFile();
 
@@ -45,17 +47,18 @@ namespace FileUtil
         may not exist). */
     juce::File getSamplesFile();
 
-    /** The expansions folder next to the executable, else getUserExpansionsFolder. Invalid
-        when a name is refused by checkFolderName. */
+    /** The expansions folder next to the executable, else getUserExpansionsFolder. */
     juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName);
 
     /** documents / company / plug-in / Expansions (documents / company / Expansions for an empty
         plug-in name) when it exists, else documents / Velmora / Expansions when that exists,
-        else the first, created. Invalid when a name is refused by checkFolderName. */
+        else the first, created. Names are used in their safe form; one that checkFolderName
+        refuses is left out of the path. */
     juce::File getUserExpansionsFolder (const juce::String& company, const juce::String& pluginName);
 
     /** user application data / company / instrument / Samples; company / instrument is created
-        when missing, Samples is not. Invalid when a name is refused by checkFolderName. */
+        when missing, Samples is not. Names are used in their safe form; one that
+        checkFolderName refuses is left out of the path. */
     juce::File getPluginSamplesFolder (const juce::String& company, const juce::String& instrumentName);
 
     /** The running plug-in module (or program) file; the executable when the module's file
@@ -66,8 +69,8 @@ namespace FileUtil
         child Resources). Not created. */
     juce::File getBundleResourcesDir();
 
-    /** user application data / manufacturer / plug-in name, created when missing. Invalid when
-        a name is refused by checkFolderName. */
+    /** user application data / manufacturer / plug-in name (safe forms), created when missing.
+        Invalid when a name is refused by checkFolderName. */
     juce::File getPluginAppDataDir (const juce::String& manufacturer, const juce::String& pluginName);
 
     /** Where a plug-in finds its data container outside the bundle, first hit wins: the

@@ -9,6 +9,7 @@
 #include "Parameters/VUndoManager.h"
 #include "Parameters/WrapperSupport.h"
 
+#include <array>
 #include <iostream>
 
 namespace
@@ -122,6 +123,72 @@ namespace
         }
     }
 
+    /** What a property the PRESET node lacks reads as: the default of the record field it
+        feeds; the parameter table's default for the few values no record holds. */
+    const std::array<float, numCached>& cachedDefaults()
+    {
+        static const auto defaults = []
+        {
+            std::array<float, numCached> d {};
+            const auto table = [] (lIDs index) { return (float) lParamDefaultValues[(size_t) index]; };
+            const EffectParams effect;
+            const kvo::ADSRParameters adsr;
+            const LfoParameters lfo;
+            const FilterParameters filter;
+            const ChorusParameters chorus;
+            const PhaserParameters phaser;
+            const DelayParameters delay;
+            const ReverbParameters reverb;
+            const ConvolutionReverbParameters convolution;
+            const EqualizerParameters eq;
+            const DistortionParameters dist;
+            const CompressorParameters comp;
+            const FlangerParameters flanger;
+            const TremoloParameters tremolo;
+            const AutoPanParameters autoPan;
+            const ArpeggiatorParameters arp;
+            const SynthParameters synth;
+
+            d[cSynthMode] = table (lSynthMode);
+            d[cNumVoices] = table (lNumVoices);
+            d[cGlideTime] = table (lGlide);
+            d[cPitchBendRange] = table (lPitchBendRange);
+            d[cAttack] = adsr.attack; d[cDecay] = adsr.decay; d[cSustain] = adsr.sustain; d[cRelease] = adsr.release;
+            d[cLfoType] = (float) lfo.type; d[cLfoRate] = lfo.rate; d[cLfoDepth] = lfo.depth; d[cLfoRouting] = (float) lfo.routing;
+            d[cDriveOnOff] = effect.driveOnOff ? 1.0f : 0.0f; d[cDrive] = effect.drive;
+            d[cFilterType] = (float) filter.type; d[cFilterCutoff] = filter.cutoff; d[cFilterSlope] = (float) filter.slope;
+            d[cChorusMix] = chorus.mix; d[cChorusRate] = chorus.rate; d[cChorusDepth] = chorus.depth;
+            d[cPhaserMix] = phaser.mix; d[cPhaserRate] = phaser.rate; d[cPhaserDepth] = phaser.depth;
+            d[cPhaserFeedback] = phaser.feedback; d[cPhaserCenterFreq] = phaser.centerFreq;
+            d[cDelayMix] = delay.mix; d[cDelayTimeMSec] = delay.timeMSec; d[cDelayFeedbackPct] = delay.feedback;
+            d[cDelaySync] = delay.sync ? 1.0f : 0.0f; d[cDelayDivision] = (float) delay.division;
+            d[cReverbMix] = reverb.mix; d[cReverbSize] = reverb.size; d[cReverbDamping] = reverb.damping;
+            d[cConvReverbIR] = (float) convolution.ir; d[cConvReverbMix] = convolution.mix;
+            d[cEqLowFc] = eq.lowFc; d[cEqLowGain] = eq.lowGain; d[cEqLowQ] = eq.lowQ;
+            d[cEqMidFc] = eq.midFc; d[cEqMidGain] = eq.midGain; d[cEqMidQ] = eq.midQ;
+            d[cEqHighFc] = eq.highFc; d[cEqHighGain] = eq.highGain; d[cEqHighQ] = eq.highQ;
+            d[cDistInputGain] = dist.inputGain_dB; d[cDistOutputGain] = dist.outputGain_dB;
+            d[cDistFilterFrequency] = dist.filterFrequency; d[cDistFilterGain] = dist.filterGain_dB;
+            d[cCompressorThreshold] = comp.threshold; d[cCompressorRatio] = comp.ratio; d[cCompressorKnee] = comp.knee;
+            d[cCompressorAttack] = comp.attack; d[cCompressorRelease] = comp.release; d[cCompressorMakeup] = comp.makeup;
+            d[cCompressorMix] = comp.mix;
+            d[cFlangerMix] = flanger.mix; d[cFlangerRate] = flanger.rate; d[cFlangerDepth] = flanger.depth;
+            d[cFlangerFeedback] = flanger.feedback; d[cFlangerDelay] = flanger.delay;
+            d[cTremoloMix] = tremolo.mix; d[cTremoloRate] = tremolo.rate; d[cTremoloDepth] = tremolo.depth;
+            d[cTremoloWaveform] = (float) tremolo.waveform;
+            d[cAutoPanMix] = autoPan.mix; d[cAutoPanRate] = autoPan.rate; d[cAutoPanDepth] = autoPan.depth;
+            d[cGain] = effect.masterGain; d[cLimiterOnOff] = effect.limitOnOff ? 1.0f : 0.0f;
+            d[cArpMode] = (float) arp.mode; d[cArpEnabled] = effect.arpEnabled ? 1.0f : 0.0f;
+            d[cArpSpeed] = arp.speed; d[cArpOctaves] = (float) arp.octaves;
+            d[cSynthEnabled] = synth.enabled ? 1.0f : 0.0f; d[cSynthWaveform] = (float) synth.waveform;
+            d[cSynthPulseWidth] = synth.pulseWidth;
+            d[cVisualEQEnabled] = table (lVisualEQEnabled);
+            return d;
+        }();
+
+        return defaults;
+    }
+
     // Completed at construction in presets saved before these properties existed.
     struct Completion
     {
@@ -139,6 +206,18 @@ namespace
 }
 
 //==============================================================================
+float PresetParameters::getDefaultValue (const juce::Identifier& property)
+{
+    if (const auto which = findCached (property); which >= 0)
+        return cachedDefaults()[(size_t) which];
+
+    for (size_t index = 0; index < instIDs.size(); ++index)
+        if (instIDs[index] == property)
+            return (float) lParamDefaultValues[index];
+
+    return 0.0f;
+}
+
 PresetParameters::PresetParameters (const juce::ValueTree& state, int index)
     : presetState (state), presetIndex (index)
 {
@@ -176,8 +255,9 @@ void PresetParameters::syncParams()
 void PresetParameters::readCached (int which)
 {
     const auto& entry = cachedValues[which];
-    const auto newValue = entry.isSwitch ? (TreeValues::getBool (presetState, entry.id) ? 1.0f : 0.0f)
-                                         : TreeValues::getFloat (presetState, entry.id);
+    const auto fallback = cachedDefaults()[(size_t) which];
+    const auto newValue = entry.isSwitch ? (TreeValues::getBool (presetState, entry.id, fallback != 0.0f) ? 1.0f : 0.0f)
+                                         : TreeValues::getFloat (presetState, entry.id, fallback);
     cached[(size_t) which].store (newValue);
 }
 

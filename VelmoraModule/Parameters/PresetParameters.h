@@ -138,6 +138,10 @@ public:
     void setSynthParameters (SynthParameters params);
 
     // Getters of the atomic copies (any thread).
+    /** What `property` reads as in a PRESET node that lacks it: the default of the preset
+        record field it feeds, else the parameter table's default, else 0. */
+    static float getDefaultValue (const juce::Identifier& property);
+
     SynthMode getSynthMode() const noexcept;
     int getNumVoices() const noexcept;
     float getGlideTime() const noexcept;

@@ -183,7 +183,7 @@ SampleParameters::ResolvedFile resolve (const juce::ValueTree& sample, const Dec
             [&] { return Platform::findFileRecursivelyIgnoringCase (
                       Platform::getFolder (Platform::Folder::userDocuments).getChildFile ("Velmora"), fileName); },
             [&] { return existingChild (FileUtil::getPluginSamplesFolder (owner.company, owner.instrument), fileName); },
-            [&] { return existingChild (Platform::getRunningModuleFile().getParentDirectory(), fileName); },
+            [&] { return existingChild (Platform::getExecutableFile().getParentDirectory(), fileName); },
         };
 
         for (const auto& rule : rules)

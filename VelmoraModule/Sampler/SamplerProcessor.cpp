@@ -5,13 +5,16 @@
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/VLog.h"
+#include "Midi/BoundedMidiCopy.h"
 #include "Synth/VelmoraSynthVoice.h"
 
 
 namespace
 {
-    /** Room for the note events a block gains in the arpeggiator's copy of the host's MIDI. */
-    constexpr int arpeggiatorMidiBytes = 16384;
+    /** The copy of the host's MIDI the arpeggiator rewrites: the block's events (bounded like
+        every copy on the audio thread) and room for the notes the arpeggiator adds. */
+    constexpr int arpeggiatorNoteBytes = 2048;
+    constexpr int arpeggiatorMidiBytes = Velmora::Midi::reservedCopyBytes + arpeggiatorNoteBytes;
 
     constexpr double masterGainRampSeconds = 0.09;
 
@@ -149,8 +152,7 @@ juce::MidiBuffer& SamplerProcessor::runArpeggiator (juce::MidiBuffer& midi, cons
     if (preset.getArpEnabled())
     {
         // A copy with room reserved in prepare: the arpeggiator adds its notes to it.
-        arpeggiatorMidi.data.clearQuick();
-        arpeggiatorMidi.data.addArray (midi.data.begin(), midi.data.size());
+        copyBlockMidi (midi);
         arpeggiator.processMidi (arpeggiatorMidi, numSamples);
         arpeggiatorWasRunning = true;
         return arpeggiatorMidi;
@@ -165,10 +167,22 @@ juce::MidiBuffer& SamplerProcessor::runArpeggiator (juce::MidiBuffer& midi, cons
     arpeggiatorTail.clear();
     arpeggiator.processMidi (arpeggiatorTail, numSamples);
 
-    arpeggiatorMidi.data.clearQuick();
-    arpeggiatorMidi.data.addArray (midi.data.begin(), midi.data.size());
+    copyBlockMidi (midi);
     arpeggiatorMidi.addEvents (arpeggiatorTail, 0, -1, 0);
     return arpeggiatorMidi;
+}
+
+void SamplerProcessor::copyBlockMidi (const juce::MidiBuffer& midi) noexcept
+{
+    arpeggiatorMidi.data.clearQuick();
+
+    if (const auto dropped = Velmora::Midi::appendEventsWithin (midi, arpeggiatorMidi, Velmora::Midi::reservedCopyBytes); dropped > 0)
+        droppedMidiEvents.fetch_add (dropped, std::memory_order_relaxed);
+}
+
+int SamplerProcessor::getNumDroppedMidiEvents() const noexcept
+{
+    return droppedMidiEvents.load (std::memory_order_relaxed) + arpeggiator.getNumDroppedEvents();
 }
 
 void SamplerProcessor::processChain (juce::AudioBuffer<float>& buffer) noexcept

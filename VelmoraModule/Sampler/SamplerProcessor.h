@@ -132,6 +132,10 @@ public:
     // SampleParameters::Listener
     void samplePropertyChanged (int sampleIndex, int layerIndex, const juce::Identifier& propertyId) override;
 
+    /** MIDI events left out of a block because it held more than the arpeggiator's copies
+        have room for (about 1800 short events). Any thread. */
+    int getNumDroppedMidiEvents() const noexcept;
+
     static constexpr int numSynthVoices = 8;
     static constexpr double maxSampleLengthSeconds = 10.0;
 
@@ -144,6 +148,7 @@ private:
     static EffectParams makeEffectParams (const PresetParameters* preset) noexcept;
     void processChain (juce::AudioBuffer<float>& buffer) noexcept;
     juce::MidiBuffer& runArpeggiator (juce::MidiBuffer& midi, const PresetParameters& preset, int numSamples) noexcept;
+    void copyBlockMidi (const juce::MidiBuffer& midi) noexcept;
 
     void publishPreset();
     void registerWithCurrentPreset();
@@ -185,6 +190,7 @@ private:
 
     // Audio side.
     juce::MidiBuffer arpeggiatorMidi, arpeggiatorTail;
+    std::atomic<int> droppedMidiEvents { 0 };
     bool arpeggiatorWasRunning = false;
     kvo::ADSRParameters lastSoundEnvelope { -1.0f, -1.0f, -1.0f, -1.0f };
     kvo::ADSRParameters lastSynthEnvelope { -1.0f, -1.0f, -1.0f, -1.0f };

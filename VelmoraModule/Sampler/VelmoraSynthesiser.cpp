@@ -257,6 +257,16 @@ juce::SynthesiserVoice* VelmoraSynthesiser::findVoiceToSteal (juce::SynthesiserS
     return top != nullptr ? top : low;
 }
 
+void VelmoraSynthesiser::clearVoices()
+{
+    juce::OwnedArray<juce::SynthesiserVoice> removed;
+
+    {
+        const juce::ScopedLock sl (lock);
+        removed.swapWith (voices);
+    }
+}
+
 void VelmoraSynthesiser::killAllVoices()
 {
     const juce::ScopedLock sl (lock);

@@ -36,6 +36,11 @@ public:
     /** Stops every voice at once (quick fade), under the lock. */
     void killAllVoices();
 
+    /** Removes every voice. Only the hand-over happens under the lock the audio thread waits
+        on; the voices are freed after it is released. Message thread. (Hides the framework's
+        version, which frees them under the lock.) */
+    void clearVoices();
+
     /** The lock held while a block renders and while sounds or voices change. */
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/Platform.h"
+#include "Utils/PlatformModuleOverride.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,7 @@ namespace
     {
         std::mutex lock;
         std::array<juce::File, numFolders> folders;
+        juce::File runningModule;
     };
 
     Overrides& getOverrides()
@@ -129,8 +131,23 @@ void setFolderOverride (Folder kind, const juce::File& folder)
     overrides.folders[static_cast<size_t> (kind)] = folder;
 }
 
+void setRunningModuleOverride (const juce::File& module)
+{
+    auto& overrides = getOverrides();
+    const std::lock_guard<std::mutex> guard (overrides.lock);
+    overrides.runningModule = module;
+}
+
 juce::File getRunningModuleFile()
 {
+    {
+        auto& overrides = getOverrides();
+        const std::lock_guard<std::mutex> guard (overrides.lock);
+
+        if (overrides.runningModule != juce::File())
+            return overrides.runningModule;
+    }
+
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 

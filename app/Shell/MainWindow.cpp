@@ -1,21 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/MainWindow.h"
 
-MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title,
+#include "Shell/MainComponent.h"
+#include "Shell/Startup/StartupLog.h"
+
+MainWindow::MainWindow (const juce::String& name, juce::ValueTree state, ShellServices services)
+    : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel()
                           .findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
 {
+    writeStartupLog ("MainWindow::MainWindow begin");
     setUsingNativeTitleBar (true);
-    setContentOwned (new juce::Component(), false);
+    writeStartupLog ("MainWindow setUsingNativeTitleBar done");
+
+    auto* hub = new MainComponent (std::move (state), this, std::move (services));
+    writeStartupLog ("MainComponent ctor done");
+    setContentOwned (hub, true);
+    writeStartupLog ("MainWindow setContentOwned done");
+
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     centreWithSize (initialWidth, initialHeight);
     setVisible (true);
+    writeStartupLog ("MainWindow setVisible done");
+}
+
+MainComponent* MainWindow::getMainComponent() const
+{
+    return dynamic_cast<MainComponent*> (getContentComponent());
 }
 
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    if (onCloseRequested)
+        onCloseRequested();
+    else if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
 }

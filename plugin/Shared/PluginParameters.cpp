@@ -66,6 +66,11 @@ namespace
     }
 }
 
+juce::NormalisableRange<float> getLayerRange (int kind)
+{
+    return layerRange (juce::jlimit (0, (int) lNumLayerParams - 1, kind));
+}
+
 const juce::String& getIdentifier (int index)
 {
     jassert (juce::isPositiveAndBelow (index, numParameters));

@@ -33,6 +33,11 @@ namespace PluginParameters
 
     bool isLayerParameter (int index) noexcept;
 
+    /** The range of a layer setting (`lLayerIDs`, Key Range excluded) as its host parameters
+        and the face's layer-linked controls use it: the link table's range, but semitones
+        for the pitch shift. */
+    juce::NormalisableRange<float> getLayerRange (int kind);
+
     /** True for 0 to 178: the parameter names a property of the current preset. */
     bool isPresetProperty (int index) noexcept;
 

@@ -14,6 +14,9 @@
 
 namespace
 {
+    /** Set on a host's thread while it restores a state there (see setStateInformation). */
+    thread_local bool isRestoringOffMessageThread = false;
+
     const juce::Identifier stateType { "Velmora_Plugin_State" };
     const juce::Identifier paramNodeType { "PARAM" };
     const juce::Identifier paramIdProperty { "id" };
@@ -83,6 +86,22 @@ namespace
         }
     }
 
+    /** What the layer wrapper reads for a property its LAYER node lacks. */
+    float layerDefault (LayerParameters& layer, int layerParameter)
+    {
+        switch (layerParameter)
+        {
+            case lLayerPan:        return layer.getLayerPan();
+            case lLayerAttackPct:  return layer.getAttackPct();
+            case lLayerDecayPct:   return layer.getDecayPct();
+            case lLayerSustainPct: return layer.getSustainPct();
+            case lLayerReleasePct: return layer.getReleasePct();
+            case lLayerPitchShift: return 0.0f; // what the wrapper completes an older layer with
+            case lLayerGain:
+            default:               return layer.getLayerGain();
+        }
+    }
+
     juce::String buildIdentity()
     {
         return juce::String ("--- BINARY IDENTITY: ") + __DATE__ + " " + __TIME__ + " ---";
@@ -101,6 +120,33 @@ namespace
                 lock = std::make_unique<juce::MessageManagerLock>();
         }
     };
+
+    /** True on the message thread, and where there is none at all (nothing else could
+        apply a state later). */
+    bool isOnMessageThread()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
+
+    /** The child of `type` at `position` among the children of that type, or invalid. */
+    juce::ValueTree childOfTypeAt (const juce::ValueTree& parent, const juce::Identifier& type, int position)
+    {
+        int count = 0;
+
+        for (const auto& child : parent)
+            if (child.hasType (type) && count++ == position)
+                return child;
+
+        return {};
+    }
+
+    /** The PRESET a project tree (VELMORA_STATE) has selected, or invalid. */
+    juce::ValueTree selectedPresetOf (const juce::ValueTree& project)
+    {
+        const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);
+        return childOfTypeAt (instrumentState, IDs::PRESET, TreeValues::getInt (instrumentState, IDs::selectedPresetIndex, -1));
+    }
 
     /** The name of the PRESET child at `position` among the PRESET children, or empty. */
     juce::String presetNameAt (const juce::ValueTree& instrumentState, int position)
@@ -134,7 +180,12 @@ class VelmorAudioProcessor::PendingChangeTimer final : public juce::Timer
 {
 public:
     explicit PendingChangeTimer (VelmorAudioProcessor& o) : owner (o) {}
-    void timerCallback() override { owner.applyPendingParameterChanges(); }
+    void timerCallback() override
+    {
+        const std::lock_guard<std::recursive_mutex> guard (owner.handOffLock);
+        owner.applyPendingParameterChanges();
+        owner.applyPendingState();
+    }
 
 private:
     VelmorAudioProcessor& owner;
@@ -175,6 +226,15 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
         dadaduzoReader.reset();
         imageStore.clear();
     }
+
+    updateProgramName();
+
+    // Brings states restored from other threads in, also when no instrument was loaded.
+    if (pendingChangeTimer == nullptr)
+    {
+        pendingChangeTimer = std::make_unique<PendingChangeTimer> (*this);
+        pendingChangeTimer->startTimer (20);
+    }
 }
 
 void VelmorAudioProcessor::construct()
@@ -212,7 +272,14 @@ void VelmorAudioProcessor::construct()
 
     writeStepLog ("Step 8: Appending state to parameter tree");
     if (stored.isValid())
-        parameters.state.appendChild (stored, nullptr);
+    {
+        // The parameter state's timer flushes into its tree on the message thread, which may
+        // be running while a host builds us on its own thread: the tree with the project is
+        // put together aside and swapped in under the parameter state's own lock.
+        auto withProject = parameters.copyState();
+        withProject.appendChild (stored, nullptr);
+        parameters.replaceState (withProject);
+    }
 
     writeStepLog ("Step 9: Getting VELMORA_STATE");
     const auto project = parameters.state.getChildWithName (IDs::VELMORA_STATE);
@@ -259,6 +326,7 @@ void VelmorAudioProcessor::construct()
         instrument->addListener (this);
 
     writeStepLog ("Step 17: Adding parameter listeners");
+    stateHandOff.watch (project);
     registerParameterListeners();
 
     writeStepLog ("Step 18: Constructor complete - SUCCESS!");
@@ -347,6 +415,32 @@ void VelmorAudioProcessor::writeStepLog (const juce::String& message)
 const juce::String VelmorAudioProcessor::getName() const
 {
     return getPluginIdentityName();
+}
+
+const juce::String VelmorAudioProcessor::getProgramName (int)
+{
+    const std::lock_guard<std::mutex> lock (programNameLock);
+    return programName;
+}
+
+void VelmorAudioProcessor::updateProgramName()
+{
+    juce::String name;
+
+    if (auto* preset = getCurrentPreset())
+        name = preset->getPresetName();
+
+    if (name.isEmpty() && instrument != nullptr)
+        name = instrument->getInstrumentName();
+
+    if (name.isEmpty())
+        name = getName();
+
+    if (name.isEmpty())
+        name = "Default";
+
+    const std::lock_guard<std::mutex> lock (programNameLock);
+    programName = name;
 }
 
 bool VelmorAudioProcessor::acceptsMidi() const
@@ -482,12 +576,14 @@ std::vector<bool> VelmorAudioProcessor::getMidiNoteHasSamplesMapped() const
 void VelmorAudioProcessor::presetSelected (int)
 {
     syncParametersFromPreset();
+    updateProgramName();
 }
 
 void VelmorAudioProcessor::parameterArrived (int index) noexcept
 {
-    // A sync moving the parameter to the preset's value: nothing to write back.
-    if (isSyncingOnThisThread())
+    // A sync moving the parameter to the preset's value, or a restore that the message
+    // thread will write into its own preset: nothing to write back.
+    if (isSyncingOnThisThread() || isRestoringOffMessageThread)
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -595,17 +691,27 @@ void VelmorAudioProcessor::syncParametersFromPreset()
     const juce::ScopeGuard endOfSync { [&] { syncingThread.store (previousSyncingThread); } };
     const auto& tree = preset->getPresetState();
 
+    // A property the preset lacks (one added after the preset was made) reads as its default,
+    // never as whatever the previous preset left in the parameter.
     for (int i = 0; i < lNumParams; ++i)
-        if (const auto& property = instIDs[(size_t) i]; tree.hasProperty (property))
-            setParameterIfChanged (i, toParameterValue (i, tree.getProperty (property)));
+    {
+        const auto& property = instIDs[(size_t) i];
+        const auto stored = tree.hasProperty (property) ? tree.getProperty (property)
+                                                        : juce::var ((double) PresetParameters::getDefaultValue (property));
+        setParameterIfChanged (i, toParameterValue (i, stored));
+    }
 
     for (int i = PluginParameters::numGlobal; i < PluginParameters::numParameters; ++i)
     {
         const auto info = PluginParameters::getLayerInfo (i);
 
         if (auto* layer = preset->getLayerParameters (info.layerIndex))
-            if (const auto& property = layerProperty (info.ID); layer->layerState.hasProperty (property))
-                setParameterIfChanged (i, TreeValues::getFloat (layer->layerState, property));
+        {
+            const auto& property = layerProperty (info.ID);
+            setParameterIfChanged (i, layer->layerState.hasProperty (property)
+                                          ? TreeValues::getFloat (layer->layerState, property)
+                                          : layerDefault (*layer, info.ID));
+        }
     }
 }
 
@@ -617,22 +723,169 @@ juce::AudioProcessorEditor* VelmorAudioProcessor::createEditor()
 
 void VelmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const MessageThreadGuard guard;
-
-    // Changes still on their way to the preset belong in the saved project.
-    applyPendingParameterChanges();
-
-    if (const auto xml = parameters.copyState().createXml())
+    if (const auto xml = createStateXml())
         copyXmlToBinary (*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createStateXml()
+{
+    // Held against the timer's hand-over, never while waiting for anything else.
+    const std::lock_guard<std::recursive_mutex> guard (handOffLock);
+    auto project = stateHandOff.getProjectCopy();
+
+    if (isOnMessageThread())
+    {
+        // A state still waiting and changes still on their way to the preset belong in it.
+        applyPendingState();
+        applyPendingParameterChanges();
+        applyPendingState();
+        project = stateHandOff.getProjectCopy();
+    }
+    else if (const auto pending = stateHandOff.getPendingRestore(); pending.isValid())
+    {
+        return createPendingStateXml (pending);
+    }
+    else if (anyPendingChange.load (std::memory_order_acquire) && project.isValid())
+    {
+        // Changes the timer has not brought into the preset yet go into a copy of our own.
+        project = project.createCopy();
+        writePendingChangesInto (project);
+    }
+
+    // The parameter values from their atomics and the project from its copy: nothing here
+    // reads a tree the message thread may be changing.
+    auto xml = std::make_unique<juce::XmlElement> (stateType.toString());
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        auto* parameter = parameterAt (i);
+        auto* child = xml->createNewChildElement (paramNodeType.toString());
+        child->setAttribute (paramIdProperty, PluginParameters::getIdentifier (i));
+        child->setAttribute (paramValueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()));
+    }
+
+    if (project.isValid())
+        if (auto projectXml = project.createXml())
+            xml->addChildElement (projectXml.release());
+
+    return xml;
+}
+
+void VelmorAudioProcessor::writePendingChangesInto (juce::ValueTree& project) const
+{
+    auto preset = selectedPresetOf (project);
+
+    if (! preset.isValid())
+        return;
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        if (! pendingChange[(size_t) i].load (std::memory_order_acquire))
+            continue;
+
+        auto* parameter = parameterAt (i);
+        const auto value = parameter->convertFrom0to1 (parameter->getValue());
+
+        if (PluginParameters::isPresetProperty (i))
+        {
+            const auto& property = instIDs[(size_t) i];
+            preset.setProperty (property, toPropertyValue (i, value, preset.getProperty (property)), nullptr);
+        }
+        else if (PluginParameters::isLayerParameter (i))
+        {
+            const auto info = PluginParameters::getLayerInfo (i);
+
+            if (auto layer = childOfTypeAt (preset, IDs::LAYER, info.layerIndex); layer.isValid())
+                layer.setProperty (layerProperty (info.ID), (double) value, nullptr);
+        }
+    }
+}
+
+std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createPendingStateXml (const juce::ValueTree& pending) const
+{
+    // What the host gave; a parameter it gave no value for shows its saved preset's value,
+    // as it will once the message thread has selected that preset.
+    auto xml = pending.createXml();
+
+    if (xml == nullptr)
+        return xml;
+
+    const auto preset = selectedPresetOf (pending.getChildWithName (IDs::VELMORA_STATE));
+
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        const auto& id = PluginParameters::getIdentifier (i);
+        bool given = false;
+
+        for (auto* child : xml->getChildWithTagNameIterator (paramNodeType.toString()))
+            given = given || child->getStringAttribute (paramIdProperty) == id;
+
+        if (given)
+            continue;
+
+        auto* parameter = parameterAt (i);
+        auto value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+        if (PluginParameters::isPresetProperty (i))
+        {
+            const auto& property = instIDs[(size_t) i];
+            value = toParameterValue (i, preset.hasProperty (property) ? preset.getProperty (property)
+                                                                       : juce::var ((double) PresetParameters::getDefaultValue (property)));
+        }
+        else if (PluginParameters::isLayerParameter (i))
+        {
+            const auto info = PluginParameters::getLayerInfo (i);
+            const auto layer = childOfTypeAt (preset, IDs::LAYER, info.layerIndex);
+            value = TreeValues::getFloat (layer, layerProperty (info.ID), value);
+        }
+
+        auto* child = xml->createNewChildElement (paramNodeType.toString());
+        child->setAttribute (paramIdProperty, id);
+        child->setAttribute (paramValueProperty, (double) parameter->convertFrom0to1 (parameter->convertTo0to1 (value)));
+    }
+
+    return xml;
 }
 
 void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const MessageThreadGuard guard;
     const auto xml = data != nullptr && sizeInBytes > 0 ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    const auto saved = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 
-    if (xml == nullptr || ! restoreState (juce::ValueTree::fromXml (*xml)))
+    if (! saved.hasType (stateType))
+    {
         writeStepLog ("State refused: not a saved state of this plug-in");
+        return;
+    }
+
+    if (isOnMessageThread())
+    {
+        stateHandOff.clearPendingRestore();
+        restoreState (saved);
+        stateHandOff.refreshIfChanged();
+        return;
+    }
+
+    // Never wait for the message thread here: the host's UI thread may be waiting for us.
+    // The host sees the saved values at once; the message thread selects the preset and
+    // writes them into it.
+    stateHandOff.setPendingRestore (saved);
+
+    const juce::ScopedValueSetter<bool> notForThePreset (isRestoringOffMessageThread, true);
+    applySavedParameters (saved);
+}
+
+void VelmorAudioProcessor::applyPendingState()
+{
+    if (const auto pending = stateHandOff.takePendingRestore(); pending.isValid())
+    {
+        // The parameters already hold the saved values, which belong to the preset the state
+        // selects: back to the current preset's first, so the restore writes them there.
+        syncParametersFromPreset();
+        restoreState (pending);
+    }
+
+    stateHandOff.refreshIfChanged();
 }
 
 bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
@@ -652,8 +905,15 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
             const auto savedName = presetNameAt (savedInstrument, savedIndex);
             const auto names = instrument->getPresetNames();
 
-            // The container may have been exported again since: the name is the better guide.
-            auto target = savedName.isNotEmpty() ? names.indexOf (savedName) : -1;
+            // The saved position wins while it still holds a preset of the saved name (two
+            // presets may share a name); after a new export moved it, the name finds it.
+            auto target = -1;
+
+            if (juce::isPositiveAndBelow (savedIndex, instrument->getNumPresets())
+                && (savedName.isEmpty() || names[savedIndex] == savedName))
+                target = savedIndex;
+            else if (savedName.isNotEmpty())
+                target = names.indexOf (savedName);
 
             if (target < 0 && juce::isPositiveAndBelow (savedIndex, instrument->getNumPresets()))
                 target = savedIndex;
@@ -663,6 +923,12 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
         }
     }
 
+    applySavedParameters (saved);
+    return true;
+}
+
+void VelmorAudioProcessor::applySavedParameters (const juce::ValueTree& saved)
+{
     for (const auto& child : saved)
     {
         if (! child.hasType (paramNodeType))
@@ -685,8 +951,6 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
         if (std::isfinite (normalised) && normalised != parameter->getValue())
             parameter->setValueNotifyingHost (normalised);
     }
-
-    return true;
 }
 
 bool VelmorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -5,6 +5,7 @@
 #include "Shared/MeterRing.h"
 #include "Shared/PluginParameters.h"
 #include "Shared/PluginVariant.h"
+#include "Shared/StateHandOff.h"
 
 #include "EffectsProcessor.h"
 #include "GUI/SpectrumAnalysis.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** The audio processor of both plug-in templates, one per plug-in instance.
@@ -28,14 +30,18 @@
     binds the 240 host parameters to the current preset in both directions.
 
     Threads:
-    - message thread: construction, destruction, the editor, state calls, level reads, image
-      look-ups, preset selection and every write into the instrument tree;
+    - message thread: destruction, the editor, level reads, image look-ups, preset selection
+      and every write into the instrument tree after construction;
+    - construction on any thread (hosts build instances on their own threads): the project
+      tree is complete before it joins the parameter state, and no one else sees it until
+      the constructor returns;
     - host audio thread: `processBlock` (no allocation, no lock, no file I/O);
     - a host parameter change may arrive on any thread; off the message thread it only raises
       a flag, which a message-thread timer turns into the preset write;
-    - hosts call the state and life-cycle operations on their UI thread, which on Linux is not
-      the framework's message thread until an editor has been opened: those calls take the
-      message manager's lock, so the tree is never touched by two threads at once.
+    - the state calls on any thread, never waiting for the message thread (which may be
+      waiting for the caller): off it, a save reads the parameters' atomic values and the
+      project copy kept by `stateHandOff`, and a restore waits there until the timer
+      applies it on the message thread.
     Hand-offs to the face: the meter ring (atomic positions and samples), the analyser block
     (`analyser`: owned by the audio thread until it is ready, then by the face until it hands it
     back) and an atomic count of rendered samples that drives the meter fall.
@@ -67,7 +73,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The one program is named after the current preset, or the instrument when there is
+        none, or the plug-in: hosts list it and conformance checkers refuse an empty name. */
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
     /** The parameter state in the framework's binary XML form ("VC2!"): the parameter
@@ -81,6 +89,10 @@ public:
     /** Restores a state tree as setStateInformation does; false (and nothing changed) when the
         tree is not a plug-in state. Message thread. */
     bool restoreState (const juce::ValueTree& savedState);
+
+    /** Applies a state that arrived off the message thread, if one is waiting, and renews the
+        project copy that saves from other threads read. Message thread; the timer calls it. */
+    void applyPendingState();
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -164,11 +176,24 @@ private:
 
     void releaseEngine();
 
+    /** Names the program after the current preset (message thread); hosts read the copy
+        from any thread. */
+    void updateProgramName();
+    std::mutex programNameLock;
+    juce::String programName { "Default" };
+
     std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
     std::vector<std::unique_ptr<ParameterRelay>> relays;
     std::array<std::atomic<bool>, PluginParameters::numParameters> pendingChange {};
     std::atomic<bool> anyPendingChange { false };
     std::unique_ptr<PendingChangeTimer> pendingChangeTimer;
+    StateHandOff stateHandOff;
+    std::recursive_mutex handOffLock; // the timer's hand-over against saves from other threads
+
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    std::unique_ptr<juce::XmlElement> createPendingStateXml (const juce::ValueTree& pending) const;
+    void writePendingChangesInto (juce::ValueTree& project) const;
+    void applySavedParameters (const juce::ValueTree& savedState);
     std::atomic<juce::Thread::ThreadID> syncingThread { nullptr };
 
     // Meters: the ring is written by the audio thread; the ramps live on the message thread and

@@ -274,6 +274,18 @@ private:
     std::map<const juce::ComboBox*, Selector> selectors;
     juce::String vendorUrl, vendorName;
     VendorInfoPopup vendorInfo;
+    /** Keeps every browser toggle on exactly while the pop-over browser shows, whichever
+        toggle or label opened it. */
+    struct BrowserFollower final : juce::ComponentListener
+    {
+        explicit BrowserFollower (VView& v) : view (v) {}
+        void componentVisibilityChanged (juce::Component&) override { view.followBrowserVisibility(); }
+        VView& view;
+    };
+
+    void followBrowserVisibility();
+
+    BrowserFollower browserFollower { *this };
     std::unique_ptr<PresetBrowser> presetBrowser;
 
     SpectrumFrameComputer spectrumFrames;

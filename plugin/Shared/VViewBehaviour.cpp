@@ -174,9 +174,10 @@ void VView::handleToggleClick (const juce::ValueTree& node, juce::Button* button
 
     if (isBrowserToggleLink (link) || panel == presetBrowserPanel)
     {
-        // The browser switches its toggle off, with a click message, when it closes: that
-        // click must not open it again.
-        if (button != nullptr && button->getClickingTogglesState() && ! button->getToggleState())
+        // The browser switches its toggle off, with a click message, while it closes: that
+        // click must not open it again. Otherwise a toggle opens it, whatever state the
+        // toggle was left in; the toggles then follow the browser.
+        if (presetBrowser != nullptr && presetBrowser->isVisible())
             return;
 
         showPresetBrowser (button);
@@ -202,6 +203,7 @@ void VView::showPresetBrowser (juce::Button* button)
     if (presetBrowser == nullptr)
     {
         presetBrowser = std::make_unique<PresetBrowser> (button, processor, DialogStyleConfig::getShared());
+        presetBrowser->addComponentListener (&browserFollower);
         addChildComponent (*presetBrowser);
         presetBrowser->toFront (false);
     }
@@ -209,6 +211,27 @@ void VView::showPresetBrowser (juce::Button* button)
     presetBrowser->setBounds (getLocalBounds());
     presetBrowser->setVisible (true);
     presetBrowser->toFront (true);
+    followBrowserVisibility();
+}
+
+void VView::followBrowserVisibility()
+{
+    const auto shown = presetBrowser != nullptr && presetBrowser->isVisible();
+
+    for (const auto& [node, component] : nodeComponents)
+    {
+        if (! node.hasType (IDs::BUTTON))
+            continue;
+
+        auto* button = dynamic_cast<juce::Button*> (component);
+
+        if (button == nullptr || ! button->getClickingTogglesState())
+            continue;
+
+        if (isBrowserToggleLink (resolveParameterID (TreeValues::getString (node, IDs::linkID)))
+            || TreeValues::getString (node, IDs::panelId) == presetBrowserPanel)
+            button->setToggleState (shown, juce::dontSendNotification);
+    }
 }
 
 //==============================================================================

@@ -144,7 +144,7 @@ namespace
 void VView::setupLayerSlider (juce::Slider& slider, const LayerLinkInfo& link)
 {
     const auto kind = juce::jlimit (0, (int) lNumLayerParams - 1, link.ID);
-    const auto& range = lLayerParamRanges[(size_t) kind];
+    const auto range = PluginParameters::getLayerRange (kind);
 
     slider.setNormalisableRange ({ (double) range.start, (double) range.end, (double) range.interval, (double) range.skew });
     slider.setTextValueSuffix (layerParamSuffixString[(size_t) kind]);

@@ -6,6 +6,9 @@
 #include <VelmoraBinaryData.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Velmora;
 
 namespace
@@ -279,4 +282,37 @@ TEST_F (FontLibraryTest, FontsCarriedByATreeAreRestoredWhereTheAssetsLackThem)
     removeRef();
     addRef();
     EXPECT_TRUE (isDefaultFont (FontLibrary::getFont ("Studio Display", 18.0f)));
+}
+
+TEST_F (FontLibraryTest, RestoringFontsOnOneThreadWhileAnotherLooksThemUpIsSafe)
+{
+    // Plug-in instances are built on the host's thread while another instance's face looks
+    // fonts up on the message thread: the shared lists must never be read while they change.
+    addRef();
+
+    juce::ValueTree gui ("GUI");
+    juce::MemoryBlock bytes (VelmoraBinaryData::RobotoBold_ttf, (size_t) VelmoraBinaryData::RobotoBold_ttfSize);
+
+    for (int i = 0; i < 6; ++i)
+        gui.appendChild (juce::ValueTree ("FONT", { { "fontName", "Face " + juce::String (i) },
+                                                    { "fontData", bytes.toBase64Encoding() },
+                                                    { "fontFileExtension", ".ttf" } }), nullptr);
+
+    std::atomic<bool> done { false };
+
+    std::thread reader ([&]
+    {
+        while (! done.load())
+            for (int i = 0; i < 6; ++i)
+                FontLibrary::getFont ("Face " + juce::String (i), 12.0f);
+    });
+
+    // Each restore replaces the six fonts, erasing and appending to the list the reader walks.
+    for (int round = 0; round < 200; ++round)
+        EXPECT_EQ (FontLibrary::loadEmbeddedFonts (gui), 6);
+
+    done.store (true);
+    reader.join();
+
+    EXPECT_EQ (FontLibrary::getFont ("Face 5", 12.0f).getTypefaceName(), "Roboto");
 }

@@ -157,6 +157,56 @@ TEST_F (ControlBinding, LayerLinksWriteTheirLayer)
     view.getKnobs()[5]->setValue (50.0, juce::sendNotificationSync);   // nothing to write, nothing breaks
 }
 
+TEST_F (ControlBinding, LayerPitchShiftKnobsUseSemitonesOnEveryLayerAndKeepStoredValues)
+{
+    auto project = projectWith (makeGui());
+    auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
+
+    while (preset.getChildWithName (IDs::LAYER).isValid())
+        preset.removeChild (preset.getChildWithName (IDs::LAYER), nullptr);
+
+    // Layer 9 has no host parameter; layer 10 stores a value beyond any knob's range.
+    for (int i = 0; i < 11; ++i)
+        preset.appendChild (createLayerState (i, "Layer " + juce::String (i)), nullptr);
+
+    const auto firstLayer = preset.indexOf (preset.getChildWithName (IDs::LAYER));
+    preset.getChild (firstLayer + 9).setProperty (IDs::pitchShift, 7.0, nullptr);
+    preset.getChild (firstLayer + 10).setProperty (IDs::pitchShift, 500.0, nullptr);
+
+    auto gui = project.getChildWithName (IDs::GUI);
+
+    for (const auto* link : { "Layer 1 Pitch Shift", "Layer 9 Pitch Shift", "Layer 10 Pitch Shift" })
+        gui.appendChild (knob (link, 10, 10, true), nullptr);
+
+    auto processor = load (project);
+    VView view (*processor);
+    ASSERT_EQ (view.getKnobs().size(), 3u);
+
+    auto* hostParameter = processor->parameters.getParameter ("Layer 1 Pitch Shift");
+    ASSERT_NE (hostParameter, nullptr);
+    const auto hostRange = hostParameter->getNormalisableRange();
+
+    for (const auto& knobControl : view.getKnobs())
+    {
+        SCOPED_TRACE (knobControl->getName());
+        EXPECT_DOUBLE_EQ (knobControl->getMinimum(), (double) hostRange.start);
+        EXPECT_DOUBLE_EQ (knobControl->getMaximum(), (double) hostRange.end);
+    }
+
+    // Opening the face shows the stored semitones and writes nothing back.
+    EXPECT_DOUBLE_EQ (view.getKnobs()[1]->getValue(), 7.0);
+    pump();
+    auto currentLayers = currentPresetTree (*processor);
+    const auto currentFirst = currentLayers.indexOf (currentLayers.getChildWithName (IDs::LAYER));
+    EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 9)[IDs::pitchShift], 7.0);
+    EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 10)[IDs::pitchShift], 500.0);
+
+    // Turning the knob writes semitones into its layer.
+    view.getKnobs()[1]->setValue (-5.0, juce::sendNotificationSync);
+    pump();
+    EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 9)[IDs::pitchShift], -5.0);
+}
+
 TEST_F (ControlBinding, DropDownsSelectPresetsOrParameterChoices)
 {
     auto gui = makeGui();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/TestEnvironment.h"
 
+#include "Utils/TraceFile.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -56,6 +58,8 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     const Velmora::Testing::ScopedDisplayLock displayLock;
+    const auto startupLog = Velmora::TraceFile::locate ("Velmora_startup.log");
+    const auto logSizeBefore = startupLog.getSize();
     juce::ChildProcess program;
     ASSERT_TRUE (program.start (juce::String (VELMORA_APP_PATH), 0));
 
@@ -69,6 +73,29 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
 
     EXPECT_TRUE (shown);
     EXPECT_TRUE (program.isRunning());
+
+    // The application's own steps around the window's, in order (the window may show before
+    // the last of them is written).
+    juce::String text;
+
+    for (int i = 0; i < 100 && ! text.contains ("MainWindow ctor done") && program.isRunning(); ++i)
+    {
+        juce::Thread::sleep (100);
+        juce::FileInputStream log (startupLog);
+
+        if (log.openedOk() && log.setPosition (logSizeBefore))
+            text = log.readEntireStreamAsString();
+    }
+
+    int from = 0;
+
+    for (const auto* step : { "Main::initialise begin", "FontLibrary::addRef done", "createGreenDefaultAppState done",
+                              "MainWindow ctor begin", "MainComponent::MainComponent end", "MainWindow ctor done" })
+    {
+        const auto at = text.indexOf (from, juce::String (" ") + step + "\r\n");
+        EXPECT_GE (at, 0) << "missing or out of order: " << step << "\n" << text;
+        from = juce::jmax (from, at + 1);
+    }
 
     program.kill();
     XCloseDisplay (display);

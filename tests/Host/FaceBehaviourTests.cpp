@@ -553,6 +553,44 @@ TEST_F (FaceBehaviour, TogglesShowAndHidePanelsAndTheBrowser)
     EXPECT_TRUE (view.getKeyboards()[0]->isShadedAsNotMapped (40));
 }
 
+TEST_F (FaceBehaviour, EveryBrowserToggleFollowsTheBrowserWhicheverOpenedIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    auto processor = loadWithSamples (makeProject (makeFace()));
+    VView view (*processor);
+    FaceWindow window (view);
+    Mouse mouse;
+
+    auto& toggle = control<VButton> (view, *processor, browserButton);
+    auto& label = control<VLabel> (view, *processor, browserLabel);
+
+    // The label opens the browser first; the toggle shows it open.
+    mouse.click (label, label.getLocalBounds().getCentre());
+    auto* browser = view.getPresetBrowser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (browser->isVisible());
+    EXPECT_TRUE (toggle.getToggleState());
+
+    const auto besideThePanel = view.getLocalPoint (&toggle, toggle.getLocalBounds().getCentre());
+
+    // Each round: closed beside its panel (the toggle goes off), then one click opens it.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        mouse.click (view, besideThePanel);
+        pumpMessages (50);
+        EXPECT_FALSE (browser->isVisible());
+        EXPECT_FALSE (toggle.getToggleState());
+
+        mouse.click (toggle, toggle.getLocalBounds().getCentre());
+        pumpMessages (20);
+        EXPECT_TRUE (browser->isVisible());
+        EXPECT_TRUE (toggle.getToggleState());
+    }
+}
+
 TEST_F (FaceBehaviour, MetersAndAnalysersDrawTheLevelAndFrequencyPlayed)
 {
     auto processor = loadWithSamples (makeProject (makeFace()));

@@ -14,8 +14,11 @@
 #include <VelmoraBinaryData.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <functional>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -394,6 +397,168 @@ TEST_F (ProcessorTest, StateRoundTripRestoresThePresetAndTheParameters)
     EXPECT_NEAR ((double) preset.getChild (1)[IDs::layerGain], -12.0, 1.0e-4);
     EXPECT_DOUBLE_EQ ((double) preset[IDs::reverbMix], 150.0);
     EXPECT_TRUE ((bool) preset[IDs::delaySync]);
+}
+
+TEST_F (ProcessorTest, RestoringPicksTheSavedPositionAmongPresetsOfTheSameName)
+{
+    auto project = makeTestProject();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto twin = instrument.getChild (1).createCopy();
+        twin.setProperty (IDs::reverbMix, 10.0 + i, nullptr);
+        instrument.appendChild (twin, nullptr);   // "Bright" at 1, 2 and 3
+    }
+
+    struct Case { const char* label; int selected; std::function<void (juce::ValueTree&)> reexport; int expected; };
+    const Case cases[] = {
+        { "the saved position holds the name", 2, [] (juce::ValueTree&) {}, 2 },
+        { "the last of three", 3, [] (juce::ValueTree&) {}, 3 },
+        { "moved by a new export: the name finds it",
+          1, [] (juce::ValueTree& i) { i.moveChild (1, 0, nullptr); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::MemoryBlock saved;
+
+        {
+            auto processor = load (project);
+            processor->getInstrumentParameters()->selectPreset (c.selected);
+            processor->getStateInformation (saved);
+        }
+
+        auto exported = project.createCopy();
+        auto exportedInstrument = exported.getChildWithName (IDs::INSTRUMENT);
+        c.reexport (exportedInstrument);
+
+        auto restored = load (exported);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), c.expected);
+    }
+}
+
+TEST_F (ProcessorTest, APropertyThePresetLacksTakesItsDefaultNotThePreviousPresetsValue)
+{
+    auto project = makeTestProject();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.getChild (0).setProperty (IDs::arpSpeed, 5.0, nullptr);
+    instrument.getChild (0).setProperty (IDs::arpOctaves, 3, nullptr);
+    ASSERT_FALSE (instrument.getChild (1).hasProperty (IDs::arpSpeed));
+
+    auto processor = load (project);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), 5.0f);
+
+    processor->getInstrumentParameters()->selectPreset (1);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), (float) ArpeggiatorParameters().speed);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "arpOctaves"), (float) ArpeggiatorParameters().octaves);
+
+    // A saved and restored session does not write the first preset's value into the second.
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    auto restored = load (project);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+    EXPECT_NE ((double) presetTree (*restored).getProperty (IDs::arpSpeed, 1.0), 5.0);
+    EXPECT_FLOAT_EQ (restored->getCurrentPreset()->getArpeggiatorParameters().speed, 1.0f);
+}
+
+TEST_F (ProcessorTest, TheOneProgramIsNamedInBothTemplates)
+{
+    for (const auto variant : { PluginVariant::instrument, PluginVariant::effect })
+    {
+        SCOPED_TRACE (variant == PluginVariant::instrument ? "instrument" : "effect");
+
+        {
+            auto processor = load (makeTestProject(), variant);
+            ASSERT_EQ (processor->getNumPrograms(), 1);
+            EXPECT_EQ (processor->getProgramName (0), "Warm");
+
+            processor->getInstrumentParameters()->selectPreset (1);
+            EXPECT_EQ (processor->getProgramName (0), "Bright");
+        }
+
+        // Nameless presets fall back to the instrument's name; no container to the plug-in's.
+        auto project = makeTestProject();
+        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+        instrument.setProperty (IDs::instrumentName, "Studio Keys", nullptr);
+        instrument.getChild (0).setProperty (IDs::presetName, "", nullptr);
+        EXPECT_EQ (load (project, variant)->getProgramName (0), "Studio Keys");
+
+        container.deleteFile();
+        VelmorAudioProcessor bare (variant);
+        EXPECT_TRUE (bare.getProgramName (0).isNotEmpty());
+        EXPECT_EQ (bare.getProgramName (0), bare.getName());
+    }
+}
+
+TEST_F (ProcessorTest, ConstructionSaveAndRestoreOnAWorkerNeverWaitForTheMessageThread)
+{
+    // A host builds the plug-in and saves and restores it on a worker while its UI thread (here
+    // the message thread) waits for that worker without dispatching anything.
+    juce::MemoryBlock brightState;
+
+    {
+        auto source = load();
+        source->getInstrumentParameters()->selectPreset (1);
+        set (*source, "delayMix", 44.0f);
+        source->getStateInformation (brightState);
+    }
+
+    ASSERT_TRUE (writeContainer (container, makeTestProject()));
+
+    // Another instance keeps the message thread's timers busy flushing parameters.
+    auto neighbour = load();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<VelmorAudioProcessor> processor;
+        juce::MemoryBlock before, afterRestore;
+
+        auto worker = std::async (std::launch::async, [&]
+        {
+            processor = std::make_unique<VelmorAudioProcessor> (PluginVariant::instrument);
+            processor->getStateInformation (before);
+            processor->setStateInformation (brightState.getData(), (int) brightState.getSize());
+            processor->getStateInformation (afterRestore);
+        });
+
+        for (int i = 0; i < 20; ++i)
+            set (*neighbour, "gain", (float) -i);
+
+        const auto finished = worker.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+        EXPECT_TRUE (finished) << "the worker waited for the message thread";
+
+        while (worker.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        ASSERT_NE (processor, nullptr);
+
+        // The save made before the restore is the loaded instrument; the one after it, what
+        // the host gave, even before the message thread applied it.
+        const auto beforeTree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (before.getData(), (int) before.getSize()));
+        EXPECT_EQ ((int) beforeTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 0);
+        EXPECT_EQ (beforeTree.getNumChildren(), 241);
+
+        const auto afterTree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (afterRestore.getData(), (int) afterRestore.getSize()));
+        EXPECT_EQ ((int) afterTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 1);
+
+        // The message thread applies it at its next turn.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+        EXPECT_NEAR (valueOf (*processor, "delayMix"), 44.0f, 0.01f);
+        EXPECT_NEAR ((double) presetTree (*processor)[IDs::delayMix], 44.0, 0.01);
+
+        // And a save from a worker now carries the applied state.
+        juce::MemoryBlock later;
+        std::async (std::launch::async, [&] { processor->getStateInformation (later); }).wait();
+        const auto laterTree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (later.getData(), (int) later.getSize()));
+        EXPECT_EQ ((int) laterTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 1);
+        EXPECT_NEAR ((double) savedParameter (laterTree, "delayMix"), 44.0, 0.01);
+    }
 }
 
 TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)

@@ -799,9 +799,25 @@ TEST (DataContainer, DamagedInstrumentDataGivesAnInvalidTree)
     for (int i = 0; i < 100000; ++i)
         deep += std::string ("N\0\0\x01", 4);   // type "N", no properties, one child, ...
 
+    // Numbers that are none: the framework's parser converts values to compare repeated
+    // property names, which is undefined for them.
+    auto withNumber = [&] (double number)
+    {
+        juce::ValueTree t ("INSTRUMENT");
+        t.setProperty ("instrumentName", "Piano", nullptr);
+        t.addChild (juce::ValueTree ("PRESET").setProperty ("masterGain", number, nullptr), -1, nullptr);
+        return treeBytes (t);
+    };
+
     struct Case { const char* label; std::string data; };
     const Case cases[] = {
         { "empty", "" },
+        { "NaN number", withNumber (std::numeric_limits<double>::quiet_NaN()) },
+        { "infinite number", withNumber (std::numeric_limits<double>::infinity()) },
+        { "negative infinite number", withNumber (-std::numeric_limits<double>::infinity()) },
+        // Type "T", two properties both named "p" (int32 7 and int32 8), no children.
+        { "a property named twice", std::string ("T\0\x01\x02", 4) + std::string ("p\0\x01\x05\x01\x07\0\0\0", 9)
+                                        + std::string ("p\0\x01\x05\x01\x08\0\0\0", 9) + std::string ("\0", 1) },
         { "cut short", validBytes.substr (0, validBytes.size() - 3) },
         { "type without terminator", "INSTRUMENT" },
         { "huge property count", std::string ("T\0", 2) + hugeCount },

@@ -110,22 +110,42 @@ TEST (Expansion, PresetsBannerAndSkinAreFound)
     EXPECT_EQ (trees[1]["presetName"].toString(), "B");
 }
 
-TEST (Expansion, UnsafeOrExistingNamesAreRefusedAndNothingIsWritten)
+TEST (Expansion, NamesBecomeSafeFolderNamesAndOnlyNamelessOrExistingOnesAreRefused)
 {
     Testing::TempFolder temp;
     const auto parent = temp / "Expansions";
     ASSERT_TRUE (parent.createDirectory());
 
-    for (const auto* name : { "..", "../Escape", "a/b", "a\\b", ".hidden", "", "Back..Up" })
+    // Separators become underscores and the pack stays inside `parent`; only what names no
+    // folder of its own after that is refused.
+    struct Case { const char* name; const char* folder; };
+    const Case cases[] = {
+        { "AC/DC Kit", "AC_DC_Kit" }, { "../Escape", ".._Escape" }, { "a\\b", "a_b" },
+        { ".hidden", ".hidden" }, { "Back..Up", "Back..Up" },
+        { "..", nullptr }, { ".", nullptr }, { "", nullptr },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (name);
+        SCOPED_TRACE (c.name);
         juce::String error;
-        EXPECT_EQ (Expansion::createExpansionFolder (parent, name, "", "1.0", "", &error), juce::File());
-        EXPECT_TRUE (error.startsWith ("Cannot create the expansion")) << error;
+        const auto folder = Expansion::createExpansionFolder (parent, c.name, "", "1.0", "", &error);
+
+        if (c.folder == nullptr)
+        {
+            EXPECT_EQ (folder, juce::File());
+            EXPECT_TRUE (error.startsWith ("Cannot create the expansion")) << error;
+            continue;
+        }
+
+        EXPECT_EQ (folder, parent.getChildFile (c.folder));
+        Expansion pack;
+        ASSERT_TRUE (pack.loadFromFolder (folder));
+        EXPECT_EQ (pack.name, c.name);
     }
 
     EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    EXPECT_EQ (parent.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (parent.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
     EXPECT_FALSE ((temp / "expansion.xml").exists());
 
     // A second pack with the same folder name must not overwrite the first one's metadata.
@@ -186,10 +206,10 @@ TEST (ExpansionManager, CreatesListsAndDeletesPacks)
     EXPECT_EQ (listener.changes, 2);
 
     juce::String error;
-    EXPECT_EQ (manager.createExpansion ("../Outside", "", "", "", &error), nullptr);
+    EXPECT_EQ (manager.createExpansion ("..", "", "", "", &error), nullptr);
     EXPECT_TRUE (error.contains ("..")) << error;
     EXPECT_EQ (manager.getNumExpansions(), 2);
-    EXPECT_FALSE (root.getParentDirectory().getChildFile ("Outside").exists());
+    EXPECT_EQ (root.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A fresh manager sees the same packs, sorted by folder.
     ExpansionManager other;

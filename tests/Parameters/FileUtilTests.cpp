@@ -49,7 +49,7 @@ TEST (FileUtil, SettingsTemplatesAndAudioSettingsAreCreatedInTheirFolders)
     EXPECT_TRUE ((appData / "Thornquill/Velmora/Templates").isDirectory());
 
     const auto audio = FileUtil::getAudioSettingsFile();
-    EXPECT_EQ (audio, programFiles / "Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
+    EXPECT_EQ (audio, appData / "Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
     EXPECT_TRUE (audio.existsAsFile());
     EXPECT_EQ (audio.getSize(), 0);
 
@@ -163,45 +163,49 @@ TEST (FileUtil, PluginSamplesFolderCreatesOnlyTheInstrumentFolder)
     EXPECT_FALSE (samples.exists());
 }
 
-TEST (FileUtil, NamesThatCouldLeaveTheirFolderAreRefusedAndCreateNothing)
+TEST (FileUtil, NamesBecomeSafeFolderNamesAndLocationsStayInsideTheirFolders)
 {
     ScopedFolder appData (Folder::userApplicationData);
     ScopedFolder documents (Folder::userDocuments);
 
-    struct Case { const char* name; bool ok; };
+    // `folder` is the safe form; null where nothing safe is left of the name.
+    struct Case { const char* name; const char* folder; };
     const Case cases[] = {
-        { "Grand Piano", true }, { "Pads: Vol|2", true }, { "v1.2", true },
-        { "", false }, { "   ", false }, { "..", false }, { "../../etc", false }, { "a/b", false },
-        { "a\\b", false }, { ".hidden", false }, { ".", false }, { "x..y", false },
+        { "Grand Piano", "Grand Piano" }, { "Pads: Vol|2", "Pads_ Vol|2" }, { "v1.2", "v1.2" },
+        { "Keys 1/2", "Keys 1_2" }, { "a\\b", "a_b" }, { "../../etc", ".._.._etc" }, { ".hidden", ".hidden" },
+        { "x..y", "x..y" }, { "", nullptr }, { "   ", nullptr }, { "..", nullptr }, { ".", nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto check = FileUtil::checkFolderName (c.name);
-        EXPECT_EQ (check.wasOk(), c.ok);
+        EXPECT_EQ (check.wasOk(), c.folder != nullptr);
 
-        if (c.ok)
+        if (c.folder != nullptr)
+        {
+            EXPECT_EQ (FileUtil::toSafeFolderName (c.name), c.folder);
+            EXPECT_EQ (FileUtil::getPluginSamplesFolder ("Acme", c.name), appData / ("Acme/" + juce::String (c.folder) + "/Samples"));
+            EXPECT_EQ (FileUtil::getPluginSamplesFolder (c.name, "Piano"), appData / (juce::String (c.folder) + "/Piano/Samples"));
+            EXPECT_EQ (FileUtil::getUserExpansionsFolder (c.name, ""), documents / (juce::String (c.folder) + "/Expansions"));
+            EXPECT_EQ (FileUtil::getPluginAppDataDir ("Acme", c.name), appData / ("Acme/" + juce::String (c.folder)));
             continue;
+        }
 
+        // The location functions still give a place, leaving the name out; the others refuse.
         EXPECT_TRUE (check.getErrorMessage().isNotEmpty());
-        EXPECT_EQ (FileUtil::getPluginSamplesFolder ("Acme", c.name), juce::File());
-        EXPECT_EQ (FileUtil::getPluginSamplesFolder (c.name, "Piano"), juce::File());
-        EXPECT_EQ (FileUtil::getUserExpansionsFolder (c.name, ""), juce::File());
+        EXPECT_EQ (FileUtil::getPluginSamplesFolder ("Acme", c.name), appData / "Acme/Samples");
+        EXPECT_EQ (FileUtil::getPluginSamplesFolder (c.name, "Piano"), appData / "Piano/Samples");
+        EXPECT_EQ (FileUtil::getUserExpansionsFolder (c.name, "Pads"), documents / "Pads/Expansions");
         EXPECT_EQ (FileUtil::getPluginAppDataDir ("Acme", c.name), juce::File());
         EXPECT_EQ (FileUtil::getPluginAppDataDir (c.name, "Piano"), juce::File());
         EXPECT_EQ (FileUtil::getPluginDadaduzoFile ("Acme", c.name), juce::File());
-
-        if (juce::String (c.name).isNotEmpty())
-        {
-            EXPECT_EQ (FileUtil::getUserExpansionsFolder ("Acme", c.name), juce::File());
-        }
     }
 
-    // Nothing was created anywhere for the refused names.
-    EXPECT_EQ (appData.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles), 0);
-    EXPECT_EQ (documents.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    // Nothing was made outside the two folders.
     EXPECT_FALSE (appData.getFile().getParentDirectory().getChildFile ("etc").exists());
+    EXPECT_FALSE (documents.getFile().getParentDirectory().getChildFile ("Expansions").exists());
+    EXPECT_FALSE (appData.getFile().getParentDirectory().getChildFile ("Samples").exists());
 }
 
 TEST (FileUtil, ImagesBecomeBase64PngOrJpegByExtension)

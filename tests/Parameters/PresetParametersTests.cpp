@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/Identifiers.h"
+#include "Parameters/ParameterTables.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/TreeValues.h"
@@ -122,12 +123,13 @@ namespace
         {
             SCOPED_TRACE (copy.id.toString());
             const auto& tree = preset.presetState;
-            auto expected = TreeValues::getFloat (tree, copy.id);
+            const auto fallback = PresetParameters::getDefaultValue (copy.id);
+            auto expected = TreeValues::getFloat (tree, copy.id, fallback);
 
             if (copy.kind == Copy::whole)
                 expected = std::trunc (expected);
             else if (copy.kind == Copy::onOff)
-                expected = TreeValues::getBool (tree, copy.id) ? 1.0f : 0.0f;
+                expected = TreeValues::getBool (tree, copy.id, fallback != 0.0f) ? 1.0f : 0.0f;
 
             EXPECT_NEAR (copy.get (preset), expected, 1.0e-4f);
         }
@@ -215,7 +217,38 @@ TEST (PresetParameters, OlderPresetsAreCompletedAtConstruction)
     EXPECT_EQ (flanger.depth, 0.0f);
     EXPECT_EQ (flanger.feedback, 0.0f);
     EXPECT_FLOAT_EQ (flanger.delay, 0.1f);
-    EXPECT_EQ (preset.getDistortionParameters().filterFrequency, 0.0f) << "a missing property reads as 0";
+    EXPECT_EQ (preset.getDistortionParameters().filterFrequency, DistortionParameters().filterFrequency)
+        << "a missing property reads as its record's default";
+    expectCopiesEqualTree (preset);
+}
+
+TEST (PresetParameters, PropertiesANewPresetLacksReadAsTheirRecordDefaults)
+{
+    // A new instrument's preset does not carry the arpeggiator and synth values: they must
+    // not read as 0 (an arpeggiator step every 1000 s, a pulse of width 0).
+    auto instrument = createInstrumentState();
+    auto tree = instrument.getChildWithName (IDs::PRESET);
+
+    for (const auto* id : { &IDs::arpMode, &IDs::arpSpeed, &IDs::arpOctaves, &IDs::synthEnabled,
+                            &IDs::synthWaveform, &IDs::synthPulseWidth })
+        ASSERT_FALSE (tree.hasProperty (*id)) << id->toString();
+
+    PresetParameters preset (tree, 0);
+    const ArpeggiatorParameters arp;
+    const SynthParameters synth;
+
+    EXPECT_EQ (preset.getArpeggiatorParameters().speed, arp.speed);
+    EXPECT_EQ (preset.getArpeggiatorParameters().speed, (float) lParamDefaultValues[lArpSpeed]);
+    EXPECT_EQ (preset.getArpeggiatorParameters().octaves, arp.octaves);
+    EXPECT_EQ (preset.getArpeggiatorParameters().mode, arp.mode);
+    EXPECT_EQ (preset.getSynthParameters().pulseWidth, synth.pulseWidth);
+    EXPECT_EQ (preset.getSynthParameters().enabled, synth.enabled);
+
+    // Once written, the stored value wins.
+    tree.setProperty (IDs::arpSpeed, 4.0, nullptr);
+    EXPECT_EQ (preset.getArpeggiatorParameters().speed, 4.0f);
+    tree.removeProperty (IDs::arpSpeed, nullptr);
+    EXPECT_EQ (preset.getArpeggiatorParameters().speed, arp.speed);
     expectCopiesEqualTree (preset);
 }
 

@@ -5,6 +5,7 @@
 #include "Parameters/SampleFileResolver.h"
 #include "Parameters/SampleParameters.h"
 #include "Parameters/VLog.h"
+#include "Utils/PlatformModuleOverride.h"
 #include "WrapperTestSupport.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -137,11 +138,60 @@ TEST_F (SampleFileSearch, TheFirstRuleThatYieldsAFileWins)
     EXPECT_FALSE (stored.exists());
 }
 
-TEST_F (SampleFileSearch, AFileBesideTheRunningModuleComesBeforeTheStoredPath)
+TEST_F (SampleFileSearch, OwnerNamesThatAreNoPlainFolderNamesStillFindCopiesAndExpansions)
+{
+    // The copy and expansion folders take the names' safe forms; a name with nothing safe in
+    // it is left out of the path.
+    struct Case { const char* company; const char* instrument; const char* folder; };
+    const Case cases[] = {
+        { "Acme", "Keys 1/2", "Acme/Keys 1_2" },
+        { "", "Pad", "Pad" },
+        { "A:B", "..", "A_B" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.company) + " / " + c.instrument);
+        SampleFixture f;
+        f.instrument.setProperty (IDs::companyName, c.company, nullptr);
+        f.instrument.setProperty (IDs::instrumentName, c.instrument, nullptr);
+        f.markCopied (false);
+
+        const auto copy = makeFile (f.appData / (juce::String (c.folder) + "/Samples/Kick_cpy.wav"));
+        EXPECT_EQ (SampleParameters::resolveSampleAudioFile (f.sample).file, copy);
+
+        copy.deleteFile();
+        f.sample.setProperty (IDs::hasBeenCopied, false, nullptr);
+        const auto inExpansion = makeFile (f.documents / (juce::String (c.folder) + "/Expansions/Bank/Samples/Kick.wav"));
+        EXPECT_EQ (SampleParameters::resolveSampleAudioFile (f.sample).file, inExpansion);
+    }
+}
+
+TEST_F (SampleFileSearch, TheLastRuleLooksBesideTheProgramNotBesideAPluginModule)
+{
+    // Inside a plug-in the running module is the plug-in's binary in its bundle; the program
+    // is the host.
+    SampleFixture f;
+    const auto module = makeFile (f.elsewhere / "Bundle.vst3/Contents/x86_64-linux/Bundle.so");
+    Velmora::Platform::setRunningModuleOverride (module);
+    struct EndOverride { ~EndOverride() { Velmora::Platform::setRunningModuleOverride ({}); } } endOverride;
+
+    const auto name = "velmora-search-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".wav";
+    const auto besideModule = makeFile (module.getSiblingFile (name));
+    f.setStoredPath ((f.elsewhere / "gone").getChildFile (name).getFullPathName());
+    EXPECT_NE (SampleParameters::resolveSampleAudioFile (f.sample).file, besideModule);
+
+    const auto besideProgram = Velmora::Platform::getExecutableFile().getSiblingFile (name);
+    struct RemoveAtEnd { juce::File file; ~RemoveAtEnd() { file.deleteFile(); } } cleanup { besideProgram };
+    ASSERT_TRUE (makeFile (besideProgram).existsAsFile());
+    EXPECT_EQ (SampleParameters::resolveSampleAudioFile (f.sample).file, besideProgram);
+}
+
+TEST_F (SampleFileSearch, AFileBesideTheRunningExecutableIsFoundLast)
 {
     SampleFixture f;
     const auto name = "velmora-search-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".wav";
-    const auto besideModule = Velmora::Platform::getRunningModuleFile().getParentDirectory().getChildFile (name);
+    const auto besideModule = Velmora::Platform::getExecutableFile().getParentDirectory().getChildFile (name);
     struct RemoveAtEnd { juce::File file; ~RemoveAtEnd() { file.deleteFile(); } } cleanup { besideModule };
 
     ASSERT_TRUE (makeFile (besideModule).existsAsFile());

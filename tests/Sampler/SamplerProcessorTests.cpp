@@ -425,3 +425,30 @@ TEST (SamplerProcessor, LoadingTracesEverySample)
     EXPECT_TRUE (text.contains (" - [SAMPLER] Sample Loading: missing.wav ID: 0 - FAILED\r\n")) << text;
     EXPECT_EQ (rig.engine->getNumSamplerSounds(), 2);
 }
+
+TEST (SamplerProcessor, AFloodOfMidiWithTheArpeggiatorOnIsCutAndCountedWithoutAllocating)
+{
+    EngineRig rig;
+    rig.addSample ("a.wav", constant (0.2f), 48000.0);
+    rig.getPreset().setProperty (IDs::arpEnabled, true, nullptr);
+    rig.start();
+    rig.render (4800, { { 0, 60, 1.0f } });
+
+    // Far more events than a block ever needs: a controller sweep of 5000 messages.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (5000 * 12);
+
+    for (int n = 0; n < 5000; ++n)
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, n % 128), n / 10);
+
+    ASSERT_EQ (rig.engine->getNumDroppedMidiEvents(), 0);
+
+    Velmora::Testing::ScopedAllocationCounter counter;
+    rig.engine->processBlock (block, midi);
+    const auto allocations = counter.getCount();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (rig.engine->getNumDroppedMidiEvents(), 3000);
+    EXPECT_LT (rig.engine->getNumDroppedMidiEvents(), 5000);
+}

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace Velmora::Testing;
 
@@ -178,4 +180,55 @@ TEST (VelmoraSynthesiser, NoteTracesAreQueuedAndWrittenOffTheAudioThread)
     rig.synth.writeQueuedTraceLines();
     EXPECT_GT (rig.synth.getNumDroppedTraceLines(), 0);
     EXPECT_TRUE (traceFile.loadFileAsString().contains ("note traces dropped"));
+}
+
+namespace
+{
+    /** A voice that, while it is freed, asks from another thread whether the synthesiser's
+        lock is free: the audio thread waits on that lock, so it must not be held meanwhile. */
+    struct LockProbeVoice final : juce::SynthesiserVoice
+    {
+        LockProbeVoice (const juce::CriticalSection& l, std::vector<bool>& r) : lock (l), results (r) {}
+
+        ~LockProbeVoice() override
+        {
+            bool lockWasFree = false;
+            std::thread audio ([&]
+            {
+                lockWasFree = lock.tryEnter();
+
+                if (lockWasFree)
+                    lock.exit();
+            });
+            audio.join();
+            results.push_back (lockWasFree);
+        }
+
+        bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+        void startNote (int, float, juce::SynthesiserSound*, int) override {}
+        void stopNote (float, bool) override {}
+        void pitchWheelMoved (int) override {}
+        void controllerMoved (int, int) override {}
+        void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+
+        const juce::CriticalSection& lock;
+        std::vector<bool>& results;
+    };
+}
+
+TEST (VelmoraSynthesiser, ClearingVoicesFreesThemOutsideTheLockTheAudioThreadWaitsOn)
+{
+    std::vector<bool> lockWasFree;
+
+    {
+        VelmoraSynthesiser synth;
+
+        for (int i = 0; i < 3; ++i)
+            synth.addVoice (new LockProbeVoice (synth.getLock(), lockWasFree));
+
+        synth.clearVoices();
+        EXPECT_EQ (synth.getNumVoices(), 0);
+    }
+
+    EXPECT_EQ (lockWasFree, (std::vector<bool> { true, true, true }));
 }

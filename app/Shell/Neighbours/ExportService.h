@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainComponent;
+
+/** What the hub needs of the export: the export manager, made on the first export and owned
+    by the hub from then on. Message thread only. */
+class ExportService
+{
+public:
+    virtual ~ExportService() = default;
+
+    /** Opens the export settings window, pre-filled from the project's INSTRUMENT node, unless
+        an export is in progress or the window is already shown (then nothing happens).
+        `screenshot` is the designed face drawn into an image, or an invalid image. */
+    virtual void showSettingsWindow (MainComponent& hub, const juce::ValueTree& project,
+                                     const juce::Image& screenshot) = 0;
+};

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class PresetParameters;
+
+/** What the hub needs of the GUI designer page and its design canvas.
+
+    The designer is built by the hub over the project tree, the engine's instrument parameters
+    and the shared keyboard state; the hub shows its component as page 1, hands it the current
+    preset, lets its canvas draw itself into an image (the export screenshot) and sets the
+    canvas callbacks it wires to the engine. Message thread only.
+*/
+class GuiDesignerPage
+{
+public:
+    /** The design canvas of the page (GUIView). Each callback is raised only when set. */
+    class Canvas
+    {
+    public:
+        virtual ~Canvas() = default;
+
+        /** The element numbers currently selected (1-based positions in the design). */
+        virtual juce::Array<int> getSelection() const = 0;
+        virtual void deselectAll() = 0;
+        virtual void selectComponent (int elementNumber, bool toggle) = 0;
+        virtual void updateCompIndices() = 0;
+        virtual void refreshLayers() = 0;
+        virtual void paintToImage (juce::Image& target) = 0;
+        virtual void setComponentLinkID (int elementNumber, const juce::String& linkText) = 0;
+        virtual void copySelectedComponents() = 0;
+        virtual void deleteSelectedComponents() = 0;
+        virtual void selectAll() = 0;
+        virtual void pasteComponents (int xOffset, int yOffset) = 0;
+
+        std::function<void (const juce::String& linkID, int elementNumber)> onComponentSelected;
+        std::function<void (const juce::String& link, float value)> onKnobValueChanged;
+        std::function<void (const juce::String& link, float value)> onFaderValueChanged;
+        std::function<void (const juce::String& link, float value)> onParameterToggled;
+        std::function<void (int presetIndex)> onPresetChosen;
+        std::function<void (const juce::File&)> onPresetFileChosen;
+        std::function<void (const juce::File&)> onFXPresetChosen;
+    };
+
+    virtual ~GuiDesignerPage() = default;
+
+    virtual juce::Component& getComponent() = 0;
+
+    /** The design canvas; null before the page has made one. */
+    virtual Canvas* getCanvas() = 0;
+
+    /** The project's GUI tree that the page edits. */
+    virtual juce::ValueTree getGuiTree() = 0;
+
+    /** Binds the page's parameter links to the preset (null for none) and repaints. */
+    virtual void setCurrentPreset (PresetParameters* preset) = 0;
+
+    /** The page's own command target, registered after the hub's; null when it has none. */
+    virtual juce::ApplicationCommandTarget* getCommandTarget() = 0;
+
+    /** The "Preview GUI Design" and "Test Mode" toggles, set together with notification. */
+    virtual void setPreviewAndTestMode (bool on) = 0;
+};

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** Asks the user for a file, asynchronously. The shell owns one and hands it to whoever needs a
+    chooser, so tests replace the platform dialog with a fake in one line.
+
+    Message thread. At most one request is pending: a new request replaces (and cancels) the
+    previous one, whose callback is then never called. The callback gets an invalid File when the
+    user cancelled.
+*/
+class FileChooserService
+{
+public:
+    using Callback = std::function<void (const juce::File& chosen)>;
+
+    virtual ~FileChooserService() = default;
+
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& initialFile,
+                                   const juce::String& patterns, Callback callback) = 0;
+    virtual void chooseFileToOpen (const juce::String& title, const juce::File& initialFolder,
+                                   const juce::String& patterns, Callback callback) = 0;
+
+    /** The platform's native dialog. */
+    static std::unique_ptr<FileChooserService> createNative();
+};

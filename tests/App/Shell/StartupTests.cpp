@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "App/ShellRig.h"
+
+#include "Shell/Startup/DefaultGuiTemplate.h"
+#include "Shell/Startup/StartupLog.h"
+
+#include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    /** The log's lines written after `offset` bytes. */
+    juce::StringArray logLinesAfter (juce::int64 offset)
+    {
+        juce::FileInputStream in (StartupLog::getFile());
+
+        if (! in.openedOk())
+            return {};
+
+        in.setPosition (offset);
+        return juce::StringArray::fromLines (in.readEntireStreamAsString().trimEnd());
+    }
+
+    juce::File defaultTemplateFile()
+    {
+        return FileUtil::getTemplatesDirectory().getChildFile (DefaultGuiTemplate::fileName);
+    }
+}
+
+TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
+{
+    const auto before = StartupLog::getFile().getSize();
+    ShellRig rig;
+
+    EXPECT_EQ (rig.window->getWidth(), 1500);
+    EXPECT_EQ (rig.window->getHeight(), 900);
+    EXPECT_EQ (rig.hub().getWidth(), 1500);
+    EXPECT_TRUE (rig.window->isVisible());
+
+    const auto lines = logLinesAfter (before);
+    const juce::StringArray expectedOrder { "MainWindow::MainWindow begin", "MainWindow setUsingNativeTitleBar done",
+                                            "createDefaultPreset begin", "createDefaultPreset done",
+                                            "Loading Default.vlmraTemplate into state", "Default template loaded successfully",
+                                            "addChildComponent(editors) begin", "addChildComponent(editors) done",
+                                            "setPage begin", "setPage done", "state.addListener done",
+                                            "MainComponent::MainComponent end", "MainComponent ctor done",
+                                            "MainWindow setContentOwned done", "MainWindow setVisible done" };
+    int from = 0;
+
+    for (const auto& step : expectedOrder)
+    {
+        int found = -1;
+
+        for (int i = from; i < lines.size() && found < 0; ++i)
+            if (lines[i].endsWith (" " + step))
+                found = i;
+
+        EXPECT_GE (found, 0) << "missing or out of order: " << step << "\n" << lines.joinIntoString ("\n");
+        from = juce::jmax (from, found + 1);
+    }
+
+    // "13 Dec 2026 5:07:09pm message": date, 12-hour time with seconds, one space, the text.
+    for (const auto& line : lines)
+        EXPECT_TRUE (std::regex_match (line.toStdString(), std::regex (R"(\d{1,2} \w{3} \d{4} \d{1,2}:\d{2}:\d{2}[ap]m .+)"))) << line;
+
+    EXPECT_TRUE (StartupLog::getFile().loadFileAsString().contains ("\r\n"));
+}
+
+TEST (ShellStartup, CreatesTheDefaultTemplateOnceAndLoadsItIntoEveryStart)
+{
+    defaultTemplateFile().deleteFile();
+
+    {
+        ShellRig first;
+        ASSERT_TRUE (defaultTemplateFile().existsAsFile());
+
+        const auto gui = first.hub().getState().getChildWithName (IDs::GUI);
+        EXPECT_EQ (gui[IDs::name].toString(), "Default");
+        EXPECT_EQ ((int) gui[IDs::guiW], 800);
+        EXPECT_EQ ((int) gui[IDs::guiH], 600);
+
+        const char* expectedTypes[] = { "LABEL", "MIDIMETER", "KNOB", "LABEL", "KNOB", "LABEL", "KNOB", "LABEL",
+                                        "KNOB", "LABEL", "FADER", "VUMETER", "KEYBOARD", "DROPDOWN" };
+        ASSERT_EQ (gui.getNumChildren(), 14);
+
+        for (int i = 0; i < 14; ++i)
+        {
+            EXPECT_EQ (gui.getChild (i).getType().toString(), expectedTypes[i]) << "element " << i + 1;
+            EXPECT_EQ ((int) gui.getChild (i)[IDs::compIndex], i + 1) << "element " << i + 1;
+        }
+
+        EXPECT_EQ (gui.getChild (0)[IDs::text].toString(), "MY PLUGIN");
+        EXPECT_EQ (gui.getChild (0)[IDs::linkID].toString(), "titleLabel");
+        EXPECT_EQ (gui.getChild (8)[IDs::linkID].toString(), "knob4");
+        EXPECT_EQ (gui.getChild (9)[IDs::text].toString(), "Control 4");
+        EXPECT_EQ ((int) gui.getChild (12)[IDs::w], 700);
+        EXPECT_EQ ((int) gui.getChild (12)[IDs::h], 100);
+
+        const auto dropDown = gui.getChild (13);
+        EXPECT_EQ ((int) dropDown[IDs::w], 289);
+        EXPECT_EQ ((int) dropDown[IDs::h], 39);
+        EXPECT_EQ ((int) dropDown[IDs::x], 300);
+        EXPECT_EQ ((int) dropDown[IDs::y], 380);
+        EXPECT_EQ (dropDown[IDs::linkID].toString(), "L Out");
+    }
+
+    // An edited template is what the next start shows, and it is not written again.
+    auto xml = juce::parseXML (defaultTemplateFile());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("name", "Edited");
+    ASSERT_TRUE (xml->writeTo (defaultTemplateFile()));
+    const auto edited = defaultTemplateFile().loadFileAsString();
+
+    ShellRig second;
+    EXPECT_EQ (second.hub().getState().getChildWithName (IDs::GUI)[IDs::name].toString(), "Edited");
+    EXPECT_EQ (defaultTemplateFile().loadFileAsString(), edited);
+}
+
+TEST (ShellStartup, KeepsTheBuiltFaceWhenTheTemplateIsNoGuiTree)
+{
+    ASSERT_TRUE (defaultTemplateFile().replaceWithText ("<NotAGui/>"));
+
+    ShellRig rig;
+    const auto gui = rig.hub().getState().getChildWithName (IDs::GUI);
+    EXPECT_GT (gui.getNumChildren(), 0);
+    EXPECT_NE (gui[IDs::name].toString(), "Default");
+
+    defaultTemplateFile().deleteFile();
+}
+
+TEST (ShellStartup, ExpansionsRootIsTheNearestFolderHoldingThem)
+{
+    TempFolder temp;
+    const auto program = temp / "a/b/c/Velmora";
+    ASSERT_TRUE (program.create());
+    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), juce::File());
+
+    ASSERT_TRUE ((temp / "a/Assets/Expansions").createDirectory());
+    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), temp / "a/Assets/Expansions");
+
+    ASSERT_TRUE ((temp / "a/b/Expansions").createDirectory());
+    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), temp / "a/b/Expansions");
+}
+
+TEST (ShellStartup, ScreenshotOfTheMainWindow)
+{
+    ShellRig rig;
+    pump (200);
+    const auto image = rig.hub().createComponentSnapshot (rig.hub().getLocalBounds());
+    const auto file = getArtefactsFolder().getChildFile ("main-window.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
+TEST (ShellStartup, AProjectWithoutAPresetGetsOneInItsOwnTree)
+{
+    auto state = createGreenDefaultAppState();
+    auto instrument = state.getChildWithName (IDs::INSTRUMENT);
+    instrument.removeAllChildren (nullptr);
+
+    ShellRig rig (state);
+    auto* preset = rig.hub().getEngineHost()->getInstrumentParameters().getCurrentPreset();
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getNumLayers(), 1);
+    EXPECT_EQ (rig.hub().getState().getChildWithName (IDs::INSTRUMENT).getNumChildren(), 1);
+    EXPECT_EQ (rig.hub().getEngineHost()->getInstrumentParameters().getInstrumentState(), rig.hub().getState().getChildWithName (IDs::INSTRUMENT));
+}
+
+TEST (ShellStartup, TheAudioDeviceStateIsKeptForTheNextStart)
+{
+    const auto settings = FileUtil::getAudioSettingsFile();
+    ASSERT_TRUE (settings.replaceWithText ({}));
+
+    {
+        // A setup chosen on the settings page is written when the program closes...
+        ShellRig rig;
+        auto& manager = rig.hub().getDeviceManager();
+        auto setup = manager.getAudioDeviceSetup();
+        setup.bufferSize = 256;
+        ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+    }
+
+    const auto xml = juce::parseXML (settings);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "DEVICESETUP");
+    EXPECT_EQ (xml->getStringAttribute ("deviceType"), "Test");
+    EXPECT_TRUE (settings.isAChildOf (Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)));
+
+    {
+        // ...and opened again at the next start.
+        ShellServices services;
+        services.prepareDeviceManager = [] (juce::AudioDeviceManager& manager) { TestAudioDeviceType::install (manager); };
+        juce::Component window;
+        MainComponent hub (createGreenDefaultAppState(), &window, std::move (services));
+        ASSERT_NE (hub.getDeviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (hub.getDeviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 256);
+    }
+
+    // A saved setup that cannot be opened falls back to the default device without a word.
+    ASSERT_TRUE (settings.replaceWithText ("<DEVICESETUP deviceType=\"Nowhere\" audioOutputDeviceName=\"Gone\"/>"));
+    ShellRig again;
+    EXPECT_NE (again.hub().getDeviceManager().getCurrentAudioDevice(), nullptr);
+}

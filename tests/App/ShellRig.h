@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "App/TestAudioDevice.h"
+
+#include "Shell/MainComponent.h"
+#include "Shell/MainWindow.h"
+
+#include "GUI/FontLibrary.h"
+#include "Parameters/GUITree.h"
+#include "Parameters/VUndoManager.h"
+#include "Support/TestEnvironment.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Velmora::Testing
+{
+    inline void pump (int milliseconds = 50)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Pumps the message loop until the condition holds or about two seconds have passed. */
+    template <typename Condition>
+    bool pumpUntil (Condition condition, int maxRounds = 100)
+    {
+        for (int i = 0; i < maxRounds && ! condition(); ++i)
+            pump (20);
+
+        return condition();
+    }
+
+    /** Answers file choosers from the test: the last request waits until `answer`. */
+    class FakeFileChooser final : public FileChooserService
+    {
+    public:
+        void chooseFileToSave (const juce::String& t, const juce::File& initial, const juce::String& patterns, Callback c) override
+        {
+            request (t, initial, patterns, std::move (c));
+        }
+
+        void chooseFileToOpen (const juce::String& t, const juce::File& initial, const juce::String& patterns, Callback c) override
+        {
+            request (t, initial, patterns, std::move (c));
+        }
+
+        bool isPending() const noexcept { return pending != nullptr; }
+
+        /** Answers the pending request; an invalid File is a cancelled chooser. */
+        void answer (const juce::File& chosen)
+        {
+            if (auto callback = std::exchange (pending, nullptr))
+                callback (chosen);
+        }
+
+        juce::String title, patterns;
+        juce::File initialFile;
+
+    private:
+        void request (const juce::String& t, const juce::File& initial, const juce::String& p, Callback c)
+        {
+            title = t;
+            initialFile = initial;
+            patterns = p;
+            pending = std::move (c);
+        }
+
+        Callback pending;
+    };
+
+    /** The main window around a hub on the test audio device (44100 Hz, 512 samples), shown
+        on the test display, with a fake file chooser. */
+    struct ShellRig
+    {
+        explicit ShellRig (juce::ValueTree state = {}, ShellServices services = {})
+        {
+            VUndoManager::setHistoryEnabled (true);
+            FontLibrary::addRef();
+
+            services.prepareDeviceManager = [] (juce::AudioDeviceManager& manager) { TestAudioDeviceType::install (manager); };
+            auto chooser = std::make_unique<FakeFileChooser>();
+            fileChooser = chooser.get();
+            services.fileChooser = std::move (chooser);
+
+            window = std::make_unique<MainWindow> ("Velmora", state.isValid() ? state : createGreenDefaultAppState(),
+                                                   std::move (services));
+            window->onCloseRequested = [this] { ++closeRequests; };
+            device = TestAudioDeviceType::select (hub().getDeviceManager());
+            pump (20);
+        }
+
+        ~ShellRig()
+        {
+            window = nullptr;
+            FontLibrary::removeRef();
+            pump (20);
+        }
+
+        MainComponent& hub() { return *window->getMainComponent(); }
+
+        ScopedDisplayLock displayLock;
+        FakeFileChooser* fileChooser = nullptr;
+        std::unique_ptr<MainWindow> window;
+        TestAudioDevice* device = nullptr;
+        int closeRequests = 0;
+    };
+}
