@@ -119,6 +119,7 @@ FXEditor::~FXEditor()
 void FXEditor::showModuleProperties (const juce::String& moduleType)
 {
     settingsPanel.clear();
+    shownModuleType = moduleType;
     auto* preset = instrument.getCurrentPreset();
 
     if (preset == nullptr)
@@ -137,6 +138,7 @@ void FXEditor::showModuleProperties (const juce::String& moduleType)
 void FXEditor::showPlacedComponentProperties (const CenterCanvas::PlacedComponent& placed)
 {
     settingsPanel.clear();
+    shownModuleType.clear();
 
     const auto bounds = placed.getPlacedBounds();
     juce::ValueTree node (IDs::CanvasComponent);
@@ -152,6 +154,15 @@ void FXEditor::showPlacedComponentProperties (const CenterCanvas::PlacedComponen
 
 void FXEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // Rows bound to the preset that was current would edit a preset nobody hears.
+    if (property == IDs::selectedPresetIndex && tree == instrumentTree)
+    {
+        if (shownModuleType.isNotEmpty())
+            showModuleProperties (shownModuleType);
+
+        return;
+    }
+
     if (property != IDs::selectedComp)
         return;
 
@@ -164,6 +175,7 @@ void FXEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
     }
 
     settingsPanel.clear();
+    shownModuleType.clear();
 
     if (designer == nullptr || selected > guiTree.getNumChildren())
         return;

@@ -19,7 +19,8 @@ class InstrumentParameters;
 
     The designer's module browser and centre canvas feed the panel through their callbacks;
     the page wires them but shows only the panel. The page follows the design's selected
-    element (`selectedComp`) and keeps its own connection list for its link rows.
+    element (`selectedComp`), shows the module section of a newly selected preset, and keeps
+    its own connection list for its link rows.
 
     Built by the hub with the project's instrument parameters and the designer (may be null),
     rebuilt with every project load. Message thread only.
@@ -66,6 +67,7 @@ private:
     InstrumentParameters& instrument;
     GuiDesignerPage* designer;
     juce::ValueTree instrumentTree, guiTree;
+    juce::String shownModuleType;   // the module section shown, empty while element rows are
     std::unique_ptr<ModuleBrowser> moduleBrowser;
     std::unique_ptr<CenterCanvas> canvas;
     juce::PropertyPanel settingsPanel { "FX Settings" };

@@ -134,6 +134,9 @@ void SynthEditor::removeLayer (int index)
 void SynthEditor::handleAsyncUpdate()
 {
     rebuildLayers();
+
+    if (shownModuleType.isNotEmpty())
+        showModuleProperties (shownModuleType);
 }
 
 void SynthEditor::followLayerChange (const juce::ValueTree& parent, const juce::ValueTree& child)
@@ -178,6 +181,7 @@ bool SynthEditor::setLayerModuleParameter (int layerIndex, const juce::String& p
 void SynthEditor::showModuleProperties (const juce::String& moduleType)
 {
     settingsPanel.clear();
+    shownModuleType = moduleType;
     auto* preset = instrument.getCurrentPreset();
 
     if (preset == nullptr)
@@ -233,6 +237,7 @@ void SynthEditor::disableSynthAndShowCompressor()
 void SynthEditor::showPlacedComponentProperties (const CenterCanvas::PlacedComponent& placed)
 {
     settingsPanel.clear();
+    shownModuleType.clear();
 
     const auto bounds = placed.getPlacedBounds();
     juce::ValueTree node (IDs::CanvasComponent);
@@ -250,6 +255,13 @@ void SynthEditor::showPlacedComponentProperties (const CenterCanvas::PlacedCompo
 
 void SynthEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // Rows and layers bound to the preset that was current would edit a preset nobody hears.
+    if (property == IDs::selectedPresetIndex && tree == instrumentTree)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (property != IDs::selectedComp)
         return;
 
@@ -262,6 +274,7 @@ void SynthEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     }
 
     settingsPanel.clear();
+    shownModuleType.clear();
 
     if (designer == nullptr || selected > guiTree.getNumChildren())
         return;

@@ -21,7 +21,8 @@ class InstrumentParameters;
     The page keeps its own layer list, mirrored into the current preset, and its own
     connection list; designed controls deliver values into layer modules through
     `setLayerModuleParameter`. It follows the selected element of the design (`selectedComp`)
-    and LAYER children that others add to or remove from the current preset (undo, for one).
+    and LAYER children that others add to or remove from the current preset (undo, for one),
+    and shows the layers and module section of a newly selected preset.
 
     Built by the hub with the project's instrument parameters and the designer (may be null),
     rebuilt with every project load. Message thread only.
@@ -89,6 +90,7 @@ private:
     InstrumentParameters& instrument;
     GuiDesignerPage* designer;
     juce::ValueTree instrumentTree, guiTree;
+    juce::String shownModuleType;   // the module section shown, empty while element rows are
 
     SynthLayerList layers;
     LayerBrowser layerBrowser;

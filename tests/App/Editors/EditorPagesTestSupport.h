@@ -101,6 +101,16 @@ namespace EditorPagesTests
             }
         }
 
+        /** Appends a second preset with two layers named "Second A" and "Second B". */
+        juce::ValueTree addSecondPreset()
+        {
+            auto second = createPresetState ("Second");
+            second.appendChild (createLayerState (0, "Second A"), nullptr);
+            second.appendChild (createLayerState (1, "Second B"), nullptr);
+            instrumentTree.appendChild (second, nullptr);
+            return second;
+        }
+
         juce::ValueTree gui() { return root.getChildWithName (IDs::GUI); }
         juce::ValueTree preset() { return instrument.getCurrentPreset()->getPresetState(); }
 

@@ -112,3 +112,21 @@ TEST (FXEditor, TheSelectedDesignElementPicksTheSettingsSection)
     page.editor.getCanvas()->onComponentSelected (nullptr);
     EXPECT_EQ (page.sections(), juce::StringArray ("COMPRESSOR"));
 }
+
+TEST (FXEditor, ANewlySelectedPresetBringsItsRows)
+{
+    Project project;
+    auto first = project.preset();
+    auto second = project.addSecondPreset();
+    Page page (project);
+    project.designer.moduleBrowser->onModuleSelected ("MASTER");
+
+    project.instrument.selectPreset (1);
+    EXPECT_EQ (page.sections(), juce::StringArray ("MASTER"));
+    auto* gain = dynamic_cast<ThumbSliderPropertyComponent*> (findRow (page.editor.getSettingsPanel(), "MASTER", "Master Gain"));
+    ASSERT_NE (gain, nullptr);
+    gain->getSlider().setValue (-6.0, juce::sendNotificationSync);
+    pumpMessages();
+    EXPECT_DOUBLE_EQ ((double) second.getProperty (IDs::gain), -6.0);
+    EXPECT_NE ((double) first.getProperty (IDs::gain), -6.0);
+}

@@ -338,6 +338,29 @@ TEST (SynthEditor, AConnectedControlChangesItsModuleAndAStaleLinkWritesNothing)
     EXPECT_EQ (log.count (link.quoted()), 1);
 }
 
+TEST (SynthEditor, ANewlySelectedPresetBringsItsLayersAndRows)
+{
+    Project project;
+    auto first = project.preset();
+    auto second = project.addSecondPreset();
+    first.setProperty (IDs::synthWaveform, 0, nullptr);
+    second.setProperty (IDs::synthWaveform, 0, nullptr);
+    Page page (project);
+    ASSERT_EQ (page.editor.getLayers().size(), 1);
+
+    project.instrument.selectPreset (1);
+    ASSERT_TRUE (pumpUntil ([&] { return page.editor.getLayers().size() == 2; }));
+    EXPECT_EQ (page.editor.getLayers()[0]->state, second.getChild (0));
+    EXPECT_EQ (page.editor.getLayerBrowser().getItems()[1]->name, "Second B");
+
+    auto* waveform = findRow (page.editor.getSettingsPanel(), "OSCILLATOR", "Waveform");
+    ASSERT_NE (waveform, nullptr);
+    selectChoice (*waveform, 2);
+    pumpMessages();
+    EXPECT_EQ ((int) second.getProperty (IDs::synthWaveform), 2);
+    EXPECT_EQ ((int) first.getProperty (IDs::synthWaveform), 0);
+}
+
 TEST (SynthEditor, Screenshot)
 {
     Project project;
