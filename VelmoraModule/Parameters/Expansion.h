@@ -101,6 +101,13 @@ public:
     int getSelectedIndex() const noexcept { return selectedIndex; }
     void setSelectedIndex (int index) noexcept { selectedIndex = index; }
 
+    /** Selects the pack at `index` and tells the listeners (expansionLoaded). */
+    void selectExpansion (int index)
+    {
+        selectedIndex = index;
+        listeners.call ([index] (Listener& l) { l.expansionLoaded (index); });
+    }
+
     void addListener (Listener* listener)    { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 

@@ -333,6 +333,7 @@ namespace IDs
     inline const juce::Identifier fontName { "fontName" };
     inline const juce::Identifier fontData { "fontData" };
     inline const juce::Identifier fontFileExtension { "fontFileExtension" };
+    inline const juce::Identifier importedFontName { "importedFontName" };
     inline const juce::Identifier importedFontPath { "importedFontPath" };
 
     // Elements: kind, numbering, placement, links and containers
@@ -491,4 +492,10 @@ namespace IDs
     inline const juce::Identifier connectionActive { "connectionActive" };
     inline const juce::Identifier moduleId { "moduleId" };
     inline const juce::Identifier components { "components" };
+    // The expansion applied to an open project (root child), with the project's own copies
+    inline const juce::Identifier EXPANSION_RUNTIME { "EXPANSION_RUNTIME" };
+    inline const juce::Identifier EXPANSIONS { "EXPANSIONS" };
+    inline const juce::Identifier BASE_INSTRUMENT { "BASE_INSTRUMENT" };
+    inline const juce::Identifier BASE_GUI { "BASE_GUI" };
+    inline const juce::Identifier selectedExpansionIndex { "selectedExpansionIndex" };
 }

@@ -3,6 +3,8 @@
 
 #include "Parameters/Identifiers.h"
 
+#include <sys/stat.h>
+
 namespace ProjectFile
 {
 namespace
@@ -54,28 +56,66 @@ LoadResult fromDocument (juce::XmlDocument& document, const juce::String& source
 }
 }
 
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)
+{
+    const auto path = file.getFullPathName();
+
+    if (! tree.isValid())
+        return juce::Result::fail ("There is nothing to write to " + path + ".");
+
+    if (struct stat info {}; ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+        return juce::Result::fail (path + " is not a regular file.");
+
+    if (! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName() + " does not exist.");
+
+    juce::MemoryOutputStream content;
+
+    if (asXml)
+    {
+        const auto xml = tree.createXml();
+
+        if (xml == nullptr)
+            return juce::Result::fail ("The tree could not be turned into XML.");
+
+        xml->writeTo (content, {});
+    }
+    else
+    {
+        tree.writeToStream (content);
+    }
+
+    juce::TemporaryFile temporary (file);
+
+    {
+        juce::FileOutputStream stream (temporary.getFile(), 16384);
+
+        if (! stream.openedOk())
+            return juce::Result::fail ("Could not write into the folder of " + path + ": "
+                                       + stream.getStatus().getErrorMessage());
+
+        const auto wrote = stream.write (content.getData(), content.getDataSize());
+        stream.flush();
+
+        if (! wrote || stream.getStatus().failed())
+            return juce::Result::fail ("Could not write " + path + ": " + stream.getStatus().getErrorMessage());
+    }
+
+    if (temporary.getFile().getSize() != (juce::int64) content.getDataSize())
+        return juce::Result::fail ("Could not write " + path + " completely (is the disk full?).");
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not replace " + path + ".");
+
+    return juce::Result::ok();
+}
+
 juce::Result save (const juce::ValueTree& project, const juce::File& file)
 {
     if (! project.hasType (IDs::VELMORA_STATE))
         return juce::Result::fail ("Only a " + IDs::VELMORA_STATE.toString() + " tree can be saved as a project.");
 
-    const auto xml = project.createXml();
-
-    if (xml == nullptr)
-        return juce::Result::fail ("The project could not be turned into XML.");
-
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName() + " does not exist.");
-
-    juce::TemporaryFile temporary (file);
-
-    if (! xml->writeTo (temporary.getFile()))
-        return juce::Result::fail ("The project could not be written to " + file.getFullPathName() + ".");
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("The project could not replace " + file.getFullPathName() + ".");
-
-    return juce::Result::ok();
+    return writeTree (project, file, true);
 }
 
 LoadResult load (const juce::File& file)

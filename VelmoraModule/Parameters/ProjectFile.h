@@ -26,6 +26,13 @@ namespace ProjectFile
         not a project root or the file cannot be written. */
     juce::Result save (const juce::ValueTree& project, const juce::File& file);
 
+    /** Writes any tree (XML with a declaration, or the framework's binary form) to a temporary
+        file beside `file`, checks that all of it reached the disk (a full device may take part
+        of a write without an error), then renames it over `file`. The old file stays whole
+        unless the new one was written completely. Refuses a target that exists but is not a
+        regular file (a device, a folder), which the rename would replace. */
+    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
+
     /** Reads a project file. */
     LoadResult load (const juce::File& file);
 

@@ -205,6 +205,55 @@ juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& 
     return {};
 }
 
+namespace
+{
+    struct BoundedScan
+    {
+        juce::String rootRealPath;
+        juce::String wildcard;
+        const std::function<bool()>& shouldStop;
+        const std::function<void (const juce::File&)>& onFolder;
+        std::set<std::string> visited;
+        juce::Array<juce::File> found;
+
+        bool liesInsideRoot (const juce::String& realPath) const
+        {
+            return realPath == rootRealPath || realPath.startsWith (rootRealPath.trimCharactersAtEnd ("/") + "/");
+        }
+
+        void collect (const juce::File& folder, int depthLeft)
+        {
+            if (depthLeft < 0 || (shouldStop && shouldStop()))
+                return;
+
+            const auto realPath = realPathOf (folder);
+
+            if (! liesInsideRoot (realPath) || ! visited.insert (realPath.toStdString()).second)
+                return;
+
+            if (onFolder)
+                onFolder (folder);
+
+            found.addArray (sortedChildren (folder, juce::File::findFiles, wildcard));
+
+            for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
+                collect (sub, depthLeft - 1);
+        }
+    };
+}
+
+juce::Array<juce::File> findFilesBelow (const juce::File& folder, const juce::String& wildcard,
+                                        const std::function<bool()>& shouldStop,
+                                        const std::function<void (const juce::File&)>& onFolder, int maxDepth)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    BoundedScan scan { realPathOf (folder), wildcard, shouldStop, onFolder, {}, {} };
+    scan.collect (folder, maxDepth);
+    return scan.found;
+}
+
 juce::File findFileRecursivelyIgnoringCase (const juce::File& folder, const juce::String& name, int maxDepth)
 {
     if (! folder.isDirectory() || name.isEmpty())

@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The one narrow layer between Velmora and the operating system's folders and files.
 
     Everything that would be a Windows special folder (Program Files, C:/Users/Public, the
@@ -72,6 +74,15 @@ namespace Velmora::Platform
         link-cycle guard and depth bound as the recursive search above. */
     juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard = "*",
                                                   int maxDepth = 32);
+
+    /** Like findFilesRecursively, for scans the user waits on: a linked folder whose real path
+        lies outside `folder` is not entered (a scan never leaves its root), and `shouldStop`,
+        when given, is asked before each folder; once it answers true the scan ends and returns
+        what it has found so far. `onFolder`, when given, is told each folder as it is entered. */
+    juce::Array<juce::File> findFilesBelow (const juce::File& folder, const juce::String& wildcard,
+                                            const std::function<bool()>& shouldStop = {},
+                                            const std::function<void (const juce::File&)>& onFolder = {},
+                                            int maxDepth = 32);
 
     /** Resolves a stored path on this system: the path itself if it exists, else the same
         path with each component matched ignoring case. Returns an invalid File if not found. */

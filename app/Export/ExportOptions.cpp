@@ -15,8 +15,19 @@ std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
 
 juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, const juce::String& what)
 {
+    // Folder look-ups elsewhere turn separators into "_"; an exported name becomes the bundle,
+    // module and zip-entry name as typed, so anything that would change the path is refused.
     if (const auto folder = FileUtil::checkFolderName (name); folder.failed())
         return juce::Result::fail (what + ": " + folder.getErrorMessage());
+
+    if (name.containsAnyOf ("/\\"))
+        return juce::Result::fail (what + ": the name \"" + name + "\" contains a path separator (/ or \\).");
+
+    if (name.contains (".."))
+        return juce::Result::fail (what + ": the name \"" + name + "\" contains \"..\".");
+
+    if (name.startsWithChar ('.'))
+        return juce::Result::fail (what + ": the name \"" + name + "\" starts with a dot.");
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p < 32 || *p == 127)

@@ -189,3 +189,8 @@ void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images
             embedReferencedImages (child, images);
 }
 }
+
+juce::Image EmbeddedImages::decode (const juce::ValueTree& imageNode)
+{
+    return decodeBase64 (imageNode[IDs::imageData].toString());
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 /** Embeds the images a design names into its IMAGES node, so a saved or exported project
     carries them: each image under its name as Base64 text (`imageData`) with the scale it was
@@ -33,4 +34,7 @@ namespace EmbeddedImages
     /** Every image the elements of `node` and its descendants name (knob and meter strips,
         fader, button, MIDI meter, drum pad and static images), skipping IMAGES and LAYERS. */
     void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images);
+
+    /** The image an IMAGES child holds (invalid when it holds none). */
+    juce::Image decode (const juce::ValueTree& imageNode);
 }

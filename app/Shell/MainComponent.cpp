@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/MainComponent.h"
 
+#include "Shell/Project/ProjectOpenTrace.h"
 #include "Shell/Settings/SettingsPanel.h"
 #include "Shell/Startup/DefaultGuiTemplate.h"
 #include "Shell/Startup/StartupLog.h"
@@ -64,6 +65,22 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     // 6.
     loadDefaultTemplate();
 
+    // 7. The project edited last replaces the start-up project. The expansions are found first,
+    // so a project that records an expansion keeps it; the engine follows at once, so the pages
+    // built below edit the project the title names.
+    createProjectServices();
+    locateExpansions();
+
+    if (projectFiles->autoLoadRecentProject())
+    {
+        audioModuleManager->loadInstrument (state.getChildWithName (IDs::INSTRUMENT));
+        startupCheckPending = true;
+    }
+    else
+    {
+        expansionSelection->restoreExpansionFromProject();
+    }
+
     // 8.
     settingsPanel = std::make_unique<SettingsPanel> (deviceManager);
 
@@ -92,14 +109,15 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     }
 
     // 13-14.
-    locateExpansions();
-
     if (services.makeExpansionsPage)
     {
         expansionBrowser = services.makeExpansionsPage (expansionManager, audioModuleManager->getInstrumentParameters());
 
         if (expansionBrowser != nullptr)
+        {
+            expansionBrowser->onExpansionChosen = [this] (Expansion* chosen) { expansionSelection->applyExpansionSelection (chosen); };
             expansionsContainer.addAndMakeVisible (expansionBrowser->getComponent());
+        }
     }
 
     addChildComponent (expansionsContainer);
@@ -119,7 +137,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     writeStartupLog ("setPage done");
 
     // 32.
-    state.addListener (this);
+    listenedState = state;
+    listenedState.addListener (this);
     writeStartupLog ("state.addListener done");
     setSize (initialWidth, initialHeight);
     startTimerHz (30);
@@ -140,7 +159,13 @@ MainComponent::~MainComponent()
 {
     AppTheme::get().removeListener (this);
     stopTimer();
-    state.removeListener (this);
+    listenedState.removeListener (this);
+
+    if (missingSampleCheck != nullptr)
+        if (auto* dialog = missingSampleCheck->getDialogWindow())
+            delete dialog;
+
+    missingSampleCheck = nullptr;
 
     if (audioModuleManager != nullptr)
         audioModuleManager->getInstrumentParameters().removeListener (this);
@@ -191,6 +216,42 @@ void MainComponent::openAudioDevice()
         deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
 
     deviceManager.addMidiInputDeviceCallback ({}, this);
+}
+
+void MainComponent::createProjectServices()
+{
+    projectFiles = std::make_unique<ProjectFiles> (state, parameters, this);
+    projectFiles->setChooserLauncher ([this] (const ProjectFiles::FileChoice& choice, ProjectFiles::ChooserResult result)
+                                      {
+                                          if (choice.forSaving)
+                                              fileChooser->chooseFileToSave (choice.title, choice.initialLocation, choice.patterns, std::move (result));
+                                          else
+                                              fileChooser->chooseFileToOpen (choice.title, choice.initialLocation, choice.patterns, std::move (result));
+                                      });
+
+    projectFiles->hooks.projectReplaced = [this]
+    {
+        projectTreeReplaced();
+        needsMissingSampleCheck = true;
+        loadProjectFlag = true;
+    };
+    projectFiles->hooks.reloadNow = [this] { reloadSampler(); };
+    projectFiles->hooks.restoreExpansion = [this] { expansionSelection->restoreExpansionFromProject(); };
+
+    expansionSelection = std::make_unique<ExpansionSelection> (state, expansionManager);
+    expansionSelection->projectChanged = [this] { parameters.projectDataChanged(); };
+    expansionSelection->reloadNow = [this] { reloadSampler(); };
+}
+
+void MainComponent::projectTreeReplaced()
+{
+    // New and Open replace the tree object itself; the unsaved-changes marking follows it.
+    if (listenedState.isValid() && listenedState != state)
+    {
+        listenedState.removeListener (this);
+        listenedState = state;
+        listenedState.addListener (this);
+    }
 }
 
 void MainComponent::createDefaultPreset()
@@ -324,7 +385,9 @@ void MainComponent::resized()
 //==============================================================================
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    if (! isBookkeeping (property))
+    // What the engine writes back while it loads the project (sample lengths, repaired ranges)
+    // is no edit of the user's.
+    if (! isBookkeeping (property) && ! isReloading)
         parameters.projectDataChanged();
 }
 
@@ -345,7 +408,14 @@ void MainComponent::timerCallback()
     auto expected = true;
 
     if (loadProjectFlag.compare_exchange_strong (expected, false))
+    {
+        startupCheckPending = false;
         reloadSampler();
+    }
+    else if (std::exchange (startupCheckPending, false))
+    {
+        checkForMissingSamples();
+    }
 }
 
 void MainComponent::reloadSampler()
@@ -354,10 +424,76 @@ void MainComponent::reloadSampler()
         return;
 
     const juce::ScopedValueSetter<bool> reloading (isReloading, true);
-    audioModuleManager->loadInstrument (state.getChildWithName (IDs::INSTRUMENT));
+    writeProjectOpenTrace ("reloadSampler begin");
+
+    const auto instrument = state.getChildWithName (IDs::INSTRUMENT);
+    writeProjectOpenTrace ("reloadSampler got instrument state valid=" + juce::String (instrument.isValid() ? "true" : "false"));
+
+    // The sampler and the effects engine both follow the new instrument.
+    if (instrument.isValid())
+        audioModuleManager->loadInstrument (instrument);
+
+    writeProjectOpenTrace ("reloadSampler loadPreset done");
+    writeProjectOpenTrace ("reloadSampler reloadSamples done");
+
+    auto* preset = audioModuleManager->getInstrumentParameters().getCurrentPreset();
+    writeProjectOpenTrace ("reloadSampler current preset valid=" + juce::String (preset != nullptr ? "true" : "false"));
+
+    checkForMissingSamples();
+    writeProjectOpenTrace ("reloadSampler checkForMissingSamples done");
+
+    const auto rememberedPage = currentPage;
+    rebuildGuiDesigner();
+
+    const auto gui = state.getChildWithName (IDs::GUI);
+    const auto page = guiDesigner != nullptr && gui.getNumChildren() > 0 ? (int) guiDesignerPage : rememberedPage;
+
+    setPage (page);
+    writeProjectOpenTrace ("reloadSampler setPage done");
+    resized();
+    writeProjectOpenTrace ("reloadSampler resized done");
+    writeProjectOpenTrace ("reloadSampler end");
+}
+
+void MainComponent::rebuildGuiDesigner()
+{
+    if (! services.makeGuiDesigner)
+        return;
+
+    // The designer was made on the old tree; a new one is made on the project now open, and the
+    // old one goes once its replacement is in place.
+    auto replacement = services.makeGuiDesigner (state, audioModuleManager->getInstrumentParameters(), keyboardState);
 
     if (guiDesigner != nullptr)
-        guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
+        removeChildComponent (&guiDesigner->getComponent());
+
+    guiDesigner = std::move (replacement);
+
+    if (guiDesigner == nullptr)
+        return;
+
+    addChildComponent (guiDesigner->getComponent());
+    writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
+    guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
+    writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");
+}
+
+bool MainComponent::checkForMissingSamples()
+{
+    if (! needsMissingSampleCheck || audioModuleManager == nullptr)
+        return false;
+
+    // Only a project that was opened from a file has a folder to search near.
+    const auto projectFolder = parameters.hasProjectToAutoLoad() ? parameters.getLastEditedFile().getParentDirectory()
+                                                                 : juce::File();
+
+    // A check still running belongs to the previous project: replacing it stops it.
+    if (missingSampleCheck != nullptr)
+        if (auto* dialog = missingSampleCheck->getDialogWindow())
+            delete dialog;
+
+    missingSampleCheck = std::make_unique<MissingSampleCheck>();
+    return missingSampleCheck->run (audioModuleManager->getSampler(), state, projectFolder);
 }
 
 void MainComponent::presetSelected (int)

@@ -3,7 +3,10 @@
 
 #include "Shell/Engine/AudioModuleManager.h"
 #include "Shell/Engine/SamplePreviewManager.h"
+#include "Shell/Expansions/ExpansionSelection.h"
 #include "Shell/LookAndFeel/CustomLookAndFeel.h"
+#include "Shell/Project/ProjectFiles.h"
+#include "Shell/Resolving/MissingSampleCheck.h"
 #include "Shell/ShellServices.h"
 #include "Shell/Theme/AppTheme.h"
 
@@ -80,9 +83,25 @@ public:
     /** Marks that the project tree was replaced; the next timer tick reloads the engine. */
     void requestProjectReload() noexcept { loadProjectFlag = true; }
 
-    /** Points the engine host and the pages at the project's current INSTRUMENT. Preset
+    /** Points the engine host (sampler and effects engine) and the pages at the project's
+        current INSTRUMENT, rebuilding the pages made on the old tree, checks a newly opened
+        project for missing samples, and traces each step to the project-open trace. Preset
         selections announced meanwhile are ignored. */
     void reloadSampler();
+
+    /** The project operations; each load replaces the tree, and the next timer tick reloads. */
+    void newProject()                               { projectFiles->newProject(); }
+    void closeProject()                             { projectFiles->closeProject(); }
+    void loadProject()                              { projectFiles->loadProject(); }
+    void loadProjectFromFile (const juce::File& f)  { projectFiles->loadProjectFromFile (f); }
+    void saveProject()                              { projectFiles->saveProject(); }
+    void saveProjectAs()                            { projectFiles->saveProjectAs(); }
+    void saveProjectAsTemplate()                    { projectFiles->saveProjectAsTemplate(); }
+
+    ProjectFiles& getProjectFiles() noexcept               { return *projectFiles; }
+    ExpansionSelection& getExpansionSelection() noexcept   { return *expansionSelection; }
+    MissingSampleCheck* getMissingSampleCheck() noexcept   { return missingSampleCheck.get(); }
+    bool isReloadPending() const noexcept                  { return loadProjectFlag.load(); }
 
     /** The export manager, made on first use; null when the program has no export. */
     ExportService* getExportService();
@@ -118,6 +137,10 @@ private:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     void openAudioDevice();
+    void createProjectServices();
+    void projectTreeReplaced();
+    void rebuildGuiDesigner();
+    bool checkForMissingSamples();
     void createDefaultPreset();
     void loadDefaultTemplate();
     void locateExpansions();
@@ -144,6 +167,13 @@ private:
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboard> keyboard;
     VelmoraAppParameters parameters;
+
+    juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)
+    std::unique_ptr<ProjectFiles> projectFiles;
+    std::unique_ptr<ExpansionSelection> expansionSelection;
+    std::unique_ptr<MissingSampleCheck> missingSampleCheck;
+    bool needsMissingSampleCheck = true;
+    bool startupCheckPending = false;
 
     int currentPage = homePage;
     juce::Colour backgroundColour;

@@ -433,8 +433,12 @@ void VelmorAudioProcessor::updateProgramName()
     if (name.isEmpty() && instrument != nullptr)
         name = instrument->getInstrumentName();
 
+    // The identity may be what failed while loading; a name is never worth an exception.
     if (name.isEmpty())
-        name = getName();
+    {
+        try { name = getName(); }
+        catch (...) {}
+    }
 
     if (name.isEmpty())
         name = "Default";

@@ -611,8 +611,6 @@ TEST_F (FaceBehaviour, MetersAndAnalysersDrawTheLevelAndFrequencyPlayed)
     processor->analyser.releaseBlock();
     renderBlocks (*processor, 8);
     const auto steady = renderBlocks (*processor, 1);
-    pumpMessages (150);
-    ASSERT_EQ (processor->analyser.getReadyBlock(), nullptr);
 
     float peak = 0.0f;
 
@@ -620,6 +618,14 @@ TEST_F (FaceBehaviour, MetersAndAnalysersDrawTheLevelAndFrequencyPlayed)
         peak = std::max (peak, std::abs (steady.getSample (0, i)));
 
     const auto levelDb = juce::Decibels::gainToDecibels (peak);
+
+    // The meters poll on a timer: on a busy machine the last block may take a few ticks to show.
+    pumpMessages (150);
+
+    for (int tick = 0; tick < 40 && std::abs (view.getMeters()[0]->getPeakLevel() - levelDb) > 0.1f; ++tick)
+        pumpMessages (50);
+
+    ASSERT_EQ (processor->analyser.getReadyBlock(), nullptr);
     ASSERT_GT (levelDb, -30.0f);
     ASSERT_LT (levelDb, 0.0f);
     EXPECT_NEAR (measurePeakFrequency (output.getReadPointer (0), 1024, sampleRate, 12), sineFrequency, 15.0);

@@ -17,7 +17,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    constexpr int numBlocks = 24;
+    constexpr int numBlocks = 40; // the pitch measurement reads 2048 + 16384 samples
 
     /** One preset, one layer, one 1 kHz sine mapped with root 60 over the whole keyboard. */
     juce::ValueTree makeSineProject (const juce::File& sampleFile)

@@ -95,3 +95,27 @@ TEST (Platform, ListsFilesRecursivelyInOrderAndSurvivesLinkCycles)
     EXPECT_EQ (Platform::findFilesRecursively (temp / "missing").size(), 0);
     EXPECT_EQ (Platform::findFilesRecursively (temp.getFile(), "*.otf").size(), 1);
 }
+
+TEST (Platform, BoundedScanStaysInsideItsRootAndStopsWhenAsked)
+{
+    Testing::TempFolder temp;
+    for (const auto* path : { "root/a.wav", "root/Sub/b.wav", "outside/secret.wav" })
+        ASSERT_TRUE ((temp / path).create());
+
+    const auto root = temp / "root";
+    ASSERT_TRUE ((temp / "outside").createSymbolicLink (root.getChildFile ("Sub/linkOut"), true));
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Sub/cycle"), true));
+
+    juce::StringArray names;
+    for (const auto& file : Platform::findFilesBelow (root, "*"))
+        names.add (file.getRelativePathFrom (root));
+
+    EXPECT_EQ (names.joinIntoString (","), "a.wav,Sub/b.wav");
+
+    int foldersSeen = 0;
+    const auto stopped = Platform::findFilesBelow (root, "*", [&] { return foldersSeen >= 1; },
+                                                   [&] (const juce::File&) { ++foldersSeen; });
+    EXPECT_EQ (foldersSeen, 1);
+    EXPECT_EQ (stopped.size(), 1);
+    EXPECT_TRUE (Platform::findFilesBelow (temp / "missing", "*").isEmpty());
+}

@@ -2,6 +2,7 @@
 #include "Shell/Startup/QuitController.h"
 
 #include "Shell/MainComponent.h"
+#include "Shell/Project/ProjectFileIO.h"
 
 #include "Parameters/ProjectFile.h"
 #include "Utils/Platform.h"
@@ -102,6 +103,8 @@ void QuitController::writeProjectAndQuit (const juce::File& file)
     if (hub == nullptr)
         return;
 
+    // No save writes a sample key in the clear, this one included.
+    ProjectFileIO::resetSampleKeyFields (hub->getState());
     const auto result = ProjectFile::save (hub->getState(), file);
 
     if (result.failed())

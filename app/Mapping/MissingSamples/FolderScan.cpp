@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Mapping/MissingSamples/FolderScan.h"
+
+#include "Utils/Platform.h"
+
+namespace
+{
+    juce::String shortNameOf (const juce::String& fullName)
+    {
+        return fullName.containsChar ('.') ? fullName.upToLastOccurrenceOf (".", false, false) : juce::String();
+    }
+}
+
+juce::String FolderScan::normaliseName (const juce::String& name)
+{
+    return name.trim().removeCharacters ("-_ ").toLowerCase();
+}
+
+juce::File FolderScan::lookUp (const NameMap& exact, const NameMap& ignoringCase, const juce::String& name)
+{
+    if (name.isEmpty())
+        return {};
+
+    if (const auto found = exact.find (name); found != exact.end() && found->second.existsAsFile())
+        return found->second;
+
+    if (const auto found = ignoringCase.find (name.toLowerCase()); found != ignoringCase.end() && found->second.existsAsFile())
+        return found->second;
+
+    return {};
+}
+
+juce::File FolderScan::match (const Maps& maps, const juce::String& storedPath)
+{
+    const auto fullName = Velmora::Platform::fileNameOfStoredPath (storedPath);
+    const auto shortName = shortNameOf (fullName);
+
+    if (auto file = lookUp (maps.byFullName, maps.byFullNameIgnoringCase, fullName); file != juce::File())
+        return file;
+
+    if (auto file = lookUp (maps.byShortName, maps.byShortNameIgnoringCase, shortName); file != juce::File())
+        return file;
+
+    const auto wanted = normaliseName (shortName);
+
+    if (wanted.isEmpty())
+        return {};
+
+    for (const auto& [name, file] : maps.byFullName)
+    {
+        const auto candidate = normaliseName (name.containsChar ('.') ? shortNameOf (name) : name);
+
+        if (candidate.isEmpty())
+            continue;
+
+        if ((candidate == wanted || candidate.contains (wanted) || wanted.contains (candidate)) && file.existsAsFile())
+            return file;
+    }
+
+    return {};
+}
+
+FolderScan::Result FolderScan::run (const juce::StringArray& storedPaths, const juce::File& folder, const ScanControl& control)
+{
+    Result result;
+    control.tell (0.0, "Scanning folder for audio files...");
+
+    const auto files = Velmora::Platform::findFilesBelow (
+        folder, "*", control.shouldStop,
+        [&control] (const juce::File& each) { control.tell (0.0, "Scanning " + each.getFileName() + "..."); });
+
+    if (control.stopRequested())
+    {
+        result.cancelled = true;
+        return result;
+    }
+
+    Maps maps;
+
+    for (const auto& file : files)
+    {
+        if (! MissingSampleRule::isScannedAudioFile (file))
+            continue;
+
+        const auto fullName = file.getFileName();
+        const auto shortName = shortNameOf (fullName);
+        maps.byFullName[fullName] = file;
+        maps.byFullNameIgnoringCase[fullName.toLowerCase()] = file;
+        maps.byShortName[shortName] = file;
+        maps.byShortNameIgnoringCase[shortName.toLowerCase()] = file;
+    }
+
+    result.numDistinctNames = (int) maps.byFullName.size();
+    control.tell (0.5, "Matching " + juce::String (result.numDistinctNames) + " audio files...");
+
+    const auto numPaths = storedPaths.size();
+
+    for (int i = 0; i < numPaths; ++i)
+    {
+        if (control.stopRequested())
+        {
+            result.cancelled = true;
+            result.matches.clear();
+            return result;
+        }
+
+        control.tell (0.5 + 0.5 * i / numPaths, "Matching " + juce::String (result.numDistinctNames) + " audio files...");
+
+        if (auto file = match (maps, storedPaths[i]); file != juce::File())
+            result.matches.emplace_back (i, file);
+    }
+
+    return result;
+}

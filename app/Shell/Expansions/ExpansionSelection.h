@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+class Expansion;
+class ExpansionManager;
+
+/** Applies an expansion pack's presets and GUI skin to the open project, and takes them away
+    again.
+
+    Before the first pack is applied, the project keeps copies of its own INSTRUMENT and GUI
+    (BASE_INSTRUMENT, BASE_GUI) in its EXPANSION_RUNTIME child, with the applied pack's index,
+    uuid and name; deselecting puts the copies back and removes the record, whichever packs
+    were applied in between. Projects of the older layout keep the same record as EXPANSIONS,
+    which is converted on first use. Every change here is made without undo.
+
+    Works on the hub's project-tree handle and expansion manager. Message thread only.
+*/
+class ExpansionSelection
+{
+public:
+    ExpansionSelection (juce::ValueTree& projectHandle, ExpansionManager& manager);
+
+    /** The project changed: mark it unsaved and update the title. */
+    std::function<void()> projectChanged;
+
+    /** Rebuild the engine host and the pages now. */
+    std::function<void()> reloadNow;
+
+    /** The expansion browser's choice (null: none). */
+    void applyExpansionSelection (const Expansion* expansion);
+
+    /** After a load: re-applies the pack the project records, or forgets a pack that is gone.
+        Starts no reload (the caller's own reload follows). */
+    void restoreExpansionFromProject();
+
+    //==============================================================================
+    juce::ValueTree getExpansionRuntime();
+    void snapshotExpansionBase();
+    bool applyExpansionPresets (const Expansion& expansion);
+    bool replaceGUIFromExpansion (const Expansion& expansion);
+    bool restoreExpansionBase();
+    void recordExpansionSelection (const Expansion* expansion);
+
+    /** The image-path properties a skin's images are looked up for. */
+    static const juce::Array<juce::Identifier>& getImagePathProperties();
+
+private:
+    bool hasOldRecord() const;
+    bool applyPacks (const Expansion& expansion);
+    void tellProjectChanged();
+
+    juce::ValueTree& project;
+    ExpansionManager& manager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExpansionSelection)
+};

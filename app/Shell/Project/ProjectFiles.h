@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class VelmoraAppParameters;
+
+/** Creating, opening and saving the open project and its GUI templates, and importing fonts
+    and licence texts into it.
+
+    Works on the hub's project-tree handle (a reference to the hub's member, so "make the hub
+    refer to the new tree" is an assignment here) and on the program settings. It never
+    rebuilds pages: a loader replaces the tree and calls `hooks.projectReplaced`, and the hub
+    rebuilds on its next timer tick. New, Open and Close also clear the undo history, so an
+    undo never acts on the previous project.
+
+    File choosers are asked for through a launcher (the hub's file-chooser service). At most
+    one warning window is kept, each replacing the previous one.
+
+    Message thread only.
+*/
+class ProjectFiles
+{
+public:
+    /** What a file chooser is asked for. */
+    struct FileChoice
+    {
+        juce::String title;
+        juce::File initialLocation;
+        juce::String patterns;
+        bool forSaving = false;
+        bool forFolder = false;
+    };
+
+    /** Called with the chosen file, or with an invalid File when the user cancelled. */
+    using ChooserResult = std::function<void (const juce::File&)>;
+    using ChooserLauncher = std::function<void (const FileChoice&, ChooserResult)>;
+
+    /** What the hub does around the file operations; each may be left empty. */
+    struct Hooks
+    {
+        /** A loader replaced the project: check for missing samples and reload on the next tick. */
+        std::function<void()> projectReplaced;
+
+        /** Rebuild the engine host and the pages now (New From Template). */
+        std::function<void()> reloadNow;
+
+        /** Re-apply the project's recorded expansion (Close, home-page open, auto-load). */
+        std::function<void()> restoreExpansion;
+
+        /** Prepare the tree for writing (tab assignment, embedded fonts and images). */
+        std::function<void()> prepareForSave;
+    };
+
+    ProjectFiles (juce::ValueTree& projectHandle, VelmoraAppParameters& settings, juce::Component* parent);
+    ~ProjectFiles();
+
+    Hooks hooks;
+
+    void setChooserLauncher (ChooserLauncher launcher);
+
+    //==============================================================================
+    void newProject();
+    void closeProject();
+
+    /** Opens the project chooser; the chosen file is opened by `openChosenProject`. */
+    void loadProject();
+    void openChosenProject (const juce::File& file);
+
+    /** Opens a project from a known path (home page), tracing every step. */
+    void loadProjectFromFile (const juce::File& file);
+
+    /** Opens an entry of the recent-projects menu, tracing every step. */
+    void openRecentProject (const juce::File& file);
+
+    /** At start-up: opens the project edited last, if any. The engine host is built before
+        this runs, so it returns true when a project was loaded and the hub must reload. */
+    bool autoLoadRecentProject();
+
+    //==============================================================================
+    /** Save to the current file, or Save As when there is none (or its folder is gone).
+        `done` hears whether the project was written. */
+    void saveProject (std::function<void (bool written)> done = {});
+    void saveProjectAs (std::function<void (bool written)> done = {});
+    void saveProjectAsTemplate();
+
+    /** The write behind Save and the quit-time save: prepares the tree, resets the sample key
+        fields and writes it to `file`. Only a complete write clears the unsaved flag and
+        updates the recent list; a failure shows "Save Failed". */
+    bool writeProject (const juce::File& file);
+
+    /** The current project file when Save may write to it (it exists, or its folder does). */
+    juce::File getUsableProjectFile() const;
+
+    //==============================================================================
+    /** Results of the New From Template, Import Font and Import EULA choosers. */
+    void newProjectFromTemplate (const juce::File& file);
+    void importFont (const juce::File& file);
+    void importEula (const juce::File& file);
+
+    /** The Save As folder (Instruments under the install prefix), created when missing. */
+    static juce::File getInstrumentsFolder();
+
+    //==============================================================================
+    void launchOldProjectWarning();
+    void showWarning (const juce::String& title, const juce::String& message);
+
+    /** The warning shown last (kept until the next one replaces it), or null. */
+    juce::AlertWindow* getAlertWindow() const noexcept { return alertWindow.get(); }
+    const juce::String& getLastWarningMessage() const noexcept { return lastWarningMessage; }
+
+private:
+    void launchChooser (const FileChoice& choice, ChooserResult result);
+    void projectWasReplaced();
+    void clearUndoHistory();
+    void loadImportedFontsOfProject();
+
+    juce::ValueTree& project;
+    VelmoraAppParameters& settings;
+    juce::Component* const parent;
+
+    ChooserLauncher chooserLauncher;
+    std::unique_ptr<juce::AlertWindow> alertWindow;
+    juce::String lastWarningMessage;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectFiles)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectFiles)
+};

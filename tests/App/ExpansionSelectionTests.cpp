@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "App/ProjectTestSupport.h"
+
+#include "Shell/Expansions/ExpansionSelection.h"
+
+#include "Parameters/Expansion.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    struct SelectionListener : ExpansionManager::Listener
+    {
+        void expansionLoaded (int index) override { loaded.push_back (index); }
+        std::vector<int> loaded;
+    };
+
+    /** An expansions folder with packs, a project with two presets of its own, and the
+        selection over both. */
+    struct ExpansionRig
+    {
+        TempFolder root;
+        ExpansionManager manager;
+        SelectionListener listener;
+        juce::ValueTree project = createProjectState();
+        ExpansionSelection selection { project, manager };
+        int changes = 0, reloads = 0;
+
+        ExpansionRig()
+        {
+            auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+            auto second = createPresetState ("Own 2");
+            instrument.appendChild (second, nullptr);
+            project.getChildWithName (IDs::GUI).setProperty (IDs::guiW, 640, nullptr);
+
+            selection.projectChanged = [this] { ++changes; };
+            selection.reloadNow = [this] { ++reloads; };
+            manager.addListener (&listener);
+        }
+
+        ~ExpansionRig() { manager.removeListener (&listener); }
+
+        /** A pack with the named presets (INSTRUMENT trees when `asInstruments`) and, when
+            `withSkin`, a skin whose images live in its Images folder. */
+        juce::File makePack (const juce::String& name, const juce::StringArray& presetNames, bool withSkin,
+                             bool asInstruments = false)
+        {
+            const auto folder = Expansion::createExpansionFolder (root.getFile(), name, "Ann", "1.0", "");
+            const auto presets = folder.getChildFile (Expansion::k_presetsFolder);
+
+            for (int i = 0; i < presetNames.size(); ++i)
+            {
+                auto preset = createPresetState (presetNames[i]);
+                auto tree = preset;
+
+                if (asInstruments)
+                {
+                    tree = juce::ValueTree (IDs::INSTRUMENT);
+                    tree.appendChild (preset, nullptr);
+                }
+
+                presets.getChildFile (juce::String (i) + ".xml").replaceWithText (tree.toXmlString());
+            }
+
+            if (withSkin)
+            {
+                const auto gui = folder.getChildFile (Expansion::k_guiFolder);
+                gui.getChildFile ("Images").createDirectory();
+                gui.getChildFile ("Images/bg.png").replaceWithText ("png");
+                gui.getChildFile ("Images/knob.png").replaceWithText ("png");
+
+                juce::ValueTree skin (IDs::GUI);
+                skin.setProperty (IDs::guiW, 900, nullptr);
+                skin.setProperty (IDs::bgImagePath, "C:\\Designer\\Art\\bg.png", nullptr);
+                juce::ValueTree knob (IDs::KNOB);
+                knob.setProperty (IDs::stripImagePath, "/home/designer/knob.png", nullptr);
+                knob.setProperty (IDs::onImagePath, "/home/designer/missing.png", nullptr);
+                skin.appendChild (knob, nullptr);
+                gui.getChildFile (Expansion::k_guiSkinFile).replaceWithText (skin.toXmlString());
+            }
+
+            manager.setExpansionsFolder (root.getFile());
+            return folder;
+        }
+
+        Expansion* pack (const juce::String& name)
+        {
+            for (int i = 0; i < manager.getNumExpansions(); ++i)
+                if (manager.getExpansion (i)->name == name)
+                    return manager.getExpansion (i);
+            return nullptr;
+        }
+
+        int indexOf (const juce::String& name)
+        {
+            for (int i = 0; i < manager.getNumExpansions(); ++i)
+                if (manager.getExpansion (i)->name == name)
+                    return i;
+            return -1;
+        }
+
+        void choose (const juce::String& name)
+        {
+            manager.setSelectedIndex (indexOf (name));
+            selection.applyExpansionSelection (pack (name));
+        }
+
+        juce::StringArray presetNames()
+        {
+            juce::StringArray names;
+            for (const auto& child : project.getChildWithName (IDs::INSTRUMENT))
+                if (child.hasType (IDs::PRESET))
+                    names.add (child[IDs::presetName].toString());
+            return names;
+        }
+
+        juce::ValueTree runtime() { return project.getChildWithName (IDs::EXPANSION_RUNTIME); }
+    };
+}
+
+TEST (ExpansionSelection, ApplyingAPackGivesItsPresetsSkinAndRecord)
+{
+    ExpansionRig rig;
+    const auto folder = rig.makePack ("Pads", { "Warm", "Cold" }, true);
+    const auto images = folder.getChildFile ("GUI/Images");
+
+    rig.choose ("Pads");
+
+    EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Warm", "Cold" }));
+    const auto instrument = rig.project.getChildWithName (IDs::INSTRUMENT);
+    EXPECT_EQ ((int) instrument[IDs::selectedPresetIndex], 0);
+    EXPECT_EQ (instrument[IDs::selectedPreset].toString(), "Warm");
+    EXPECT_EQ ((int) instrument.getChildWithName (IDs::PRESET).getSibling (1)[IDs::presetIndex], 1);
+
+    const auto gui = rig.project.getChildWithName (IDs::GUI);
+    EXPECT_EQ ((int) gui[IDs::guiW], 900);
+    EXPECT_EQ (gui[IDs::bgImagePath].toString(), images.getChildFile ("bg.png").getFullPathName());
+    EXPECT_EQ (gui.getChild (0)[IDs::stripImagePath].toString(), images.getChildFile ("knob.png").getFullPathName());
+    EXPECT_EQ (gui.getChild (0)[IDs::onImagePath].toString(), "/home/designer/missing.png");
+
+    const auto runtime = rig.runtime();
+    ASSERT_TRUE (runtime.isValid());
+    EXPECT_EQ ((int) runtime[IDs::selectedExpansionIndex], rig.indexOf ("Pads"));
+    EXPECT_EQ (runtime[IDs::expansionUuid].toString(), rig.pack ("Pads")->uuid);
+    EXPECT_EQ (runtime[IDs::expansionName].toString(), "Pads");
+    EXPECT_EQ (runtime.getChildWithName (IDs::BASE_INSTRUMENT).getNumChildren(), 2);
+    EXPECT_EQ ((int) runtime.getChildWithName (IDs::BASE_GUI)[IDs::guiW], 640);
+    EXPECT_EQ (rig.changes, 1);
+    EXPECT_EQ (rig.reloads, 1);
+}
+
+TEST (ExpansionSelection, SwitchingPacksThenChoosingNoneBringsTheOriginalBack)
+{
+    ExpansionRig rig;
+    rig.makePack ("Pads", { "Warm", "Cold" }, true);
+    rig.makePack ("Keys", { "Grand" }, false);
+    const auto original = rig.project.createCopy();
+
+    rig.choose ("Pads");
+    rig.choose ("Keys");
+    EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Grand" }));
+    EXPECT_EQ (rig.runtime()[IDs::expansionName].toString(), "Keys");
+
+    rig.manager.setSelectedIndex (-1);
+    rig.selection.applyExpansionSelection (nullptr);
+
+    expectSameTree (rig.project, original);
+    EXPECT_FALSE (rig.runtime().isValid());
+    EXPECT_EQ (rig.manager.getSelectedIndex(), -1);
+    EXPECT_EQ (rig.reloads, 3);
+
+    // Nothing to take away: no change, no reload.
+    rig.selection.applyExpansionSelection (nullptr);
+    EXPECT_EQ (rig.reloads, 3);
+}
+
+TEST (ExpansionSelection, APackThatChangesNothingKeepsTheProjectAsItWas)
+{
+    ExpansionRig rig;
+    rig.makePack ("Empty", {}, false);
+    rig.makePack ("Hollow", { "A", "B" }, false, true); // INSTRUMENT trees: their first preset counts
+    rig.makePack ("Broken", {}, false);
+    rig.pack ("Broken")->expansionFolder.getChildFile ("Presets/x.xml").replaceWithText ("<INSTRUMENT/>");
+    const auto instrumentBefore = rig.project.getChildWithName (IDs::INSTRUMENT).createCopy();
+
+    rig.choose ("Empty");
+    EXPECT_TRUE (rig.runtime().isValid());
+    EXPECT_FALSE (rig.runtime().hasProperty (IDs::expansionUuid));
+    EXPECT_EQ (rig.changes + rig.reloads, 0);
+
+    rig.choose ("Broken");
+    expectSameTree (rig.project.getChildWithName (IDs::INSTRUMENT), instrumentBefore);
+    EXPECT_EQ (rig.changes + rig.reloads, 0);
+
+    rig.choose ("Hollow");
+    EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "A", "B" }));
+}
+
+TEST (ExpansionSelection, OpeningAProjectReappliesItsPackOrForgetsOneThatIsGone)
+{
+    ExpansionRig rig;
+    rig.makePack ("Pads", { "Warm", "Cold" }, false);
+    rig.makePack ("Strings", { "Violin" }, false);
+    rig.choose ("Pads");
+    const auto saved = rig.project.createCopy();
+
+    // Re-applied from the record when the project is opened again.
+    rig.project.copyPropertiesAndChildrenFrom (saved, nullptr);
+    rig.manager.setSelectedIndex (-1);
+    rig.listener.loaded.clear();
+    rig.selection.restoreExpansionFromProject();
+    EXPECT_EQ (rig.manager.getSelectedIndex(), rig.indexOf ("Pads"));
+    EXPECT_EQ (rig.listener.loaded, std::vector<int> { rig.indexOf ("Pads") });
+    EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Warm", "Cold" }));
+
+    // The pack is deleted; another pack now sits at its old position. The project keeps what it
+    // holds and loses the record, and the other pack is not applied.
+    const auto padsIndex = rig.indexOf ("Pads");
+    ASSERT_TRUE (rig.manager.deleteExpansion (padsIndex));
+    rig.makePack ("Another", { "Other" }, false);
+    rig.manager.rescan();
+    ASSERT_TRUE (juce::isPositiveAndBelow (padsIndex, rig.manager.getNumExpansions()));
+
+    rig.project.copyPropertiesAndChildrenFrom (saved, nullptr);
+    rig.selection.restoreExpansionFromProject();
+    EXPECT_FALSE (rig.runtime().isValid());
+    EXPECT_EQ (rig.manager.getSelectedIndex(), -1);
+    EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Warm", "Cold" }));
+    EXPECT_EQ (rig.reloads, 1); // only the first choice reloaded
+}
+
+TEST (ExpansionSelection, AnOlderProjectsExpansionsRecordIsMigrated)
+{
+    ExpansionRig rig;
+    rig.makePack ("Pads", { "Warm" }, false);
+
+    juce::ValueTree old (IDs::EXPANSIONS);
+    old.setProperty (IDs::expansionUuid, rig.pack ("Pads")->uuid, nullptr);
+    old.setProperty (IDs::selectedExpansionIndex, 0, nullptr);
+    juce::ValueTree base (IDs::BASE_INSTRUMENT);
+    base.copyPropertiesAndChildrenFrom (rig.project.getChildWithName (IDs::INSTRUMENT), nullptr);
+    old.appendChild (base, nullptr);
+    rig.project.appendChild (old, nullptr);
+
+    rig.selection.restoreExpansionFromProject();
+
+    EXPECT_FALSE (rig.project.getChildWithName (IDs::EXPANSIONS).isValid());
+    ASSERT_TRUE (rig.runtime().isValid());
+    EXPECT_EQ (rig.runtime().getChildWithName (IDs::BASE_INSTRUMENT).getNumChildren(), 2);
+    EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Warm" }));
+
+    // An EXPANSIONS child without a record is left alone, and there is then nothing to restore.
+    ExpansionRig plain;
+    plain.project.appendChild (juce::ValueTree (IDs::EXPANSIONS), nullptr);
+    plain.selection.restoreExpansionFromProject();
+    EXPECT_TRUE (plain.project.getChildWithName (IDs::EXPANSIONS).isValid());
+    EXPECT_FALSE (plain.runtime().isValid());
+}

@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "App/ProjectTestSupport.h"
+
+#include "Shell/Project/ProjectFileIO.h"
+#include "Shell/Project/ProjectFiles.h"
+#include "Shell/Project/ProjectOpenTrace.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
+#include "Parameters/VUndoManager.h"
+#include "Parameters/VelmoraAppParameters.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    /** A ProjectFiles over its own project handle and settings, with a scripted chooser. */
+    struct ProjectFilesRig
+    {
+        RedirectedFolder appData { Velmora::Platform::Folder::userApplicationData };
+        RedirectedFolder programFiles { Velmora::Platform::Folder::programFiles };
+        RedirectedFolder traces { Velmora::Platform::Folder::traces };
+        TempFolder folder;
+        juce::ValueTree project = createProjectState();
+        VelmoraAppParameters settings { nullptr };
+        ProjectFiles files { project, settings, nullptr };
+
+        std::vector<ProjectFiles::FileChoice> choices;
+        juce::File nextChoice;
+        int replacedCount = 0;
+
+        ProjectFilesRig()
+        {
+            files.setChooserLauncher ([this] (const ProjectFiles::FileChoice& choice, ProjectFiles::ChooserResult result)
+                                      {
+                                          choices.push_back (choice);
+                                          result (nextChoice);
+                                      });
+            files.hooks.projectReplaced = [this] { ++replacedCount; };
+        }
+
+        juce::ValueTree firstSample()
+        {
+            auto layer = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER);
+
+            if (layer.getNumChildren() == 0)
+                layer.appendChild (createSampleState (0, folder / "kick.wav", 60, 0, 127, 0, 127), nullptr);
+
+            return layer.getChild (0);
+        }
+
+        juce::String alertTitle() const
+        {
+            return files.getAlertWindow() != nullptr ? files.getAlertWindow()->getName() : juce::String();
+        }
+    };
+
+    void markSampleEncrypted (juce::ValueTree sample)
+    {
+        sample.setProperty (IDs::hasBeenCopied, true, nullptr);
+        sample.setProperty (IDs::sampleIsEncrypted, true, nullptr);
+        sample.setProperty (IDs::sampleEncryptionKey, "secret-key", nullptr);
+    }
+
+    juce::ValueTree oldFormatFile (const juce::File& file)
+    {
+        file.replaceWithText ("<?xml version=\"1.0\"?>\n<STATE version=\"1.3\"><INSTRUMENT/></STATE>\n");
+        return {};
+    }
+}
+
+TEST (ProjectFiles, NewSaveAndOpenAgainGiveTheSameTreeWithTheSampleKeysReset)
+{
+    ProjectFilesRig rig;
+    rig.files.newProject();
+
+    EXPECT_EQ (rig.project[IDs::velmoraVersion].toString(), "2.5.0");
+    EXPECT_TRUE (rig.settings.hasUnsavedChanges());
+    EXPECT_EQ (rig.replacedCount, 1);
+
+    markSampleEncrypted (rig.firstSample());
+    rig.project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::encryptedSamples, true, nullptr);
+
+    const auto file = rig.folder / "x.vlmra";
+    ASSERT_TRUE (rig.files.writeProject (file));
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+    EXPECT_FALSE (file.loadFileAsString().contains ("secret-key"));
+    EXPECT_EQ (rig.firstSample()[IDs::sampleEncryptionKey].toString(), "none");
+    EXPECT_FALSE ((bool) rig.firstSample()[IDs::hasBeenCopied]);
+    EXPECT_FALSE ((bool) rig.firstSample()[IDs::sampleIsEncrypted]);
+    EXPECT_FALSE ((bool) rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::encryptedSamples]);
+
+    const auto saved = rig.project.createCopy();
+    rig.files.newProject();
+    rig.files.openChosenProject (file);
+
+    expectSameTree (rig.project, saved);
+    EXPECT_EQ (rig.settings.getCurrentProjectFile(), file);
+    EXPECT_EQ (rig.replacedCount, 3);
+    EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST (ProjectFiles, CloseKeepsTheTreeObjectAndLeavesAnEmptyUntitledProject)
+{
+    ProjectFilesRig rig;
+    auto handleBefore = rig.project;
+    bool expansionRestored = false;
+    rig.files.hooks.restoreExpansion = [&] { expansionRestored = true; };
+
+    rig.files.closeProject();
+
+    EXPECT_EQ (rig.project, handleBefore); // the same object, new contents
+    EXPECT_EQ (rig.project[IDs::velmoraVersion].toString(), "2.5.0");
+    EXPECT_EQ (rig.project.getChildWithName (IDs::GUI)[IDs::bgImagePath].toString(), "");
+    EXPECT_FALSE ((bool) rig.project.getChildWithName (IDs::GUI)[IDs::bgImageOnOff]);
+    EXPECT_TRUE (expansionRestored);
+    EXPECT_FALSE (rig.settings.isProjectLoaded());
+}
+
+TEST (ProjectFiles, NewOpenAndCloseClearTheUndoHistory)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "p.vlmra";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (createProjectState(), file, true));
+
+    // The desktop program keeps a history; this process starts without one.
+    struct ScopedHistory
+    {
+        ScopedHistory() { VUndoManager::setHistoryEnabled (true); }
+        ~ScopedHistory() { VUndoManager::setHistoryEnabled (false); }
+    } history;
+
+    const std::vector<std::pair<const char*, std::function<void()>>> loads {
+        { "new", [&] { rig.files.newProject(); } },
+        { "open", [&] { rig.files.openChosenProject (file); } },
+        { "open recent", [&] { rig.files.openRecentProject (file); } },
+        { "open from home", [&] { rig.files.loadProjectFromFile (file); } },
+        { "close", [&] { rig.files.closeProject(); } },
+    };
+
+    for (const auto& [name, load] : loads)
+    {
+        SCOPED_TRACE (name);
+        auto* undo = VUndoManager::get();
+        undo->beginNewTransaction ("Rename");
+        rig.project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, juce::Uuid().toString(), undo);
+        ASSERT_TRUE (undo->canUndo());
+
+        load();
+        EXPECT_FALSE (undo->canUndo());
+    }
+}
+
+TEST (ProjectFiles, AnOldFormatProjectIsRefusedWithAWarningAndChangesNothing)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "old.vlmra";
+    oldFormatFile (file);
+    const auto before = rig.project.createCopy();
+    const auto handle = rig.project;
+
+    const std::vector<std::pair<const char*, std::function<void()>>> opens {
+        { "chooser", [&] { rig.files.openChosenProject (file); } },
+        { "recent", [&] { rig.files.openRecentProject (file); } },
+        { "home page", [&] { rig.files.loadProjectFromFile (file); } },
+    };
+
+    for (const auto& [name, open] : opens)
+    {
+        SCOPED_TRACE (name);
+        open();
+        EXPECT_EQ (rig.alertTitle(), "Project not Compatible:");
+        EXPECT_TRUE (rig.files.getAlertWindow()->isCurrentlyModal());
+        EXPECT_EQ (rig.project, handle);
+        expectSameTree (rig.project, before);
+        EXPECT_EQ (rig.replacedCount, 0);
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
+}
+
+TEST (ProjectFiles, UnreadableOrForeignFilesLeaveTheProjectAlone)
+{
+    ProjectFilesRig rig;
+    const auto before = rig.project.createCopy();
+
+    for (const auto* text : { "", "not xml at all", "<OTHER/>", "<VELMORA_STATE><GUI/></VELMORA_STATE>" })
+    {
+        SCOPED_TRACE (text);
+        const auto file = rig.folder / "bad.vlmra";
+        file.replaceWithText (text);
+        rig.files.openChosenProject (file);
+        rig.files.openRecentProject (file);
+        rig.files.loadProjectFromFile (file);
+        expectSameTree (rig.project, before);
+        EXPECT_EQ (rig.replacedCount, 0);
+        EXPECT_EQ (rig.files.getAlertWindow(), nullptr);
+    }
+}
+
+TEST (ProjectFiles, OpeningFromTheHomePageTracesEachStepInOrder)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "traced.vlmra";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (createProjectState(), file, true));
+
+    rig.files.loadProjectFromFile (rig.folder / "absent.vlmra");
+    rig.files.loadProjectFromFile (file);
+
+    juce::StringArray messages;
+    for (const auto& line : readLines (rig.traces / projectOpenTraceFileName))
+        messages.add (line.fromFirstOccurrenceOf (" - ", false, false));
+
+    juce::StringArray expected;
+    expected.add ("loadProjectFromFile begin: " + (rig.folder / "absent.vlmra").getFullPathName());
+    expected.add ("loadProjectFromFile file missing");
+    expected.add ("loadProjectFromFile begin: " + file.getFullPathName());
+
+    for (const auto* step : { "loaded tree: VELMORA_STATE", "loading instrument from disk", "instrument loaded",
+                              "expansion runtime applied", "loadProjectFlag set", "imported fonts loaded" })
+        expected.add ("loadProjectFromFile " + juce::String (step));
+
+    EXPECT_EQ (messages, expected);
+}
+
+TEST (ProjectFiles, ATemplateIsWrittenUnderTheTemplateExtensionWhateverTheChosenName)
+{
+    const std::vector<std::pair<const char*, const char*>> cases {
+        { "t.VLMRATEMPLATE", "t.vlmraTemplate" },
+        { "t", "t.vlmraTemplate" },
+        { "t.xml", "t.vlmraTemplate" },
+        { "t.vlmraTemplate", "t.vlmraTemplate" },
+    };
+
+    for (const auto& [chosen, written] : cases)
+    {
+        SCOPED_TRACE (chosen);
+        ProjectFilesRig rig;
+        rig.project.getChildWithName (IDs::GUI).setProperty (IDs::guiW, 777, nullptr);
+        rig.nextChoice = rig.folder / chosen;
+
+        rig.files.saveProjectAsTemplate();
+
+        const auto file = rig.folder / written;
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_TRUE (file.getFileName() == juce::String (written)); // exact case
+        const auto gui = juce::ValueTree::fromXml (file.loadFileAsString());
+        EXPECT_TRUE (gui.hasType (IDs::GUI));
+        EXPECT_EQ ((int) gui[IDs::guiW], 777);
+        EXPECT_EQ (rig.choices.back().title, "Choose a location to save your GUI Template...");
+        EXPECT_FALSE (rig.settings.isProjectLoaded());
+    }
+}
+
+TEST (ProjectFiles, ALicenceTextIsStoredAsBase64OfItsBytesAndAZero)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "eula.txt";
+
+    file.replaceWithText ("Hi");
+    rig.files.importEula (file);
+    EXPECT_EQ (rig.project[IDs::eula].toString(), "SGkA"); // 'H' 'i' 0
+
+    file.replaceWithText (juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+    rig.files.importEula (file);
+    EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+    file.replaceWithText ("");
+    rig.files.importEula (file);
+    EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+}
+
+TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (ProjectFilesRig&)> target;
+        bool limitFileSize = false;
+    };
+
+    const std::vector<Case> cases {
+        { "folder that cannot be written", [] (ProjectFilesRig&) { return juce::File ("/proc/velmora-test.vlmra"); } },
+        { "folder that does not exist", [] (ProjectFilesRig& r) { return r.folder / "gone/x.vlmra"; } },
+        { "device", [] (ProjectFilesRig&) { return juce::File ("/dev/full"); } },
+        { "full device", [] (ProjectFilesRig& r) { return r.folder / "old.vlmra"; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        const auto target = c.target (rig);
+        const auto oldText = juce::String ("<?xml version=\"1.0\"?><VELMORA_STATE><INSTRUMENT/></VELMORA_STATE>");
+
+        if (c.limitFileSize)
+        {
+            ASSERT_TRUE (target.replaceWithText (oldText));
+        }
+
+        // A device that runs full: writes beyond this size fail as they would on a full disk.
+        rlimit before {};
+        ::getrlimit (RLIMIT_FSIZE, &before);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+
+        if (c.limitFileSize)
+        {
+            rlimit limit = before;
+            limit.rlim_cur = 1024;
+            ::setrlimit (RLIMIT_FSIZE, &limit);
+        }
+
+        const auto written = rig.files.writeProject (target);
+
+        ::setrlimit (RLIMIT_FSIZE, &before);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE (written);
+        EXPECT_TRUE (rig.settings.hasUnsavedChanges());
+        ASSERT_EQ (rig.alertTitle(), "Save Failed");
+        EXPECT_TRUE (rig.files.getLastWarningMessage().startsWith ("Could not save project to:\n" + target.getFullPathName()));
+        rig.files.getAlertWindow()->exitModalState (1);
+
+        if (c.limitFileSize)
+        {
+            EXPECT_EQ (target.loadFileAsString(), oldText);
+            EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
+        }
+    }
+}
+
+TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
+{
+    ProjectFilesRig rig;
+    rig.files.newProject();
+
+    bool reported = true;
+    rig.nextChoice = juce::File ("/proc/velmora-test.vlmra");
+    rig.files.saveProject ([&] (bool written) { reported = written; });
+
+    ASSERT_EQ (rig.choices.size(), 1u); // nothing loaded yet: Save asks where
+    EXPECT_EQ (rig.choices[0].title, "Choose a location to save your Velmora Project As...");
+    EXPECT_EQ (rig.choices[0].initialLocation, rig.programFiles / "Thornquill/Velmora/Instruments");
+    EXPECT_TRUE (rig.choices[0].initialLocation.isDirectory());
+    EXPECT_FALSE (reported);
+    EXPECT_TRUE (rig.settings.hasUnsavedChanges());
+    EXPECT_TRUE (rig.settings.getRecentlyOpened().isEmpty());
+    rig.files.getAlertWindow()->exitModalState (1);
+
+    rig.nextChoice = rig.folder / "mine.vlmra";
+    rig.files.saveProjectAs ([&] (bool written) { reported = written; });
+    EXPECT_TRUE (reported);
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+    EXPECT_EQ (rig.settings.getCurrentProjectFile(), rig.folder / "mine.vlmra");
+    ASSERT_EQ (rig.settings.getRecentlyOpened().size(), 1);
+
+    // Once a file is known, Save writes there without asking.
+    rig.settings.loadProjectFile (rig.folder / "mine.vlmra");
+    rig.settings.projectDataChanged();
+    rig.files.saveProject();
+    EXPECT_EQ (rig.choices.size(), 2u);
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+    // A project file deleted from disk is written again, without asking.
+    (rig.folder / "mine.vlmra").deleteFile();
+    rig.files.saveProject();
+    EXPECT_TRUE ((rig.folder / "mine.vlmra").existsAsFile());
+    EXPECT_EQ (rig.choices.size(), 2u);
+}
+
+TEST (ProjectFiles, NewFromTemplateTakesTheTemplatesGUIAndReloadsAtOnce)
+{
+    ProjectFilesRig rig;
+    int reloads = 0;
+    rig.files.hooks.reloadNow = [&] { ++reloads; };
+
+    const auto templateFile = rig.folder / "face.vlmraTemplate";
+    juce::ValueTree gui (IDs::GUI);
+    gui.setProperty (IDs::guiW, 1234, nullptr);
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (gui, templateFile, true));
+
+    rig.files.newProjectFromTemplate (templateFile);
+    EXPECT_EQ ((int) rig.project.getChildWithName (IDs::GUI)[IDs::guiW], 1234);
+    EXPECT_EQ (reloads, 1);
+    EXPECT_TRUE (rig.settings.hasUnsavedChanges());
+
+    // A file that is no GUI tree still gives the new empty project.
+    const auto notATemplate = rig.folder / "other.xml";
+    notATemplate.replaceWithText ("<INSTRUMENT/>");
+    rig.files.newProjectFromTemplate (notATemplate);
+    EXPECT_EQ ((int) rig.project.getChildWithName (IDs::GUI)[IDs::guiW], 1000);
+    EXPECT_EQ (reloads, 1);
+}
+
+TEST (ProjectFiles, StartUpReopensTheLastEditedProjectIntoTheSameTree)
+{
+    ProjectFilesRig rig;
+    EXPECT_FALSE (rig.files.autoLoadRecentProject()); // nothing edited yet
+
+    auto saved = createProjectState();
+    saved.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Last One", nullptr);
+    const auto file = rig.folder / "last.vlmra";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (saved, file, true));
+    rig.settings.loadProjectFile (file);
+
+    const auto handle = rig.project;
+    EXPECT_TRUE (rig.files.autoLoadRecentProject());
+    EXPECT_EQ (rig.project, handle);
+    EXPECT_EQ (rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(), "Last One");
+    EXPECT_EQ (rig.replacedCount, 0); // the caller decides how the engine follows
+
+    file.replaceWithText ("<STATE/>");
+    EXPECT_FALSE (rig.files.autoLoadRecentProject());
+}

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "App/ProjectTestSupport.h"
+#include "App/ShellRig.h"
+
+#include "Shell/Project/ProjectFileIO.h"
+#include "Shell/Project/ProjectOpenTrace.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
+#include "Parameters/VUndoManager.h"
+#include "Parameters/VelmoraAppParameters.h"
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    /** A project file whose instrument has the given name, with one sample whose file is gone. */
+    juce::File writeProject (const juce::File& file, const juce::String& instrumentName, bool withMissingSample)
+    {
+        auto project = createProjectState();
+        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+        instrument.setProperty (IDs::instrumentName, instrumentName, nullptr);
+
+        if (withMissingSample)
+            instrument.getChild (0).getChild (0).appendChild (
+                createSampleState (0, file.getSiblingFile ("gone.wav"), 60, 0, 127, 0, 127), nullptr);
+
+        EXPECT_TRUE (ProjectFileIO::saveValueTree (project, file, true));
+        return file;
+    }
+
+    juce::String engineInstrumentName (MainComponent& hub)
+    {
+        return hub.getEngineHost()->getSampler().getInstrumentParameters().getInstrumentName();
+    }
+
+    juce::String effectsInstrumentName (MainComponent& hub)
+    {
+        return hub.getEngineHost()->getEffects().getInstrumentParameters().getInstrumentName();
+    }
+}
+
+TEST (ProjectLoad, StartsWithTheLastEditedProjectInTheEngineAndChecksItsSamples)
+{
+    RedirectedFolder appData (Velmora::Platform::Folder::userApplicationData);
+    RedirectedFolder traces (Velmora::Platform::Folder::traces);
+    TempFolder folder;
+    const auto file = writeProject (folder / "Remembered.vlmra", "Auto Loaded", true);
+
+    {
+        VelmoraAppParameters settings (nullptr);
+        settings.loadProjectFile (file);
+    }
+
+    ShellRig rig;
+
+    EXPECT_EQ (rig.window->getName(), "Velmora - Remembered");
+    EXPECT_EQ (rig.hub().getState().getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(), "Auto Loaded");
+    EXPECT_EQ (engineInstrumentName (rig.hub()), "Auto Loaded");
+    EXPECT_EQ (effectsInstrumentName (rig.hub()), "Auto Loaded");
+
+    ASSERT_TRUE (pumpUntil ([&] { return rig.hub().getMissingSampleCheck() != nullptr
+                                      && rig.hub().getMissingSampleCheck()->getDialogWindow() != nullptr; }));
+    EXPECT_EQ (rig.hub().getMissingSampleCheck()->getDialogWindow()->getName(), "Missing Samples found");
+}
+
+TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
+{
+    RedirectedFolder traces (Velmora::Platform::Folder::traces);
+    TempFolder folder;
+    const auto file = writeProject (folder / "Opened.vlmra", "Opened One", false);
+    ShellRig rig;
+
+    auto* undo = VUndoManager::get();
+    undo->beginNewTransaction ("Rename");
+    rig.hub().getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Edited", undo);
+    ASSERT_TRUE (undo->canUndo());
+
+    rig.hub().loadProject();
+    ASSERT_TRUE (rig.fileChooser->isPending());
+    EXPECT_EQ (rig.fileChooser->title, "Choose an existing Velmora Project");
+    rig.fileChooser->answer (file);
+
+    EXPECT_FALSE (undo->canUndo());
+    EXPECT_TRUE (rig.hub().isReloadPending());
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.hub().isReloadPending(); }));
+
+    EXPECT_EQ (engineInstrumentName (rig.hub()), "Opened One");
+    EXPECT_EQ (effectsInstrumentName (rig.hub()), "Opened One");
+    EXPECT_EQ (rig.window->getName(), "Velmora - Opened");
+
+    // An effect setting changed after the open reaches the effects engine.
+    auto preset = rig.hub().getState().getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
+    preset.setProperty (IDs::chorusMix, 42.0, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (rig.hub().getEngineHost()->getEffects().getEffectParams().chorusMix - 0.42f) < 0.0001f; }));
+
+    juce::StringArray steps;
+    for (const auto& line : readLines (traces / projectOpenTraceFileName))
+        steps.add (line.fromFirstOccurrenceOf (" - ", false, false));
+
+    juce::StringArray expected { "reloadSampler begin", "reloadSampler got instrument state valid=true",
+                                 "reloadSampler loadPreset done", "reloadSampler reloadSamples done",
+                                 "reloadSampler current preset valid=true", "reloadSampler checkForMissingSamples done",
+                                 "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
+    EXPECT_EQ (steps, expected);
+}
+
+TEST (ProjectLoad, NewReplacesTheTreeAndItsChangesStillMarkTheProjectUnsaved)
+{
+    TempFolder folder;
+    ShellRig rig;
+
+    rig.hub().newProject();
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.hub().isReloadPending(); }));
+    EXPECT_EQ (rig.hub().getState()[IDs::velmoraVersion].toString(), "2.5.0");
+    EXPECT_EQ (engineInstrumentName (rig.hub()),
+               rig.hub().getState().getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString());
+
+    ASSERT_TRUE (rig.hub().getProjectFiles().writeProject (folder / "new.vlmra"));
+    EXPECT_FALSE (rig.hub().getAppParameters().hasUnsavedChanges());
+
+    rig.hub().getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Changed", nullptr);
+    EXPECT_TRUE (rig.hub().getAppParameters().hasUnsavedChanges());
+    EXPECT_TRUE (pumpUntil ([&] { return rig.window->getName().endsWith ("*"); }));
+}
