@@ -466,6 +466,14 @@ namespace IDs
     inline const juce::Identifier projectFilePath { "projectFilePath" };
     inline const juce::Identifier lastOpenedAt { "lastOpenedAt" };
 
+    // Synth editor page: the id text of a layer entry, the modules of a layer and the page's
+    // temporary node for a placed canvas component
+    inline const juce::Identifier layerId { "layerId" };
+    inline const juce::Identifier OSC { "OSC" };
+    inline const juce::Identifier LFO { "LFO" };
+    inline const juce::Identifier ARP { "ARP" };
+    inline const juce::Identifier CanvasComponent { "CanvasComponent" };
+
     // Expansion packs (expansion.xml)
     inline const juce::Identifier EXPANSION { "EXPANSION" };
     inline const juce::Identifier expansionName { "expansionName" };

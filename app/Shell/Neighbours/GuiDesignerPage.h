@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Shell/Neighbours/CenterCanvas.h"
+#include "Shell/Neighbours/ModuleBrowser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class PresetParameters;
 
@@ -88,4 +92,9 @@ public:
         Editor) is shown, and whether the page lays out its own inspector column. */
     virtual void setPageShown (bool shown) { juce::ignoreUnused (shown); }
     virtual void setOwnInspectorShown (bool shown) { juce::ignoreUnused (shown); }
+    /** A new centre canvas for an editor page, owned by that page; null when none is offered. */
+    virtual std::unique_ptr<CenterCanvas> createCenterCanvas() { return nullptr; }
+
+    /** A new tree of effect modules for the FX editor page, owned by it; null when none is offered. */
+    virtual std::unique_ptr<ModuleBrowser> createModuleBrowser() { return nullptr; }
 };
