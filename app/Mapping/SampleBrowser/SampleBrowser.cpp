@@ -518,6 +518,9 @@ void SampleBrowser::askToConfirm (const juce::String& title, const juce::String&
 void SampleBrowser::showAlert (std::unique_ptr<juce::AlertWindow> alert, const juce::String& message,
                                std::function<void (int, juce::AlertWindow&)> dismissed)
 {
+    alert->setColour (juce::AlertWindow::textColourId, juce::Colour (0xffffffff));
+    alert->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00807d));
+
     // Replacing the open alert deletes it, which dismisses it with result 0.
     alertWindow = std::move (alert);
     alertMessage = message;
