@@ -340,7 +340,11 @@ TEST (SampleBrowser, DeletingTheListedFolderShowsItsParent)
     writeWav (deep / "x.wav");
     rig.browser->fileDoubleClicked (deep);
 
-    rig.browser->showFolderContextMenu (deep);
+    // A right-click on a tree folder offers the folder menu; a left click does not.
+    auto& tree = rig.browser->getFolderTree();
+    rig.browser->fileClicked (deep, ControlTest::press (tree, {}));
+    EXPECT_EQ (rig.pendingMenu, nullptr);
+    rig.browser->fileClicked (deep, ControlTest::mouseEvent (tree, {}, {}, false, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
     EXPECT_EQ (rig.menuItems, juce::StringArray ({ "Rename Folder", "Delete Folder" }));
     rig.chooseMenuItem ("Delete Folder");
     EXPECT_EQ (rig.browser->getAlertWindow()->getName(), "Delete Folder");
