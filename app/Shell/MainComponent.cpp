@@ -16,6 +16,8 @@
 #include "Shell/Startup/DefaultGuiTemplate.h"
 #include "Shell/Startup/StartupLog.h"
 
+#include "Mapping/SampleBrowser/SampleBrowser.h"
+
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
@@ -132,6 +134,16 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
 
     addChildComponent (expansionsContainer);
 
+    // 26. The sample library panel; it previews through the hub's preview player.
+    writeStartupLog ("SampleBrowser ctor begin");
+    sampleBrowser = std::make_unique<SampleBrowser>();
+    writeStartupLog ("SampleBrowser ctor done");
+    sampleBrowser->setFileChooser (fileChooser.get());
+    sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
+    sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
+    writeStartupLog ("SampleBrowser onSamplesImported set");
+    addChildComponent (*sampleBrowser);
+
     // The on-screen keyboard along the bottom of the window.
     keyboard = std::make_unique<MidiKeyboard> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
@@ -207,6 +219,7 @@ MainComponent::~MainComponent()
     guiDesigner = nullptr;
     settingsPanel = nullptr;
     keyboard = nullptr;
+    sampleBrowser = nullptr;
     audioModuleManager = nullptr;
     exportManager = nullptr;
 

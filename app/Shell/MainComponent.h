@@ -21,6 +21,7 @@
 #include <atomic>
 #include <memory>
 
+class SampleBrowser;
 class SettingsPanel;
 class AppNavigation;
 class AppTopBar;
@@ -77,6 +78,7 @@ public:
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
     MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
+    SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
 
     /** Shows the page with that number (pages not built yet show nothing). */
@@ -237,6 +239,7 @@ private:
     SamplePreviewManager previewManager;
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboard> keyboard;
+    std::unique_ptr<SampleBrowser> sampleBrowser;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)

@@ -22,16 +22,41 @@ namespace
                     std::move (callback));
         }
 
+        void chooseFilesToOpen (const juce::String& title, const juce::File& initialFolder,
+                                const juce::String& patterns, MultipleCallback callback) override
+        {
+            launchForMany (title, initialFolder, patterns,
+                           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                               | juce::FileBrowserComponent::canSelectMultipleItems,
+                           std::move (callback));
+        }
+
     private:
         void launch (const juce::String& title, const juce::File& start, const juce::String& patterns,
                      int flags, Callback callback)
+        {
+            launchForMany (title, start, patterns, flags, [callback = std::move (callback)] (const juce::Array<juce::File>& chosen)
+                           {
+                               if (callback)
+                                   callback (chosen.isEmpty() ? juce::File() : chosen.getFirst());
+                           });
+        }
+
+        void launchForMany (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                            int flags, MultipleCallback callback)
         {
             // Replacing the chooser deletes the previous one, which cancels it.
             chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false, nullptr);
             chooser->launchAsync (flags, [callback = std::move (callback)] (const juce::FileChooser& done)
                                   {
+                                      juce::Array<juce::File> chosen;
+
+                                      for (const auto& file : done.getResults())
+                                          if (file != juce::File())
+                                              chosen.add (file);
+
                                       if (callback)
-                                          callback (done.getResult());
+                                          callback (chosen);
                                   });
         }
 

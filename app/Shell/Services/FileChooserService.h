@@ -17,6 +17,7 @@ class FileChooserService
 {
 public:
     using Callback = std::function<void (const juce::File& chosen)>;
+    using MultipleCallback = std::function<void (const juce::Array<juce::File>& chosen)>;
 
     virtual ~FileChooserService() = default;
 
@@ -24,6 +25,23 @@ public:
                                    const juce::String& patterns, Callback callback) = 0;
     virtual void chooseFileToOpen (const juce::String& title, const juce::File& initialFolder,
                                    const juce::String& patterns, Callback callback) = 0;
+
+    /** Asks for one or more files to open; the array is empty when the user cancelled. A service
+        that cannot pick several files answers with the one file of `chooseFileToOpen`. */
+    virtual void chooseFilesToOpen (const juce::String& title, const juce::File& initialFolder,
+                                    const juce::String& patterns, MultipleCallback callback)
+    {
+        chooseFileToOpen (title, initialFolder, patterns, [callback = std::move (callback)] (const juce::File& chosen)
+                          {
+                              juce::Array<juce::File> files;
+
+                              if (chosen != juce::File())
+                                  files.add (chosen);
+
+                              if (callback)
+                                  callback (files);
+                          });
+    }
 
     /** The platform's native dialog. */
     static std::unique_ptr<FileChooserService> createNative();

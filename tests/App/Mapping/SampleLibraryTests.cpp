@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Mapping/SampleBrowser/SampleLibrary.h"
+
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::File operator/ (const juce::File& folder, const juce::String& child) { return folder.getChildFile (child); }
+}
+TEST (SampleLibrary, AudioFilesAreKnownByExtensionInAnyCase)
+{
+    struct Case { const char* name; bool audio; };
+    const Case cases[] = {
+        { "kick.wav", true }, { "KICK.WAV", true }, { "pad.Aif", true }, { "pad.aiff", true },
+        { "loop.flac", true }, { "loop.ogg", true }, { "voice.mp3", true },
+        { "notes.txt", false }, { "song.mid", false }, { "wav", false }, { "kick.wav.bak", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLibrary::isAudioFile (juce::File ("/samples").getChildFile (c.name)), c.audio) << c.name;
+}
+
+TEST (SampleLibrary, TypedNamesThatCouldLeaveTheirFolderAreRefused)
+{
+    struct Case { const char* name; bool accepted; };
+    const Case cases[] = {
+        { "Kicks", true }, { "kick 2.wav", true }, { "~home", true }, { ".hidden", true },
+        { "", false }, { "../x", false }, { "..", false }, { "a/b", false }, { "a\\b", false },
+        { "/tmp/x", false }, { "x..y", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = SampleLibrary::checkEntryName (c.name);
+        EXPECT_EQ (result.wasOk(), c.accepted) << "\"" << c.name << "\"";
+
+        if (! c.accepted)
+        {
+            EXPECT_EQ (result.getErrorMessage(), SampleLibrary::invalidNameMessage);
+        }
+    }
+}
+
+TEST (SampleLibrary, AcceptedNamesAlwaysNameADirectChild)
+{
+    const Velmora::Testing::TempFolder folder;
+
+    for (const auto* name : { "~", "~root", "~/x", "Kicks" })
+    {
+        if (SampleLibrary::checkEntryName (name).wasOk())
+        {
+            EXPECT_EQ (SampleLibrary::childFile (folder.getFile(), name).getParentDirectory(), folder.getFile()) << name;
+        }
+    }
+
+    (folder / "kick.wav").create();
+    (folder / "kick2.wav").create();
+    EXPECT_EQ (SampleLibrary::nonexistentChildFile (folder.getFile(), "kick", ".wav"), folder / "kick3.wav");
+    EXPECT_EQ (SampleLibrary::nonexistentChildFile (folder.getFile(), "snare", ".wav"), folder / "snare.wav");
+}
+
+TEST (SampleLibrary, CategoryFoldersAndPathLabels)
+{
+    const Velmora::Testing::TempFolder root;
+
+    struct Case { int index; const char* folder; int indexBack; };
+    const Case cases[] = {
+        { 0, "", 0 }, { 1, "Drums", 0 }, { 2, "Instruments", 0 }, { 3, "Loops", 3 },
+        { 4, "One Shots", 4 }, { 5, "Foley", 5 }, { 6, "Effects", 6 }, { 7, "", 0 }, { -1, "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = SampleLibrary::getCategoryFolder (root.getFile(), c.index);
+        EXPECT_EQ (folder, juce::String (c.folder).isEmpty() ? root.getFile() : root / c.folder) << c.index;
+        EXPECT_EQ (SampleLibrary::categoryIndexOf (root.getFile(), folder), c.indexBack) << c.index;
+    }
+
+    SampleLibrary::createLibraryFolders (root.getFile());
+    (root / "Loops" / "Deep").createDirectory();
+
+    EXPECT_EQ (SampleLibrary::pathLabelText (root.getFile(), root.getFile()), "Samples");
+    EXPECT_EQ (SampleLibrary::pathLabelText (root.getFile(), root / "Loops" / "Deep"), "Samples / Loops/Deep");
+    EXPECT_EQ (SampleLibrary::pathLabelText (root.getFile(), root.getFile().getParentDirectory()),
+               root.getFile().getParentDirectory().getFullPathName());
+    EXPECT_EQ (SampleLibrary::pathLabelText (root.getFile(), root / "Gone"), "");
+}
