@@ -434,3 +434,47 @@ TEST (AdvancedSampleEditor, ScreenshotOfTheEditor)
     EXPECT_EQ (image.getPixelAt (900 / 4 + 1, areaTop + 10).getGreen(), editor.startMarkerColour.getGreen());
     EXPECT_EQ (image.getPixelAt (900 * 3 / 4 - 9, areaTop + 10).getRed(), editor.endMarkerColour.getRed());
 }
+
+TEST (AdvancedSampleEditor, MarkersKeepTheirOrderAndZoomStaysWithinItsLimits)
+{
+    EditorRig rig;
+    rig.add ("tone.wav", ramp (1, 4000));
+    auto& editor = rig.open();
+    auto& area = editor.getWaveformArea();
+
+    // The end marker stands at 0.6; the start marker dragged past it stops a thousandth before.
+    editor.loopEndSlider.setValue (0.6, juce::sendNotificationSync);
+    const juce::Point<float> grab (3.0f, 50.0f), past (900.0f, 50.0f);
+    area.mouseDown (ControlTest::press (area, grab));
+    area.mouseDrag (ControlTest::mouseEvent (area, past, grab, true));
+    area.mouseUp (ControlTest::release (area, past));
+    AppTests::pumpMessages (50);
+    EXPECT_NEAR (editor.loopStartSlider.getValue(), 0.599, 1.0e-9);
+    EXPECT_EQ (rig.sample().getLoopRange(), juce::Range<int> (2396, 2400));
+
+    juce::MouseWheelDetails wheelUp {};
+    wheelUp.deltaY = 0.5f;
+    const auto shifted = ControlTest::mouseEvent (area, grab, grab, false, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+
+    for (int i = 0; i < 12; ++i)
+        area.mouseWheelMove (shifted, wheelUp);
+
+    EXPECT_FLOAT_EQ (area.getZoomFactor(), 10.0f);
+}
+
+TEST (AdvancedSampleEditor, AFailedWriteIsShownAndChangesNothing)
+{
+    EditorRig rig;
+    auto node = rig.add ("tone.wav", ramp (2, 1000));
+    const auto before = node.createCopy();
+    rig.editedFolder.replaceWithText ("a file where the folder should be");
+    auto& editor = rig.open();
+    const auto shown = editor.getAudio();
+
+    rig.click (editor.reverseButton);
+
+    EXPECT_TRUE (editor.getStatusText().startsWith ("The edit was not saved."));
+    EXPECT_TRUE (node.isEquivalentTo (before));
+    EXPECT_EQ (maxDifference (editor.getAudio(), shown), 0.0f);
+    EXPECT_EQ (rig.editedFolder.loadFileAsString(), "a file where the folder should be");
+}
