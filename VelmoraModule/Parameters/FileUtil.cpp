@@ -94,6 +94,11 @@ juce::File getTemplatesDirectory()
     return templates;
 }
 
+juce::File getEditedSamplesDirectory()
+{
+    return thornquillFolder().getChildFile ("Velmora").getChildFile ("Edited Samples");
+}
+
 juce::File getAudioSettingsFile()
 {
     // Per user, not under the install prefix: the program writes it at every shut-down, and

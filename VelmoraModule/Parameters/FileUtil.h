@@ -30,6 +30,9 @@ namespace FileUtil
     /** user application data / Thornquill / Velmora / Templates, created when missing. */
     juce::File getTemplatesDirectory();
 
+    /** user application data / Thornquill / Velmora / Edited Samples (not created here). */
+    juce::File getEditedSamplesDirectory();
+
     /** user application data / Thornquill / Velmora / Preferences / velmora_audio_preferences.xml;
         created empty, with its folders, when it does not exist. */
     juce::File getAudioSettingsFile();

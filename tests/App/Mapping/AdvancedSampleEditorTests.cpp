@@ -1,0 +1,480 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "App/AppTestSupport.h"
+#include "GUI/ControlTestSupport.h"
+#include "Sampler/EngineRig.h"
+#include "Sampler/SamplerTestSupport.h"
+
+#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
+#include "Mapping/SampleEditor/EditedSampleLink.h"
+
+#include "Parameters/LayerParameters.h"
+#include "Parameters/PresetParameters.h"
+#include "Parameters/SampleParameters.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    /** Records previews and lets the engine re-read its samples, as the hub's engine host does. */
+    struct FakeHost final : SampleEditorHost
+    {
+        void playSamplePreview (const juce::File& file) override { played.add (file); }
+        void stopSamplePreview() override { ++stops; }
+
+        void reloadSamples() override
+        {
+            ++reloads;
+
+            if (engine != nullptr)
+                engine->reloadSamples();
+        }
+
+        SamplerProcessor* engine = nullptr;
+        juce::Array<juce::File> played;
+        int stops = 0, reloads = 0;
+    };
+
+    /** An instrument over generated files, its engine, and the editor showing sample 0. */
+    struct EditorRig
+    {
+        AppTests::ScopedUndoHistory history;
+        EngineRig engineRig;
+        FakeHost host;
+        juce::File editedFolder = engineRig.folder / "Edited Samples";
+        std::unique_ptr<AdvancedSampleEditor> editor;
+
+        EditorRig() { engineRig.sampleRate = 44100.0; }
+
+        juce::ValueTree add (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate = 44100.0)
+        {
+            return engineRig.addSample (name, audio, rate);
+        }
+
+        AdvancedSampleEditor& open (int width = 1000, int height = 420)
+        {
+            engineRig.start();
+            host.engine = engineRig.engine.get();
+            editor = std::make_unique<AdvancedSampleEditor> (engineRig.engine->getInstrumentParameters(), &host, editedFolder);
+            editor->setSize (width, height);
+            editor->selectSample (0, 0);
+            return *editor;
+        }
+
+        SampleParameters& sample (int index = 0)
+        {
+            return *engineRig.preset().getLayerParameters (0)->getSampleParameters (index);
+        }
+
+        juce::Array<juce::File> editedFiles() const
+        {
+            auto files = editedFolder.findChildFiles (juce::File::findFiles, false, "*");
+            files.sort();
+            return files;
+        }
+
+        void click (juce::Button& button)
+        {
+            button.triggerClick();
+            AppTests::pumpMessages (30);
+        }
+    };
+
+    juce::AudioBuffer<float> ramp (int channels, int n)
+    {
+        return makeSignal (channels, n, [n] (int ch, int i) { return (float) ((i * 37 + ch * 11) % n) / (float) n - 0.5f; });
+    }
+
+    juce::AudioBuffer<float> readAll (const juce::File& file, int* bitsPerSample = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr)
+            return {};
+
+        if (bitsPerSample != nullptr)
+            *bitsPerSample = (int) reader->bitsPerSample;
+
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return 1.0e9f;
+
+        float worst = 0.0f;
+
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+
+        return worst;
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+}
+
+TEST (AdvancedSampleEditor, EveryEditWritesANewWavAndResetsTheRanges)
+{
+    struct Case { const char* button; int numSamples; int expectedLength; juce::Range<int> storedLoop; };
+    const Case cases[] = {
+        { "x2", 1000, 2000, { 0, 1000 } },
+        { "x4", 1000, 4000, { 0, 1000 } },
+        { "Normalize", 1000, 1000, { 100, 700 } },
+        { "Reverse", 1000, 1000, { 100, 700 } },
+        { "Fade", 2205, 2205, { 0, 2205 } },
+        { "Trim", 1000, 600, { 200, 800 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        EditorRig rig;
+        auto node = rig.add ("tone.wav", ramp (2, c.numSamples));
+        node.setProperty (IDs::loopStart, (double) c.storedLoop.getStart(), nullptr);
+        node.setProperty (IDs::loopEnd, (double) c.storedLoop.getEnd(), nullptr);
+        const auto original = juce::File (node[IDs::sampleFilePath].toString());
+        const auto originalBytes = bytesOf (original);
+        auto& editor = rig.open();
+
+        juce::Button* button = nullptr;
+
+        for (auto* candidate : { &editor.x2Button, &editor.x4Button, &editor.normalizeButton, &editor.reverseButton,
+                                 &editor.fadeButton, &editor.trimButton })
+            if (candidate->getButtonText() == c.button)
+                button = candidate;
+
+        ASSERT_NE (button, nullptr);
+        rig.click (*button);
+        AppTests::pumpMessages (50);
+
+        const auto files = rig.editedFiles();
+        ASSERT_EQ (files.size(), 1);
+        int bits = 0;
+        const auto written = readAll (files[0], &bits);
+        EXPECT_EQ (bits, 24);
+        EXPECT_EQ (files[0].getFileExtension(), ".wav");
+        EXPECT_EQ (written.getNumSamples(), c.expectedLength);
+        EXPECT_EQ (written.getNumChannels(), 2);
+        EXPECT_LT (maxDifference (written, editor.getAudio()), 1.0e-6f);
+
+        auto& sample = rig.sample();
+        EXPECT_EQ (juce::File (sample.getFilePath()), files[0]);
+        EXPECT_EQ (sample.getSampleLength(), c.expectedLength);
+        EXPECT_EQ (sample.getPlaybackRange(), juce::Range<int> (0, c.expectedLength));
+        EXPECT_EQ (sample.getLoopRange(), juce::Range<int> (0, c.expectedLength));
+        EXPECT_EQ (bytesOf (original), originalBytes);
+        EXPECT_GE (rig.host.reloads, 1);
+    }
+}
+
+TEST (AdvancedSampleEditor, FadeAndReverseProduceTheExpectedAudio)
+{
+    {
+        EditorRig rig;
+        rig.add ("short.wav", makeSignal (1, 2205, [] (int, int) { return 0.5f; })); // 0.05 s
+        auto& editor = rig.open();
+        const int fade = 2205 / 4;
+
+        rig.click (editor.fadeButton);
+        const auto written = readAll (juce::File (rig.sample().getFilePath()));
+        ASSERT_EQ (written.getNumSamples(), 2205);
+        EXPECT_NEAR (written.getSample (0, 0), 0.0f, 1.0e-6f);
+        EXPECT_NEAR (written.getSample (0, fade / 2), 0.5f * (float) (fade / 2) / (float) fade, 1.0e-6f);
+        EXPECT_NEAR (written.getSample (0, fade - 1), 0.5f * (float) (fade - 1) / (float) fade, 1.0e-6f);
+        EXPECT_NEAR (written.getSample (0, fade), 0.5f, 1.0e-6f);
+    }
+
+    // Reverse twice: the second file holds the original samples again, each edit in its own file.
+    EditorRig rig;
+    rig.add ("ramp.wav", ramp (2, 1500));
+    auto& editor = rig.open();
+    const auto original = readAll (juce::File (rig.sample().getFilePath()));
+
+    rig.click (editor.reverseButton);
+    EXPECT_EQ (readAll (juce::File (rig.sample().getFilePath())).getSample (1, 0), original.getSample (1, 1499));
+    rig.click (editor.reverseButton);
+
+    EXPECT_EQ (rig.editedFiles().size(), 2);
+    EXPECT_EQ (maxDifference (readAll (juce::File (rig.sample().getFilePath())), original), 0.0f);
+    EXPECT_EQ (maxDifference (editor.getAudio(), original), 0.0f);
+}
+
+TEST (AdvancedSampleEditor, NormalizeOnSilenceWritesNothing)
+{
+    EditorRig rig;
+    auto node = rig.add ("silence.wav", makeSignal (2, 1000, [] (int, int) { return 0.0f; }));
+    const auto before = node.createCopy();
+    auto& editor = rig.open();
+
+    rig.click (editor.normalizeButton);
+
+    EXPECT_TRUE (rig.editedFiles().isEmpty());
+    EXPECT_TRUE (node.isEquivalentTo (before));
+    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+}
+
+TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
+{
+    EditorRig rig;
+    rig.engineRig.useNeutralPreset();
+    rig.add ("sine.wav", makeSine (441.0, 44100.0, 44100, 1, 0.2f));
+    auto& editor = rig.open();
+    const auto original = juce::File (rig.sample().getFilePath());
+    const auto originalBytes = bytesOf (original);
+    const std::vector<SamplerEvent> note { { 0, 60, 1.0f }, { 8000, 60, 0.0f } };
+
+    const auto render = [&rig, &note]
+    {
+        EngineRig::pump (300);
+        auto out = rig.engineRig.render (8192, note);
+        rig.engineRig.render (8192, {}); // let the release end
+        return out;
+    };
+
+    const auto originalRender = render();
+    rig.click (editor.normalizeButton);
+    const auto editedRender = render();
+    EXPECT_NEAR (rms (editedRender.getReadPointer (0), 0, 8000), 5.0f * rms (originalRender.getReadPointer (0), 0, 8000),
+                 0.05f * rms (editedRender.getReadPointer (0), 0, 8000));
+
+    VUndoManager::undoLast();
+    AppTests::pumpMessages (50);
+
+    EXPECT_EQ (juce::File (rig.sample().getFilePath()), original);
+    EXPECT_EQ (rig.sample().getSampleLength(), 44100);
+    EXPECT_LT (maxDifference (render(), originalRender), 1.0e-5f);
+    EXPECT_EQ (bytesOf (original), originalBytes);
+    EXPECT_NEAR (editor.getAudio().getMagnitude (0, 0, editor.getAudio().getNumSamples()), 0.2f, 1.0e-3f);
+
+    // Redo brings the edited file back; the edit's file is still there for it.
+    VUndoManager::redoLast();
+    AppTests::pumpMessages (50);
+    EXPECT_EQ (juce::File (rig.sample().getFilePath()), rig.editedFiles()[0]);
+    EXPECT_NEAR (editor.getAudio().getMagnitude (0, 0, editor.getAudio().getNumSamples()), 1.0f, 1.0e-3f);
+}
+
+TEST (AdvancedSampleEditor, EditsNeverWriteOverAnyExistingFile)
+{
+    EditorRig rig;
+    rig.add ("loop.flac", ramp (2, 3000));
+    const auto flac = juce::File (rig.engineRig.getLayer().getChild (0)[IDs::sampleFilePath].toString());
+    const auto flacBytes = bytesOf (flac);
+
+    // An earlier edit of another project under the first free name.
+    rig.editedFolder.createDirectory();
+    const auto foreign = rig.editedFolder.getChildFile ("loop (edit).wav");
+    foreign.replaceWithText ("another project's edit");
+
+    auto& editor = rig.open();
+    rig.click (editor.reverseButton);
+    rig.click (editor.x2Button);
+
+    EXPECT_EQ (bytesOf (flac), flacBytes);
+    EXPECT_EQ (foreign.loadFileAsString(), "another project's edit");
+    EXPECT_EQ (rig.editedFiles().size(), 3);
+    EXPECT_EQ (rig.sample().getSampleFileExtension(), ".wav");
+    EXPECT_EQ (juce::File (rig.sample().getFilePath()).getFileName(), "loop (edit 3).wav");
+    EXPECT_TRUE (rig.editedFolder.getChildFile ("loop (edit 2).wav").existsAsFile());
+    EXPECT_EQ (rig.editedFolder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0); // no temporary left
+}
+
+TEST (AdvancedSampleEditor, AnUnreadableSampleShowsItAndCannotBeEdited)
+{
+    struct Case { const char* name; bool createFile; };
+    const Case cases[] = { { "missing.wav", false }, { "broken.wav", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        const auto file = rig.engineRig.folder / c.name;
+
+        if (c.createFile)
+            file.replaceWithText ("not audio");
+
+        auto node = createSampleState (0, file, 60, 0, 127, 0, 127);
+        node.setProperty (IDs::sampleLength, 5000, nullptr);
+        node.setProperty (IDs::sampleEnd, 5000.0, nullptr);
+        node.setProperty (IDs::loopStart, 1000.0, nullptr);
+        node.setProperty (IDs::loopEnd, 4000.0, nullptr);
+        rig.engineRig.getLayer().appendChild (node, nullptr);
+        const auto before = node.createCopy();
+
+        auto& editor = rig.open();
+        EXPECT_TRUE (editor.isSampleUnreadable());
+        EXPECT_TRUE (editor.getStatusText().contains (c.name));
+
+        for (auto* button : { &editor.normalizeButton, &editor.reverseButton, &editor.trimButton, &editor.fadeButton,
+                              &editor.x2Button, &editor.x4Button, &editor.autoLoopButton })
+            rig.click (*button);
+
+        editor.loopStartSlider.setValue (0.5, juce::sendNotificationSync);
+
+        EXPECT_TRUE (rig.editedFiles().isEmpty());
+        EXPECT_TRUE (node.isEquivalentTo (before));
+        EXPECT_EQ (file.existsAsFile(), c.createFile);
+    }
+}
+
+TEST (AdvancedSampleEditor, AutoLoopOnDCGivesTenToNinetyPercent)
+{
+    EditorRig rig;
+    rig.add ("dc.wav", makeSignal (1, 1000, [] (int, int) { return 0.3f; }));
+    auto& editor = rig.open();
+
+    rig.click (editor.autoLoopButton);
+    AppTests::pumpMessages (50);
+
+    EXPECT_DOUBLE_EQ (editor.loopStartSlider.getValue(), 0.1);
+    EXPECT_DOUBLE_EQ (editor.loopEndSlider.getValue(), 0.9);
+    EXPECT_EQ (rig.sample().getLoopRange(), juce::Range<int> (100, 900));
+    EXPECT_EQ (rig.sample().getPlaybackRange(), juce::Range<int> (100, 900));
+    EXPECT_TRUE (rig.editedFiles().isEmpty());
+}
+
+TEST (AdvancedSampleEditor, SelectingShowsStoredPointsWithoutChangingThem)
+{
+    EditorRig rig;
+    auto node = rig.add ("odd.wav", ramp (1, 3001));
+    node.setProperty (IDs::loopStart, 1234.0, nullptr);
+    node.setProperty (IDs::loopEnd, 2345.0, nullptr);
+    node.setProperty (IDs::sampleStart, 17.0, nullptr);
+    node.setProperty (IDs::rrGroup, 3, nullptr);
+    rig.add ("other.wav", ramp (1, 100)).setProperty (IDs::rrGroup, 3, nullptr);
+    const auto before = node.createCopy();
+
+    auto& editor = rig.open();
+    AppTests::pumpMessages (50);
+
+    EXPECT_TRUE (node.isEquivalentTo (before));
+    EXPECT_NEAR (editor.loopStartSlider.getValue(), 0.411, 1.0e-9);
+    EXPECT_EQ (editor.rrGroupLabel.getText(), "Group 3 (2 samples)");
+
+    editor.rrGroupSlider.setValue (5.0, juce::sendNotificationSync);
+    EXPECT_EQ (rig.sample().getRRGroup(), 5);
+    EXPECT_EQ (editor.rrGroupLabel.getText(), "Group 5 (single sample)");
+
+    rig.click (editor.loopButton);
+    EXPECT_EQ (rig.sample().getLoopMode(), LoopMode::forward);
+
+    rig.click (editor.playButton);
+    rig.click (editor.stopButton);
+    ASSERT_EQ (rig.host.played.size(), 1);
+    EXPECT_EQ (rig.host.played[0], juce::File (rig.sample().getFilePath()));
+    EXPECT_EQ (rig.host.stops, 1);
+}
+
+TEST (AdvancedSampleEditor, ShiftReleaseSnapsTheDraggedMarkerToTheNearestCrossing)
+{
+    // Flips at 3000 and 5001 of 8000 samples; the area is 1000 px wide, so x / 1000 is the fraction.
+    struct Case { const char* name; bool startMarker; float dragTo; juce::Range<int> expectedLoop; };
+    const Case cases[] = {
+        { "start forward to 5001", true, 520.0f, { 5000, 8000 } },  // 5001 / 8000 rounds to 0.625
+        { "start backward to 2999", true, 390.0f, { 3000, 8000 } }, // 2999 / 8000 rounds to 0.375
+        { "end backward to 2999", false, 380.0f, { 0, 3000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        rig.add ("square.wav", makeSignal (1, 8000, [] (int, int i) { return (i >= 3000 && i < 5001) ? -0.5f : 0.5f; }));
+        auto& editor = rig.open();
+        auto& area = editor.getWaveformArea();
+        ASSERT_EQ (area.getWidth(), 1000);
+
+        const juce::Point<float> grab (c.startMarker ? 2.0f : 996.0f, 100.0f);
+        const juce::Point<float> to (c.dragTo, 100.0f);
+        area.mouseDown (ControlTest::press (area, grab));
+        area.mouseDrag (ControlTest::mouseEvent (area, to, grab, true));
+        area.mouseUp (ControlTest::mouseEvent (area, to, grab, false, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
+        AppTests::pumpMessages (50);
+
+        EXPECT_EQ (rig.sample().getLoopRange(), c.expectedLoop);
+    }
+}
+
+TEST (AdvancedSampleEditor, ScreenshotOfTheEditor)
+{
+    EditorRig rig;
+    rig.add ("pad.wav", makeSignal (2, 88200, [] (int ch, int i)
+    {
+        const float t = (float) i / 44100.0f;
+        return 0.7f * std::exp (-1.2f * t) * std::sin (juce::MathConstants<float>::twoPi * (110.0f + 55.0f * (float) ch) * t)
+               * (0.6f + 0.4f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * t));
+    }));
+    auto node = rig.engineRig.getLayer().getChild (0);
+    node.setProperty (IDs::loopStart, 22050.0, nullptr);
+    node.setProperty (IDs::loopEnd, 66150.0, nullptr);
+
+    auto& editor = rig.open (900, 460);
+    ASSERT_TRUE (AppTests::pumpUntil ([&editor] { return editor.isWaveformReady(); }, 5000));
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto file = getArtefactsFolder().getChildFile ("SampleEditor.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+    // The start marker's flag (green) and the end marker's flag (red) are drawn where they belong.
+    const auto areaTop = editor.getWaveformArea().getY();
+    EXPECT_EQ (image.getPixelAt (900 / 4 + 1, areaTop + 10).getGreen(), editor.startMarkerColour.getGreen());
+    EXPECT_EQ (image.getPixelAt (900 * 3 / 4 - 9, areaTop + 10).getRed(), editor.endMarkerColour.getRed());
+}
+
+TEST (AdvancedSampleEditor, MarkersKeepTheirOrderAndZoomStaysWithinItsLimits)
+{
+    EditorRig rig;
+    rig.add ("tone.wav", ramp (1, 4000));
+    auto& editor = rig.open();
+    auto& area = editor.getWaveformArea();
+
+    // The end marker stands at 0.6; the start marker dragged past it stops a thousandth before.
+    editor.loopEndSlider.setValue (0.6, juce::sendNotificationSync);
+    const juce::Point<float> grab (3.0f, 50.0f), past (900.0f, 50.0f);
+    area.mouseDown (ControlTest::press (area, grab));
+    area.mouseDrag (ControlTest::mouseEvent (area, past, grab, true));
+    area.mouseUp (ControlTest::release (area, past));
+    AppTests::pumpMessages (50);
+    EXPECT_NEAR (editor.loopStartSlider.getValue(), 0.599, 1.0e-9);
+    EXPECT_EQ (rig.sample().getLoopRange(), juce::Range<int> (2396, 2400));
+
+    juce::MouseWheelDetails wheelUp {};
+    wheelUp.deltaY = 0.5f;
+    const auto shifted = ControlTest::mouseEvent (area, grab, grab, false, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+
+    for (int i = 0; i < 12; ++i)
+        area.mouseWheelMove (shifted, wheelUp);
+
+    EXPECT_FLOAT_EQ (area.getZoomFactor(), 10.0f);
+}
+
+TEST (AdvancedSampleEditor, AFailedWriteIsShownAndChangesNothing)
+{
+    EditorRig rig;
+    auto node = rig.add ("tone.wav", ramp (2, 1000));
+    const auto before = node.createCopy();
+    rig.editedFolder.replaceWithText ("a file where the folder should be");
+    auto& editor = rig.open();
+    const auto shown = editor.getAudio();
+
+    rig.click (editor.reverseButton);
+
+    EXPECT_TRUE (editor.getStatusText().startsWith ("The edit was not saved."));
+    EXPECT_TRUE (node.isEquivalentTo (before));
+    EXPECT_EQ (maxDifference (editor.getAudio(), shown), 0.0f);
+    EXPECT_EQ (rig.editedFolder.loadFileAsString(), "a file where the folder should be");
+}
