@@ -53,4 +53,38 @@ namespace PresetMetadata
     {
         return splitClean (text, "|", false);
     }
+
+    juce::StringArray getUserList (const juce::ValueTree& instrument, const juce::Identifier& property)
+    {
+        return parseUserList (instrument.getProperty (property).toString());
+    }
+
+    void addToUserList (juce::ValueTree instrument, const juce::Identifier& property, const juce::String& value)
+    {
+        const auto item = value.trim();
+        auto list = getUserList (instrument, property);
+
+        if (item.isEmpty() || item == allCategory || list.contains (item))
+            return;
+
+        list.add (item);
+        instrument.setProperty (property, list.joinIntoString ("|"), nullptr);
+    }
+
+    juce::String makeUniqueName (juce::String base, const juce::StringArray& existing)
+    {
+        if (base.isEmpty())
+            base = "Item";
+
+        if (! existing.contains (base))
+            return base;
+
+        for (int n = 2;; ++n)
+        {
+            const auto candidate = base + " " + juce::String (n);
+
+            if (! existing.contains (candidate))
+                return candidate;
+        }
+    }
 }

@@ -33,4 +33,15 @@ namespace PresetMetadata
     /** A "|"-joined user list: split (double quotes group), trimmed, empty items and exact
         duplicates dropped, first occurrence kept. */
     juce::StringArray parseUserList (const juce::String& text);
+
+    /** The INSTRUMENT's user list under `property` (`userPresetCategories` or `userPresetFolders`). */
+    juce::StringArray getUserList (const juce::ValueTree& instrument, const juce::Identifier& property);
+
+    /** Appends `value` (trimmed) to that user list without undo, unless it is empty, "ALL" or
+        already listed. */
+    void addToUserList (juce::ValueTree instrument, const juce::Identifier& property, const juce::String& value);
+
+    /** `base` ("Item" when empty) when `existing` lacks it, else the first of "base 2",
+        "base 3", ... that it lacks. */
+    juce::String makeUniqueName (juce::String base, const juce::StringArray& existing);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/presets/AppPresetBrowser.h"
+#include "editors/presets/PresetBrowserDialogs.h"
 #include "editors/presets/PresetBrowserLayout.h"
 
 #include "Parameters/Identifiers.h"
@@ -11,26 +12,6 @@ namespace
 {
     const juce::Identifier stylePrefix { "presetBrowser" };
     const juce::Colour hintColour { 0xff808080 };
-    const juce::Colour dialogTextColour { 0xffffffff };
-    const juce::Colour dialogOutlineColour { 0xff00807d };
-
-    /** `base` when `existing` lacks it, else the first of "base 2", "base 3", ... it lacks. */
-    juce::String makeUniqueName (juce::String base, const juce::StringArray& existing)
-    {
-        if (base.isEmpty())
-            base = "Item";
-
-        if (! existing.contains (base))
-            return base;
-
-        for (int n = 2;; ++n)
-        {
-            const auto candidate = base + " " + juce::String (n);
-
-            if (! existing.contains (candidate))
-                return candidate;
-        }
-    }
 
     /** What the metadata editors and the dialog offer for a preset. A preset without a
         category offers the category it is listed under, so saving it unchanged keeps it
@@ -49,70 +30,55 @@ namespace
 }
 
 //==============================================================================
-class AppPresetBrowser::CategoryListModel : public juce::ListBoxModel
+/** The rows of one list and what a pick in it does; the four lists differ only in those. */
+class AppPresetBrowser::TextListModel : public juce::ListBoxModel
 {
 public:
-    explicit CategoryListModel (AppPresetBrowser& o) : owner (&o) {}
+    TextListModel (AppPresetBrowser& o, void (AppPresetBrowser::*select) (int), float alpha)
+        : owner (&o), onSelect (select), selectedAlpha (alpha) {}
+
     int getNumRows() override { return rows.size(); }
+
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
     {
         if (juce::isPositiveAndBelow (row, rows.size()))
-            owner->paintRow (g, rows[row], width, height, selected, 0.3f);
+            owner->paintRow (g, rows[row], width, height, selected, selectedAlpha);
     }
-    void selectedRowsChanged (int lastRowSelected) override { owner->categorySelected (lastRowSelected, {}); }
+
+    void selectedRowsChanged (int lastRowSelected) override { (owner->*onSelect) (lastRowSelected); }
 
     AppPresetBrowser* owner;
+    void (AppPresetBrowser::*onSelect) (int);
+    float selectedAlpha;
     juce::StringArray rows;
 };
 
-class AppPresetBrowser::FolderListModel : public juce::ListBoxModel
+class AppPresetBrowser::CategoryListModel : public TextListModel
 {
 public:
-    explicit FolderListModel (AppPresetBrowser& o) : owner (&o) {}
-    int getNumRows() override { return rows.size(); }
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
-    {
-        if (juce::isPositiveAndBelow (row, rows.size()))
-            owner->paintRow (g, rows[row], width, height, selected, 0.3f);
-    }
-    void selectedRowsChanged (int lastRowSelected) override { owner->folderRowSelected (lastRowSelected); }
-
-    AppPresetBrowser* owner;
-    juce::StringArray rows;
+    explicit CategoryListModel (AppPresetBrowser& o) : TextListModel (o, &AppPresetBrowser::categoryRowSelected, 0.3f) {}
 };
 
-class AppPresetBrowser::TagListModel : public juce::ListBoxModel
+class AppPresetBrowser::FolderListModel : public TextListModel
 {
 public:
-    explicit TagListModel (AppPresetBrowser& o) : owner (&o) {}
-    int getNumRows() override { return rows.size(); }
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
-    {
-        if (juce::isPositiveAndBelow (row, rows.size()))
-            owner->paintRow (g, rows[row], width, height, selected, 0.35f);
-    }
-    void selectedRowsChanged (int lastRowSelected) override { owner->tagRowSelected (lastRowSelected); }
-
-    AppPresetBrowser* owner;
-    juce::StringArray rows;
+    explicit FolderListModel (AppPresetBrowser& o) : TextListModel (o, &AppPresetBrowser::folderRowSelected, 0.3f) {}
 };
 
-class AppPresetBrowser::PresetListModel : public juce::ListBoxModel
+class AppPresetBrowser::TagListModel : public TextListModel
 {
 public:
-    explicit PresetListModel (AppPresetBrowser& o) : owner (&o) {}
-    int getNumRows() override { return presetNames.size(); }
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
-    {
-        if (juce::isPositiveAndBelow (row, presetNames.size()))
-            owner->paintRow (g, presetNames[row], width, height, selected, 0.3f);
-    }
-    void selectedRowsChanged (int lastRowSelected) override { owner->presetRowSelected (lastRowSelected); }
+    explicit TagListModel (AppPresetBrowser& o) : TextListModel (o, &AppPresetBrowser::tagRowSelected, 0.35f) {}
+};
+
+/** `rows` holds the preset names, parallel to `presetIndices`. */
+class AppPresetBrowser::PresetListModel : public TextListModel
+{
+public:
+    explicit PresetListModel (AppPresetBrowser& o) : TextListModel (o, &AppPresetBrowser::presetRowSelected, 0.3f) {}
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override { owner->editPresetMetadata (row); }
 
-    AppPresetBrowser* owner;
     juce::Array<int> presetIndices;
-    juce::StringArray presetNames;
 };
 
 //==============================================================================
@@ -400,6 +366,11 @@ void AppPresetBrowser::categorySelected (int row, const juce::String& folderToSe
     }
 }
 
+void AppPresetBrowser::categoryRowSelected (int row)
+{
+    categorySelected (row, {});
+}
+
 void AppPresetBrowser::folderRowSelected (int row)
 {
     if (! juce::isPositiveAndBelow (row, folders.size()))
@@ -455,7 +426,7 @@ void AppPresetBrowser::filterPresets()
 
     filteredIndices = keptIndices;
     presetModel->presetIndices = keptIndices;
-    presetModel->presetNames = keptNames;
+    presetModel->rows = keptNames;
 
     // Deselecting reports "no row" to the model; keep the browser's own selection.
     const auto keep = selectedPresetIndex;
@@ -516,7 +487,7 @@ void AppPresetBrowser::updateSelectedPresetDetails()
 
 juce::StringArray AppPresetBrowser::getPresetRowNames() const
 {
-    return presetModel->presetNames;
+    return presetModel->rows;
 }
 
 juce::StringArray AppPresetBrowser::getTagsOfPreset (int presetIndex) const
@@ -544,19 +515,12 @@ juce::String AppPresetBrowser::getEffectiveFolder() const
 
 juce::StringArray AppPresetBrowser::getUserList (const juce::Identifier& property) const
 {
-    return parseUserList (instrument.getInstrumentState().getProperty (property).toString());
+    return PresetMetadata::getUserList (instrument.getInstrumentState(), property);
 }
 
 void AppPresetBrowser::addToUserList (const juce::Identifier& property, const juce::String& value)
 {
-    const auto item = value.trim();
-    auto list = getUserList (property);
-
-    if (item.isEmpty() || item == allCategory || list.contains (item))
-        return;
-
-    list.add (item);
-    instrument.getInstrumentState().setProperty (property, list.joinIntoString ("|"), nullptr);
+    PresetMetadata::addToUserList (instrument.getInstrumentState(), property, value);
 }
 
 juce::String AppPresetBrowser::makeUniquePresetName (const juce::String& base) const
@@ -626,8 +590,6 @@ void AppPresetBrowser::savePresetMetadata (PresetParameters* preset, const juce:
 //==============================================================================
 void AppPresetBrowser::showDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onResult)
 {
-    dialog->setColour (juce::AlertWindow::textColourId, dialogTextColour);
-    dialog->setColour (juce::AlertWindow::outlineColourId, dialogOutlineColour);
     pendingDialog = std::move (dialog);
 
     juce::Component::SafePointer<AppPresetBrowser> safe (this);
@@ -656,13 +618,7 @@ void AppPresetBrowser::editPresetMetadata (int row)
         return;
 
     const OfferedMetadata offered (preset->getPresetState());
-    auto dialog = std::make_unique<juce::AlertWindow> ("Edit Preset", "Edit preset metadata", juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", preset->getPresetName(), "Preset Name:");
-    dialog->addTextEditor ("category", offered.category, "Category:");
-    dialog->addTextEditor ("folder", offered.folder, "Folder:");
-    dialog->addTextEditor ("tags", offered.tags, "Tags:");
-    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto dialog = PresetBrowserDialogs::makeEditPresetDialog (preset->getPresetName(), offered.category, offered.folder, offered.tags);
 
     // The preset is looked up again on the answer: it may have gone while the dialog was open.
     const juce::ValueTree presetState = preset->getPresetState();
@@ -692,10 +648,7 @@ void AppPresetBrowser::editPresetMetadata (int row)
 void AppPresetBrowser::showNewCategoryDialog()
 {
     const auto defaultName = makeUniqueName ("New Category", categories);
-    auto dialog = std::make_unique<juce::AlertWindow> ("New Category", "Create a category", juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", defaultName, "Category Name:");
-    dialog->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto dialog = PresetBrowserDialogs::makeNameDialog ("New Category", "Create a category", "Category Name:", defaultName);
 
     showDialog (std::move (dialog), [this, defaultName] (juce::AlertWindow& window, int result)
     {
@@ -716,10 +669,7 @@ void AppPresetBrowser::showNewCategoryDialog()
 void AppPresetBrowser::showNewFolderDialog()
 {
     const auto defaultName = makeUniqueName ("New Folder", folders);
-    auto dialog = std::make_unique<juce::AlertWindow> ("New Folder", "Create a folder", juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", defaultName, "Folder Name:");
-    dialog->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto dialog = PresetBrowserDialogs::makeNameDialog ("New Folder", "Create a folder", "Folder Name:", defaultName);
 
     showDialog (std::move (dialog), [this, defaultName] (juce::AlertWindow& window, int result)
     {
@@ -827,45 +777,7 @@ void AppPresetBrowser::resized()
 
 void AppPresetBrowser::paint (juce::Graphics& g)
 {
-    const PresetBrowserLayout layout (getLocalBounds(), styles);
-    const auto body = layout.body.toFloat();
-    const auto radius = styles.cornerRadius;
-
-    g.fillAll (styles.overlayColor.withAlpha (juce::jlimit (0.0f, 1.0f, styles.overlayOpacity)));
-
-    g.setColour (styles.shadowColor.withAlpha (juce::jlimit (0.0f, 1.0f, styles.shadowOpacity)));
-    g.fillRoundedRectangle (body.expanded (styles.shadowRadius), radius + 2.0f);
-
-    g.setGradientFill (juce::ColourGradient (styles.backgroundColorStart, body.getTopLeft(),
-                                             styles.backgroundColorEnd, body.getBottomRight(), false));
-    g.fillRoundedRectangle (body, radius);
-
-    g.setColour (styles.borderColor);
-    g.drawRoundedRectangle (body, radius, styles.borderThickness);
-
-    const auto header = layout.header.toFloat();
-    juce::Path headerShape;
-    headerShape.addRoundedRectangle (header.getX(), header.getY(), header.getWidth(), header.getHeight() + 10.0f,
-                                     radius, radius, true, true, false, false);
-    g.setGradientFill (juce::ColourGradient (styles.headerColorStart, header.getTopLeft(),
-                                             styles.headerColorEnd, header.getBottomRight(), false));
-    g.fillPath (headerShape);
-
-    g.setColour (styles.titleTextColor);
-    g.setFont (juce::Font (styles.titleFontSize, juce::Font::bold));
-    g.drawText ("Preset Browser", header, juce::Justification::centred);
-
-    g.setColour (styles.textColor.withAlpha (0.6f));
-    g.setFont (juce::Font (styles.sectionLabelFontSize, juce::Font::bold));
-
-    const auto labelColumns = getColumnBounds (layout.labelRow);
-    const std::pair<bool, const char*> labels[] = { { styles.showCategoryColumn, "CATEGORIES" }, { styles.showFolderColumn, "FOLDERS" },
-                                                    { styles.showTagColumn, "TAGS" }, { true, "PRESETS" } };
-
-    for (int column = 0; column < 4; ++column)
-        if (labels[column].first)
-            g.drawText (labels[column].second, labelColumns[column].reduced (juce::jmin (5, labelColumns[column].getWidth() / 2), 0),
-                        juce::Justification::centredLeft, true);
+    PresetBrowserLayout (getLocalBounds(), styles).paintFrame (g, styles);
 }
 
 void AppPresetBrowser::paintRow (juce::Graphics& g, const juce::String& text, int width, int height,

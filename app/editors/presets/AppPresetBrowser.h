@@ -95,6 +95,7 @@ public:
     void resized() override;
 
 private:
+    class TextListModel;
     class CategoryListModel;
     class FolderListModel;
     class TagListModel;
@@ -107,6 +108,7 @@ private:
     void presetOrderChanged() override { refreshLists(); }
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
+    void categoryRowSelected (int row);
     void folderRowSelected (int row);
     void tagRowSelected (int row);
     void presetRowSelected (int row);

@@ -145,3 +145,45 @@ PresetBrowserLayout::PresetBrowserLayout (juce::Rectangle<int> browser, const Di
     columnArea = area;
     columns = getColumnBounds (columnArea, style);
 }
+
+void PresetBrowserLayout::paintFrame (juce::Graphics& g, const DialogStyleConfig& style) const
+{
+    const auto bodyArea = body.toFloat();
+    const auto radius = style.cornerRadius;
+
+    g.fillAll (style.overlayColor.withAlpha (juce::jlimit (0.0f, 1.0f, style.overlayOpacity)));
+
+    g.setColour (style.shadowColor.withAlpha (juce::jlimit (0.0f, 1.0f, style.shadowOpacity)));
+    g.fillRoundedRectangle (bodyArea.expanded (style.shadowRadius), radius + 2.0f);
+
+    g.setGradientFill (juce::ColourGradient (style.backgroundColorStart, bodyArea.getTopLeft(),
+                                             style.backgroundColorEnd, bodyArea.getBottomRight(), false));
+    g.fillRoundedRectangle (bodyArea, radius);
+
+    g.setColour (style.borderColor);
+    g.drawRoundedRectangle (bodyArea, radius, style.borderThickness);
+
+    const auto headerArea = header.toFloat();
+    juce::Path headerShape;
+    headerShape.addRoundedRectangle (headerArea.getX(), headerArea.getY(), headerArea.getWidth(), headerArea.getHeight() + 10.0f,
+                                     radius, radius, true, true, false, false);
+    g.setGradientFill (juce::ColourGradient (style.headerColorStart, headerArea.getTopLeft(),
+                                             style.headerColorEnd, headerArea.getBottomRight(), false));
+    g.fillPath (headerShape);
+
+    g.setColour (style.titleTextColor);
+    g.setFont (juce::Font (style.titleFontSize, juce::Font::bold));
+    g.drawText ("Preset Browser", headerArea, juce::Justification::centred);
+
+    g.setColour (style.textColor.withAlpha (0.6f));
+    g.setFont (juce::Font (style.sectionLabelFontSize, juce::Font::bold));
+
+    const auto labelColumns = getColumnBounds (labelRow, style);
+    const std::pair<bool, const char*> labels[] = { { style.showCategoryColumn, "CATEGORIES" }, { style.showFolderColumn, "FOLDERS" },
+                                                    { style.showTagColumn, "TAGS" }, { true, "PRESETS" } };
+
+    for (int column = 0; column < 4; ++column)
+        if (labels[column].first)
+            g.drawText (labels[column].second, labelColumns[column].reduced (juce::jmin (5, labelColumns[column].getWidth() / 2), 0),
+                        juce::Justification::centredLeft, true);
+}

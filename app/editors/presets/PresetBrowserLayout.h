@@ -10,7 +10,7 @@
     the column labels, the four columns and the metadata area. Every length is cut to the
     room that is left, so a small browser or a damaged style never gives negative sizes.
 
-    Plain values; any thread.
+    Plain values, computed on any thread; paintFrame on the message thread.
 */
 struct PresetBrowserLayout
 {
@@ -26,6 +26,10 @@ struct PresetBrowserLayout
     /** The four columns of an area, shared by their weights (hidden columns weigh 0 and are
         empty; the preset column weighs at least 0.2 and takes the rest). */
     static juce::Array<juce::Rectangle<int>> getColumnBounds (juce::Rectangle<int> area, const DialogStyleConfig& style);
+
+    /** Paints what is not a child component: the dimmed overlay, the body's shadow, fill and
+        outline, the header with the title, and the column labels. */
+    void paintFrame (juce::Graphics& g, const DialogStyleConfig& style) const;
 
     juce::Rectangle<int> body, header, closeButton, searchBox, labelRow, columnArea;
     juce::Rectangle<int> buttons[4];                   // by ButtonSlot; empty when hidden

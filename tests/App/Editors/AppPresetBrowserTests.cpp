@@ -345,6 +345,24 @@ TEST (AppPresetBrowser, LayoutFollowsTheSizeAndTheStyleTree)
     EXPECT_EQ (columns[1].getWidth(), 282);
     EXPECT_EQ (columns[2].getWidth(), 0);
     EXPECT_EQ (columns[3].getWidth(), 56);
+
+    // A negative weight from a damaged style counts as 0 instead of eating the other columns.
+    styles.setProperty ("presetBrowserCategoryColumnFlex", -5, nullptr);
+    const auto damaged = browser.getColumnBounds ({ 0, 0, 640, 100 });
+    EXPECT_EQ (damaged[0].getWidth(), 0);
+    EXPECT_GT (damaged[1].getWidth(), 0);
+    EXPECT_GT (damaged[3].getWidth(), 0);
+}
+
+TEST (AppPresetBrowser, APresetStoredUnderAllIsListedThereOnce)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    Project project ({ { "A", "ALL" }, { "B" } });
+    AppPresetBrowser browser (*project.instrument, {});
+
+    EXPECT_EQ (browser.getCategories(), strings ({ "ALL", "FACTORY" }));
+    EXPECT_EQ (browser.getCurrentCategory(), "ALL");
+    EXPECT_EQ (browser.getPresetRowNames(), strings ({ "A", "B" }));
 }
 
 TEST (AppPresetBrowser, Screenshot)
