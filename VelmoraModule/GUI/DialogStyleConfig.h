@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
-/** Colours and metrics of the face's dialogs (the preset browser).
+/** Colours and metrics of the preset browser dialogs, copied by value.
 
-    Every browser takes a copy of the one process-wide instance (getShared), which keeps the
-    default values below; nothing changes it. Metrics are read through the helpers at the end,
-    which replace a metric that is not above 0 by its default, so a damaged or zeroed style
-    still lays out a usable dialog.
+    A default-built record holds the defaults below. `loadFromState` reads the style a user
+    gave the browser from the properties of a DIALOGSTYLES node, each named prefix + key
+    (for example "presetBrowserCornerRadius" for `cornerRadius`); a key the node does not
+    hold keeps the value the record had.
 
-    Plain data; the shared instance is built on first use (thread-safe) and never changed.
+    The plug-in's browser takes a copy of the process-wide instance (getShared), which keeps
+    the defaults; nothing changes it. Metrics can be read through `metric` and `pixels`, which
+    replace a metric that is not above 0 by its default, so a damaged or zeroed style still
+    lays out a usable dialog.
+
+    Message thread only, except the shared instance, which is built on first use
+    (thread-safe) and never changed.
 */
 struct DialogStyleConfig
 {
@@ -79,6 +86,14 @@ struct DialogStyleConfig
     bool showClearTagButton = true;
     bool showSaveMetadataButton = true;
 
+    /** Reads every key from the properties of `state` named `prefix` + key (for example
+        prefix "presetBrowser" and key "BackgroundColorStart"; names are case-sensitive).
+        An invalid tree changes nothing; a key without a property keeps its value. Colours
+        are read as AARRGGBB text (characters other than hexadecimal digits are skipped, so a
+        text without any gives transparent black), numbers and switches as the framework's
+        variant converts them (an int stored as 12.7 reads 12). */
+    void loadFromState (const juce::ValueTree& state, const juce::String& prefix);
+
     /** The process-wide style, with the default values. */
     static const DialogStyleConfig& getShared();
 
@@ -87,4 +102,12 @@ struct DialogStyleConfig
 
     /** A pixel metric as used: `value` when above 0, else `fallback`; never below 0. */
     static int pixels (int value, int fallback) noexcept;
+
+private:
+    // Each returns the property `name` of `state` converted to its type, or `fallback` when
+    // the tree holds no property of that name.
+    static juce::Colour getColorFromState (const juce::ValueTree& state, const juce::Identifier& name, juce::Colour fallback);
+    static float getFloatFromState (const juce::ValueTree& state, const juce::Identifier& name, float fallback);
+    static int getIntFromState (const juce::ValueTree& state, const juce::Identifier& name, int fallback);
+    static bool getBoolFromState (const juce::ValueTree& state, const juce::Identifier& name, bool fallback);
 };

@@ -296,6 +296,7 @@ namespace IDs
     inline const juce::Identifier LINKID { "LINKID" };
     inline const juce::Identifier TABS { "TABS" };
     inline const juce::Identifier TAB { "TAB" };
+    inline const juce::Identifier DIALOGSTYLES { "DIALOGSTYLES" };
 
     // GUI node
     inline const juce::Identifier guiW { "guiW" };

@@ -2,11 +2,11 @@
 #include "Shared/PresetBrowser.h"
 #include "Shared/PluginProcessor.h"
 
-#include "Parameters/Identifiers.h"
+#include "Parameters/PresetMetadata.h"
 
 namespace
 {
-    const juce::String factoryCategory { "FACTORY" };
+    const juce::String& factoryCategory = PresetMetadata::factoryCategory;
 }
 
 //==============================================================================
@@ -129,10 +129,7 @@ void PresetBrowser::refreshLists()
         if (preset == nullptr)
             continue;
 
-        auto category = preset->getPresetState().getProperty (IDs::presetCategory, factoryCategory).toString();
-
-        if (category.isEmpty())
-            category = factoryCategory;
+        const auto category = PresetMetadata::getListedCategory (preset->getPresetState());
 
         categories.addIfNotAlreadyThere (category, false);
         presetIndicesByCategory[category].add (j);

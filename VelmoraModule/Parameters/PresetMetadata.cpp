@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/PresetMetadata.h"
+#include "Parameters/Identifiers.h"
+
+namespace PresetMetadata
+{
+    namespace
+    {
+        juce::String textOr (const juce::ValueTree& preset, const juce::Identifier& property, const juce::String& fallback)
+        {
+            const auto text = preset.getProperty (property).toString();
+            return text.isEmpty() ? fallback : text;
+        }
+
+        juce::StringArray splitClean (const juce::String& text, const char* separators, bool lowerCase)
+        {
+            juce::StringArray tokens;
+            tokens.addTokens (text, separators, "\"");
+
+            juce::StringArray result;
+
+            for (auto token : tokens)
+            {
+                token = token.trim();
+
+                if (lowerCase)
+                    token = token.toLowerCase();
+
+                if (token.isNotEmpty())
+                    result.addIfNotAlreadyThere (token, false);
+            }
+
+            return result;
+        }
+    }
+
+    juce::String getListedCategory (const juce::ValueTree& preset)
+    {
+        return textOr (preset, IDs::presetCategory, factoryCategory);
+    }
+
+    juce::String getListedFolder (const juce::ValueTree& preset)
+    {
+        return textOr (preset, IDs::presetFolder, defaultFolder);
+    }
+
+    juce::StringArray parseTagList (const juce::String& text)
+    {
+        return splitClean (text, ",;|", true);
+    }
+
+    juce::StringArray parseUserList (const juce::String& text)
+    {
+        return splitClean (text, "|", false);
+    }
+
+    juce::StringArray getUserList (const juce::ValueTree& instrument, const juce::Identifier& property)
+    {
+        return parseUserList (instrument.getProperty (property).toString());
+    }
+
+    void addToUserList (juce::ValueTree instrument, const juce::Identifier& property, const juce::String& value)
+    {
+        const auto item = value.trim();
+        auto list = getUserList (instrument, property);
+
+        if (item.isEmpty() || item == allCategory || list.contains (item))
+            return;
+
+        list.add (item);
+        instrument.setProperty (property, list.joinIntoString ("|"), nullptr);
+    }
+
+    juce::String makeUniqueName (juce::String base, const juce::StringArray& existing)
+    {
+        if (base.isEmpty())
+            base = "Item";
+
+        if (! existing.contains (base))
+            return base;
+
+        for (int n = 2;; ++n)
+        {
+            const auto candidate = base + " " + juce::String (n);
+
+            if (! existing.contains (candidate))
+                return candidate;
+        }
+    }
+}

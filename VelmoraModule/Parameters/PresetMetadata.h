@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** How preset browsers read the metadata a PRESET carries (category, folder, tags) and the
+    user's category and folder lists on the INSTRUMENT. Shared by the plug-in's browser and
+    the desktop program's, so both list a preset under the same category.
+
+    Pure functions over the tree; message thread (the tree is only touched there).
+*/
+namespace PresetMetadata
+{
+    /** The category a preset without one is listed under. */
+    inline const juce::String factoryCategory { "FACTORY" };
+    /** The category of presets made or edited by the user when none is given. */
+    inline const juce::String userCategory { "USER" };
+    /** The folder of presets without one. */
+    inline const juce::String defaultFolder { "General" };
+    /** The pseudo-category that gathers every preset; never stored. */
+    inline const juce::String allCategory { "ALL" };
+
+    /** `presetCategory`, or "FACTORY" when absent or empty. */
+    juce::String getListedCategory (const juce::ValueTree& preset);
+
+    /** `presetFolder`, or "General" when absent or empty. */
+    juce::String getListedFolder (const juce::ValueTree& preset);
+
+    /** Tags of a tag text: tokens split at "," ";" "|" (double quotes group), trimmed,
+        lower-cased, empty and repeated ones dropped, in order of first appearance. */
+    juce::StringArray parseTagList (const juce::String& text);
+
+    /** A "|"-joined user list: split (double quotes group), trimmed, empty items and exact
+        duplicates dropped, first occurrence kept. */
+    juce::StringArray parseUserList (const juce::String& text);
+
+    /** The INSTRUMENT's user list under `property` (`userPresetCategories` or `userPresetFolders`). */
+    juce::StringArray getUserList (const juce::ValueTree& instrument, const juce::Identifier& property);
+
+    /** Appends `value` (trimmed) to that user list without undo, unless it is empty, "ALL" or
+        already listed. */
+    void addToUserList (juce::ValueTree instrument, const juce::Identifier& property, const juce::String& value);
+
+    /** `base` ("Item" when empty) when `existing` lacks it, else the first of "base 2",
+        "base 3", ... that it lacks. */
+    juce::String makeUniqueName (juce::String base, const juce::StringArray& existing);
+}
