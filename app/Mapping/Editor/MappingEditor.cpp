@@ -32,7 +32,8 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToEdit, juce::Midi
       keyboardState (state),
       services (std::move (pageServices)),
       presetManager (instrumentToEdit),
-      propertiesMenu (instrumentToEdit)
+      propertiesMenu (instrumentToEdit),
+      keyRangeComponent (instrumentToEdit, state)
 {
     createButtons();
     audioFormats.registerBasicFormats();
@@ -75,12 +76,14 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToEdit, juce::Midi
     writeProjectOpenTrace ("MappingEditor ctor tab callbacks wired");
 
     for (auto* child : std::initializer_list<juce::Component*> { &midiMonitor, &layerTabs, &presetManager,
-                                                                 &propertiesMenu, &sampleList, &zoneMapSlot })
+                                                                 &propertiesMenu, &sampleList, &keyRangeComponent })
         addAndMakeVisible (child);
 
     writeProjectOpenTrace ("MappingEditor ctor child comps added");
 
     sampleList.addListener (this);
+    keyRangeComponent.addListener (this);
+    keyRangeComponent.onToggleSampleSelection = [this] (int sampleIndex) { toggleSampleSelection (sampleIndex); };
     writeProjectOpenTrace ("MappingEditor ctor sample/key listeners added");
 
     instrument.addListener (this);
@@ -105,6 +108,8 @@ MappingEditor::~MappingEditor()
     stopListeningToPresets();
     writeProjectOpenTrace ("MappingEditor dtor preset listener removed");
     sampleList.removeListener (this);
+    keyRangeComponent.removeListener (this);
+    keyRangeComponent.onToggleSampleSelection = nullptr;
     writeProjectOpenTrace ("MappingEditor dtor end");
 }
 
@@ -118,7 +123,7 @@ void MappingEditor::createButtons()
     on ("+", [this] { setZoom (zoom + zoomStep); });
     on ("-", [this] { setZoom (zoom - zoomStep); });
     on ("Reset", [this] { setZoom (1.0f); });
-    on ("Center", [] {});
+    on ("Center", [this] { keyRangeComponent.centreOnSelectedSample(); });
     on ("Select All", [this] { selectAllSamples(); });
     on ("Deselect", [this] { multiSelection.clear(); refreshSelectionHighlights(); });
     on ("Delete", [this] { deleteSelectedSamples(); });
@@ -275,6 +280,7 @@ void MappingEditor::selectLayer (int layerIndex)
     propertiesMenu.layerIndex = selectedLayer;
     propertiesMenu.needsRebuild = true;
     copiedSampleIndex = -1;
+    keyRangeComponent.setLayerIndex (selectedLayer);
 
     selectSample (getSelectedSample());
 
@@ -316,6 +322,7 @@ void MappingEditor::selectSample (int sampleIndex)
 
     propertiesMenu.sampleIndex = sampleIndex;
     propertiesMenu.needsRebuild = true;
+    keyRangeComponent.selectSample (sampleIndex);
 }
 
 void MappingEditor::deselectSample()
@@ -333,6 +340,7 @@ void MappingEditor::deselectSample()
 
     propertiesMenu.sampleIndex = -1;
     propertiesMenu.needsRebuild = true;
+    keyRangeComponent.clearSelection();
 }
 
 void MappingEditor::refreshSelectionHighlights()
@@ -351,6 +359,9 @@ void MappingEditor::refreshSelectionHighlights()
 
     for (auto* row : rows)
         row->repaint();
+
+    for (const auto index : multiSelection)
+        keyRangeComponent.selectSample (index);
 
     if (! multiSelection.empty())
     {
@@ -443,6 +454,8 @@ void MappingEditor::transposeSelectedSamples (int semitones)
 void MappingEditor::setZoom (float newZoom)
 {
     zoom = juce::jlimit (minZoom, maxZoom, newZoom);
+    keyRangeComponent.setTransform ({});
+    keyRangeComponent.setZoom (zoom);
     resized();
 }
 
@@ -576,6 +589,7 @@ void MappingEditor::refreshSampleComponents()
     if (preset->getNumLayers() == 0)
     {
         sampleList.setSamples ({});
+        keyRangeComponent.rebuildOverlays();
         multiSelection.clear();
         return;
     }
@@ -590,6 +604,7 @@ void MappingEditor::refreshSampleComponents()
         return;
 
     sampleList.setSamples (layer->getSampleNames());
+    keyRangeComponent.rebuildOverlays();
 
     const auto stored = selectedSampleForLayer[(size_t) selectedLayer];
 
@@ -838,7 +853,7 @@ void MappingEditor::resized()
     place (getButton ("Center"), 60);
 
     const auto slot = take (area, juce::jmin (area.getHeight(), (int) (getHeight() * 0.55)));
-    zoneMapSlot.setBounds (slot.reduced (2).withWidth (juce::jmax (0, slot.getWidth() - 4)).withHeight (juce::jmax (0, slot.getHeight() - 4)));
+    keyRangeComponent.setBounds (slot.reduced (2).withWidth (juce::jmax (0, slot.getWidth() - 4)).withHeight (juce::jmax (0, slot.getHeight() - 4)));
 
     row = take (area, 30);
     place (getButton ("Select All"), 65);
@@ -851,6 +866,11 @@ void MappingEditor::resized()
 
     sampleList.setBounds (area.removeFromLeft (area.getWidth() / 2));
     sampleEditorSlot.setBounds (area);
+}
+
+void MappingEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void MappingEditor::paintOverChildren (juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "Mapping/SampleList/LayerTabs.h"
 #include "Mapping/SampleList/MidiMonitor.h"
 #include "Mapping/SampleList/SampleList.h"
+#include "Mapping/ZoneMap/KeyRangeComponent.h"
 #include "editors/presets/PresetManager.h"
 #include "mapping/properties/PropertiesMenu.h"
 
@@ -38,7 +39,8 @@ class MappingEditor : public juce::Component,
                       public juce::DragAndDropTarget,
                       private InstrumentParameters::Listener,
                       private PresetParameters::Listener,
-                      private SampleList::Listener
+                      private SampleList::Listener,
+                      private KeyRangeComponent::Listener
 {
 public:
     /** What the page needs of the hub. */
@@ -87,7 +89,7 @@ public:
     PresetManager& getPresetManager() noexcept     { return presetManager; }
     PropertiesMenu& getPropertiesMenu() noexcept   { return propertiesMenu; }
     SampleList& getSampleList() noexcept           { return sampleList; }
-    juce::Component& getZoneMapSlot() noexcept     { return zoneMapSlot; }
+    KeyRangeComponent& getZoneMap() noexcept       { return keyRangeComponent; }
     juce::Component& getSampleEditorSlot() noexcept { return sampleEditorSlot; }
     const juce::PopupMenu& getLayerActionsMenu() const noexcept { return layerActionsMenu; }
     juce::TextButton* getButton (const juce::String& text) const;
@@ -106,6 +108,7 @@ public:
 
     // Component
     void resized() override;
+    void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
     // FileDragAndDropTarget
@@ -130,6 +133,9 @@ public:
     void toggleSampleRequested (int sampleIndex) override;
 
     void sampleAdded (const juce::File& file, std::pair<int, int> soundIndexes, std::pair<int, int> soundIDs) override;
+
+    /** The zone map's click on a zone. */
+    void zoneSelected (int sampleIndex) override { selectSample (sampleIndex); }
 
 private:
     // InstrumentParameters::Listener
@@ -165,7 +171,7 @@ private:
     juce::PopupMenu layerActionsMenu;
     PresetManager presetManager;
     PropertiesMenu propertiesMenu;
-    juce::Component zoneMapSlot;        ///< where the key-by-velocity zone map sits
+    KeyRangeComponent keyRangeComponent;
     SampleList sampleList;
     juce::Component sampleEditorSlot;   ///< where the sample editor sits
     juce::OwnedArray<juce::TextButton> buttons;

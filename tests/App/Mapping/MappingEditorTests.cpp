@@ -265,6 +265,7 @@ TEST (MappingEditor, ZoomStaysWithinItsLimits)
         clickButton (*f.page, "+");
 
     EXPECT_FLOAT_EQ (f.page->getZoom(), 3.0f);
+    EXPECT_FLOAT_EQ (f.page->getZoneMap().getZoom(), 3.0f);
 
     for (int i = 0; i < 20; ++i)
         clickButton (*f.page, "-");
@@ -411,9 +412,22 @@ TEST (MappingEditor, FixtureProjectShowsNumberedRowsAndItsLayerTab)
 
     EXPECT_EQ (page->getLayerTabs().getTabNames(), juce::StringArray ({ "Default Layer" }));
     EXPECT_EQ (page->getSelectedSample(), 0);
+
+    // The zone map shows the same samples, and it and the list select together.
+    auto& zones = page->getZoneMap();
+    ASSERT_EQ (zones.getNumOverlays(), 3);
+    EXPECT_EQ (zones.getSelectedSample(), 0);
+    page->zoneSelected (2);
+    EXPECT_EQ (page->getSelectedSample(), 2);
+    EXPECT_TRUE (rows[2]->selected);
+    page->sampleClicked (1);
+    EXPECT_EQ (zones.getSelectedSample(), 1);
+    zones.onToggleSampleSelection (0);
+    EXPECT_EQ (page->getMultiSelection(), (std::vector<int> { 0 }));
     EXPECT_EQ (page->getPresetManager().getBounds(), juce::Rectangle<int> (850, 0, 350, 75));
 
     page->getMidiMonitor().text = "Note on C3 (60) Velocity 100 Channel 1";
+    pumpUntil ([&] { return ! page->getPropertiesMenu().needsRebuild.load(); });
     const auto snapshot = page->createComponentSnapshot (page->getLocalBounds());
     EXPECT_EQ (page->getMidiMonitor().getShownText(), "Note on C3 (60) Velocity 100 Channel 1");
     const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("mapping-page.png");
