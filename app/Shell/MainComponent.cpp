@@ -83,7 +83,6 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
 
     // 8.
     settingsPanel = std::make_unique<SettingsPanel> (deviceManager);
-    rebuildMappingEditor();
 
     // 9.
     if (services.makeGuiDesigner)
@@ -184,8 +183,6 @@ MainComponent::~MainComponent()
     playground = nullptr;
     expansionBrowser = nullptr;
     guiDesigner = nullptr;
-    onMidiMessageDescription = nullptr;
-    mappingEditor = nullptr;
     settingsPanel = nullptr;
     keyboard = nullptr;
     audioModuleManager = nullptr;
@@ -447,7 +444,6 @@ void MainComponent::reloadSampler()
 
     const auto rememberedPage = currentPage;
     rebuildGuiDesigner();
-    rebuildMappingEditor();
 
     const auto gui = state.getChildWithName (IDs::GUI);
     const auto page = guiDesigner != nullptr && gui.getNumChildren() > 0 ? (int) guiDesignerPage : rememberedPage;
@@ -480,30 +476,6 @@ void MainComponent::rebuildGuiDesigner()
     writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
     guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
     writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");
-}
-
-void MainComponent::rebuildMappingEditor()
-{
-    // A page made on the old project goes; the new one follows the instrument now loaded.
-    if (mappingEditor != nullptr)
-        removeChildComponent (mappingEditor.get());
-
-    mappingEditor = nullptr;
-
-    MappingEditor::Services pageServices;
-    pageServices.playSamplePreview = [this] (const juce::File& file) { playSamplePreview (file); };
-    pageServices.stopSamplePreview = [this] { stopSamplePreview(); };
-    pageServices.fileChooser = fileChooser.get();
-
-    mappingEditor = std::make_unique<MappingEditor> (audioModuleManager->getInstrumentParameters(), keyboardState,
-                                                     std::move (pageServices));
-    addChildComponent (*mappingEditor);
-
-    onMidiMessageDescription = [this] (const juce::String& description)
-    {
-        if (mappingEditor != nullptr)
-            mappingEditor->getMidiMonitor().text = description;
-    };
 }
 
 bool MainComponent::checkForMissingSamples()

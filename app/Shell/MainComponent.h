@@ -10,7 +10,6 @@
 #include "Shell/ShellServices.h"
 #include "Shell/Theme/AppTheme.h"
 
-#include "Mapping/Editor/MappingEditor.h"
 #include "Mapping/Keyboard/MidiKeyboard.h"
 
 #include "Parameters/Expansion.h"
@@ -73,8 +72,6 @@ public:
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
     MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
-    /** The sample mapping page (a hidden child until page switching shows it). */
-    MappingEditor* getMappingEditor() noexcept { return mappingEditor.get(); }
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
@@ -143,7 +140,6 @@ private:
     void createProjectServices();
     void projectTreeReplaced();
     void rebuildGuiDesigner();
-    void rebuildMappingEditor();
     bool checkForMissingSamples();
     void createDefaultPreset();
     void loadDefaultTemplate();
@@ -170,7 +166,6 @@ private:
     SamplePreviewManager previewManager;
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboard> keyboard;
-    std::unique_ptr<MappingEditor> mappingEditor;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)

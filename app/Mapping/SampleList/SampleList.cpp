@@ -76,6 +76,7 @@ void SampleList::resized()
 //==============================================================================
 void SampleList::rowClicked (int index)    { listeners.call ([index] (Listener& l) { l.sampleClicked (index); }); }
 void SampleList::previewChosen (int index) { listeners.call ([index] (Listener& l) { l.sampleClicked (index); }); }
+void SampleList::rowShiftClicked (int index) { listeners.call ([index] (Listener& l) { l.sampleClicked (index); }); }
 void SampleList::rowCtrlClicked (int index) { listeners.call ([index] (Listener& l) { l.toggleSampleRequested (index); }); }
 void SampleList::copySettingsChosen (int index)  { listeners.call ([index] (Listener& l) { l.copySampleSettingsRequested (index); }); }
 void SampleList::pasteSettingsChosen (int index) { listeners.call ([index] (Listener& l) { l.pasteSampleSettingsRequested (index); }); }

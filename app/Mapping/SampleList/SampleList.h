@@ -7,7 +7,8 @@
     scrolling column of 30-pixel rows, one per sample name the page gives it. It touches no
     data: every row event becomes a notification of its own listener (the page). A lasso
     dragged over the list (from the header or from among the rows) asks the page to toggle
-    each row it crosses. Message thread only.
+    each row it crosses. A shift-click on a row is reported as a click: the page, seeing shift
+    held, extends its selection to the row. Message thread only.
 */
 class SampleList : public juce::Component,
                    private SampleInfo::Listener
@@ -67,6 +68,7 @@ public:
 private:
     void rowClicked (int index) override;
     void rowCtrlClicked (int index) override;
+    void rowShiftClicked (int index) override;
     void removeChosen (int index) override;
     void moveNoteRangeUpChosen (int index) override;
     void moveNoteRangeDownChosen (int index) override;

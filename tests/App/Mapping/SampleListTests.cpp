@@ -100,7 +100,8 @@ TEST (SampleList, RowClicksAndMenuChoicesBecomeListNotifications)
     auto& row = *f.list.getRows()[2];
     f.mouse (row, { 50, 10 }, { 50, 10 });
     f.mouse (row, { 50, 10 }, { 50, 10 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
-    EXPECT_EQ (f.recorder.calls, juce::StringArray ({ "clicked 2", "toggle 2" }));
+    f.mouse (row, { 50, 10 }, { 50, 10 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (f.recorder.calls, juce::StringArray ({ "clicked 2", "toggle 2", "clicked 2" }));
 
     const auto& menu = row.getContextMenu();
     juce::StringArray texts;
