@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/rows/SliderRows.h"
 
+#include <limits>
+
+namespace
+{
+    /** The stored number, or NaN while the property is absent, so that only a user's move of
+        the slider writes it: showing a row never adds a property to the project. */
+    double storedValueOrNaN (const juce::Value& value)
+    {
+        const auto stored = value.getValue();
+        return stored.isVoid() ? std::numeric_limits<double>::quiet_NaN() : static_cast<double> (stored);
+    }
+}
+
 //==============================================================================
 ThumbSliderPropertyComponent::ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
                                                             double rangeMin, double rangeMax, double interval,
                                                             double skewFactor, bool symmetricSkew, juce::String unit)
-    : juce::SliderPropertyComponent (valueToControl, name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
+    : juce::SliderPropertyComponent (name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
       value (valueToControl)
 {
+    refresh();
     slider.setRange (rangeMin, rangeMax, interval);
     slider.setSkewFactor (skewFactor, symmetricSkew);
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextValueSuffix (unit);
     value.addListener (this);
+    slider.addListener (this);
 }
 
 ThumbSliderPropertyComponent::~ThumbSliderPropertyComponent()
 {
+    slider.removeListener (this);
     value.removeListener (this);
 }
 
@@ -25,24 +41,61 @@ void ThumbSliderPropertyComponent::refresh()
     slider.setValue (static_cast<double> (value.getValue()), juce::dontSendNotification);
 }
 
+double ThumbSliderPropertyComponent::getValue() const
+{
+    return storedValueOrNaN (value);
+}
+
+void ThumbSliderPropertyComponent::setValue (double newValue)
+{
+    value = newValue;
+}
+
+// Also as a listener: a row owner may take the slider's onValueChange for itself.
+void ThumbSliderPropertyComponent::writeSliderValue()
+{
+    if (getValue() != slider.getValue())
+        setValue (slider.getValue());
+}
+
 //==============================================================================
 BlockSliderPropertyComponent::BlockSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
                                                             double rangeMin, double rangeMax, double interval,
                                                             double skewFactor, bool symmetricSkew)
-    : juce::SliderPropertyComponent (valueToControl, name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
+    : juce::SliderPropertyComponent (name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
       value (valueToControl)
 {
+    refresh();
     value.addListener (this);
+    slider.addListener (this);
 }
 
 BlockSliderPropertyComponent::~BlockSliderPropertyComponent()
 {
+    slider.removeListener (this);
     value.removeListener (this);
 }
 
 void BlockSliderPropertyComponent::refresh()
 {
     slider.setValue (static_cast<double> (value.getValue()), juce::dontSendNotification);
+}
+
+double BlockSliderPropertyComponent::getValue() const
+{
+    return storedValueOrNaN (value);
+}
+
+void BlockSliderPropertyComponent::setValue (double newValue)
+{
+    value = newValue;
+}
+
+// Also as a listener: a row owner may take the slider's onValueChange for itself.
+void BlockSliderPropertyComponent::writeSliderValue()
+{
+    if (getValue() != slider.getValue())
+        setValue (slider.getValue());
 }
 
 //==============================================================================

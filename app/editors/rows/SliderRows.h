@@ -11,7 +11,8 @@
 /** A plain horizontal slider with a thumb and a unit text after the number ("-6.0dB"; put a
     blank into the unit for "-6.0 dB"). */
 class ThumbSliderPropertyComponent : public juce::SliderPropertyComponent,
-                                     private juce::Value::Listener
+                                     private juce::Value::Listener,
+                                     private juce::Slider::Listener
 {
 public:
     ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
@@ -20,11 +21,15 @@ public:
     ~ThumbSliderPropertyComponent() override;
 
     void refresh() override;
+    void setValue (double newValue) override;
+    double getValue() const override;
 
     juce::Slider& getSlider() noexcept { return slider; }
 
 private:
     void valueChanged (juce::Value&) override { refresh(); }
+    void sliderValueChanged (juce::Slider*) override { writeSliderValue(); }
+    void writeSliderValue();
 
     juce::Value value;
 
@@ -33,7 +38,8 @@ private:
 
 /** The framework's bar-style slider row (the number written inside the bar, no unit). */
 class BlockSliderPropertyComponent : public juce::SliderPropertyComponent,
-                                     private juce::Value::Listener
+                                     private juce::Value::Listener,
+                                     private juce::Slider::Listener
 {
 public:
     BlockSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
@@ -42,11 +48,15 @@ public:
     ~BlockSliderPropertyComponent() override;
 
     void refresh() override;
+    void setValue (double newValue) override;
+    double getValue() const override;
 
     juce::Slider& getSlider() noexcept { return slider; }
 
 private:
     void valueChanged (juce::Value&) override { refresh(); }
+    void sliderValueChanged (juce::Slider*) override { writeSliderValue(); }
+    void writeSliderValue();
 
     juce::Value value;
 

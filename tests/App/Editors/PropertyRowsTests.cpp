@@ -533,3 +533,29 @@ TEST (PropertyRows, EveryRowKindEditIsOneUndoableChangeOfItsProperty)
         pumpMessages (5);
     }
 }
+
+TEST (PropertyRows, ShowingASliderRowAddsNoPropertyUntilItIsMoved)
+{
+    AppTests::ScopedUndoHistory history;
+    juce::ValueTree layer ("LAYER");
+
+    using Row = PropertyRowSpec;
+
+    // Ranges that do not hold the missing property's zero, so a slider that clamped and wrote
+    // back on showing would add a value.
+    for (const auto& spec : { Row::slider ("Attack (%)", IDs::attackPct, 1.0, 100.0, 1.0, 1.0, "%"),
+                              Row::block ("Attack (secs)", IDs::attack, 0.5, 10.0, 0.0001, 0.4) })
+    {
+        SCOPED_TRACE (spec.label);
+        std::unique_ptr<juce::PropertyComponent> row (createPropertyRow (spec, layer, VUndoManager::getInstance()));
+        ASSERT_NE (row, nullptr);
+        row->refresh();
+        EXPECT_FALSE (layer.hasProperty (spec.property));
+
+        auto* thumb = dynamic_cast<ThumbSliderPropertyComponent*> (row.get());
+        auto* block = dynamic_cast<BlockSliderPropertyComponent*> (row.get());
+        ASSERT_TRUE (thumb != nullptr || block != nullptr);
+        (thumb != nullptr ? thumb->getSlider() : block->getSlider()).setValue (5.0, juce::sendNotificationSync);
+        EXPECT_EQ (static_cast<double> (layer[spec.property]), 5.0);
+    }
+}
