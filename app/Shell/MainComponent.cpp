@@ -17,6 +17,9 @@
 #include "Shell/Startup/StartupLog.h"
 
 #include "Mapping/SampleBrowser/SampleBrowser.h"
+#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
+#include "Mapping/SampleEditor/SampleEditorHost.h"
+#include "editors/dock/RightDockPanel.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
@@ -134,6 +137,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
 
     addChildComponent (expansionsContainer);
 
+    // 15-16. The right dock, with the sample editor on its "Sample Editor" tab.
+    createRightDock();
+
     // 26. The sample library panel; it previews through the hub's preview player.
     writeStartupLog ("SampleBrowser ctor begin");
     sampleBrowser = std::make_unique<SampleBrowser>();
@@ -219,6 +225,13 @@ MainComponent::~MainComponent()
     guiDesigner = nullptr;
     settingsPanel = nullptr;
     keyboard = nullptr;
+    rightDockPanel = nullptr;
+    sampleEditor = nullptr;
+    sampleEditorHost = nullptr;
+
+    if (assetBrowser != nullptr)
+        assetBrowser->setContent (nullptr);
+
     sampleBrowser = nullptr;
     audioModuleManager = nullptr;
     exportManager = nullptr;
@@ -398,8 +411,9 @@ void MainComponent::setPage (int page)
         if ((page == synthEditorPage) != assetBrowser->hasBetaNotice())
             assetBrowser->setBetaNotice (page == synthEditorPage);
 
-        // The side-panel contents come with the designer's and the sample browser's pages.
-        assetBrowser->setContent (nullptr);
+        // The sample browser fills the side panel on the Sample Editor page; the other pages'
+        // contents come with the designer.
+        assetBrowser->setContent (page == sampleEditorPage ? sampleBrowser.get() : nullptr);
     }
 
     static const char* const titles[] = { "", "GUI Designer", "Sample Editor", "FX Editor", "Synth Editor",
@@ -420,6 +434,7 @@ void MainComponent::setPage (int page)
         guiDesigner->setOwnInspectorShown (false);
     }
 
+    showPageInDock (page);
     resized();
 }
 
@@ -453,10 +468,17 @@ void MainComponent::applySidePanelVisibility()
         resizeBar->setVisible (panelShown && assetBrowser != nullptr);
 
     showAssetBrowserButton.setVisible (leftPanelAllowed && leftPanelHidden);
+
+    // Without a side panel component the sample browser takes the side panel's place itself.
+    if (assetBrowser == nullptr && sampleBrowser != nullptr)
+        sampleBrowser->setVisible (panelShown && currentPage == sampleEditorPage);
 }
 
 void MainComponent::applyDockVisibility()
 {
+    if (rightDockPanel != nullptr)
+        rightDockPanel->setVisible (rightDockAllowed && ! rightDockHidden);
+
     showPropertiesButton.setVisible (rightDockAllowed && rightDockHidden);
 }
 
@@ -471,6 +493,7 @@ void MainComponent::setRightDockHidden (bool hidden)
 {
     rightDockHidden = hidden;
     applyDockVisibility();
+    showPageInDock (currentPage);
     resized();
 }
 
@@ -536,8 +559,13 @@ void MainComponent::resized()
         return;
     }
 
-    // The right dock is not part of the program yet, so it takes no width; "Props" brings it
-    // back once it is.
+    // The dock takes its preferred width at the right; "Props" brings a hidden dock back.
+    const auto placeDock = [this] (juce::Rectangle<int>& remaining)
+    {
+        if (rightDockPanel != nullptr && rightDockPanel->isVisible())
+            rightDockPanel->setBounds (remaining.removeFromRight (juce::jmin (remaining.getWidth(), rightDockPanel->preferredWidth)));
+    };
+
     const auto placePropsButton = [this] (juce::Rectangle<int> remaining)
     {
         if (showPropertiesButton.isVisible())
@@ -549,6 +577,7 @@ void MainComponent::resized()
 
     if (currentPage == playgroundPage)
     {
+        placeDock (area);
         placePropsButton (area);
 
         if (playground != nullptr)
@@ -566,6 +595,10 @@ void MainComponent::resized()
             if (resizeBar != nullptr)
                 resizeBar->setBounds (area.removeFromLeft (4));
         }
+        else if (assetBrowser == nullptr && sampleBrowser != nullptr && sampleBrowser->isVisible())
+        {
+            sampleBrowser->setBounds (area.removeFromLeft (leftPanelWidth));
+        }
         else
         {
             const auto strip = area.removeFromLeft (50);
@@ -574,6 +607,7 @@ void MainComponent::resized()
         }
     }
 
+    placeDock (area);
     placePropsButton (area);
 
     pageTitle.setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (30, area.getHeight()));
@@ -637,6 +671,8 @@ void MainComponent::reloadSampler()
     // The sampler and the effects engine both follow the new instrument.
     if (instrument.isValid())
         audioModuleManager->loadInstrument (instrument);
+
+    showPresetInDock();
 
     writeProjectOpenTrace ("reloadSampler loadPreset done");
     writeProjectOpenTrace ("reloadSampler reloadSamples done");
@@ -710,6 +746,7 @@ void MainComponent::presetSelected (int)
     if (guiDesigner != nullptr)
         guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
 
+    showPresetInDock();
     repaint();
 }
 
@@ -830,8 +867,17 @@ void MainComponent::createNavigationAndSidePanel()
     navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
 
     navigation->onPageSelected = [this] (int page) { setPage (page); };
-    // Connect mode is armed through the right dock, which the program does not have yet.
-    navigation->onConnectToggled = [] (bool) {};
+    // "Connect" arms the dock for the editor of the page shown.
+    navigation->onConnectToggled = [this] (bool armed)
+    {
+        if (rightDockPanel == nullptr)
+            return;
+
+        rightDockPanel->setConnectMode (currentPage == fxEditorPage      ? RightDockPanel::ConnectMode::fxEditor
+                                        : currentPage == synthEditorPage ? RightDockPanel::ConnectMode::synthEditor
+                                                                         : RightDockPanel::ConnectMode::none);
+        rightDockPanel->setConnectArmed (armed);
+    };
     navigation->onTestToggled = [this] (bool on)
     {
         if (guiDesigner != nullptr)

@@ -22,6 +22,9 @@
 #include <memory>
 
 class SampleBrowser;
+class AdvancedSampleEditor;
+class SampleEditorHost;
+class RightDockPanel;
 class SettingsPanel;
 class AppNavigation;
 class AppTopBar;
@@ -79,6 +82,8 @@ public:
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
     MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
     SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
+    RightDockPanel* getRightDock() noexcept { return rightDockPanel.get(); }
+    AdvancedSampleEditor* getSampleEditor() noexcept { return sampleEditor.get(); }
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
 
     /** Shows the page with that number (pages not built yet show nothing). */
@@ -219,6 +224,12 @@ private:
     void locateExpansions();
     juce::Component* pageComponent (int page);
 
+    // The right dock (HubDock.cpp).
+    void createRightDock();
+    void showPageInDock (int page);
+    void showPresetInDock();
+    void assignPendingConnection (const juce::Identifier& parameter);
+
     ShellServices services;
     std::unique_ptr<FileChooserService> fileChooser;
     juce::CustomLookAndFeel lookAndFeel;
@@ -240,6 +251,9 @@ private:
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboard> keyboard;
     std::unique_ptr<SampleBrowser> sampleBrowser;
+    std::unique_ptr<RightDockPanel> rightDockPanel;
+    std::unique_ptr<SampleEditorHost> sampleEditorHost;
+    std::unique_ptr<AdvancedSampleEditor> sampleEditor;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)

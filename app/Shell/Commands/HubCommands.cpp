@@ -91,12 +91,13 @@ bool HubCommands::perform (juce::CommandID id)
         case zoomToFit: if (designer != nullptr) designer->zoomToFit(); break;
 
         case showBrowser:
-            if (hub.assetBrowser != nullptr)
+            if (hub.assetBrowser != nullptr || hub.sampleBrowser != nullptr)
                 hub.setLeftPanelHidden (! hub.leftPanelHidden);
             break;
 
         case showInspector:
-            // Toggles the right dock once the program has one.
+            if (hub.rightDockPanel != nullptr)
+                hub.setRightDockHidden (! hub.rightDockHidden);
             break;
 
         case fullscreen:

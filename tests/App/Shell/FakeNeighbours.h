@@ -78,7 +78,23 @@ namespace Velmora::Testing
         bool betaNotice = false;
 
         juce::Component& getComponent() override { return component; }
-        void setContent (juce::Component* c) override { content = c; }
+        // Like the real panel: the old content leaves it, the new one becomes a visible child.
+        void setContent (juce::Component* c) override
+        {
+            if (c == content)
+                return;
+
+            if (content != nullptr && content->getParentComponent() == &component)
+                component.removeChildComponent (content);
+
+            content = c;
+
+            if (content != nullptr)
+            {
+                component.addAndMakeVisible (content);
+                content->setBounds (component.getLocalBounds());
+            }
+        }
         void setBetaNotice (bool shown) override { betaNotice = shown; }
         bool hasBetaNotice() const override { return betaNotice; }
     };

@@ -9,6 +9,8 @@
 #include "Shell/Marketplace/Marketplace.h"
 #include "Shell/Settings/SettingsPanel.h"
 
+#include "editors/dock/RightDockPanel.h"
+
 #include <gtest/gtest.h>
 
 using namespace Velmora::Testing;
@@ -104,7 +106,7 @@ TEST (ShellPages, TheSidePanelIsHiddenShownAndResizedWithinItsLimits)
     EXPECT_EQ (panel->component.getBounds().getWidth(), 300);
     EXPECT_EQ (hub.getResizeBar()->getBounds(), juce::Rectangle<int> (300, bandsHeight, 4, panel->component.getHeight()));
     EXPECT_EQ (neighbours.designer->component.getBounds(),
-               juce::Rectangle<int> (304, bandsHeight + 30, hub.getWidth() - 304,
+               juce::Rectangle<int> (304, bandsHeight + 30, hub.getWidth() - 304 - RightDockPanel::initialPreferredWidth,
                                      hub.getHeight() - bandsHeight - 30 - MainComponent::keyboardHeight));
 
     // The panel's "Hide" keeps it hidden on the GUI Designer page; the sample and synth editors show it again.
