@@ -23,6 +23,7 @@
 
 class SampleBrowser;
 class AdvancedSampleEditor;
+class MappingEditor;
 class SampleEditorHost;
 class RightDockPanel;
 class SettingsPanel;
@@ -84,6 +85,7 @@ public:
     SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
     RightDockPanel* getRightDock() noexcept { return rightDockPanel.get(); }
     AdvancedSampleEditor* getSampleEditor() noexcept { return sampleEditor.get(); }
+    MappingEditor* getMappingEditor() noexcept { return mappingEditor.get(); }
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
 
     /** Shows the page with that number (pages not built yet show nothing). */
@@ -218,6 +220,7 @@ private:
     void createProjectServices();
     void projectTreeReplaced();
     void rebuildGuiDesigner();
+    void rebuildMappingEditor();
     bool checkForMissingSamples();
     void createDefaultPreset();
     void loadDefaultTemplate();
@@ -254,6 +257,7 @@ private:
     std::unique_ptr<RightDockPanel> rightDockPanel;
     std::unique_ptr<SampleEditorHost> sampleEditorHost;
     std::unique_ptr<AdvancedSampleEditor> sampleEditor;
+    std::unique_ptr<MappingEditor> mappingEditor;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)

@@ -96,12 +96,13 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
 
     juce::StringArray steps;
     for (const auto& line : readLines (traces / projectOpenTraceFileName))
-        steps.add (line.fromFirstOccurrenceOf (" - ", false, false));
+        if (const auto step = line.fromFirstOccurrenceOf (" - ", false, false); step.startsWith ("reloadSampler"))
+            steps.add (step); // the pages it rebuilds trace their own steps in between
 
     juce::StringArray expected { "reloadSampler begin", "reloadSampler got instrument state valid=true",
                                  "reloadSampler loadPreset done", "reloadSampler reloadSamples done",
                                  "reloadSampler current preset valid=true", "reloadSampler checkForMissingSamples done",
-                                 "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
+                                 "reloadSampler mappingEditor rebuilt", "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
     EXPECT_EQ (steps, expected);
 }
 
