@@ -17,7 +17,6 @@
 #include "Shell/Startup/StartupLog.h"
 
 #include "Mapping/SampleBrowser/SampleBrowser.h"
-#include "Mapping/Editor/MappingEditor.h"
 #include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Mapping/SampleEditor/SampleEditorHost.h"
 #include "editors/dock/RightDockPanel.h"
@@ -111,8 +110,6 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
             addChildComponent (guiDesigner->getComponent());
         }
     }
-
-    rebuildMappingEditor();
 
     // 12.
     if (services.makePlayground)
@@ -229,7 +226,6 @@ MainComponent::~MainComponent()
     settingsPanel = nullptr;
     keyboard = nullptr;
     rightDockPanel = nullptr;
-    mappingEditor = nullptr;
     sampleEditor = nullptr;
     sampleEditorHost = nullptr;
 
@@ -453,7 +449,6 @@ juce::Component* MainComponent::pageComponent (int page)
     {
         case homePage:        return home.get();
         case guiDesignerPage: return guiDesigner != nullptr ? &guiDesigner->getComponent() : nullptr;
-        case sampleEditorPage: return mappingEditor.get();
         case expansionsPage:  return &expansionsContainer;
         case playgroundPage:  return playground != nullptr ? &playground->getComponent() : nullptr;
         case marketplacePage: return marketplace.get();
@@ -624,9 +619,6 @@ void MainComponent::resized()
         guiDesigner->getComponent().setBounds (content);
         guiDesigner->setOwnInspectorShown (false);
     }
-
-    if (currentPage == sampleEditorPage && mappingEditor != nullptr)
-        mappingEditor->setBounds (content);
 }
 
 //==============================================================================
@@ -676,13 +668,6 @@ void MainComponent::reloadSampler()
     const auto instrument = state.getChildWithName (IDs::INSTRUMENT);
     writeProjectOpenTrace ("reloadSampler got instrument state valid=" + juce::String (instrument.isValid() ? "true" : "false"));
 
-    // The mapping page listens to the old presets: it goes before they do.
-    if (mappingEditor != nullptr)
-    {
-        removeChildComponent (mappingEditor.get());
-        mappingEditor = nullptr;
-    }
-
     // The sampler and the effects engine both follow the new instrument.
     if (instrument.isValid())
         audioModuleManager->loadInstrument (instrument);
@@ -699,8 +684,6 @@ void MainComponent::reloadSampler()
     writeProjectOpenTrace ("reloadSampler checkForMissingSamples done");
 
     const auto rememberedPage = currentPage;
-    rebuildMappingEditor();
-    writeProjectOpenTrace ("reloadSampler mappingEditor rebuilt");
     rebuildGuiDesigner();
 
     const auto gui = state.getChildWithName (IDs::GUI);
@@ -712,21 +695,6 @@ void MainComponent::reloadSampler()
     resized();
     writeProjectOpenTrace ("reloadSampler resized done");
     writeProjectOpenTrace ("reloadSampler end");
-}
-
-void MainComponent::rebuildMappingEditor()
-{
-    MappingEditor::Services pageServices;
-    pageServices.playSamplePreview = [this] (const juce::File& file) { playSamplePreview (file); };
-    pageServices.stopSamplePreview = [this] { stopSamplePreview(); };
-    pageServices.fileChooser = fileChooser.get();
-
-    mappingEditor = std::make_unique<MappingEditor> (audioModuleManager->getInstrumentParameters(), keyboardState,
-                                                     std::move (pageServices));
-    addChildComponent (*mappingEditor);
-
-    if (navigation != nullptr)
-        navigation->setPageAvailable (sampleEditorPage, true);
 }
 
 void MainComponent::rebuildGuiDesigner()
@@ -893,7 +861,7 @@ void MainComponent::createNavigationAndSidePanel()
 
     // Pages whose subsystem the program does not have yet cannot be chosen.
     navigation->setPageAvailable (guiDesignerPage, guiDesigner != nullptr);
-    navigation->setPageAvailable (sampleEditorPage, mappingEditor != nullptr);
+    navigation->setPageAvailable (sampleEditorPage, false);
     navigation->setPageAvailable (fxEditorPage, guiDesigner != nullptr);
     navigation->setPageAvailable (synthEditorPage, guiDesigner != nullptr);
     navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);

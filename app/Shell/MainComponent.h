@@ -23,7 +23,6 @@
 
 class SampleBrowser;
 class AdvancedSampleEditor;
-class MappingEditor;
 class SampleEditorHost;
 class RightDockPanel;
 class SettingsPanel;
@@ -85,7 +84,6 @@ public:
     SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
     RightDockPanel* getRightDock() noexcept { return rightDockPanel.get(); }
     AdvancedSampleEditor* getSampleEditor() noexcept { return sampleEditor.get(); }
-    MappingEditor* getMappingEditor() noexcept { return mappingEditor.get(); }
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
 
     /** Shows the page with that number (pages not built yet show nothing). */
@@ -220,7 +218,6 @@ private:
     void createProjectServices();
     void projectTreeReplaced();
     void rebuildGuiDesigner();
-    void rebuildMappingEditor();
     bool checkForMissingSamples();
     void createDefaultPreset();
     void loadDefaultTemplate();
@@ -257,7 +254,6 @@ private:
     std::unique_ptr<RightDockPanel> rightDockPanel;
     std::unique_ptr<SampleEditorHost> sampleEditorHost;
     std::unique_ptr<AdvancedSampleEditor> sampleEditor;
-    std::unique_ptr<MappingEditor> mappingEditor;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)

@@ -5,7 +5,6 @@
 #include "Shell/Commands/CommandTable.h"
 #include "Shell/Layout/AppNavigation.h"
 
-#include "Mapping/Editor/MappingEditor.h"
 #include "Mapping/SampleBrowser/SampleBrowser.h"
 #include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "editors/dock/RightDockPanel.h"
@@ -258,28 +257,4 @@ TEST (ShellDock, TheSampleEditorOnTheDockShowsAndPreviewsTheProjectsSample)
     EXPECT_FALSE (hub.getPreviewManager().isPlaying());
 
     file.deleteFile();
-}
-
-TEST (ShellDock, TheMappingPageShowsOnTheSampleEditorPageAndIsRebuiltForAnOpenedProject)
-{
-    FakeNeighbours neighbours;
-    ShellRig rig ({}, neighbours.makeServices (false));
-    auto& hub = rig.hub();
-
-    ASSERT_NE (hub.getMappingEditor(), nullptr);
-    EXPECT_TRUE (hub.getNavigation()->getButtonForPage (MainComponent::sampleEditorPage)->isEnabled());
-
-    hub.setPage (MainComponent::sampleEditorPage);
-    pump (20);
-    auto* page = hub.getMappingEditor();
-    EXPECT_TRUE (page->isVisible());
-    EXPECT_GT (page->getWidth(), 300);
-    EXPECT_GT (page->getHeight(), 200);
-    savePng (hub, "main-window-mapping-page.png");
-
-    // A reload replaces the page: the new one edits the instrument now in the engine.
-    hub.reloadSampler();
-    pump (20);
-    ASSERT_NE (hub.getMappingEditor(), nullptr);
-    EXPECT_TRUE (hub.getMappingEditor()->isVisible());
 }

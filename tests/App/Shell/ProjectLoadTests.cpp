@@ -96,13 +96,12 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
 
     juce::StringArray steps;
     for (const auto& line : readLines (traces / projectOpenTraceFileName))
-        if (const auto step = line.fromFirstOccurrenceOf (" - ", false, false); step.startsWith ("reloadSampler"))
-            steps.add (step); // the pages it rebuilds trace their own steps in between
+        steps.add (line.fromFirstOccurrenceOf (" - ", false, false));
 
     juce::StringArray expected { "reloadSampler begin", "reloadSampler got instrument state valid=true",
                                  "reloadSampler loadPreset done", "reloadSampler reloadSamples done",
                                  "reloadSampler current preset valid=true", "reloadSampler checkForMissingSamples done",
-                                 "reloadSampler mappingEditor rebuilt", "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
+                                 "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
     EXPECT_EQ (steps, expected);
 }
 
