@@ -4,7 +4,7 @@
 #include "editors/fxpanel/FXEditorSections.h"
 #include "editors/fxpresets/FXChainPresetSave.h"
 #include "editors/fxpresets/FXPresetsFolder.h"
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SliderRows.h"
 
 #include "Shell/Services/FileChooserService.h"
@@ -143,7 +143,7 @@ juce::PropertyComponent* FXEditorPanel::createRow (int sectionKind, int rowIndex
     }
     else
     {
-        component = createPropertyRow (PropertyRowSpec::choice (row.label, property, lChoices[(size_t) row.parameter]),
+        component = createPropertyRow (PropertyRowRecipe::choice (row.label, property, lChoices[(size_t) row.parameter]),
                                        presetState, undoManager);
         attachChoiceCallback (*component, onParameterClicked, property);
     }

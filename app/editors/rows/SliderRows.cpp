@@ -15,51 +15,7 @@ namespace
 }
 
 //==============================================================================
-ThumbSliderPropertyComponent::ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
-                                                            double rangeMin, double rangeMax, double interval,
-                                                            double skewFactor, bool symmetricSkew, juce::String unit)
-    : juce::SliderPropertyComponent (name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
-      value (valueToControl)
-{
-    refresh();
-    slider.setRange (rangeMin, rangeMax, interval);
-    slider.setSkewFactor (skewFactor, symmetricSkew);
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextValueSuffix (unit);
-    value.addListener (this);
-    slider.addListener (this);
-}
-
-ThumbSliderPropertyComponent::~ThumbSliderPropertyComponent()
-{
-    slider.removeListener (this);
-    value.removeListener (this);
-}
-
-void ThumbSliderPropertyComponent::refresh()
-{
-    slider.setValue (static_cast<double> (value.getValue()), juce::dontSendNotification);
-}
-
-double ThumbSliderPropertyComponent::getValue() const
-{
-    return storedValueOrNaN (value);
-}
-
-void ThumbSliderPropertyComponent::setValue (double newValue)
-{
-    value = newValue;
-}
-
-// Also as a listener: a row owner may take the slider's onValueChange for itself.
-void ThumbSliderPropertyComponent::writeSliderValue()
-{
-    if (getValue() != slider.getValue())
-        setValue (slider.getValue());
-}
-
-//==============================================================================
-BlockSliderPropertyComponent::BlockSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+BoundSliderPropertyComponent::BoundSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
                                                             double rangeMin, double rangeMax, double interval,
                                                             double skewFactor, bool symmetricSkew)
     : juce::SliderPropertyComponent (name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew),
@@ -70,32 +26,42 @@ BlockSliderPropertyComponent::BlockSliderPropertyComponent (const juce::Value& v
     slider.addListener (this);
 }
 
-BlockSliderPropertyComponent::~BlockSliderPropertyComponent()
+BoundSliderPropertyComponent::~BoundSliderPropertyComponent()
 {
     slider.removeListener (this);
     value.removeListener (this);
 }
 
-void BlockSliderPropertyComponent::refresh()
+void BoundSliderPropertyComponent::refresh()
 {
     slider.setValue (static_cast<double> (value.getValue()), juce::dontSendNotification);
 }
 
-double BlockSliderPropertyComponent::getValue() const
+double BoundSliderPropertyComponent::getValue() const
 {
     return storedValueOrNaN (value);
 }
 
-void BlockSliderPropertyComponent::setValue (double newValue)
+void BoundSliderPropertyComponent::setValue (double newValue)
 {
     value = newValue;
 }
 
 // Also as a listener: a row owner may take the slider's onValueChange for itself.
-void BlockSliderPropertyComponent::writeSliderValue()
+void BoundSliderPropertyComponent::sliderValueChanged (juce::Slider*)
 {
     if (getValue() != slider.getValue())
         setValue (slider.getValue());
+}
+
+//==============================================================================
+ThumbSliderPropertyComponent::ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+                                                            double rangeMin, double rangeMax, double interval,
+                                                            double skewFactor, bool symmetricSkew, juce::String unit)
+    : BoundSliderPropertyComponent (valueToControl, name, rangeMin, rangeMax, interval, skewFactor, symmetricSkew)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextValueSuffix (unit);
 }
 
 //==============================================================================

@@ -8,59 +8,48 @@
     joins the current transaction) and follows changes of that value made elsewhere.
     Message thread only. */
 
-/** A plain horizontal slider with a thumb and a unit text after the number ("-6.0dB"; put a
-    blank into the unit for "-6.0 dB"). */
-class ThumbSliderPropertyComponent : public juce::SliderPropertyComponent,
+/** A slider row bound to a value. The property is written only when the user moves the slider,
+    never when the row is shown: a row over an absent property adds nothing to the project. */
+class BoundSliderPropertyComponent : public juce::SliderPropertyComponent,
                                      private juce::Value::Listener,
                                      private juce::Slider::Listener
+{
+public:
+    BoundSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
+                                  double rangeMin, double rangeMax, double interval,
+                                  double skewFactor, bool symmetricSkew);
+    ~BoundSliderPropertyComponent() override;
+
+    void refresh() override;
+    void setValue (double newValue) override;
+    double getValue() const override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+private:
+    void valueChanged (juce::Value&) override { refresh(); }
+    void sliderValueChanged (juce::Slider*) override;
+
+    juce::Value value;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoundSliderPropertyComponent)
+};
+
+/** A plain horizontal slider with a thumb and a unit text after the number ("-6.0dB"; put a
+    blank into the unit for "-6.0 dB"). */
+class ThumbSliderPropertyComponent : public BoundSliderPropertyComponent
 {
 public:
     ThumbSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
                                   double rangeMin, double rangeMax, double interval,
                                   double skewFactor, bool symmetricSkew, juce::String unit);
-    ~ThumbSliderPropertyComponent() override;
-
-    void refresh() override;
-    void setValue (double newValue) override;
-    double getValue() const override;
-
-    juce::Slider& getSlider() noexcept { return slider; }
-
-private:
-    void valueChanged (juce::Value&) override { refresh(); }
-    void sliderValueChanged (juce::Slider*) override { writeSliderValue(); }
-    void writeSliderValue();
-
-    juce::Value value;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbSliderPropertyComponent)
 };
 
 /** The framework's bar-style slider row (the number written inside the bar, no unit). */
-class BlockSliderPropertyComponent : public juce::SliderPropertyComponent,
-                                     private juce::Value::Listener,
-                                     private juce::Slider::Listener
+class BlockSliderPropertyComponent : public BoundSliderPropertyComponent
 {
 public:
-    BlockSliderPropertyComponent (const juce::Value& valueToControl, const juce::String& name,
-                                  double rangeMin, double rangeMax, double interval,
-                                  double skewFactor, bool symmetricSkew);
-    ~BlockSliderPropertyComponent() override;
-
-    void refresh() override;
-    void setValue (double newValue) override;
-    double getValue() const override;
-
-    juce::Slider& getSlider() noexcept { return slider; }
-
-private:
-    void valueChanged (juce::Value&) override { refresh(); }
-    void sliderValueChanged (juce::Slider*) override { writeSliderValue(); }
-    void writeSliderValue();
-
-    juce::Value value;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockSliderPropertyComponent)
+    using BoundSliderPropertyComponent::BoundSliderPropertyComponent;
 };
 
 /** A two-thumb range slider over a minimum and a maximum value; its text reads "36 to 72". */

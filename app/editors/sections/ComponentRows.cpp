@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/sections/ComponentRows.h"
 
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -11,11 +11,11 @@ juce::Array<juce::PropertyComponent*> createComponentRows (const juce::ValueTree
                                                           ParameterConnectionManager* connectionManager,
                                                           const std::vector<DynamicLayerEntry>& dynamicLayers)
 {
-    auto rows = createPropertyRows ({ PropertyRowSpec::text ("X", IDs::x, 4),
-                                      PropertyRowSpec::text ("Y", IDs::y, 4),
-                                      PropertyRowSpec::text ("Width", IDs::w, 4),
-                                      PropertyRowSpec::text ("Height", IDs::h, 4),
-                                      PropertyRowSpec::link ("Control Link", IDs::linkID, kindFilter) },
+    auto rows = createPropertyRows ({ PropertyRowRecipe::text ("X", IDs::x, 4),
+                                      PropertyRowRecipe::text ("Y", IDs::y, 4),
+                                      PropertyRowRecipe::text ("Width", IDs::w, 4),
+                                      PropertyRowRecipe::text ("Height", IDs::h, 4),
+                                      PropertyRowRecipe::link ("Control Link", IDs::linkID, kindFilter) },
                                     element, VUndoManager::get());
 
     if (auto* link = dynamic_cast<CategorizedChoicePropertyComponent*> (rows.getLast()))

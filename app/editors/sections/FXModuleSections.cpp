@@ -11,9 +11,9 @@ namespace FXModuleSections
 {
 namespace
 {
-    using Row = PropertyRowSpec;
+    using Row = PropertyRowRecipe;
 
-    std::vector<PropertyRowSpec> buildRows (Module module)
+    std::vector<PropertyRowRecipe> buildRows (Module module)
     {
         switch (module)
         {
@@ -81,11 +81,11 @@ namespace
     }
 }
 
-const std::vector<PropertyRowSpec>& getRows (Module module)
+const std::vector<PropertyRowRecipe>& getRows (Module module)
 {
-    static const std::vector<std::vector<PropertyRowSpec>> tables = []
+    static const std::vector<std::vector<PropertyRowRecipe>> tables = []
     {
-        std::vector<std::vector<PropertyRowSpec>> all;
+        std::vector<std::vector<PropertyRowRecipe>> all;
 
         for (int m = (int) Module::compressor; m <= (int) Module::master; ++m)
             all.push_back (buildRows ((Module) m));

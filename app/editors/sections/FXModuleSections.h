@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +30,7 @@ namespace FXModuleSections
         master
     };
 
-    const std::vector<PropertyRowSpec>& getRows (Module module);
+    const std::vector<PropertyRowRecipe>& getRows (Module module);
 
     juce::Array<juce::PropertyComponent*> createCompressorProperties (const juce::ValueTree& tree);
     juce::Array<juce::PropertyComponent*> createLimiterProperties (const juce::ValueTree& tree);

@@ -11,15 +11,15 @@ namespace SynthModuleSections
 {
 namespace
 {
-    using Row = PropertyRowSpec;
+    using Row = PropertyRowRecipe;
 
     const juce::NormalisableRange<float>& rangeOf (lIDs parameter) { return lParamRanges[(size_t) parameter]; }
     const juce::StringArray& choicesOf (lIDs parameter) { return lChoices[(size_t) parameter]; }
 }
 
-const std::vector<PropertyRowSpec>& getOscillatorRows()
+const std::vector<PropertyRowRecipe>& getOscillatorRows()
 {
-    static const std::vector<PropertyRowSpec> rows {
+    static const std::vector<PropertyRowRecipe> rows {
         Row::onOff ("Synth Enabled", IDs::synthEnabled),
         Row::choice ("Waveform", IDs::synthWaveform, choicesOf (lSynthWaveform)),
         Row::slider ("Pulse Width", IDs::synthPulseWidth, rangeOf (lSynthPulseWidth), "%"),
@@ -32,9 +32,9 @@ const std::vector<PropertyRowSpec>& getOscillatorRows()
     return rows;
 }
 
-const std::vector<PropertyRowSpec>& getLFORows()
+const std::vector<PropertyRowRecipe>& getLFORows()
 {
-    static const std::vector<PropertyRowSpec> rows {
+    static const std::vector<PropertyRowRecipe> rows {
         Row::choice ("LFO Type", IDs::lfoType, choicesOf (lLfoType)),
         Row::slider ("LFO Rate", IDs::lfoRate, rangeOf (lLfoRate), "Hz"),
         Row::slider ("LFO Depth", IDs::lfoDepth, rangeOf (lLfoDepth), "%"),
@@ -43,9 +43,9 @@ const std::vector<PropertyRowSpec>& getLFORows()
     return rows;
 }
 
-const std::vector<PropertyRowSpec>& getArpeggiatorRows()
+const std::vector<PropertyRowRecipe>& getArpeggiatorRows()
 {
-    static const std::vector<PropertyRowSpec> rows {
+    static const std::vector<PropertyRowRecipe> rows {
         Row::choice ("Arp Mode", IDs::arpMode, choicesOf (lArpMode)),
         Row::slider ("Arp Speed", IDs::arpSpeed, rangeOf (lArpSpeed), "Hz"),
         Row::choice ("Arp Octaves", IDs::arpOctaves, choicesOf (lArpOctaves)),
@@ -74,16 +74,16 @@ juce::Array<juce::PropertyComponent*> createArpeggiatorProperties (const juce::V
 
 juce::Array<juce::PropertyComponent*> createComponentsProperties()
 {
-    auto specs = getLFORows();
+    auto recipes = getLFORows();
 
-    for (auto& spec : specs)
-        if (spec.property == IDs::lfoDepth)
-            spec.unit = {};
+    for (auto& recipe : recipes)
+        if (recipe.property == IDs::lfoDepth)
+            recipe.unit = {};
 
-    specs.insert (specs.end(), getArpeggiatorRows().begin(), getArpeggiatorRows().end());
-    specs.insert (specs.end(), getOscillatorRows().begin(), getOscillatorRows().end());
+    recipes.insert (recipes.end(), getArpeggiatorRows().begin(), getArpeggiatorRows().end());
+    recipes.insert (recipes.end(), getOscillatorRows().begin(), getOscillatorRows().end());
 
-    return createPropertyRows (specs, juce::ValueTree (IDs::components), VUndoManager::get());
+    return createPropertyRows (recipes, juce::ValueTree (IDs::components), VUndoManager::get());
 }
 
 juce::Array<juce::PropertyComponent*> createSynthComponentProperties (const juce::ValueTree& element,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "editors/rows/CategorizedChoicePropertyComponent.h"
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,11 +17,11 @@ class ParameterConnectionManager;
 namespace SynthModuleSections
 {
     /** "Synth Enabled", "Waveform", "Pulse Width", "Detune", "Unison", "Spread", "Phase", "Pan". */
-    const std::vector<PropertyRowSpec>& getOscillatorRows();
+    const std::vector<PropertyRowRecipe>& getOscillatorRows();
     /** "LFO Type", "LFO Rate", "LFO Depth", "LFO Routing". */
-    const std::vector<PropertyRowSpec>& getLFORows();
+    const std::vector<PropertyRowRecipe>& getLFORows();
     /** "Arp Mode", "Arp Speed", "Arp Octaves", "Arp Gate", "Arp Swing", "Arp Steps", "Arp Pattern". */
-    const std::vector<PropertyRowSpec>& getArpeggiatorRows();
+    const std::vector<PropertyRowRecipe>& getArpeggiatorRows();
 
     juce::Array<juce::PropertyComponent*> createOscillatorProperties (const juce::ValueTree& tree);
     juce::Array<juce::PropertyComponent*> createLFOProperties (const juce::ValueTree& tree);

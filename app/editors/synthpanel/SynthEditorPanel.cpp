@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/synthpanel/SynthEditorPanel.h"
 
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SliderRows.h"
 #include "editors/synthpanel/SynthEditorSections.h"
 #include "editors/synthpanel/SynthToggleRows.h"

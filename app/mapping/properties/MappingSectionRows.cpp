@@ -14,7 +14,7 @@ namespace MappingSectionRows
 {
 namespace
 {
-    using Row = PropertyRowSpec;
+    using Row = PropertyRowRecipe;
 
     juce::Array<juce::var> numbersAsValues (int first, int last, bool asDouble)
     {
@@ -46,23 +46,23 @@ namespace
         return Row::slider (label, id, 0.0, 20.0, 0.001, 0.4, "Hz");
     }
 
-    juce::Array<juce::PropertyComponent*> build (const std::vector<PropertyRowSpec>& specs, const juce::ValueTree& tree)
+    juce::Array<juce::PropertyComponent*> build (const std::vector<PropertyRowRecipe>& recipes, const juce::ValueTree& tree)
     {
         juce::Array<juce::PropertyComponent*> rows;
 
-        for (const auto& spec : specs)
+        for (const auto& recipe : recipes)
         {
-            if (spec.kind == Row::Kind::header)
-                rows.add (new CollapsibleSectionHeaderPropertyComponent (spec.label));
+            if (recipe.kind == Row::Kind::header)
+                rows.add (new CollapsibleSectionHeaderPropertyComponent (recipe.label));
             else
-                rows.add (createPropertyRow (spec, tree, VUndoManager::getInstance()));
+                rows.add (createPropertyRow (recipe, tree, VUndoManager::getInstance()));
         }
 
         return rows;
     }
 }
 
-std::vector<PropertyRowSpec> getPluginSettingsRows()
+std::vector<PropertyRowRecipe> getPluginSettingsRows()
 {
     return { Row::validatedText ("Plug-In Name", IDs::instrumentName, 30, [] { return new PluginNameFilter(); }),
              Row::validatedText ("Company Name", IDs::companyName, 30, [] { return new CompanyNameFilter(); }),
@@ -74,7 +74,7 @@ juce::StringArray getPresetSubsectionTitles()
     return { "SAMPLER & GLOBAL", "SYNTH OSCILLATOR", "FX" };
 }
 
-std::vector<PropertyRowSpec> getPresetSettingsRows()
+std::vector<PropertyRowRecipe> getPresetSettingsRows()
 {
     const auto titles = getPresetSubsectionTitles();
 
@@ -150,7 +150,7 @@ std::vector<PropertyRowSpec> getPresetSettingsRows()
     };
 }
 
-std::vector<PropertyRowSpec> getLayerSettingsRows()
+std::vector<PropertyRowRecipe> getLayerSettingsRows()
 {
     const auto& ranges = lLayerParamRanges;
     const auto& keys = ranges[lLayerKeyRange];
@@ -169,7 +169,7 @@ std::vector<PropertyRowSpec> getLayerSettingsRows()
     };
 }
 
-std::vector<PropertyRowSpec> getSampleSettingsRows (double sampleLength)
+std::vector<PropertyRowRecipe> getSampleSettingsRows (double sampleLength)
 {
     const auto length = juce::jmax (0.0, sampleLength);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,17 +15,17 @@ namespace MappingSectionRows
 {
     /** INSTRUMENT: "Plug-In Name" (filtered, 30), "Company Name" (no path separators or control
         characters, 30), "Unique Code" (4). */
-    std::vector<PropertyRowSpec> getPluginSettingsRows();
+    std::vector<PropertyRowRecipe> getPluginSettingsRows();
 
     /** PRESET: "Preset Name", then the sub-sections "SAMPLER & GLOBAL", "SYNTH OSCILLATOR"
         and "FX" with their rows. */
-    std::vector<PropertyRowSpec> getPresetSettingsRows();
+    std::vector<PropertyRowRecipe> getPresetSettingsRows();
 
     /** LAYER: name, key range, gain, pan, envelope percentages and pitch shift in semitones. */
-    std::vector<PropertyRowSpec> getLayerSettingsRows();
+    std::vector<PropertyRowRecipe> getLayerSettingsRows();
 
     /** SAMPLE; the sample-position sliders span 0 to `sampleLength`. */
-    std::vector<PropertyRowSpec> getSampleSettingsRows (double sampleLength);
+    std::vector<PropertyRowRecipe> getSampleSettingsRows (double sampleLength);
 
     /** The titles of the PRESET sub-sections, in order. */
     juce::StringArray getPresetSubsectionTitles();

@@ -3,7 +3,7 @@
 
 #include "editors/connections/ParameterConnectionManager.h"
 #include "editors/rows/CategorizedChoicePropertyComponent.h"
-#include "editors/rows/PropertyRowSpec.h"
+#include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SectionHeaderPropertyComponent.h"
 #include "editors/rows/SliderRows.h"
 #include "editors/rows/ValidatedTextPropertyComponent.h"
@@ -478,11 +478,11 @@ TEST (PropertyRows, EveryRowKindEditIsOneUndoableChangeOfItsProperty)
     AppTests::ScopedUndoHistory history;
     auto preset = makePreset();
 
-    using Row = PropertyRowSpec;
+    using Row = PropertyRowRecipe;
 
     struct Case
     {
-        PropertyRowSpec spec;
+        PropertyRowRecipe recipe;
         std::function<void (juce::PropertyComponent&)> edit;
         juce::var expected;
     };
@@ -508,20 +508,20 @@ TEST (PropertyRows, EveryRowKindEditIsOneUndoableChangeOfItsProperty)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.spec.label);
-        std::unique_ptr<juce::PropertyComponent> row (createPropertyRow (c.spec, preset, VUndoManager::getInstance()));
+        SCOPED_TRACE (c.recipe.label);
+        std::unique_ptr<juce::PropertyComponent> row (createPropertyRow (c.recipe, preset, VUndoManager::getInstance()));
         ASSERT_NE (row, nullptr);
         const auto before = preset.createCopy();
 
         VUndoManager::newTransaction ("Edit");
         c.edit (*row);
-        EXPECT_TRUE (preset[c.spec.property] == c.expected) << preset[c.spec.property].toString();
+        EXPECT_TRUE (preset[c.recipe.property] == c.expected) << preset[c.recipe.property].toString();
 
         // Exactly that property changed ...
         for (int i = 0; i < preset.getNumProperties(); ++i)
         {
             const auto name = preset.getPropertyName (i);
-            if (name != c.spec.property)
+            if (name != c.recipe.property)
             {
                 EXPECT_TRUE (preset[name] == before[name]) << name.toString();
             }
@@ -539,23 +539,23 @@ TEST (PropertyRows, ShowingASliderRowAddsNoPropertyUntilItIsMoved)
     AppTests::ScopedUndoHistory history;
     juce::ValueTree layer ("LAYER");
 
-    using Row = PropertyRowSpec;
+    using Row = PropertyRowRecipe;
 
     // Ranges that do not hold the missing property's zero, so a slider that clamped and wrote
     // back on showing would add a value.
-    for (const auto& spec : { Row::slider ("Attack (%)", IDs::attackPct, 1.0, 100.0, 1.0, 1.0, "%"),
+    for (const auto& recipe : { Row::slider ("Attack (%)", IDs::attackPct, 1.0, 100.0, 1.0, 1.0, "%"),
                               Row::block ("Attack (secs)", IDs::attack, 0.5, 10.0, 0.0001, 0.4) })
     {
-        SCOPED_TRACE (spec.label);
-        std::unique_ptr<juce::PropertyComponent> row (createPropertyRow (spec, layer, VUndoManager::getInstance()));
+        SCOPED_TRACE (recipe.label);
+        std::unique_ptr<juce::PropertyComponent> row (createPropertyRow (recipe, layer, VUndoManager::getInstance()));
         ASSERT_NE (row, nullptr);
         row->refresh();
-        EXPECT_FALSE (layer.hasProperty (spec.property));
+        EXPECT_FALSE (layer.hasProperty (recipe.property));
 
         auto* thumb = dynamic_cast<ThumbSliderPropertyComponent*> (row.get());
         auto* block = dynamic_cast<BlockSliderPropertyComponent*> (row.get());
         ASSERT_TRUE (thumb != nullptr || block != nullptr);
         (thumb != nullptr ? thumb->getSlider() : block->getSlider()).setValue (5.0, juce::sendNotificationSync);
-        EXPECT_EQ (static_cast<double> (layer[spec.property]), 5.0);
+        EXPECT_EQ (static_cast<double> (layer[recipe.property]), 5.0);
     }
 }

@@ -11,12 +11,12 @@
     `createPropertyRows`, so every panel binds its rows the same way: to a property of one
     tree through `getPropertyAsValue` with the given undo manager (asynchronous updates), so
     every edit is an undoable change of that tree that joins the current transaction. */
-struct PropertyRowSpec
+struct PropertyRowRecipe
 {
     enum class Kind
     {
         text,           // the framework's text row (single line, editable)
-        validatedText,  // ValidatedTextPropertyComponent with the spec's filter
+        validatedText,  // ValidatedTextPropertyComponent with the recipe's filter
         choice,         // the framework's choice row
         onOff,          // the framework's boolean row, button text "On"
         thumbSlider,    // ThumbSliderPropertyComponent
@@ -38,32 +38,32 @@ struct PropertyRowSpec
     int kindFilter = -1;
     std::function<juce::TextEditor::InputFilter*()> makeInputFilter;
 
-    static PropertyRowSpec text (const juce::String& label, const juce::Identifier& property, int maxChars);
-    static PropertyRowSpec validatedText (const juce::String& label, const juce::Identifier& property, int maxChars,
+    static PropertyRowRecipe text (const juce::String& label, const juce::Identifier& property, int maxChars);
+    static PropertyRowRecipe validatedText (const juce::String& label, const juce::Identifier& property, int maxChars,
                                           std::function<juce::TextEditor::InputFilter*()> makeFilter);
-    static PropertyRowSpec choice (const juce::String& label, const juce::Identifier& property,
+    static PropertyRowRecipe choice (const juce::String& label, const juce::Identifier& property,
                                    const juce::StringArray& texts, const juce::Array<juce::var>& values = {});
-    static PropertyRowSpec onOff (const juce::String& label, const juce::Identifier& property);
-    static PropertyRowSpec slider (const juce::String& label, const juce::Identifier& property, double minimum,
+    static PropertyRowRecipe onOff (const juce::String& label, const juce::Identifier& property);
+    static PropertyRowRecipe slider (const juce::String& label, const juce::Identifier& property, double minimum,
                                    double maximum, double interval, double skew, const juce::String& unit);
-    static PropertyRowSpec slider (const juce::String& label, const juce::Identifier& property,
+    static PropertyRowRecipe slider (const juce::String& label, const juce::Identifier& property,
                                    const juce::NormalisableRange<float>& range, const juce::String& unit);
-    static PropertyRowSpec block (const juce::String& label, const juce::Identifier& property, double minimum,
+    static PropertyRowRecipe block (const juce::String& label, const juce::Identifier& property, double minimum,
                                   double maximum, double interval, double skew);
-    static PropertyRowSpec range (const juce::String& label, const juce::Identifier& minProperty,
+    static PropertyRowRecipe range (const juce::String& label, const juce::Identifier& minProperty,
                                   const juce::Identifier& maxProperty, double minimum, double maximum,
                                   double interval, double skew);
-    static PropertyRowSpec link (const juce::String& label, const juce::Identifier& property, int kindFilter);
-    static PropertyRowSpec header (const juce::String& label);
+    static PropertyRowRecipe link (const juce::String& label, const juce::Identifier& property, int kindFilter);
+    static PropertyRowRecipe header (const juce::String& label);
 };
 
-/** A new row for the spec, bound to `tree` (an invalid tree gives a row that shows the empty
+/** A new row for the recipe, bound to `tree` (an invalid tree gives a row that shows the empty
     value and ignores edits); the caller owns it. A header gives an inert
     SectionHeaderPropertyComponent. */
-juce::PropertyComponent* createPropertyRow (const PropertyRowSpec& spec, const juce::ValueTree& tree,
+juce::PropertyComponent* createPropertyRow (const PropertyRowRecipe& recipe, const juce::ValueTree& tree,
                                             juce::UndoManager* undoManager);
 
-/** One new row per spec, in order; the caller (usually a property panel section) owns them. */
-juce::Array<juce::PropertyComponent*> createPropertyRows (const std::vector<PropertyRowSpec>& specs,
+/** One new row per recipe, in order; the caller (usually a property panel section) owns them. */
+juce::Array<juce::PropertyComponent*> createPropertyRows (const std::vector<PropertyRowRecipe>& recipes,
                                                          const juce::ValueTree& tree,
                                                          juce::UndoManager* undoManager);
