@@ -5,6 +5,7 @@
 #include "Shell/Commands/DebugInfo.h"
 #include "Shell/Commands/HubCommands.h"
 #include "Shell/Commands/MainMenuModel.h"
+#include "Shell/Design/AlignmentActions.h"
 #include "Shell/Home/HomePage.h"
 #include "Shell/Layout/AppNavigation.h"
 #include "Shell/Layout/AppTopBar.h"
@@ -1016,7 +1017,7 @@ void MainComponent::launchExportDialog()
     exporter->showSettingsWindow (*this, state, screenshot);
 }
 
-void MainComponent::handleAlignmentAction (int)
+void MainComponent::handleAlignmentAction (int action)
 {
-    // The alignment actions are carried out by the designer's canvas once it offers them.
+    AlignmentActions::perform (guiDesigner.get(), action);
 }

@@ -40,6 +40,10 @@ public:
         virtual void selectAll() = 0;
         virtual void pasteComponents (int xOffset, int yOffset) = 0;
 
+        /** Saves the selected elements as a GUI template; a canvas without templates does nothing. */
+        virtual void saveSelectionAsTemplate() {}
+        virtual void repaintCanvas() {}
+
         std::function<void (const juce::String& linkID, int elementNumber)> onComponentSelected;
         std::function<void (const juce::String& link, float value)> onKnobValueChanged;
         std::function<void (const juce::String& link, float value)> onFaderValueChanged;
