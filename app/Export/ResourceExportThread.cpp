@@ -78,7 +78,9 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
 
     status.setStatusText ("Exporting GUI assets...");
     status.setProgress (0.05);
-    assignComponentParentTabs (options->projectState);
+    for (const auto& leftOut : assignComponentParentTabs (options->projectState))
+        log ("Left out: " + leftOut);
+
     status.setProgress (0.1);
     status.setStatusText ("Creating plugin data file...");
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/ComponentParentTabs.h"
 
-#include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Shell/EmbeddedFonts.h"
 #include "Shell/EmbeddedImages.h"
 
 #include <vector>
@@ -24,6 +24,12 @@ namespace
 
     int intOf (const juce::ValueTree& node, const juce::Identifier& id) { return TreeValues::getInt (node, id); }
 
+    /** `w` or `h`; an element without one may carry `width` or `height` instead. */
+    int sizeOf (const juce::ValueTree& node, const juce::Identifier& shortName, const juce::Identifier& longName)
+    {
+        return node.hasProperty (shortName) ? intOf (node, shortName) : intOf (node, longName);
+    }
+
     /** The design's own nodes (images, fonts, layers) sit beside the elements. */
     bool isElement (const juce::ValueTree& node)
     {
@@ -40,8 +46,8 @@ namespace
             if (! element.hasType (IDs::TABBEDCONTAINER))
                 continue;
 
-            TabbedContainer container { intOf (element, IDs::x), intOf (element, IDs::y), intOf (element, IDs::w),
-                                        intOf (element, IDs::h), intOf (element, IDs::activeTabIndex), {} };
+            TabbedContainer container { intOf (element, IDs::x), intOf (element, IDs::y), sizeOf (element, IDs::w, IDs::width),
+                                        sizeOf (element, IDs::h, IDs::height), intOf (element, IDs::activeTabIndex), {} };
 
             for (const auto& tab : element.getChildWithName (IDs::TABS))
                 container.tabIds.add (tab[IDs::tabId].toString());
@@ -83,8 +89,8 @@ namespace
                 continue;
             }
 
-            const auto cx = intOf (element, IDs::x) + intOf (element, IDs::w) / 2;
-            const auto cy = intOf (element, IDs::y) + intOf (element, IDs::h) / 2;
+            const auto cx = intOf (element, IDs::x) + sizeOf (element, IDs::w, IDs::width) / 2;
+            const auto cy = intOf (element, IDs::y) + sizeOf (element, IDs::h, IDs::height) / 2;
 
             for (const auto& container : containers)
             {
@@ -101,15 +107,15 @@ namespace
     }
 }
 
-void assignComponentParentTabs (juce::ValueTree& projectRoot)
+juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
 {
     auto design = projectRoot.getChildWithName (IDs::GUI);
 
     if (! design.isValid())
-        return;
+        return {};
 
     assignTabs (design);
-    FontLibrary::embedFontsToValueTree (design);
+    auto unreadable = EmbeddedFonts::embedFonts (design);
 
     auto images = design.getChildWithName (IDs::IMAGES);
 
@@ -122,7 +128,9 @@ void assignComponentParentTabs (juce::ValueTree& projectRoot)
     const auto backgroundName = design[IDs::bgImageName].toString();
 
     if (backgroundName.isNotEmpty() && ! images.getChildWithName (backgroundName).isValid())
-        EmbeddedImages::saveBase64BackgroundImage (images, design[IDs::bgImagePath].toString(), backgroundName, images);
+        EmbeddedImages::saveBase64BackgroundImage (images, design[IDs::bgImagePath].toString(), backgroundName, images,
+                                                   &unreadable);
 
-    EmbeddedImages::embedReferencedImages (design, images);
+    EmbeddedImages::embedReferencedImages (design, images, &unreadable);
+    return unreadable;
 }

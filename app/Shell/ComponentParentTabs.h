@@ -9,6 +9,10 @@
     else the container's active tab); then the fonts and the images the design uses (its
     background and the images of its elements) are embedded in it.
 
+    An image or font the design names whose file cannot be read is left out (what the tree
+    already carried for it stays); the result holds one line for each such file, which also
+    goes to the log, so the caller can show them. Nothing else stops the preparation.
+
     Changes only the given tree, without undo, so it may run on a copy on a worker thread.
 */
-void assignComponentParentTabs (juce::ValueTree& projectRoot);
+juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot);

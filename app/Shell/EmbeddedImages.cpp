@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Utils/Platform.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -45,6 +46,15 @@ namespace
 
     void trace (const juce::String& text) { juce::Logger::writeToLog (text); }
 
+    void reportUnreadable (juce::StringArray* unreadable, const juce::String& imageName, const juce::String& path)
+    {
+        const auto line = "The image \"" + imageName + "\" could not be read from: " + (path.isNotEmpty() ? path : juce::String ("(no file)"));
+        trace ("MainComponent: " + line);
+
+        if (unreadable != nullptr)
+            unreadable->addIfNotAlreadyThere (line);
+    }
+
     juce::Image decodeBase64 (const juce::String& base64)
     {
         juce::MemoryBlock data;
@@ -73,43 +83,67 @@ namespace
     }
 }
 
-void saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
-                                const juce::ValueTree& fallbackImages)
+juce::File findNamedFile (const juce::String& storedPath)
+{
+    const auto path = Velmora::Platform::normaliseStoredPath (storedPath);
+
+    if (path.isEmpty())
+        return {};
+
+    if (juce::File::isAbsolutePath (path))
+    {
+        const auto named = Velmora::Platform::resolveStoredPath (path);
+        return named.existsAsFile() ? named : juce::File();
+    }
+
+    const auto assets = FileUtil::getAssetsFile();
+
+    if (! assets.isDirectory())
+        return {};
+
+    const auto inAssets = assets.getChildFile (path);
+    return inAssets.isAChildOf (assets) && inAssets.existsAsFile() ? inAssets : juce::File();
+}
+
+bool saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
+                                const juce::ValueTree& fallbackImages, juce::StringArray* unreadable)
 {
     if (imageName.isEmpty())
-        return;
+        return true;
 
-    const auto file = FileUtil::resolveAssetFile (path);
+    if (images.getChildWithName (imageName).isValid())
+        return true;
+
+    const auto file = findNamedFile (path);
     const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64BackgroundImage");
 
     if (! image.isValid())
     {
         trace ("MainComponent: saveBase64BackgroundImage FAILED - File not found: " + path);
-        return;
+        reportUnreadable (unreadable, imageName, path);
+        return false;
     }
-
-    if (images.getChildWithName (imageName).isValid())
-        return;
 
     juce::ValueTree child (imageName);
     child.setProperty (IDs::imageScale, 1.0, nullptr);
     child.setProperty (IDs::imageData, getStringFromImage (image, file), nullptr);
     images.appendChild (child, nullptr);
+    return true;
 }
 
-void saveBase64Image (juce::ValueTree& images, const juce::File& file, const juce::String& imageName,
+bool saveBase64Image (juce::ValueTree& images, const juce::File& file, const juce::String& imageName,
                       const juce::ValueTree& element, bool replaceExisting, bool scaleStrip, bool fitHeight,
                       const juce::ValueTree& fallbackImages)
 {
     if (imageName.isEmpty())
-        return;
+        return true;
 
     const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64Image");
 
     if (! image.isValid())
     {
         trace ("MainComponent: saveBase64Image FAILED - File not found or invalid, and no fallback: " + file.getFullPathName());
-        return;
+        return false;
     }
 
     trace ("MainComponent: saveBase64Image SUCCESS - Loading: " + file.getFileName());
@@ -148,31 +182,42 @@ void saveBase64Image (juce::ValueTree& images, const juce::File& file, const juc
         images.removeChild (images.getChildWithName (imageName), nullptr);
 
     images.appendChild (child, nullptr);
+    return true;
 }
 
-void ensureBase64Image (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
+bool ensureBase64Image (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
                         const juce::ValueTree& element, bool scaleStrip, bool fitHeight,
-                        const juce::ValueTree& fallbackImages)
+                        const juce::ValueTree& fallbackImages, juce::StringArray* unreadable)
 {
     if (imageName.isEmpty())
-        return;
+        return true;
 
-    const auto file = FileUtil::resolveAssetFile (path);
+    const auto file = findNamedFile (path);
     const auto existing = images.getChildWithName (imageName);
 
     if (! existing.isValid())
     {
-        saveBase64Image (images, file, imageName, element, false, scaleStrip, fitHeight, fallbackImages);
-        return;
+        if (saveBase64Image (images, file, imageName, element, false, scaleStrip, fitHeight, fallbackImages))
+            return true;
+
+        reportUnreadable (unreadable, imageName, path);
+        return false;
     }
 
     const auto embedded = decodeBase64 (existing[IDs::imageData].toString());
 
+    // Too small (or damaged): embed it again; when that fails, what is embedded stays.
     if (embedded.getWidth() < TreeValues::getInt (element, IDs::w) || embedded.getHeight() < TreeValues::getInt (element, IDs::h))
-        saveBase64Image (images, file, imageName, element, true, scaleStrip, fitHeight, fallbackImages);
+        if (! saveBase64Image (images, file, imageName, element, true, scaleStrip, fitHeight, fallbackImages) && ! embedded.isValid())
+        {
+            reportUnreadable (unreadable, imageName, path);
+            return false;
+        }
+
+    return true;
 }
 
-void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images)
+void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable)
 {
     for (const auto& row : imageTable())
     {
@@ -181,12 +226,12 @@ void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images
 
         for (const auto& property : row.properties)
             ensureBase64Image (images, node[property.file].toString(), node[property.name].toString(), node,
-                               row.scaleStrip, row.fitHeight, images);
+                               row.scaleStrip, row.fitHeight, images, unreadable);
     }
 
     for (const auto& child : node)
         if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
-            embedReferencedImages (child, images);
+            embedReferencedImages (child, images, unreadable);
 }
 }
 

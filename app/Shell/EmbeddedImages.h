@@ -6,34 +6,45 @@
 
 /** Embeds the images a design names into its IMAGES node, so a saved or exported project
     carries them: each image under its name as Base64 text (`imageData`) with the scale it was
-    stored at (`imageScale`). Image files are found through FileUtil::resolveAssetFile; when a
-    file is gone, data already in `fallbackImages` under the same name is used instead.
+    stored at (`imageScale`). An image is read only from the file its stored path names (see
+    `findNamedFile`); when that file is gone or unreadable, data already in `fallbackImages`
+    under the same name is used instead, and when there is none the image is left out and a
+    line saying so goes to the log and to the caller.
 
     Changes only the given trees, without undo; any thread may run it on its own copy.
 */
 namespace EmbeddedImages
 {
+    /** The file a stored image path names: an absolute path as written (matched ignoring case
+        when it was stored on another system), a relative one inside the assets folder. Never a
+        file found elsewhere under the same name; invalid when the named file does not exist or
+        a relative path leads out of the assets folder. */
+    juce::File findNamedFile (const juce::String& storedPath);
+
     /** Adds the background image `imageName` from `path` to `images` unless a child of that
-        name is there already. */
-    void saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
-                                    const juce::ValueTree& fallbackImages);
+        name is there already. False (with a line in `unreadable`) when the image could not be
+        read and was not embedded. */
+    bool saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
+                                    const juce::ValueTree& fallbackImages, juce::StringArray* unreadable = nullptr);
 
     /** Adds (or, with `replaceExisting`, replaces) the image `imageName` from `file`, scaled to
         the element: to its width for an image strip (whole frames when the element has a
-        frame height), to its height for `fitHeight`, else to its width. */
-    void saveBase64Image (juce::ValueTree& images, const juce::File& file, const juce::String& imageName,
+        frame height), to its height for `fitHeight`, else to its width. False when the image
+        could not be read; an image already embedded under the name then stays. */
+    bool saveBase64Image (juce::ValueTree& images, const juce::File& file, const juce::String& imageName,
                           const juce::ValueTree& element, bool replaceExisting, bool scaleStrip, bool fitHeight,
                           const juce::ValueTree& fallbackImages);
 
     /** Embeds the image when it is missing, or again when the embedded one is smaller than the
-        element. */
-    void ensureBase64Image (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
+        element. False (with a line in `unreadable`) when the image is not embedded afterwards. */
+    bool ensureBase64Image (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
                             const juce::ValueTree& element, bool scaleStrip, bool fitHeight,
-                            const juce::ValueTree& fallbackImages);
+                            const juce::ValueTree& fallbackImages, juce::StringArray* unreadable = nullptr);
 
     /** Every image the elements of `node` and its descendants name (knob and meter strips,
-        fader, button, MIDI meter, drum pad and static images), skipping IMAGES and LAYERS. */
-    void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images);
+        fader, button, MIDI meter, drum pad and static images), skipping IMAGES and LAYERS.
+        Each image that could not be read and is not embedded adds a line to `unreadable`. */
+    void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable = nullptr);
 
     /** The image an IMAGES child holds (invalid when it holds none). */
     juce::Image decode (const juce::ValueTree& imageNode);

@@ -143,3 +143,108 @@ TEST (ComponentParentTabs, TheBackgroundAndElementImagesAreEmbedded)
     assignComponentParentTabs (project);
     EXPECT_TRUE (images.isEquivalentTo (before));
 }
+
+TEST (ComponentParentTabs, SizesFallBackToWidthAndHeight)
+{
+    auto project = createProjectState (createBlankGUIState());
+    auto gui = project.getChildWithName (IDs::GUI);
+
+    const auto sizedByWidth = [] (juce::ValueTree node, int width, int height)
+    {
+        node.removeProperty (IDs::w, nullptr);
+        node.removeProperty (IDs::h, nullptr);
+        node.setProperty (IDs::width, width, nullptr);
+        node.setProperty (IDs::height, height, nullptr);
+        return node;
+    };
+
+    auto container = sizedByWidth (createTabbedContainerState (0, 1, 0, 0, 300, 200), 300, 200);
+    const auto active = container.getChildWithName (IDs::TABS).getChild (container[IDs::activeTabIndex])[IDs::tabId].toString();
+    gui.appendChild (container, nullptr);
+
+    auto inside = element (IDs::KNOB, 10, 10);
+    gui.appendChild (inside, nullptr);
+    auto centreOutside = sizedByWidth (element (IDs::KNOB, 290, 190), 30, 30);   // centre (305, 205)
+    gui.appendChild (centreOutside, nullptr);
+
+    assignComponentParentTabs (project);
+
+    EXPECT_EQ (tabOf (inside), active);
+    EXPECT_EQ (tabOf (centreOutside), "");
+}
+
+TEST (ComponentParentTabs, WithoutContainersFontsAndImagesAreStillEmbedded)
+{
+    TempFolder folder;
+    const auto png = folder / "picture.png";
+    {
+        juce::Image image (juce::Image::ARGB, 30, 30, true);
+        juce::FileOutputStream out (png);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    auto project = createProjectState (createBlankGUIState());
+    auto gui = project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "", nullptr);
+
+    auto picture = element (IDs::STATICIMAGE, 10, 10);
+    picture.setProperty (IDs::staticImagePath, png.getFullPathName(), nullptr);
+    picture.setProperty (IDs::staticImageName, "picture", nullptr);
+    gui.appendChild (picture, nullptr);
+
+    auto label = element (IDs::LABEL, 50, 50);
+    label.setProperty (IDs::labelTypeface, "Some Typeface", nullptr);
+    gui.appendChild (label, nullptr);
+
+    const auto elementsBefore = juce::ValueTree (gui).createCopy();
+    const auto leftOut = assignComponentParentTabs (project);
+
+    EXPECT_TRUE (leftOut.isEmpty()) << leftOut.joinIntoString ("\n");
+    EXPECT_TRUE (picture.isEquivalentTo (elementsBefore.getChild (gui.indexOf (picture))));
+    EXPECT_TRUE (label.isEquivalentTo (elementsBefore.getChild (gui.indexOf (label))));
+    EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).getChildWithName ("picture").isValid());
+    EXPECT_EQ (gui.getChildWithName (IDs::FONT)[IDs::fontName].toString(), "Some Typeface");
+}
+
+TEST (ComponentParentTabs, FontsThatCannotBeReadKeepTheirDataOrAreListed)
+{
+    TempFolder folder;
+    auto project = createProjectState (createBlankGUIState());
+    auto gui = project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "", nullptr);
+
+    // Embedded by an earlier save, its file gone since.
+    const char fontBytes[] = { 0, 1, 2, 3 };
+    const auto carriedData = juce::MemoryBlock (fontBytes, sizeof (fontBytes)).toBase64Encoding();
+    juce::ValueTree embedded (IDs::FONT);
+    embedded.setProperty (IDs::fontName, "Carried Font", nullptr);
+    embedded.setProperty (IDs::fontData, carriedData, nullptr);
+    embedded.setProperty (IDs::fontFileExtension, ".ttf", nullptr);
+    gui.appendChild (embedded, nullptr);
+
+    const auto imported = [&gui] (const juce::String& name, const juce::String& path)
+    {
+        juce::ValueTree entry (IDs::IMPORTEDFONT);
+        entry.setProperty (IDs::importedFontName, name, nullptr);
+        entry.setProperty (IDs::importedFontPath, path, nullptr);
+        gui.appendChild (entry, nullptr);
+    };
+
+    imported ("Carried Font", (folder / "carried.ttf").getFullPathName());
+    imported ("Lost Font", (folder / "lost.ttf").getFullPathName());
+
+    auto label = element (IDs::LABEL, 50, 50);
+    label.setProperty (IDs::labelTypeface, "Carried Font", nullptr);
+    gui.appendChild (label, nullptr);
+
+    const auto leftOut = assignComponentParentTabs (project);
+
+    const auto font = gui.getChildWithName (IDs::FONT);
+    EXPECT_EQ (font[IDs::fontName].toString(), "Carried Font");
+    EXPECT_EQ (font[IDs::fontData].toString(), carriedData);
+    EXPECT_EQ (font[IDs::fontFileExtension].toString(), ".ttf");
+
+    ASSERT_EQ (leftOut.size(), 1) << leftOut.joinIntoString ("\n");
+    EXPECT_TRUE (leftOut[0].contains ("Lost Font"));
+    EXPECT_TRUE (leftOut[0].contains ((folder / "lost.ttf").getFullPathName()));
+}

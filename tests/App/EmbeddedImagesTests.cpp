@@ -92,3 +92,41 @@ TEST (EmbeddedImages, AMissingFileFallsBackToDataTheProjectAlreadyHolds)
     EmbeddedImages::saveBase64BackgroundImage (images, background.getFullPathName(), "", old);
     EXPECT_EQ (images.getNumChildren(), 1);
 }
+
+TEST (EmbeddedImages, OnlyTheFileAStoredPathNamesIsRead)
+{
+    RedirectedFolder appData (Velmora::Platform::Folder::userApplicationData);
+
+    const auto assets = appData / "Velmora/Assets";
+    ASSERT_TRUE (assets.createDirectory().wasOk());
+
+    if (FileUtil::getAssetsFile() != assets)
+        GTEST_SKIP() << "an assets folder near the test binary takes precedence";
+
+    const auto knob = assets.getChildFile ("Knobs/Knob.png");
+    ASSERT_TRUE (knob.create());
+    ASSERT_TRUE (assets.getChildFile ("top.png").create());
+    const auto outside = appData / "elsewhere.png";
+    ASSERT_TRUE (outside.create());
+    const auto upper = appData / "Upper/Case.png";
+    ASSERT_TRUE (upper.create());
+
+    struct Case { const char* label; juce::String path; juce::File expected; };
+    const Case cases[] = {
+        { "empty", "", {} },
+        { "an absolute path", outside.getFullPathName(), outside },
+        { "an absolute path in other letter case", (appData / "upper/case.PNG").getFullPathName(), upper },
+        { "relative to the assets", "Knobs/Knob.png", knob },
+        { "a gone path whose name is in the assets", "C:\\Old\\Machine\\top.png", {} },
+        { "a gone path whose name is deeper in the assets", "/gone/Knob.png", {} },
+        { "a relative path that climbs out", "../elsewhere.png", {} },
+        { "a relative path that climbs out and back", "Knobs/../../../elsewhere.png", {} },
+        { "a folder", assets.getFullPathName(), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (EmbeddedImages::findNamedFile (c.path), c.expected);
+    }
+}

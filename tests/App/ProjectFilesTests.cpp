@@ -5,6 +5,7 @@
 #include "Shell/Project/ProjectFiles.h"
 #include "Shell/Project/ProjectOpenTrace.h"
 
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
@@ -416,4 +417,169 @@ TEST (ProjectFiles, StartUpReopensTheLastEditedProjectIntoTheSameTree)
 
     file.replaceWithText ("<STATE/>");
     EXPECT_FALSE (rig.files.autoLoadRecentProject());
+}
+
+namespace
+{
+    /** A project whose design has a tabbed container (active tab 1) with two elements on it
+        that belong to no tab yet, written as it is (without the preparation a save does). */
+    struct TabbedProjectFile
+    {
+        juce::File file;
+        juce::String activeTab;
+
+        explicit TabbedProjectFile (const juce::File& target) : file (target)
+        {
+            auto project = createProjectState (createBlankGUIState());
+            auto gui = project.getChildWithName (IDs::GUI);
+            gui.setProperty (IDs::bgImageName, "", nullptr);   // no background file to embed
+            auto container = createTabbedContainerState (0, 1, 0, 0, 400, 300);
+            container.setProperty (IDs::activeTabIndex, 1, nullptr);
+            activeTab = container.getChildWithName (IDs::TABS).getChild (1)[IDs::tabId].toString();
+            gui.appendChild (container, nullptr);
+            gui.appendChild (placed (IDs::KNOB, 20, 20), nullptr);
+            gui.appendChild (placed (IDs::BUTTON, 200, 100), nullptr);
+            EXPECT_TRUE (ProjectFileIO::saveValueTree (project, file, true));
+        }
+
+        static juce::ValueTree placed (const juce::Identifier& type, int x, int y)
+        {
+            juce::ValueTree element (type);
+            element.setProperty (IDs::x, x, nullptr);
+            element.setProperty (IDs::y, y, nullptr);
+            element.setProperty (IDs::w, 40, nullptr);
+            element.setProperty (IDs::h, 40, nullptr);
+            return element;
+        }
+    };
+
+    juce::StringArray tabsOfElements (const juce::ValueTree& project, const juce::Identifier& type)
+    {
+        juce::StringArray tabs;
+
+        for (const auto& element : project.getChildWithName (IDs::GUI))
+            if (element.hasType (type))
+                tabs.add (element[IDs::parentTabId].toString());
+
+        return tabs;
+    }
+
+    juce::ValueTree readProject (const juce::File& file)
+    {
+        return ProjectFileIO::loadInstrumentFromDisk (file);
+    }
+}
+
+TEST (ProjectFiles, EveryLoadGivesTheElementsOnATabbedContainerTheirTab)
+{
+    struct Case { const char* label; std::function<void (ProjectFilesRig&, const juce::File&)> load; };
+    const Case cases[] = {
+        { "chooser", [] (ProjectFilesRig& rig, const juce::File& f) { rig.files.openChosenProject (f); } },
+        { "home page", [] (ProjectFilesRig& rig, const juce::File& f) { rig.files.loadProjectFromFile (f); } },
+        { "recent entry", [] (ProjectFilesRig& rig, const juce::File& f) { rig.files.openRecentProject (f); } },
+        { "start-up", [] (ProjectFilesRig& rig, const juce::File& f) { rig.settings.loadProjectFile (f);
+                                                                          EXPECT_TRUE (rig.files.autoLoadRecentProject()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProjectFilesRig rig;
+        const TabbedProjectFile fixture (rig.folder / "tabs.vlmra");
+
+        c.load (rig, fixture.file);
+
+        EXPECT_EQ (tabsOfElements (rig.project, IDs::KNOB), juce::StringArray (fixture.activeTab));
+        EXPECT_EQ (tabsOfElements (rig.project, IDs::BUTTON), juce::StringArray (fixture.activeTab));
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+    }
+}
+
+TEST (ProjectFiles, ASaveWritesTheTabsOfElementsAddedSinceTheLoad)
+{
+    ProjectFilesRig rig;
+    const TabbedProjectFile fixture (rig.folder / "tabs.vlmra");
+    rig.files.openChosenProject (fixture.file);
+
+    // A new element on the container, after a panel: it takes the active tab.
+    auto gui = rig.project.getChildWithName (IDs::GUI);
+    gui.appendChild (createPanelContainerState (0, 600, 0, {}), nullptr);
+    gui.appendChild (TabbedProjectFile::placed (IDs::LABEL, 300, 200), nullptr);
+
+    const auto target = rig.folder / "saved.vlmra";
+    ASSERT_TRUE (rig.files.writeProject (target));
+
+    const auto saved = readProject (target);
+    EXPECT_EQ (tabsOfElements (saved, IDs::KNOB), juce::StringArray (fixture.activeTab));
+    EXPECT_EQ (tabsOfElements (saved, IDs::LABEL), juce::StringArray (fixture.activeTab));
+    EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty());
+    EXPECT_EQ (rig.alertTitle(), "");
+}
+
+TEST (ProjectFiles, ImagesThatCannotBeReadAreLeftOutOfASaveAndListed)
+{
+    ProjectFilesRig rig;
+    const auto png = rig.folder / "knob.png";
+    {
+        juce::Image image (juce::Image::ARGB, 50, 500, true);   // ten frames of 50 x 50
+        image.clear (image.getBounds(), juce::Colours::crimson);
+        juce::FileOutputStream out (png);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    const auto corrupt = rig.folder / "corrupt.png";
+    corrupt.replaceWithText ("not an image at all");
+    const auto empty = rig.folder / "empty.png";
+    ASSERT_TRUE (empty.create());
+    const auto folderNamedAsImage = rig.folder / "folder.png";
+    ASSERT_TRUE (folderNamedAsImage.createDirectory());
+
+    struct Named { const char* name; juce::String path; };
+    const Named images[] = {
+        { "good", png.getFullPathName() },
+        { "missing", (rig.folder / "gone.png").getFullPathName() },
+        { "corrupt", corrupt.getFullPathName() },
+        { "empty", empty.getFullPathName() },
+        { "folder", folderNamedAsImage.getFullPathName() },
+    };
+
+    rig.files.newProject();
+    auto gui = rig.project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "", nullptr);
+
+    for (const auto& named : images)
+    {
+        auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+        knob.setProperty (IDs::w, 25, nullptr);
+        knob.setProperty (IDs::frameHeight, 50, nullptr);
+        knob.setProperty (IDs::stripImagePath, named.path, nullptr);
+        knob.setProperty (IDs::stripImageName, named.name, nullptr);
+        gui.appendChild (knob, nullptr);
+    }
+
+    const auto target = rig.folder / "with-images.vlmra";
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+    const auto savedImages = readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES);
+    const auto good = savedImages.getChildWithName ("good");
+    ASSERT_TRUE (good.isValid());
+    EXPECT_DOUBLE_EQ ((double) good[IDs::imageScale], 0.5);
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (data.fromBase64Encoding (good[IDs::imageData].toString()));
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (data.getData(), data.getSize()).getBounds(), juce::Rectangle<int> (25, 250));
+
+    const auto& leftOut = rig.files.getFilesLeftOut();
+    EXPECT_EQ (leftOut.size(), 4) << leftOut.joinIntoString ("\n");
+
+    for (const auto& named : images)
+    {
+        SCOPED_TRACE (named.name);
+        const auto isGood = juce::String (named.name) == "good";
+        EXPECT_EQ (savedImages.getChildWithName (named.name).isValid(), isGood);
+        EXPECT_EQ (rig.files.getLastWarningMessage().contains (named.path), ! isGood);
+    }
+
+    EXPECT_EQ (rig.alertTitle(), "Saved Without Some Files");
 }

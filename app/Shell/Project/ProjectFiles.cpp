@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/Project/ProjectFiles.h"
 
+#include "Shell/ComponentParentTabs.h"
 #include "Shell/Project/ProjectFileIO.h"
 #include "Shell/Project/ProjectOpenTrace.h"
 
@@ -64,6 +65,11 @@ void ProjectFiles::loadImportedFontsOfProject()
         FontLibrary::loadImportedFonts (gui);
 }
 
+void ProjectFiles::prepareTree (juce::ValueTree& tree)
+{
+    filesLeftOut = assignComponentParentTabs (tree);
+}
+
 //==============================================================================
 void ProjectFiles::newProject()
 {
@@ -108,6 +114,7 @@ void ProjectFiles::openChosenProject (const juce::File& file)
             if (! loaded.isValid())
                 return;
 
+            prepareTree (loaded);
             project = loaded;
             clearUndoHistory();
             settings.loadProjectFile (file);
@@ -155,7 +162,7 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
         }
 
         writeProjectOpenTrace ("loadProjectFromFile loading instrument from disk");
-        const auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+        auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
 
         if (! loaded.isValid())
         {
@@ -163,6 +170,7 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
             return;
         }
 
+        prepareTree (loaded);
         ProjectFileIO::replaceContents (project, loaded);
         clearUndoHistory();
         writeProjectOpenTrace ("loadProjectFromFile instrument loaded");
@@ -210,6 +218,7 @@ void ProjectFiles::openRecentProject (const juce::File& file)
     if (! loaded.isValid())
         return;
 
+    prepareTree (loaded);
     project = loaded;
     clearUndoHistory();
     writeProjectOpenTrace ("createOpenFileFunction loaded instrument state");
@@ -230,11 +239,12 @@ bool ProjectFiles::autoLoadRecentProject()
     if (ProjectFileIO::readFileKind (file) != ProjectFileIO::FileKind::project)
         return false;
 
-    const auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+    auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
 
     if (! loaded.isValid())
         return false;
 
+    prepareTree (loaded);
     ProjectFileIO::replaceContents (project, loaded);
     clearUndoHistory();
 
@@ -262,9 +272,7 @@ juce::File ProjectFiles::getUsableProjectFile() const
 
 bool ProjectFiles::writeProject (const juce::File& file)
 {
-    if (hooks.prepareForSave)
-        hooks.prepareForSave();
-
+    prepareTree (project);
     ProjectFileIO::resetSampleKeyFields (project);
 
     const auto written = ProjectFileIO::writeTree (project, file, true);
@@ -277,6 +285,12 @@ bool ProjectFiles::writeProject (const juce::File& file)
     }
 
     settings.projectSaved (file);
+
+    if (! filesLeftOut.isEmpty())
+        showWarning ("Saved Without Some Files", "The project was saved to:\n" + file.getFullPathName()
+                                                     + "\n\nThese files could not be read, so it does not carry them:\n"
+                                                     + filesLeftOut.joinIntoString ("\n"));
+
     return true;
 }
 

@@ -17,6 +17,12 @@ class VelmoraAppParameters;
     rebuilds on its next timer tick. New, Open and Close also clear the undo history, so an
     undo never acts on the previous project.
 
+    Every save and every load prepares the tree (`assignComponentParentTabs`: the tabs of the
+    elements on tabbed containers, the embedded fonts and images), so the tabs are right from
+    the first save or export on; a load prepares the tree it read before it takes its place,
+    so an opened project is not marked unsaved. An image or font the project names that cannot be read does
+    not stop a save: the project is written without it and a warning lists what was left out.
+
     File choosers are asked for through a launcher (the hub's file-chooser service). At most
     one warning window is kept, each replacing the previous one.
 
@@ -50,9 +56,6 @@ public:
 
         /** Re-apply the project's recorded expansion (Close, home-page open, auto-load). */
         std::function<void()> restoreExpansion;
-
-        /** Prepare the tree for writing (tab assignment, embedded fonts and images). */
-        std::function<void()> prepareForSave;
     };
 
     ProjectFiles (juce::ValueTree& projectHandle, VelmoraAppParameters& settings, juce::Component* parent);
@@ -87,10 +90,14 @@ public:
     void saveProjectAs (std::function<void (bool written)> done = {});
     void saveProjectAsTemplate();
 
-    /** The write behind Save and the quit-time save: prepares the tree, resets the sample key
-        fields and writes it to `file`. Only a complete write clears the unsaved flag and
-        updates the recent list; a failure shows "Save Failed". */
+    /** The write behind Save and Save As: prepares the tree, resets the sample key fields and
+        writes it to `file`. Only a complete write clears the unsaved flag and updates the
+        recent list; a failure shows "Save Failed". A complete write that had to leave files
+        out shows which (`getFilesLeftOut`). */
     bool writeProject (const juce::File& file);
+
+    /** The images and fonts the last save or load could not read, one line each. */
+    const juce::StringArray& getFilesLeftOut() const noexcept { return filesLeftOut; }
 
     /** The current project file when Save may write to it (it exists, or its folder does). */
     juce::File getUsableProjectFile() const;
@@ -117,6 +124,7 @@ private:
     void projectWasReplaced();
     void clearUndoHistory();
     void loadImportedFontsOfProject();
+    void prepareTree (juce::ValueTree& tree);
 
     juce::ValueTree& project;
     VelmoraAppParameters& settings;
@@ -125,6 +133,7 @@ private:
     ChooserLauncher chooserLauncher;
     std::unique_ptr<juce::AlertWindow> alertWindow;
     juce::String lastWarningMessage;
+    juce::StringArray filesLeftOut;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectFiles)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectFiles)

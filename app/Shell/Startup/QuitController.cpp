@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shell/Startup/QuitController.h"
 
+#include "Shell/ComponentParentTabs.h"
 #include "Shell/MainComponent.h"
 #include "Shell/Project/ProjectFileIO.h"
 
@@ -102,6 +103,10 @@ void QuitController::writeProjectAndQuit (const juce::File& file)
 
     if (hub == nullptr)
         return;
+
+    // Files the design names but that cannot be read are left out and logged; the program is
+    // closing, so there is no one to show them to.
+    assignComponentParentTabs (hub->getState());
 
     // No save writes a sample key in the clear, this one included.
     ProjectFileIO::resetSampleKeyFields (hub->getState());
