@@ -3,6 +3,7 @@
 
 #include "Shell/Startup/QuitController.h"
 
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
@@ -179,4 +180,33 @@ TEST (ShellQuit, DontSaveQuitsWithoutWriting)
     pumpUntil ([&] { return rig.quits > 0; });
     EXPECT_EQ (rig.quits, 1);
     EXPECT_FALSE (rig.fileChooser->isPending());
+}
+
+TEST (ShellQuit, TheQuitSaveGivesElementsOnATabbedContainerTheirTab)
+{
+    QuitRig rig;
+    auto gui = rig.hub().getState().getChildWithName (IDs::GUI);
+    auto container = createTabbedContainerState (0, 1, 0, 0, 300, 200);
+    const auto activeTab = container.getChildWithName (IDs::TABS).getChild (container[IDs::activeTabIndex])[IDs::tabId].toString();
+    gui.appendChild (container, nullptr);
+
+    juce::ValueTree knob (IDs::KNOB);
+    knob.setProperty (IDs::x, 10, nullptr);
+    knob.setProperty (IDs::y, 10, nullptr);
+    knob.setProperty (IDs::w, 40, nullptr);
+    knob.setProperty (IDs::h, 40, nullptr);
+    knob.setProperty (IDs::linkID, "the knob on the container", nullptr);
+    gui.appendChild (knob, nullptr);
+
+    rig.quitController.systemRequestedQuit();
+    rig.press (juce::KeyPress::returnKey);
+    TempFolder temp;
+    rig.fileChooser->answer (temp / "Tabs.vlmra");
+
+    EXPECT_EQ (rig.quits, 1);
+    const auto loaded = ProjectFile::load (temp / "Tabs.vlmra");
+    ASSERT_TRUE (loaded.wasOk()) << loaded.result.getErrorMessage();
+    const auto savedKnob = loaded.tree.getChildWithName (IDs::GUI).getChildWithProperty (IDs::linkID, "the knob on the container");
+    ASSERT_TRUE (savedKnob.isValid());
+    EXPECT_EQ (savedKnob[IDs::parentTabId].toString(), activeTab);
 }
