@@ -272,3 +272,26 @@ TEST (ExportOptions, AFreshRecordAndItsTemporaryFiles)
     EXPECT_FALSE (zip.exists());
     EXPECT_FALSE (result.exists());
 }
+
+TEST (ResourceExport, AnImageThatCannotBeReadIsReportedAndTheExportGoesOn)
+{
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile());
+
+    ExportManager manager;
+    auto& options = manager.getOptions();
+    fixture.fillOptions (options, folder / "Exports", true);
+
+    const auto missing = (folder / "gone.png").getFullPathName();
+    juce::ValueTree picture (IDs::STATICIMAGE);
+    picture.setProperty (IDs::w, 20, nullptr);
+    picture.setProperty (IDs::h, 20, nullptr);
+    picture.setProperty (IDs::staticImagePath, missing, nullptr);
+    picture.setProperty (IDs::staticImageName, "gone", nullptr);
+    options.projectState.getChildWithName (IDs::GUI).appendChild (picture, nullptr);
+
+    ASSERT_TRUE (runStage (manager)) << manager.getMemoryLog().getBuffer();
+    const auto report = manager.getMemoryLog().getBuffer();
+    EXPECT_TRUE (report.contains ("Left out: The image \"gone\" could not be read from: " + missing)) << report;
+    EXPECT_FALSE (options.projectState.getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES).getChildWithName ("gone").isValid());
+}
