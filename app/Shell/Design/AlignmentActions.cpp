@@ -72,14 +72,7 @@ namespace
                 case ActionType::alignTop:                setCoordinate (p.element, IDs::y, b.getY()); break;
                 case ActionType::alignCenterVertically:   setCoordinate (p.element, IDs::y, b.getHeight() / 2 + b.getY() - p.h / 2); break;
                 case ActionType::alignBottom:             setCoordinate (p.element, IDs::y, b.getY() + b.getHeight() - p.h); break;
-                case ActionType::distributeHorizontally:
-                case ActionType::distributeVertically:
-                case ActionType::bringToFront:
-                case ActionType::sendToBack:
-                case ActionType::bringForward:
-                case ActionType::sendBackward:
-                case ActionType::saveAsTemplate:
-                    break;
+                default:                                  break;
             }
         }
     }
@@ -142,15 +135,7 @@ namespace
                     move (p, std::max (p - 1, 0));
                 break;
 
-            case ActionType::alignLeft:
-            case ActionType::alignCenterHorizontally:
-            case ActionType::alignRight:
-            case ActionType::alignTop:
-            case ActionType::alignCenterVertically:
-            case ActionType::alignBottom:
-            case ActionType::distributeHorizontally:
-            case ActionType::distributeVertically:
-            case ActionType::saveAsTemplate:
+            default:
                 break;
         }
     }
@@ -244,30 +229,18 @@ void perform (GuiDesignerPage::Canvas& canvas, juce::ValueTree design, int actio
 
     VUndoManager::newTransaction (getActionName (action));
 
-    switch (type)
+    if (type == ActionType::distributeHorizontally || type == ActionType::distributeVertically)
     {
-        case ActionType::distributeHorizontally: distribute (placed, true); break;
-        case ActionType::distributeVertically:   distribute (placed, false); break;
-
-        case ActionType::bringToFront:
-        case ActionType::sendToBack:
-        case ActionType::bringForward:
-        case ActionType::sendBackward:
-            std::sort (positions.begin(), positions.end());
-            reorder (design, positions, type);
-            break;
-
-        case ActionType::alignLeft:
-        case ActionType::alignCenterHorizontally:
-        case ActionType::alignRight:
-        case ActionType::alignTop:
-        case ActionType::alignCenterVertically:
-        case ActionType::alignBottom:
-            align (placed, type);
-            break;
-
-        case ActionType::saveAsTemplate:
-            break;
+        distribute (placed, type == ActionType::distributeHorizontally);
+    }
+    else if (movesOnly)
+    {
+        align (placed, type);
+    }
+    else
+    {
+        std::sort (positions.begin(), positions.end());
+        reorder (design, positions, type);
     }
 
     selectAgain (canvas, selection);
