@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the container and export benchmarks share: timing, a temporary folder of their own,
-// generated source recordings and a one-layer project over them.
+// What the benchmarks share: timing, a temporary folder of their own, generated source
+// recordings and projects over them.
 #pragma once
 
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
 #include "Utils/Platform.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 namespace BenchSupport
@@ -22,6 +25,14 @@ inline double secondsSince (Clock::time_point start)
 }
 
 inline constexpr double megabyte = 1024.0 * 1024.0;
+
+/** CPU time of the calling thread, in seconds. */
+inline double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
 
 /** A folder of its own under the temporary folder, removed whatever way main() ends. */
 struct BenchFolder
@@ -82,5 +93,39 @@ inline juce::ValueTree projectWithSamples (const juce::Array<juce::File>& files)
     root.addChild (instrument, -1, nullptr);
     root.addChild (juce::ValueTree ("GUI"), -1, nullptr);
     return root;
+}
+
+/** "bench.wav" in `folder`: three seconds of 24-bit stereo at `rate`, 220 Hz left and 330 Hz right. */
+inline juce::File writeTwoToneSample (const juce::File& folder, double rate)
+{
+    const auto file = folder.getChildFile ("bench.wav");
+    const int length = (int) (3.0 * rate);
+    juce::AudioBuffer<float> audio (2, length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto t = (double) i / rate;
+        audio.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)));
+        audio.setSample (1, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t)));
+    }
+
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 2, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, length);
+    return file;
+}
+
+/** A SAMPLE over writeTwoToneSample's file on every key and velocity, rooted at 60 and looped
+    forward from 0.5 s to 2.5 s, so high keys sound as long as low ones. */
+inline juce::ValueTree loopedTwoToneSample (const juce::File& sampleFile, double rate)
+{
+    auto sample = createSampleState (0, sampleFile, 60, 0, 127, 0, 127);
+    sample.setProperty (IDs::sampleLength, (int) (3.0 * rate), nullptr);
+    sample.setProperty (IDs::sampleEnd, 3.0 * rate, nullptr);
+    sample.setProperty (IDs::loopMode, 1, nullptr);
+    sample.setProperty (IDs::loopStart, 0.5 * rate, nullptr);
+    sample.setProperty (IDs::loopEnd, 2.5 * rate, nullptr);
+    return sample;
 }
 }

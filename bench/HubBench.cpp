@@ -5,6 +5,7 @@
 // mode's hub callback is timed against the engine host alone (its block function called directly)
 // and against the sampler engine alone on the same project, per 512-sample block of thread CPU
 // time (best of three runs). The program's files go to a temporary HOME.
+#include "BenchSupport.h"
 #include "App/TestAudioDevice.h"
 #include "Shell/MainComponent.h"
 
@@ -20,6 +21,8 @@
 #include <ctime>
 #include <functional>
 
+using BenchSupport::threadCpuSeconds;
+
 namespace
 {
     constexpr double sampleRate = TestAudioDevice::sampleRate;
@@ -27,43 +30,11 @@ namespace
     constexpr int numBlocks = 3000; // about 35 s of audio
     constexpr int chordEvery = 40, chordLength = 30;
 
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
-    juce::File writeSample (const juce::File& folder)
-    {
-        const auto file = folder.getChildFile ("bench.wav");
-        const int length = (int) (3.0 * sampleRate);
-        juce::AudioBuffer<float> audio (2, length);
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = (double) i / sampleRate;
-            audio.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)));
-            audio.setSample (1, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t)));
-        }
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 24, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, length);
-        return file;
-    }
-
     juce::ValueTree makeProject (const juce::File& sampleFile)
     {
         auto state = createGreenDefaultAppState();
         auto preset = state.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
-        auto sample = createSampleState (0, sampleFile, 60, 0, 127, 0, 127);
-        sample.setProperty (IDs::sampleLength, (int) (3.0 * sampleRate), nullptr);
-        sample.setProperty (IDs::sampleEnd, 3.0 * sampleRate, nullptr);
-        sample.setProperty (IDs::loopMode, 1, nullptr);
-        sample.setProperty (IDs::loopStart, 0.5 * sampleRate, nullptr);
-        sample.setProperty (IDs::loopEnd, 2.5 * sampleRate, nullptr);
-        preset.getChildWithName (IDs::LAYER).appendChild (sample, nullptr);
+        preset.getChildWithName (IDs::LAYER).appendChild (BenchSupport::loopedTwoToneSample (sampleFile, sampleRate), nullptr);
         preset.setProperty (IDs::synthMode, 1, nullptr);
         preset.setProperty (IDs::numVoices, 16, nullptr);
         preset.setProperty (IDs::synthEnabled, true, nullptr);
@@ -143,7 +114,7 @@ int main()
         VUndoManager::setHistoryEnabled (true);
         FontLibrary::addRef();
 
-        const auto project = makeProject (writeSample (home));
+        const auto project = makeProject (BenchSupport::writeTwoToneSample (home, sampleRate));
         const char* modeNames[] = { "0 Sampler", "1 Synth", "2 Hybrid", "3 Effects" };
 
         // The sampler engine alone on the same project.

@@ -5,6 +5,7 @@
 // and the missing-sample check that follows every open. Then one block is rendered with a note
 // held, to show the engine plays. The time per sample should stay flat from 100 to 1000.
 // Usage: velmora_bench_projectopen [runs]   (best of `runs`, default 3)
+#include "BenchSupport.h"
 #include "Mapping/MissingSamples/MissingSampleRule.h"
 #include "Shell/Project/ProjectFileIO.h"
 
@@ -19,17 +20,12 @@
 #include <cstdio>
 #include <ctime>
 
+using BenchSupport::threadCpuSeconds;
+
 namespace
 {
     constexpr double fileRate = 44100.0;
     constexpr int sampleLength = 4410;
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
 
     void writeTone (const juce::File& file, double frequency)
     {

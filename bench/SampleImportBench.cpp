@@ -4,6 +4,7 @@
 // added in one import to an empty layer, for N = 125, 250 and 500, so that the growth can be
 // read off. Wall-clock and thread CPU time, best of three runs each. The program's files go to
 // a temporary HOME.
+#include "BenchSupport.h"
 #include "Mapping/Editor/MappingEditor.h"
 
 #include "Parameters/ProjectTree.h"
@@ -13,15 +14,10 @@
 #include <cstdlib>
 #include <ctime>
 
+using BenchSupport::threadCpuSeconds;
+
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
     const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
     /** Files 0, 2, 4 ... carry a note name; the others are sines at a note's pitch. */

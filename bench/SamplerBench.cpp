@@ -9,6 +9,7 @@
 // map) through one layer that maps the WAV across all keys, and prints the same figures, so the
 // engine can be compared with other samplers on identical input:
 //   velmora_bench_sampler --wav piano.wav --midi song.mid [--root 60] [--rate 48000]
+#include "BenchSupport.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerProcessor.h"
@@ -18,6 +19,8 @@
 #include <ctime>
 #include <limits>
 #include <vector>
+
+using BenchSupport::threadCpuSeconds;
 
 namespace
 {
@@ -29,46 +32,14 @@ namespace
     constexpr int noteLength = 96000;            // 2 s
     constexpr int releaseGap = 480;              // each key is let go 10 ms before it is struck again
 
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
-    juce::File writeSample (const juce::File& folder)
-    {
-        const auto file = folder.getChildFile ("bench.wav");
-        const int length = (int) (3.0 * sampleRate);
-        juce::AudioBuffer<float> audio (2, length);
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = (double) i / sampleRate;
-            audio.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)));
-            audio.setSample (1, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t)));
-        }
-
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 24, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, length);
-        return file;
-    }
-
     juce::ValueTree makeInstrument (const juce::File& sampleFile, bool effects)
     {
         auto instrument = createInstrumentState();
         auto preset = instrument.getChild (0);
         auto layer = preset.getChild (0);
 
-        auto sample = createSampleState (0, sampleFile, 60, 0, 127, 0, 127);
-        sample.setProperty (IDs::sampleLength, (int) (3.0 * sampleRate), nullptr);
-        sample.setProperty (IDs::sampleEnd, 3.0 * sampleRate, nullptr);
-        // Looped, so that high keys sound as long as low ones: 0.5 .. 2.5 s, a 2 % crossfade.
-        sample.setProperty (IDs::loopMode, (int) forward, nullptr);
-        sample.setProperty (IDs::loopStart, 0.5 * sampleRate, nullptr);
-        sample.setProperty (IDs::loopEnd, 2.5 * sampleRate, nullptr);
+        // Looped, so that high keys sound as long as low ones, with a 2 % crossfade.
+        auto sample = BenchSupport::loopedTwoToneSample (sampleFile, sampleRate);
         sample.setProperty (IDs::loopFade, 2.0, nullptr);
         layer.appendChild (sample, nullptr);
 
@@ -287,7 +258,7 @@ int main (int argc, char** argv)
         return runFiles (wav, midiFile, rootNote);
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora_sampler_bench");
     folder.createDirectory();
-    const auto sampleFile = writeSample (folder);
+    const auto sampleFile = BenchSupport::writeTwoToneSample (folder, sampleRate);
 
     std::printf ("Sampler engine, %d voices of one 48 kHz stereo sample, %d-sample blocks, %.0f s of audio\n", numVoices,
                  blockSize, audioSeconds);
