@@ -16,29 +16,15 @@ juce::String FolderScan::normaliseName (const juce::String& name)
     return name.trim().removeCharacters ("-_ ").toLowerCase();
 }
 
-juce::File FolderScan::lookUp (const NameMap& exact, const NameMap& ignoringCase, const juce::String& name)
-{
-    if (name.isEmpty())
-        return {};
-
-    if (const auto found = exact.find (name); found != exact.end() && found->second.existsAsFile())
-        return found->second;
-
-    if (const auto found = ignoringCase.find (name.toLowerCase()); found != ignoringCase.end() && found->second.existsAsFile())
-        return found->second;
-
-    return {};
-}
-
 juce::File FolderScan::match (const Maps& maps, const juce::String& storedPath)
 {
     const auto fullName = Velmora::Platform::fileNameOfStoredPath (storedPath);
     const auto shortName = shortNameOf (fullName);
 
-    if (auto file = lookUp (maps.byFullName, maps.byFullNameIgnoringCase, fullName); file != juce::File())
+    if (auto file = maps.byFullName.findByName (fullName); file != juce::File())
         return file;
 
-    if (auto file = lookUp (maps.byShortName, maps.byShortNameIgnoringCase, shortName); file != juce::File())
+    if (auto file = maps.byShortName.findByName (shortName); file != juce::File())
         return file;
 
     const auto wanted = normaliseName (shortName);
@@ -46,7 +32,7 @@ juce::File FolderScan::match (const Maps& maps, const juce::String& storedPath)
     if (wanted.isEmpty())
         return {};
 
-    for (const auto& [name, file] : maps.byFullName)
+    for (const auto& [name, file] : maps.byFullName.getFilesByName())
     {
         const auto candidate = normaliseName (name.containsChar ('.') ? shortNameOf (name) : name);
 
@@ -82,15 +68,11 @@ FolderScan::Result FolderScan::run (const juce::StringArray& storedPaths, const 
         if (! MissingSampleRule::isScannedAudioFile (file))
             continue;
 
-        const auto fullName = file.getFileName();
-        const auto shortName = shortNameOf (fullName);
-        maps.byFullName[fullName] = file;
-        maps.byFullNameIgnoringCase[fullName.toLowerCase()] = file;
-        maps.byShortName[shortName] = file;
-        maps.byShortNameIgnoringCase[shortName.toLowerCase()] = file;
+        maps.byFullName.add (file);
+        maps.byShortName.add (file, shortNameOf (file.getFileName()));
     }
 
-    result.numDistinctNames = (int) maps.byFullName.size();
+    result.numDistinctNames = maps.byFullName.size();
     control.tell (0.5, "Matching " + juce::String (result.numDistinctNames) + " audio files...");
 
     const auto numPaths = storedPaths.size();

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Mapping/MissingSamples/MissingSampleRule.h"
+#include "Shell/Resolving/FileNameIndex.h"
 
-#include <map>
 #include <utility>
 
 /** Finds files for missing samples by name in a folder tree the user picked.
@@ -38,13 +38,10 @@ public:
     static juce::String normaliseName (const juce::String& name);
 
 private:
-    using NameMap = std::map<juce::String, juce::File>;
-
     struct Maps
     {
-        NameMap byFullName, byShortName, byFullNameIgnoringCase, byShortNameIgnoringCase;
+        FileNameIndex byFullName, byShortName;
     };
 
-    static juce::File lookUp (const NameMap& exact, const NameMap& ignoringCase, const juce::String& name);
     static juce::File match (const Maps& maps, const juce::String& storedPath);
 };

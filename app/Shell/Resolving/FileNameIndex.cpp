@@ -13,15 +13,22 @@ namespace
 
 void FileNameIndex::add (const juce::File& file)
 {
-    const auto name = file.getFileName();
+    add (file, file.getFileName());
+}
+
+void FileNameIndex::add (const juce::File& file, const juce::String& name)
+{
     exact[name] = file;
     ignoringCase[name.toLowerCase()] = file;
 }
 
 juce::File FileNameIndex::find (const juce::String& storedPath) const
 {
-    const auto name = Velmora::Platform::fileNameOfStoredPath (storedPath);
+    return findByName (Velmora::Platform::fileNameOfStoredPath (storedPath));
+}
 
+juce::File FileNameIndex::findByName (const juce::String& name) const
+{
     if (name.isEmpty())
         return {};
 

@@ -17,9 +17,19 @@ class FileNameIndex
 public:
     void add (const juce::File& file);
 
+    /** Adds `file` under another name than its own (a name without its extension, say). */
+    void add (const juce::File& file, const juce::String& name);
+
     /** The indexed file for the file name of a stored path (either separator), or an invalid
         File when none exists. */
     juce::File find (const juce::String& storedPath) const;
+
+    /** The indexed file under exactly `name`, else under `name` ignoring case; an invalid
+        File when none exists (or `name` is empty). */
+    juce::File findByName (const juce::String& name) const;
+
+    /** Every name with the file it stands for, in name order. */
+    const std::map<juce::String, juce::File>& getFilesByName() const noexcept { return exact; }
 
     bool contains (const juce::String& storedPath) const;
 
