@@ -453,3 +453,26 @@ TEST (ShellCommands, TheAboutBoxAndTheClearQuestionAreThePendingAlertWindow)
         EXPECT_EQ (neighbours.designer->calls.contains ("clearEverything"), cleared);
     }
 }
+
+TEST (ShellCommands, TheAlignOrderItemsActOnTheDesignersSelectedElement)
+{
+    FakeNeighbours neighbours;
+    ShellRig rig ({}, neighbours.makeServices());
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    ASSERT_NE (neighbours.designer, nullptr);
+
+    auto design = neighbours.designer->gui;
+    ASSERT_GE (design.getNumChildren(), 2);
+    const auto first = design.getChild (0);
+    design.setProperty (IDs::selectedComp, 1, nullptr);
+
+    const auto edit = hub.getMenuForIndex ("Edit");
+    auto* toFront = findItem (edit, "Bring to Front");
+    ASSERT_NE (toFront, nullptr);
+    ASSERT_TRUE (toFront->action != nullptr);
+    toFront->action();
+
+    EXPECT_EQ (design.indexOf (first), design.getNumChildren() - 1);
+    EXPECT_TRUE (neighbours.designer->canvas.calls.contains ("selectComponent"));
+}
