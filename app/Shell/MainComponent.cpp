@@ -19,7 +19,10 @@
 #include "Mapping/SampleBrowser/SampleBrowser.h"
 #include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Mapping/SampleEditor/SampleEditorHost.h"
+#include "editors/connections/ControlValueRouter.h"
 #include "editors/dock/RightDockPanel.h"
+#include "editors/fx/FXEditor.h"
+#include "editors/synth/SynthEditor.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
@@ -111,6 +114,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         }
     }
 
+    // 10-11. The FX and synth editor pages, and the canvas's callbacks.
+    rebuildEditorPages();
+    wireGUIViewCallbacks();
+
     // 12.
     if (services.makePlayground)
     {
@@ -179,6 +186,12 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     writeStartupLog ("state.addListener done");
     setSize (initialWidth, initialHeight);
     startTimerHz (30);
+    juce::RuntimePermissions::request (juce::RuntimePermissions::readExternalStorage,
+                                       [hub = juce::Component::SafePointer<MainComponent> (this)] (bool granted)
+                                       {
+                                           if (hub != nullptr)
+                                               hub->onStoragePermissionResult (granted);
+                                       });
 
     // 33. The program starts dark.
     backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
@@ -217,6 +230,11 @@ MainComponent::~MainComponent()
     if (playground != nullptr)
         playground->setEngineHost (nullptr);
 
+    if (assetBrowser != nullptr)
+        assetBrowser->setContent (nullptr);
+
+    fxEditor = nullptr;
+    synthEditor = nullptr;
     commands = nullptr;
     navigation = nullptr;
     topBar = nullptr;
@@ -411,9 +429,7 @@ void MainComponent::setPage (int page)
         if ((page == synthEditorPage) != assetBrowser->hasBetaNotice())
             assetBrowser->setBetaNotice (page == synthEditorPage);
 
-        // The sample browser fills the side panel on the Sample Editor page; the other pages'
-        // contents come with the designer.
-        assetBrowser->setContent (page == sampleEditorPage ? sampleBrowser.get() : nullptr);
+        assetBrowser->setContent (sidePanelContent (page));
     }
 
     static const char* const titles[] = { "", "GUI Designer", "Sample Editor", "FX Editor", "Synth Editor",
@@ -469,9 +485,20 @@ void MainComponent::applySidePanelVisibility()
 
     showAssetBrowserButton.setVisible (leftPanelAllowed && leftPanelHidden);
 
-    // Without a side panel component the sample browser takes the side panel's place itself.
-    if (assetBrowser == nullptr && sampleBrowser != nullptr)
-        sampleBrowser->setVisible (panelShown && currentPage == sampleEditorPage);
+    // Without a side panel component the page's side content takes the side panel's place itself.
+    if (assetBrowser == nullptr)
+    {
+        for (const auto page : { sampleEditorPage, synthEditorPage })
+        {
+            if (auto* content = sidePanelContent (page))
+            {
+                if (page == currentPage && panelShown && content->getParentComponent() != this)
+                    addChildComponent (content);
+
+                content->setVisible (panelShown && page == currentPage && content->getParentComponent() == this);
+            }
+        }
+    }
 }
 
 void MainComponent::applyDockVisibility()
@@ -595,9 +622,9 @@ void MainComponent::resized()
             if (resizeBar != nullptr)
                 resizeBar->setBounds (area.removeFromLeft (4));
         }
-        else if (assetBrowser == nullptr && sampleBrowser != nullptr && sampleBrowser->isVisible())
+        else if (auto* content = sidePanelContent (currentPage); assetBrowser == nullptr && content != nullptr && content->isVisible())
         {
-            sampleBrowser->setBounds (area.removeFromLeft (leftPanelWidth));
+            content->setBounds (area.removeFromLeft (leftPanelWidth));
         }
         else
         {
@@ -685,6 +712,10 @@ void MainComponent::reloadSampler()
 
     const auto rememberedPage = currentPage;
     rebuildGuiDesigner();
+    rebuildEditorPages();
+    wireGUIViewCallbacks();
+    wireRightDockPanelCallbacks();
+    writeProjectOpenTrace ("reloadSampler gui callbacks wired");
 
     const auto gui = state.getChildWithName (IDs::GUI);
     const auto page = guiDesigner != nullptr && gui.getNumChildren() > 0 ? (int) guiDesignerPage : rememberedPage;
@@ -862,8 +893,8 @@ void MainComponent::createNavigationAndSidePanel()
     // Pages whose subsystem the program does not have yet cannot be chosen.
     navigation->setPageAvailable (guiDesignerPage, guiDesigner != nullptr);
     navigation->setPageAvailable (sampleEditorPage, false);
-    navigation->setPageAvailable (fxEditorPage, guiDesigner != nullptr);
-    navigation->setPageAvailable (synthEditorPage, guiDesigner != nullptr);
+    navigation->setPageAvailable (fxEditorPage, fxEditor != nullptr);
+    navigation->setPageAvailable (synthEditorPage, synthEditor != nullptr);
     navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
 
     navigation->onPageSelected = [this] (int page) { setPage (page); };
