@@ -1028,7 +1028,8 @@ void MainComponent::launchExportDialog()
     if (exporter == nullptr)
         return;
 
-    juce::Image screenshot;
+    // The picture of the design canvas is made anew for every export and kept until the next.
+    exportScreenshot = {};
 
     if (guiDesigner != nullptr)
     {
@@ -1038,13 +1039,13 @@ void MainComponent::launchExportDialog()
 
             if (! bounds.isEmpty())
             {
-                screenshot = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
-                canvas->paintToImage (screenshot);
+                exportScreenshot = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+                canvas->paintToImage (exportScreenshot);
             }
         }
     }
 
-    exporter->showSettingsWindow (*this, state, screenshot);
+    exporter->showSettingsWindow (*this, state, exportScreenshot);
 }
 
 void MainComponent::handleAlignmentAction (int)

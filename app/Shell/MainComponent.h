@@ -313,7 +313,7 @@ private:
     std::unique_ptr<ControlValueRouter> controlValues;
     juce::ValueTree pendingConnectComponent;
     int pendingConnectIndex = -1;
-    juce::String pendingOriginalLink;   // the picked element's link before its placeholder
+    juce::var pendingOriginalLink;   // the picked element's link before its placeholder (void: none)
     juce::Image exportScreenshot;
 
     int leftPanelWidth = 300;

@@ -21,10 +21,15 @@ namespace
     /** An element without a parameter link of its own waits under a placeholder. */
     bool needsPlaceholder (const juce::String& link) { return link.isEmpty() || link.startsWith ("layer_"); }
 
-    void setLink (juce::ValueTree element, const juce::String& link)
+    /** Sets the element's link; a void link removes it. */
+    void setLink (juce::ValueTree element, const juce::var& link)
     {
-        VUndoManager::newTransaction ("Connect " + link);
-        element.setProperty (IDs::linkID, link, VUndoManager::get());
+        VUndoManager::newTransaction ("Connect " + link.toString());
+
+        if (link.isVoid())
+            element.removeProperty (IDs::linkID, VUndoManager::get());
+        else
+            element.setProperty (IDs::linkID, link, VUndoManager::get());
     }
 }
 
@@ -48,9 +53,9 @@ bool MainComponent::pickPendingElement (int elementNumber)
 
     pendingConnectComponent = element;
     pendingConnectIndex = elementNumber;
-    pendingOriginalLink = element[IDs::linkID].toString();
+    pendingOriginalLink = element.getProperty (IDs::linkID);
 
-    if (needsPlaceholder (pendingOriginalLink))
+    if (needsPlaceholder (pendingOriginalLink.toString()))
         setLink (element, placeholderFor (elementNumber));
 
     return true;
@@ -65,7 +70,7 @@ void MainComponent::clearPendingElement()
 
     pendingConnectComponent = {};
     pendingConnectIndex = -1;
-    pendingOriginalLink.clear();
+    pendingOriginalLink = juce::var();
 }
 
 void MainComponent::setPendingComponentIDs (const juce::String& linkText)
@@ -160,7 +165,7 @@ void MainComponent::assignPendingConnection (const juce::Identifier& parameter)
         {
             pendingConnectComponent = design.getChild (selected - 1);
             pendingConnectIndex = selected;
-            pendingOriginalLink = pendingConnectComponent[IDs::linkID].toString();
+            pendingOriginalLink = pendingConnectComponent.getProperty (IDs::linkID);
         }
     }
 
@@ -170,7 +175,7 @@ void MainComponent::assignPendingConnection (const juce::Identifier& parameter)
     setLink (pendingConnectComponent, parameter.toString());
     pendingConnectComponent = {};
     pendingConnectIndex = -1;
-    pendingOriginalLink.clear();
+    pendingOriginalLink = juce::var();
     disarmConnectMode();
 }
 
@@ -200,7 +205,7 @@ void MainComponent::completeLayerConnection (const juce::String& parameterID, co
 
     pendingConnectComponent = {};
     pendingConnectIndex = -1;
-    pendingOriginalLink.clear();
+    pendingOriginalLink = juce::var();
     disarmConnectMode();
 }
 
