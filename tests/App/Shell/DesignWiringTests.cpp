@@ -72,7 +72,12 @@ namespace
 
         void updateCompIndices() override {}
         void refreshLayers() override {}
-        void paintToImage (juce::Image&) override {}
+        void paintToImage (juce::Image& target) override
+        {
+            juce::Graphics g (target);
+            g.fillAll (juce::Colours::teal);
+        }
+
         void copySelectedComponents() override {}
         void deleteSelectedComponents() override {}
         void selectAll() override {}
@@ -317,6 +322,7 @@ TEST (DesignWiring, AnElementClickedWhileArmedOnTheSynthPageIsConnectedToALayerM
     ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
     pump (20);
     ASSERT_EQ (designers.element (5)[IDs::linkID].toString(), link);
+    EXPECT_FALSE (hub.getAppParameters().hasUnsavedChanges());   // rebuilding the pages is no edit
 
     LogCapture log;
     const auto instrument = hub.getState().getChildWithName (IDs::INSTRUMENT);
@@ -475,4 +481,52 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
     auto* oldTabs = panel->content;
     framed.hub().reloadSampler();
     EXPECT_NE (panel->content, oldTabs);
+}
+
+TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
+{
+    struct CapturingExport final : ExportService
+    {
+        void showSettingsWindow (MainComponent&, const juce::ValueTree&, const juce::Image& screenshot) override
+        {
+            shots.push_back (screenshot);
+        }
+
+        std::vector<juce::Image> shots;
+    };
+
+    Designers designers;
+    auto services = designers.makeServices();
+    CapturingExport* exporter = nullptr;
+    services.makeExportService = [&exporter] { auto e = std::make_unique<CapturingExport>(); exporter = e.get(); return e; };
+    ShellRig rig ({}, std::move (services));
+    auto& hub = rig.hub();
+    auto& instrument = hub.getEngineHost()->getInstrumentParameters();
+
+    // A designed preset selector picks the preset; a preset file that is not there changes nothing.
+    instrument.addPreset ("Second");
+    pump (20);
+    designers.canvas().onPresetChosen (instrument.getNumPresets() - 1);
+    EXPECT_EQ (instrument.getCurrentPreset()->getPresetName(), "Second");
+
+    const auto before = hub.getState().createCopy();
+    const TempFolder folder;
+    designers.canvas().onPresetFileChosen (folder / "missing.vlmra");
+    EXPECT_TRUE (hub.getState().isEquivalentTo (before));
+
+    // Each export gets a new picture of the design canvas at the designer's size.
+    hub.setPage (MainComponent::guiDesignerPage);
+    hub.launchExportDialog();
+    ASSERT_NE (exporter, nullptr);
+    ASSERT_EQ (exporter->shots.size(), 1u);
+    const auto shot = exporter->shots[0];
+    EXPECT_EQ (shot.getBounds(), designers.current->component.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (shot.getWidth() / 2, shot.getHeight() / 2), juce::Colours::teal);
+
+    hub.setSize (1200, 800);
+    hub.launchExportDialog();
+    ASSERT_EQ (exporter->shots.size(), 2u);
+    EXPECT_EQ (exporter->shots[1].getBounds(), designers.current->component.getLocalBounds());
+    EXPECT_NE (exporter->shots[1].getBounds(), shot.getBounds());
+    hub.setSize (MainComponent::initialWidth, MainComponent::initialHeight);
 }
