@@ -737,6 +737,9 @@ void MainComponent::rebuildGuiDesigner()
     // old one goes once its replacement is in place.
     auto replacement = services.makeGuiDesigner (state, audioModuleManager->getInstrumentParameters(), keyboardState);
 
+    // The editor pages were made over the old designer and go before it.
+    releaseEditorPages();
+
     if (guiDesigner != nullptr)
         removeChildComponent (&guiDesigner->getComponent());
 

@@ -244,6 +244,7 @@ private:
 
     // The FX and synth editor pages (Wiring/EditorPages.cpp).
     void rebuildEditorPages();
+    void releaseEditorPages();
     juce::Component* sidePanelContent (int page);
 
     // Designed controls and connect mode (Wiring/DesignWiring.cpp, Wiring/ConnectMode.cpp).

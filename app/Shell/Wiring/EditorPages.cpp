@@ -6,43 +6,45 @@
 
 #include "Mapping/SampleBrowser/SampleBrowser.h"
 
-#include "editors/connections/ControlValueRouter.h"
 #include "editors/fx/FXEditor.h"
 #include "editors/synth/SynthEditor.h"
 
-void MainComponent::rebuildEditorPages()
+void MainComponent::releaseEditorPages()
 {
-    if (audioModuleManager == nullptr)
-        return;
-
-    auto& instrument = audioModuleManager->getInstrumentParameters();
-    const auto rebuilding = fxEditor != nullptr || synthEditor != nullptr;
-
     // The side panel may still frame the old page's layer tabs; it lets go of them before the
     // page goes (the page switch that follows a load gives the panel the new ones).
     if (assetBrowser != nullptr && synthEditor != nullptr)
         assetBrowser->setContent (nullptr);
 
-    // The element picked in connect mode belongs to the design that was replaced, and the
-    // connections made to it lived in the old synth editor.
+    // The element picked in connect mode belongs to the design being replaced, and the
+    // connections made to it live in the old synth editor.
     clearPendingElement();
 
-    if (controlValues == nullptr)
-        controlValues = std::make_unique<ControlValueRouter>();
-
-    // Both draw with the hub's look-and-feel, as its children.
     fxEditor = nullptr;
+    synthEditor = nullptr;
+}
+
+void MainComponent::rebuildEditorPages()
+{
+    releaseEditorPages();
+
+    if (audioModuleManager == nullptr)
+        return;
+
+    // Both are made over the designer now in place and draw with the hub's look-and-feel, as its
+    // children.
+    auto& instrument = audioModuleManager->getInstrumentParameters();
+
     fxEditor = std::make_unique<FXEditor> (instrument, guiDesigner.get());
     addChildComponent (*fxEditor);
 
-    if (rebuilding)
+    if (isReloading)
         writeProjectOpenTrace ("reloadSampler fxEditor rebuilt");
 
-    synthEditor = nullptr;
     synthEditor = std::make_unique<SynthEditor> (instrument, guiDesigner.get());
     addChildComponent (*synthEditor);
 
-    if (rebuilding)
+    if (isReloading)
         writeProjectOpenTrace ("reloadSampler synthEditor rebuilt");
 }
 
