@@ -186,6 +186,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     writeStartupLog ("state.addListener done");
     setSize (initialWidth, initialHeight);
     startTimerHz (30);
+
+    // Always granted on the desktop; a refusal is shown to the user.
     juce::RuntimePermissions::request (juce::RuntimePermissions::readExternalStorage,
                                        [hub = juce::Component::SafePointer<MainComponent> (this)] (bool granted)
                                        {

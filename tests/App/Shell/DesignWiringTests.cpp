@@ -529,4 +529,20 @@ TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
     EXPECT_EQ (exporter->shots[1].getBounds(), designers.current->component.getLocalBounds());
     EXPECT_NE (exporter->shots[1].getBounds(), shot.getBounds());
     hub.setSize (MainComponent::initialWidth, MainComponent::initialHeight);
+
+    // A refused storage permission is shown; the desktop grants it, so nothing shows at start.
+    const auto findWarning = []() -> juce::TopLevelWindow*
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); w->getName() == "Permissions warning")
+                return w;
+
+        return nullptr;
+    };
+
+    EXPECT_EQ (findWarning(), nullptr);
+    hub.onStoragePermissionResult (false);
+    ASSERT_TRUE (pumpUntil ([&] { return findWarning() != nullptr; }));
+    findWarning()->exitModalState (0);
+    EXPECT_TRUE (pumpUntil ([&] { return findWarning() == nullptr; }));
 }
