@@ -20,7 +20,10 @@
 #include "Mapping/SampleBrowser/SampleBrowser.h"
 #include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Mapping/SampleEditor/SampleEditorHost.h"
+#include "editors/connections/ControlValueRouter.h"
 #include "editors/dock/RightDockPanel.h"
+#include "editors/fx/FXEditor.h"
+#include "editors/synth/SynthEditor.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
@@ -112,6 +115,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         }
     }
 
+    // 10-11. The FX and synth editor pages, and the canvas's callbacks.
+    rebuildEditorPages();
+    wireGUIViewCallbacks();
+
     // 12.
     if (services.makePlayground)
     {
@@ -181,6 +188,14 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     setSize (initialWidth, initialHeight);
     startTimerHz (30);
 
+    // Always granted on the desktop; a refusal is shown to the user.
+    juce::RuntimePermissions::request (juce::RuntimePermissions::readExternalStorage,
+                                       [hub = juce::Component::SafePointer<MainComponent> (this)] (bool granted)
+                                       {
+                                           if (hub != nullptr)
+                                               hub->onStoragePermissionResult (granted);
+                                       });
+
     // 33. The program starts dark.
     backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
     AppTheme::get().addListener (this);
@@ -218,6 +233,11 @@ MainComponent::~MainComponent()
     if (playground != nullptr)
         playground->setEngineHost (nullptr);
 
+    if (assetBrowser != nullptr)
+        assetBrowser->setContent (nullptr);
+
+    fxEditor = nullptr;
+    synthEditor = nullptr;
     commands = nullptr;
     navigation = nullptr;
     topBar = nullptr;
@@ -412,9 +432,7 @@ void MainComponent::setPage (int page)
         if ((page == synthEditorPage) != assetBrowser->hasBetaNotice())
             assetBrowser->setBetaNotice (page == synthEditorPage);
 
-        // The sample browser fills the side panel on the Sample Editor page; the other pages'
-        // contents come with the designer.
-        assetBrowser->setContent (page == sampleEditorPage ? sampleBrowser.get() : nullptr);
+        assetBrowser->setContent (sidePanelContent (page));
     }
 
     static const char* const titles[] = { "", "GUI Designer", "Sample Editor", "FX Editor", "Synth Editor",
@@ -470,9 +488,20 @@ void MainComponent::applySidePanelVisibility()
 
     showAssetBrowserButton.setVisible (leftPanelAllowed && leftPanelHidden);
 
-    // Without a side panel component the sample browser takes the side panel's place itself.
-    if (assetBrowser == nullptr && sampleBrowser != nullptr)
-        sampleBrowser->setVisible (panelShown && currentPage == sampleEditorPage);
+    // Without a side panel component the page's side content takes the side panel's place itself.
+    if (assetBrowser == nullptr)
+    {
+        for (const auto page : { sampleEditorPage, synthEditorPage })
+        {
+            if (auto* content = sidePanelContent (page))
+            {
+                if (page == currentPage && panelShown && content->getParentComponent() != this)
+                    addChildComponent (content);
+
+                content->setVisible (panelShown && page == currentPage && content->getParentComponent() == this);
+            }
+        }
+    }
 }
 
 void MainComponent::applyDockVisibility()
@@ -596,9 +625,9 @@ void MainComponent::resized()
             if (resizeBar != nullptr)
                 resizeBar->setBounds (area.removeFromLeft (4));
         }
-        else if (assetBrowser == nullptr && sampleBrowser != nullptr && sampleBrowser->isVisible())
+        else if (auto* content = sidePanelContent (currentPage); assetBrowser == nullptr && content != nullptr && content->isVisible())
         {
-            sampleBrowser->setBounds (area.removeFromLeft (leftPanelWidth));
+            content->setBounds (area.removeFromLeft (leftPanelWidth));
         }
         else
         {
@@ -686,6 +715,10 @@ void MainComponent::reloadSampler()
 
     const auto rememberedPage = currentPage;
     rebuildGuiDesigner();
+    rebuildEditorPages();
+    wireGUIViewCallbacks();
+    wireRightDockPanelCallbacks();
+    writeProjectOpenTrace ("reloadSampler gui callbacks wired");
 
     const auto gui = state.getChildWithName (IDs::GUI);
     const auto page = guiDesigner != nullptr && gui.getNumChildren() > 0 ? (int) guiDesignerPage : rememberedPage;
@@ -706,6 +739,9 @@ void MainComponent::rebuildGuiDesigner()
     // The designer was made on the old tree; a new one is made on the project now open, and the
     // old one goes once its replacement is in place.
     auto replacement = services.makeGuiDesigner (state, audioModuleManager->getInstrumentParameters(), keyboardState);
+
+    // The editor pages were made over the old designer and go before it.
+    releaseEditorPages();
 
     if (guiDesigner != nullptr)
         removeChildComponent (&guiDesigner->getComponent());
@@ -863,8 +899,8 @@ void MainComponent::createNavigationAndSidePanel()
     // Pages whose subsystem the program does not have yet cannot be chosen.
     navigation->setPageAvailable (guiDesignerPage, guiDesigner != nullptr);
     navigation->setPageAvailable (sampleEditorPage, false);
-    navigation->setPageAvailable (fxEditorPage, guiDesigner != nullptr);
-    navigation->setPageAvailable (synthEditorPage, guiDesigner != nullptr);
+    navigation->setPageAvailable (fxEditorPage, fxEditor != nullptr);
+    navigation->setPageAvailable (synthEditorPage, synthEditor != nullptr);
     navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
 
     navigation->onPageSelected = [this] (int page) { setPage (page); };
@@ -998,7 +1034,8 @@ void MainComponent::launchExportDialog()
     if (exporter == nullptr)
         return;
 
-    juce::Image screenshot;
+    // The picture of the design canvas is made anew for every export and kept until the next.
+    exportScreenshot = {};
 
     if (guiDesigner != nullptr)
     {
@@ -1008,13 +1045,13 @@ void MainComponent::launchExportDialog()
 
             if (! bounds.isEmpty())
             {
-                screenshot = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
-                canvas->paintToImage (screenshot);
+                exportScreenshot = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+                canvas->paintToImage (exportScreenshot);
             }
         }
     }
 
-    exporter->showSettingsWindow (*this, state, screenshot);
+    exporter->showSettingsWindow (*this, state, exportScreenshot);
 }
 
 void MainComponent::handleAlignmentAction (int action)

@@ -31,6 +31,9 @@ class AppTopBar;
 class HomePage;
 class Marketplace;
 class HubCommands;
+class FXEditor;
+class SynthEditor;
+class ControlValueRouter;
 
 /** The content of the main window and the hub of the desktop program.
 
@@ -85,6 +88,8 @@ public:
     RightDockPanel* getRightDock() noexcept { return rightDockPanel.get(); }
     AdvancedSampleEditor* getSampleEditor() noexcept { return sampleEditor.get(); }
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
+    FXEditor* getFXEditor() noexcept { return fxEditor.get(); }
+    SynthEditor* getSynthEditor() noexcept { return synthEditor.get(); }
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
@@ -164,6 +169,13 @@ public:
         the designer's canvas once it offers alignment. */
     void handleAlignmentAction (int action);
 
+    /** The element waiting in connect mode for a parameter (its number from 1, -1 for none). */
+    int getPendingConnectIndex() const noexcept { return pendingConnectIndex; }
+    juce::ValueTree getPendingConnectComponent() const { return pendingConnectComponent; }
+
+    /** The framework's answer to the start-up storage permission request. */
+    void onStoragePermissionResult (bool granted);
+
     //==============================================================================
     // Page switching and layout.
     class LeftPanelResizeBar;
@@ -230,6 +242,27 @@ private:
     void showPresetInDock();
     void assignPendingConnection (const juce::Identifier& parameter);
 
+    // The FX and synth editor pages (Wiring/EditorPages.cpp).
+    void rebuildEditorPages();
+    void releaseEditorPages();
+    juce::Component* sidePanelContent (int page);
+
+    // Designed controls and connect mode (Wiring/DesignWiring.cpp, Wiring/ConnectMode.cpp).
+    enum class ControlKind { toggle, knob, fader };
+    void wireGUIViewCallbacks();
+    void wireRightDockPanelCallbacks();
+    void onParameterToggled (const juce::String& link, float value)  { deliverControlValue (ControlKind::toggle, link, value); }
+    void onKnobValueChanged (const juce::String& link, float value)  { deliverControlValue (ControlKind::knob, link, value); }
+    void onFaderValueChanged (const juce::String& link, float value) { deliverControlValue (ControlKind::fader, link, value); }
+    void deliverControlValue (ControlKind kind, const juce::String& link, float value);
+    void onComponentSelected (const juce::String& linkID, int compIndex);
+    void handleConnectModeChanged (bool armed, int mode);
+    void completeLayerConnection (const juce::String& parameterID, const juce::String& layerID, const juce::String& moduleID);
+    bool pickPendingElement (int elementNumber);
+    void setPendingComponentIDs (const juce::String& linkText);
+    void clearPendingElement();
+    void disarmConnectMode();
+
     ShellServices services;
     std::unique_ptr<FileChooserService> fileChooser;
     juce::CustomLookAndFeel lookAndFeel;
@@ -276,6 +309,13 @@ private:
     juce::Label pageTitle;
     std::unique_ptr<HomePage> home;
     std::unique_ptr<Marketplace> marketplace;
+    std::unique_ptr<FXEditor> fxEditor;
+    std::unique_ptr<SynthEditor> synthEditor;
+    std::unique_ptr<ControlValueRouter> controlValues;
+    juce::ValueTree pendingConnectComponent;
+    int pendingConnectIndex = -1;
+    juce::var pendingOriginalLink;   // the picked element's link before its placeholder (void: none)
+    juce::Image exportScreenshot;
 
     int leftPanelWidth = 300;
     bool leftPanelHidden = false, leftPanelAllowed = false;

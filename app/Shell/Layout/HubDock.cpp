@@ -1,30 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The hub's right dock: building it, choosing its tab and contents per page, and its connect mode.
+// The hub's right dock: building it, choosing its tab and contents per page, and its callbacks.
 #include "Shell/MainComponent.h"
 
-#include "Shell/Layout/AppNavigation.h"
 #include "Shell/Startup/StartupLog.h"
 
 #include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Mapping/SampleEditor/SampleEditorHost.h"
 #include "editors/dock/RightDockPanel.h"
 
-#include "Parameters/Identifiers.h"
-#include "Parameters/VUndoManager.h"
-
 void MainComponent::createRightDock()
 {
     rightDockPanel = std::make_unique<RightDockPanel>();
     rightDockPanel->synthEditorPanel.setAudioModuleManager (audioModuleManager.get());
 
-    rightDockPanel->onParameterSelected = [this] (const juce::Identifier& parameter) { assignPendingConnection (parameter); };
-
-    // The navigation's "Connect" shows the dock's armed state, whichever control changed it.
-    rightDockPanel->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode)
-    {
-        if (navigation != nullptr)
-            navigation->getConnectButton().setToggleState (armed, juce::dontSendNotification);
-    };
+    wireRightDockPanelCallbacks();
 
     rightDockPanel->onToggleVisibility = [this] { setRightDockHidden (true); };
     writeStartupLog ("RightDockPanel onToggleVisibility set");
@@ -79,26 +68,4 @@ void MainComponent::showPresetInDock()
         rightDockPanel->setFXEditorPreset (preset->getPresetState());
         rightDockPanel->setSynthEditorPreset (preset->getPresetState());
     }
-}
-
-void MainComponent::assignPendingConnection (const juce::Identifier& parameter)
-{
-    if (rightDockPanel == nullptr || ! rightDockPanel->isConnectArmed()
-        || rightDockPanel->getConnectMode() == RightDockPanel::ConnectMode::none || guiDesigner == nullptr)
-        return;
-
-    // The element selected in the design (numbered from 1) is linked to the clicked parameter.
-    auto gui = guiDesigner->getGuiTree();
-    const int selected = gui.isValid() ? (int) gui.getProperty (IDs::selectedComp, 0) : 0;
-
-    if (selected < 1 || selected > gui.getNumChildren())
-        return;
-
-    VUndoManager::newTransaction ("Connect " + parameter.toString());
-    gui.getChild (selected - 1).setProperty (IDs::linkID, parameter.toString(), VUndoManager::get());
-
-    rightDockPanel->setConnectArmed (false);
-
-    if (navigation != nullptr)
-        navigation->getConnectButton().setToggleState (false, juce::dontSendNotification);
 }

@@ -34,7 +34,7 @@ public:
     static int findParameterPosition (const juce::String& parameterID);
 
     /** The position mapped to the parameter's own values: 0 or 1 for a switch, a rounded index
-        for a choice, the parameter's range for a continuous one, unchanged for no parameter. */
+        for a choice (counted from the start of its range: 1 to 32 for the voice count), the parameter's range for a continuous one, unchanged for no parameter. */
     static float mapValue (int position, float value);
 
     /** The preset property the value goes to. */

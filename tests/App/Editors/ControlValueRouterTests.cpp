@@ -21,6 +21,8 @@ TEST (ControlValueRouter, MapsAPositionToTheParametersOwnValues)
         { "filterCutoff", 1.0f, lParamRanges[lFilterCutoff].end, "filterCutoff" },
         { "Filter Cutoff", 0.0f, lParamRanges[lFilterCutoff].start, "filterCutoff" },
         { "myProperty", 0.25f, 0.25f, "myProperty" },
+        { "Number of Voices", 0.0f, 1.0f, "numVoices" },          // the voice count, not its index
+        { "numVoices", 1.0f, 32.0f, "numVoices" },
     };
 
     for (const auto& c : cases)

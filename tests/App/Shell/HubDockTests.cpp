@@ -145,13 +145,13 @@ TEST (ShellDock, TheEditorPanelsEditTheCurrentPresetAndConnectLinksTheSelectedEl
     // The dock's own toggle lights the navigation's "Connect" too; with no element selected
     // a row click keeps the dock armed.
     hub.setPage (MainComponent::synthEditorPage);
+    gui.setProperty (IDs::selectedComp, 0, nullptr);
     dock->synthConnectButton.triggerClick();
     pump (20);
     EXPECT_TRUE (dock->isConnectArmed());
     EXPECT_EQ (dock->getConnectMode(), RightDockPanel::ConnectMode::synthEditor);
     EXPECT_TRUE (navigation->getConnectButton().getToggleState());
 
-    gui.setProperty (IDs::selectedComp, 0, nullptr);
     dock->onParameterSelected ("attack");
     EXPECT_EQ (element[IDs::linkID].toString(), "cutoff");
     EXPECT_TRUE (dock->isConnectArmed());
@@ -179,7 +179,7 @@ TEST (ShellDock, TheSampleBrowserFillsTheSidePanelOfTheSampleEditorPage)
         for (const auto page : { MainComponent::guiDesignerPage, MainComponent::fxEditorPage, MainComponent::synthEditorPage })
         {
             hub.setPage (page);
-            EXPECT_EQ (neighbours.assetBrowser->content, nullptr) << page;
+            EXPECT_NE (neighbours.assetBrowser->content, browser) << page;
             EXPECT_FALSE (browser->isShowing()) << page;
         }
     }

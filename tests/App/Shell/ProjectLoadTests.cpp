@@ -101,7 +101,8 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
     juce::StringArray expected { "reloadSampler begin", "reloadSampler got instrument state valid=true",
                                  "reloadSampler loadPreset done", "reloadSampler reloadSamples done",
                                  "reloadSampler current preset valid=true", "reloadSampler checkForMissingSamples done",
-                                 "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
+                                 "reloadSampler fxEditor rebuilt", "reloadSampler synthEditor rebuilt",
+                                 "reloadSampler gui callbacks wired", "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
     EXPECT_EQ (steps, expected);
 }
 
