@@ -115,6 +115,14 @@ TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPane
     EXPECT_EQ (page.getLayerTabs().getTabNames(), juce::StringArray ({ "Default Layer" }));
     EXPECT_EQ (page.getZoneMap().getNumOverlays(), 3);
 
+    // Showing the project, its selected sample's audio and its property rows leaves it saved.
+    ASSERT_TRUE (pumpUntil ([&] { return hub.getSampleEditor()->isWaveformReady()
+                                         && ! page.getPropertiesMenu().needsRebuild.load()
+                                         && page.getPropertiesMenu().getPanel().getSectionNames().size() == 4; }));
+    pump (100);
+    EXPECT_FALSE (hub.getAppParameters().hasUnsavedChanges());
+    EXPECT_EQ (opened.rig.window->getName(), "Velmora - Three");
+
     // The dock's Sample Editor tab holds the page's preset manager over its property panel.
     auto* dock = hub.getRightDock();
     ASSERT_NE (dock, nullptr);
