@@ -426,7 +426,7 @@ void MainComponent::setPage (int page)
     pageTitle.setVisible (pageTitle.getText().isNotEmpty());
 
     if (page == sampleEditorPage)
-        layOutMappingPage (mappingEditor != nullptr ? mappingEditor->getBounds() : juce::Rectangle<int>());
+        prepareMappingPage();
 
     if (auto* component = pageComponent (page))
         component->setVisible (true);

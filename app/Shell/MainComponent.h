@@ -237,6 +237,7 @@ private:
     void rebuildMappingEditor();
     void removeMappingEditor();
     void showMappingPartsInDock();
+    void prepareMappingPage();
     void layOutMappingPage (juce::Rectangle<int> content);
     void showIncomingMidi (const juce::String& description);
     void samplesImportedIntoLibrary (const juce::Array<juce::File>& files);

@@ -53,19 +53,25 @@ void MainComponent::showMappingPartsInDock()
                                                 &mappingEditor->getPropertiesMenu(), nullptr, 0);
 }
 
-void MainComponent::layOutMappingPage (juce::Rectangle<int> content)
+void MainComponent::prepareMappingPage()
 {
     if (mappingEditor == nullptr)
         return;
 
     // On this page the preset manager and the property panel live in the dock.
     mappingEditor->showPropertiesPanel = false;
+    mappingEditor->resized();
 
     if (mappingEditor->getParentComponent() != this)
         addChildComponent (*mappingEditor);
+}
 
-    mappingEditor->setBounds (content);
-    mappingEditor->resized();
+void MainComponent::layOutMappingPage (juce::Rectangle<int> content)
+{
+    prepareMappingPage();
+
+    if (mappingEditor != nullptr)
+        mappingEditor->setBounds (content);
 }
 
 AdvancedSampleEditor* MainComponent::getSampleEditor() noexcept
