@@ -3,6 +3,7 @@
 #include "App/ShellRig.h"
 
 #include "Shell/Commands/CommandTable.h"
+#include "Shell/Layout/AppNavigation.h"
 #include "Shell/Project/ProjectFileIO.h"
 
 #include "Mapping/Editor/MappingEditor.h"
@@ -140,6 +141,18 @@ TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPane
     hub.setSize (MainComponent::initialWidth + 100, MainComponent::initialHeight);
     EXPECT_TRUE (page.getPropertiesMenu().isShowing());
     hub.setSize (MainComponent::initialWidth, MainComponent::initialHeight);
+
+    // The navigation's "Sample Editor" button brings the page back from another page.
+    hub.setPage (MainComponent::homePage);
+    EXPECT_FALSE (page.isShowing());
+    auto* button = hub.getNavigation()->getButtonForPage (MainComponent::sampleEditorPage);
+    ASSERT_NE (button, nullptr);
+    EXPECT_TRUE (button->isEnabled());
+    button->triggerClick();
+    pump (20);
+    EXPECT_EQ (hub.getCurrentPage(), (int) MainComponent::sampleEditorPage);
+    EXPECT_TRUE (page.isShowing());
+    EXPECT_TRUE (page.getPropertiesMenu().isShowing());
 
     // The GUI Designer page hands the dock the same two panels.
     hub.setPage (MainComponent::guiDesignerPage);
