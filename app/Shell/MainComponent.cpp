@@ -17,8 +17,8 @@
 #include "Shell/Startup/DefaultGuiTemplate.h"
 #include "Shell/Startup/StartupLog.h"
 
+#include "Mapping/Editor/MappingEditor.h"
 #include "Mapping/SampleBrowser/SampleBrowser.h"
-#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Mapping/SampleEditor/SampleEditorHost.h"
 #include "editors/connections/ControlValueRouter.h"
 #include "editors/dock/RightDockPanel.h"
@@ -49,8 +49,8 @@ public:
 
     void messageCallback() override
     {
-        if (owner != nullptr && owner->onMidiMessageDescription)
-            owner->onMidiMessageDescription (message.getDescription());
+        if (owner != nullptr)
+            owner->showIncomingMidi (message.getDescription());
     }
 
 private:
@@ -115,7 +115,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         }
     }
 
-    // 10-11. The FX and synth editor pages, and the canvas's callbacks.
+    // 10-11. The mapping, FX and synth editor pages, and the canvas's callbacks.
+    rebuildMappingEditor();
     rebuildEditorPages();
     wireGUIViewCallbacks();
 
@@ -145,7 +146,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
 
     addChildComponent (expansionsContainer);
 
-    // 15-16. The right dock, with the sample editor on its "Sample Editor" tab.
+    // 15-16. The right dock.
     createRightDock();
 
     // 26. The sample library panel; it previews through the hub's preview player.
@@ -155,6 +156,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     sampleBrowser->setFileChooser (fileChooser.get());
     sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
     sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
+    sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
     writeStartupLog ("SampleBrowser onSamplesImported set");
     addChildComponent (*sampleBrowser);
 
@@ -241,13 +243,13 @@ MainComponent::~MainComponent()
     commands = nullptr;
     navigation = nullptr;
     topBar = nullptr;
+    removeMappingEditor();
     playground = nullptr;
     expansionBrowser = nullptr;
     guiDesigner = nullptr;
     settingsPanel = nullptr;
     keyboard = nullptr;
     rightDockPanel = nullptr;
-    sampleEditor = nullptr;
     sampleEditorHost = nullptr;
 
     if (assetBrowser != nullptr)
@@ -440,6 +442,9 @@ void MainComponent::setPage (int page)
     pageTitle.setText (juce::isPositiveAndBelow (page, (int) std::size (titles)) ? titles[page] : "", juce::dontSendNotification);
     pageTitle.setVisible (pageTitle.getText().isNotEmpty());
 
+    if (page == sampleEditorPage)
+        prepareMappingPage();
+
     if (auto* component = pageComponent (page))
         component->setVisible (true);
 
@@ -468,6 +473,7 @@ juce::Component* MainComponent::pageComponent (int page)
     {
         case homePage:        return home.get();
         case guiDesignerPage: return guiDesigner != nullptr ? &guiDesigner->getComponent() : nullptr;
+        case sampleEditorPage: return mappingEditor.get();
         case expansionsPage:  return &expansionsContainer;
         case playgroundPage:  return playground != nullptr ? &playground->getComponent() : nullptr;
         case marketplacePage: return marketplace.get();
@@ -551,6 +557,9 @@ void MainComponent::themeChanged()
     if (guiDesigner != nullptr)
         guiDesigner->getComponent().repaint();
 
+    if (mappingEditor != nullptr)
+        mappingEditor->repaint();
+
     repaint();
 }
 
@@ -573,7 +582,10 @@ void MainComponent::resized()
 
     // The on-screen keyboard runs along the bottom of every page.
     if (keyboard != nullptr)
+    {
         keyboard->setBounds (area.removeFromBottom (juce::jmin (keyboardHeight, area.getHeight())));
+        keyboard->fitKeysToWidth();
+    }
 
     expansionsContainer.setBounds (currentPage == expansionsPage ? area : juce::Rectangle<int>());
 
@@ -649,6 +661,9 @@ void MainComponent::resized()
         guiDesigner->getComponent().setBounds (content);
         guiDesigner->setOwnInspectorShown (false);
     }
+
+    if (currentPage == sampleEditorPage)
+        layOutMappingPage (content);
 }
 
 //==============================================================================
@@ -698,6 +713,8 @@ void MainComponent::reloadSampler()
     const auto instrument = state.getChildWithName (IDs::INSTRUMENT);
     writeProjectOpenTrace ("reloadSampler got instrument state valid=" + juce::String (instrument.isValid() ? "true" : "false"));
 
+    removeMappingEditor();
+
     // The sampler and the effects engine both follow the new instrument.
     if (instrument.isValid())
         audioModuleManager->loadInstrument (instrument);
@@ -714,6 +731,8 @@ void MainComponent::reloadSampler()
     writeProjectOpenTrace ("reloadSampler checkForMissingSamples done");
 
     const auto rememberedPage = currentPage;
+    rebuildMappingEditor();
+    writeProjectOpenTrace ("reloadSampler mappingEditor rebuilt");
     rebuildGuiDesigner();
     rebuildEditorPages();
     wireGUIViewCallbacks();
@@ -898,7 +917,7 @@ void MainComponent::createNavigationAndSidePanel()
 
     // Pages whose subsystem the program does not have yet cannot be chosen.
     navigation->setPageAvailable (guiDesignerPage, guiDesigner != nullptr);
-    navigation->setPageAvailable (sampleEditorPage, false);
+    navigation->setPageAvailable (sampleEditorPage, mappingEditor != nullptr);
     navigation->setPageAvailable (fxEditorPage, fxEditor != nullptr);
     navigation->setPageAvailable (synthEditorPage, synthEditor != nullptr);
     navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
@@ -1029,6 +1048,8 @@ void MainComponent::showDebugInfo (juce::String& text)
 
 void MainComponent::launchExportDialog()
 {
+    dropHalfTypedPluginName();
+
     auto* exporter = getExportService();
 
     if (exporter == nullptr)

@@ -23,6 +23,7 @@
 
 class SampleBrowser;
 class AdvancedSampleEditor;
+class MappingEditor;
 class SampleEditorHost;
 class RightDockPanel;
 class SettingsPanel;
@@ -86,7 +87,9 @@ public:
     MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
     SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
     RightDockPanel* getRightDock() noexcept { return rightDockPanel.get(); }
-    AdvancedSampleEditor* getSampleEditor() noexcept { return sampleEditor.get(); }
+    MappingEditor* getMappingEditor() noexcept { return mappingEditor.get(); }
+    /** The mapping page's waveform editor, or null without a page. */
+    AdvancedSampleEditor* getSampleEditor() noexcept;
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
     FXEditor* getFXEditor() noexcept { return fxEditor.get(); }
     SynthEditor* getSynthEditor() noexcept { return synthEditor.get(); }
@@ -128,7 +131,7 @@ public:
         holding "Expansions" or "Assets/Expansions"; invalid when none does. */
     static juce::File findExpansionsRootNear (const juce::File& start);
 
-    /** Set by the sample list's MIDI monitor; receives each incoming message's description. */
+    /** Told each incoming message's description after the mapping page's MIDI monitor. */
     std::function<void (const juce::String&)> onMidiMessageDescription;
 
     void resized() override;
@@ -263,6 +266,16 @@ private:
     void clearPendingElement();
     void disarmConnectMode();
 
+    // The sample mapping page (HubMappingPage.cpp).
+    void rebuildMappingEditor();
+    void removeMappingEditor();
+    void showMappingPartsInDock();
+    void prepareMappingPage();
+    void layOutMappingPage (juce::Rectangle<int> content);
+    void showIncomingMidi (const juce::String& description);
+    void samplesImportedIntoLibrary (const juce::Array<juce::File>& files);
+    void dropHalfTypedPluginName();
+
     ShellServices services;
     std::unique_ptr<FileChooserService> fileChooser;
     juce::CustomLookAndFeel lookAndFeel;
@@ -286,7 +299,7 @@ private:
     std::unique_ptr<SampleBrowser> sampleBrowser;
     std::unique_ptr<RightDockPanel> rightDockPanel;
     std::unique_ptr<SampleEditorHost> sampleEditorHost;
-    std::unique_ptr<AdvancedSampleEditor> sampleEditor;
+    std::unique_ptr<MappingEditor> mappingEditor;
     VelmoraAppParameters parameters;
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)

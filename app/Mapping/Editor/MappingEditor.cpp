@@ -3,6 +3,7 @@
 #include "Mapping/Editor/MappingEditor.h"
 
 #include "Mapping/Editor/SampleImport.h"
+#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Shell/Project/ProjectOpenTrace.h"
 #include "Shell/Services/FileChooserService.h"
 
@@ -40,6 +41,7 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToEdit, juce::Midi
     tabColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     writeProjectOpenTrace ("MappingEditor ctor begin");
 
+    advancedSampleEditor = std::make_unique<AdvancedSampleEditor> (instrument, services.sampleEditorHost);
     writeProjectOpenTrace ("MappingEditor ctor advancedSampleEditor created");
 
     if (auto* preset = instrument.getCurrentPreset())
@@ -92,7 +94,7 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToEdit, juce::Midi
     for (auto* button : buttons)
         addAndMakeVisible (button);
 
-    addAndMakeVisible (sampleEditorSlot);
+    addAndMakeVisible (*advancedSampleEditor);
     writeProjectOpenTrace ("MappingEditor ctor advancedSampleEditor added");
 
     listenToCurrentPreset();
@@ -323,6 +325,7 @@ void MappingEditor::selectSample (int sampleIndex)
     propertiesMenu.sampleIndex = sampleIndex;
     propertiesMenu.needsRebuild = true;
     keyRangeComponent.selectSample (sampleIndex);
+    advancedSampleEditor->selectSample (selectedLayer, sampleIndex);
 }
 
 void MappingEditor::deselectSample()
@@ -837,8 +840,10 @@ void MappingEditor::resized()
     }
     else
     {
-        presetManager.setVisible (false);
-        propertiesMenu.setVisible (false);
+        // Shown elsewhere (the hub's dock), they stay as they are.
+        for (auto* part : std::initializer_list<juce::Component*> { &presetManager, &propertiesMenu })
+            if (part->getParentComponent() == this)
+                part->setVisible (false);
     }
 
     layerTabs.setBounds (take (area, 28));
@@ -865,7 +870,7 @@ void MappingEditor::resized()
         place (getButton (text), width);
 
     sampleList.setBounds (area.removeFromLeft (area.getWidth() / 2));
-    sampleEditorSlot.setBounds (area);
+    advancedSampleEditor->setBounds (area);
 }
 
 void MappingEditor::paint (juce::Graphics& g)

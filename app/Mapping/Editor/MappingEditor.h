@@ -17,12 +17,14 @@
 #include <memory>
 #include <vector>
 
+class AdvancedSampleEditor;
 class FileChooserService;
+class SampleEditorHost;
 
 /** The sample mapping page: samples of the selected layer of the current preset as rows of a
     list and as zones on the key-by-velocity map, the toolbar that zooms, selects, deletes and
     transposes them, the layer tabs with their actions menu, the MIDI monitor, the preset
-    manager and the property panel.
+    manager, the property panel and the selected sample's waveform editor.
 
     Files dropped on the page, dragged from the sample browser ("VelmoraSampleFiles" followed
     by one path per line) or chosen with the import chooser become samples of the selected
@@ -49,6 +51,7 @@ public:
         std::function<void (const juce::File&)> playSamplePreview;
         std::function<void()> stopSamplePreview;
         FileChooserService* fileChooser = nullptr;   ///< the import chooser; none, no import chooser
+        SampleEditorHost* sampleEditorHost = nullptr; ///< previews and reloads for the sample editor
     };
 
     static constexpr float minZoom = 0.5f, maxZoom = 3.0f, zoomStep = 0.25f;
@@ -90,7 +93,7 @@ public:
     PropertiesMenu& getPropertiesMenu() noexcept   { return propertiesMenu; }
     SampleList& getSampleList() noexcept           { return sampleList; }
     KeyRangeComponent& getZoneMap() noexcept       { return keyRangeComponent; }
-    juce::Component& getSampleEditorSlot() noexcept { return sampleEditorSlot; }
+    AdvancedSampleEditor& getSampleEditor() noexcept { return *advancedSampleEditor; }
     const juce::PopupMenu& getLayerActionsMenu() const noexcept { return layerActionsMenu; }
     juce::TextButton* getButton (const juce::String& text) const;
     juce::AlertWindow* getPasteAlert() const noexcept       { return pasteAlert.get(); }
@@ -173,7 +176,7 @@ private:
     PropertiesMenu propertiesMenu;
     KeyRangeComponent keyRangeComponent;
     SampleList sampleList;
-    juce::Component sampleEditorSlot;   ///< where the sample editor sits
+    std::unique_ptr<AdvancedSampleEditor> advancedSampleEditor;   ///< the selected sample's waveform editor
     juce::OwnedArray<juce::TextButton> buttons;
     std::unique_ptr<juce::AlertWindow> pasteAlert;
     std::unique_ptr<juce::AlertWindow> importProblemAlert;

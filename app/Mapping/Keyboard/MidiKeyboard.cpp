@@ -12,6 +12,18 @@ void MidiKeyboard::setHighlightedNote (int midiNote)
     repaint();
 }
 
+void MidiKeyboard::fitKeysToWidth()
+{
+    int whiteKeys = 0;
+
+    for (int note = getRangeStart(); note <= getRangeEnd(); ++note)
+        if (! juce::MidiMessage::isMidiNoteBlack (note))
+            ++whiteKeys;
+
+    if (whiteKeys > 0 && getWidth() > 0)
+        setKeyWidth ((float) getWidth() / (float) whiteKeys);
+}
+
 void MidiKeyboard::addListener (Listener* listener)
 {
     if (listener != nullptr)

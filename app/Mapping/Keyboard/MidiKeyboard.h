@@ -35,6 +35,9 @@ public:
     void setHighlightedNote (int midiNote);
     int getHighlightedNote() const noexcept { return highlightedNote; }
 
+    /** Makes the keys of the shown range just fill the keyboard's width (horizontal keyboards). */
+    void fitKeysToWidth();
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 

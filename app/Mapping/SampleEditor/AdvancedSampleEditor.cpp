@@ -462,24 +462,34 @@ void AdvancedSampleEditor::resized()
 {
     auto area = getLocalBounds();
 
-    auto buttonRow = area.removeFromTop (36).withTrimmedTop (4).withHeight (28).withTrimmedLeft (4);
-    const auto place = [&buttonRow] (juce::Component& c, int width)
-    {
-        c.setBounds (buttonRow.removeFromLeft (juce::jmin (width, buttonRow.getWidth())));
-        buttonRow.removeFromLeft (4);
-    };
+    // One band of buttons; where the editor is too narrow for them all (beside the sample
+    // list) they continue on further bands instead of being cut off.
+    struct Placed { juce::Component* button; int width; int gapBefore; };
+    const Placed buttons[] = { { &playButton, 65, 0 }, { &stopButton, 65, 0 }, { &loopButton, 65, 0 },
+                               { &normalizeButton, 80, 16 }, { &reverseButton, 65, 0 }, { &trimButton, 50, 0 },
+                               { &fadeButton, 50, 0 }, { &x2Button, 45, 0 }, { &x4Button, 45, 0 },
+                               { &autoLoopButton, 75, 0 } };
 
-    place (playButton, 65);
-    place (stopButton, 65);
-    place (loopButton, 65);
-    buttonRow.removeFromLeft (16);
-    place (normalizeButton, 80);
-    place (reverseButton, 65);
-    place (trimButton, 50);
-    place (fadeButton, 50);
-    place (x2Button, 45);
-    place (x4Button, 45);
-    place (autoLoopButton, 75);
+    const auto newBand = [&area]
+    {
+        return area.removeFromTop (juce::jmin (36, area.getHeight())).withTrimmedTop (4).withHeight (28).withTrimmedLeft (4);
+    };
+    auto buttonRow = newBand();
+    bool rowEmpty = true;
+
+    for (const auto& placed : buttons)
+    {
+        if (! rowEmpty && placed.gapBefore + placed.width > buttonRow.getWidth() && area.getHeight() >= 36)
+        {
+            buttonRow = newBand();
+            rowEmpty = true;
+        }
+
+        buttonRow.removeFromLeft (juce::jmin (rowEmpty ? 0 : placed.gapBefore, buttonRow.getWidth()));
+        placed.button->setBounds (buttonRow.removeFromLeft (juce::jmin (placed.width, buttonRow.getWidth())));
+        buttonRow.removeFromLeft (juce::jmin (4, buttonRow.getWidth()));
+        rowEmpty = false;
+    }
 
     const int columnWidth = juce::jmax (0, (getWidth() - 16) / 3);
     const auto captions = area.removeFromTop (12);

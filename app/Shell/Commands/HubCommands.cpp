@@ -6,6 +6,8 @@
 #include "Shell/MainComponent.h"
 #include "Shell/Startup/StartupLog.h"
 
+#include "Mapping/Editor/MappingEditor.h"
+
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/LayerParameters.h"
@@ -157,9 +159,12 @@ void HubCommands::openSampleImport()
     if (engine == nullptr || engine->getInstrumentParameters().getCurrentPreset() == nullptr)
         return;
 
-    // The sample file chooser belongs to the Sample Editor page, which shows it once it exists.
+    // The sample file chooser belongs to the Sample Editor page, which is shown first.
     if (hub.getCurrentPage() != MainComponent::sampleEditorPage)
         hub.setPage (MainComponent::sampleEditorPage);
+
+    if (auto* page = hub.getMappingEditor())
+        page->launchSampleFileChooser();
 }
 
 void HubCommands::newProjectFromTemplate()

@@ -4,8 +4,6 @@
 
 #include "Shell/Startup/StartupLog.h"
 
-#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
-#include "Mapping/SampleEditor/SampleEditorHost.h"
 #include "editors/dock/RightDockPanel.h"
 
 void MainComponent::createRightDock()
@@ -17,11 +15,6 @@ void MainComponent::createRightDock()
 
     rightDockPanel->onToggleVisibility = [this] { setRightDockHidden (true); };
     writeStartupLog ("RightDockPanel onToggleVisibility set");
-
-    // The sample editor edits the project's samples and previews and reloads through this hub.
-    sampleEditorHost = std::make_unique<HubSampleEditorHost> (*this);
-    sampleEditor = std::make_unique<AdvancedSampleEditor> (audioModuleManager->getInstrumentParameters(), sampleEditorHost.get());
-    rightDockPanel->setSampleEditorContent (nullptr, 0, nullptr, 0, sampleEditor.get(), nullptr, 0);
 
     showPresetInDock();
 
@@ -41,11 +34,18 @@ void MainComponent::showPageInDock (int page)
     {
         case guiDesignerPage:
             rightDockPanel->setLayoutMode (2);
+            showMappingPartsInDock();
             selectTab (RightDockPanel::uiEditorTab);
             break;
 
-        case playgroundPage:    selectTab (RightDockPanel::uiEditorTab); break;
-        case sampleEditorPage:  selectTab (RightDockPanel::sampleEditorTab); break;
+        case playgroundPage:
+            selectTab (RightDockPanel::uiEditorTab);
+            break;
+
+        case sampleEditorPage:
+            selectTab (RightDockPanel::sampleEditorTab);
+            showMappingPartsInDock();
+            break;
 
         case fxEditorPage:
         case synthEditorPage:

@@ -2,6 +2,7 @@
 #include "editors/rows/SliderRows.h"
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -76,26 +77,60 @@ TwoValueSliderPropertyComponent::TwoValueSliderPropertyComponent (const juce::Va
     addAndMakeVisible (slider);
     slider.setRange (rangeMin, rangeMax, interval);
     slider.setSkewFactor (skewFactor, symmetricSkew);
-    slider.getMinValueObject().referTo (minValue);
-    slider.getMaxValueObject().referTo (maxValue);
     slider.setTextBoxIsEditable (false);
     slider.textFromValueFunction = [this] (double) { return getRangeText(); };
-    slider.onValueChange = [this] { slider.updateText(); };
 
+    // The thumbs are not bound to the values: the framework's binding writes its clamped
+    // numbers back into the values as soon as it is made.
+    refresh();
     minimum.addListener (this);
     maximum.addListener (this);
-    slider.updateText();
+    slider.addListener (this);
 }
 
 TwoValueSliderPropertyComponent::~TwoValueSliderPropertyComponent()
 {
+    slider.removeListener (this);
     minimum.removeListener (this);
     maximum.removeListener (this);
 }
 
 void TwoValueSliderPropertyComponent::refresh()
 {
-    slider.setMinAndMaxValues (slider.getMinValue(), slider.getMaxValue(), juce::dontSendNotification);
+    const auto read = [] (const juce::Value& value, double fallback)
+    {
+        const auto stored = value.getValue();
+        return stored.isVoid() ? fallback : static_cast<double> (stored);
+    };
+
+    const auto low = slider.getMinimum(), high = slider.getMaximum();
+    auto newMin = juce::jlimit (low, high, read (minimum, low));
+    auto newMax = juce::jlimit (low, high, read (maximum, high));
+
+    if (newMax < newMin)
+        std::swap (newMin, newMax);
+
+    slider.setMinAndMaxValues (newMin, newMax, juce::dontSendNotification);
+    shownMin = slider.getMinValue();
+    shownMax = slider.getMaxValue();
+    slider.updateText();
+}
+
+void TwoValueSliderPropertyComponent::sliderValueChanged (juce::Slider*)
+{
+    // Only the thumb that moved writes its value.
+    const auto newMin = slider.getMinValue(), newMax = slider.getMaxValue();
+    const auto minMoved = newMin != shownMin, maxMoved = newMax != shownMax;
+    shownMin = newMin;
+    shownMax = newMax;
+
+    if (minMoved)
+        minimum = newMin;
+
+    if (maxMoved)
+        maximum = newMax;
+
+    slider.updateText();
 }
 
 juce::String TwoValueSliderPropertyComponent::getRangeText() const

@@ -52,9 +52,12 @@ public:
     using BoundSliderPropertyComponent::BoundSliderPropertyComponent;
 };
 
-/** A two-thumb range slider over a minimum and a maximum value; its text reads "36 to 72". */
+/** A two-thumb range slider over a minimum and a maximum value; its text reads "36 to 72".
+    The thumbs follow the values; a value is written only when the user moves its own thumb,
+    so showing a row (over absent, out-of-range or textual numbers) changes nothing. */
 class TwoValueSliderPropertyComponent : public juce::PropertyComponent,
-                                        private juce::Value::Listener
+                                        private juce::Value::Listener,
+                                        private juce::Slider::Listener
 {
 public:
     TwoValueSliderPropertyComponent (const juce::Value& minValue, const juce::Value& maxValue,
@@ -62,7 +65,8 @@ public:
                                      double interval, double skewFactor, bool symmetricSkew);
     ~TwoValueSliderPropertyComponent() override;
 
-    /** Sets both thumbs from the slider's own values, without notification. */
+    /** Sets both thumbs from the two values (an absent one shows the range's end), without
+        notification. */
     void refresh() override;
     void refreshValues() { refresh(); }
 
@@ -75,10 +79,12 @@ public:
     juce::Slider& getSlider() noexcept { return slider; }
 
 private:
-    void valueChanged (juce::Value&) override { slider.updateText(); }
+    void valueChanged (juce::Value&) override { refresh(); }
+    void sliderValueChanged (juce::Slider*) override;
 
     juce::Slider slider;
     juce::Value minimum, maximum;
+    double shownMin = 0.0, shownMax = 0.0;   ///< the thumbs as the values last placed them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwoValueSliderPropertyComponent)
 };

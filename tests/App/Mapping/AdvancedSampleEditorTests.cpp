@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace Velmora::Testing;
 
 namespace
@@ -477,4 +479,47 @@ TEST (AdvancedSampleEditor, AFailedWriteIsShownAndChangesNothing)
     EXPECT_TRUE (node.isEquivalentTo (before));
     EXPECT_EQ (maxDifference (editor.getAudio(), shown), 0.0f);
     EXPECT_EQ (rig.editedFolder.loadFileAsString(), "a file where the folder should be");
+}
+
+TEST (AdvancedSampleEditor, NarrowEditorsCarryTheButtonsOnToFurtherBands)
+{
+    EditorRig rig;
+    rig.add ("tone.wav", ramp (1, 4000));
+    auto& editor = rig.open();
+
+    struct Case { int width; int bands; };
+    const Case cases[] = { { 1000, 1 }, { 368, 2 }, { 200, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        editor.setSize (c.width, 420);
+
+        juce::Array<juce::Button*> buttons { &editor.playButton, &editor.stopButton, &editor.loopButton,
+                                             &editor.normalizeButton, &editor.reverseButton, &editor.trimButton,
+                                             &editor.fadeButton, &editor.x2Button, &editor.x4Button,
+                                             &editor.autoLoopButton };
+        std::set<int> bandTops;
+
+        for (int i = 0; i < buttons.size(); ++i)
+        {
+            const auto bounds = buttons[i]->getBounds();
+            EXPECT_EQ (bounds.getHeight(), 28) << buttons[i]->getButtonText();
+            EXPECT_TRUE (editor.getLocalBounds().contains (bounds)) << buttons[i]->getButtonText();
+            bandTops.insert (bounds.getY());
+
+            for (int j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE (bounds.intersects (buttons[j]->getBounds())) << buttons[i]->getButtonText();
+        }
+
+        EXPECT_EQ ((int) bandTops.size(), c.bands);
+        EXPECT_EQ (editor.playButton.getBounds(), juce::Rectangle<int> (4, 4, 65, 28));
+        EXPECT_EQ (editor.loopStartCaption.getY(), 36 * c.bands);
+        EXPECT_EQ (editor.getWaveformArea().getY(), 36 * c.bands + 12 + 32 + 16);
+    }
+
+    // Wide enough, the buttons keep their one band and their gaps.
+    editor.setSize (1000, 420);
+    EXPECT_EQ (editor.normalizeButton.getX(), 4 + 3 * (65 + 4) + 16);
+    EXPECT_EQ (editor.autoLoopButton.getRight(), editor.x4Button.getRight() + 4 + 75);
 }

@@ -365,3 +365,88 @@ TEST (PropertiesMenu, WithoutAPresetEverythingShowsAndNothingIsWritten)
     panel.get<ThumbSliderPropertyComponent> ("LAYER SETTINGS", "Layer Gain")->getSlider().setValue (-6.0, juce::sendNotificationSync);
     EXPECT_TRUE (panel.instrument.instrumentState.isEquivalentTo (before));
 }
+
+namespace
+{
+    /** Names every property written below the tree it listens to ("SAMPLE.velEnd"). */
+    struct WriteRecorder : juce::ValueTree::Listener
+    {
+        explicit WriteRecorder (juce::ValueTree watched) : tree (std::move (watched)) { tree.addListener (this); }
+        ~WriteRecorder() override { tree.removeListener (this); }
+
+        void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property) override
+        {
+            written.addIfNotAlreadyThere (changed.getType().toString() + "." + property.toString());
+        }
+
+        juce::ValueTree tree;
+        juce::StringArray written;
+    };
+}
+
+TEST (PropertiesMenu, ShowingTheRowsWritesNothingIntoTheProject)
+{
+    // Projects as other programs and older versions write them: properties missing, numbers
+    // stored as text, values outside the rows' ranges. Showing them must change none of it.
+    struct Case
+    {
+        const char* label;
+        std::function<void (juce::ValueTree& preset, juce::ValueTree& layer, juce::ValueTree& sample)> shape;
+    };
+
+    const Case cases[] = {
+        { "as made", [] (auto&, auto&, auto&) {} },
+        { "ranges missing", [] (auto&, auto& layer, auto& sample)
+          {
+              for (const auto& id : { IDs::keyStart, IDs::keyEnd })
+                  layer.removeProperty (id, nullptr);
+              for (const auto& id : { IDs::keyEnd, IDs::velStart, IDs::velEnd, IDs::loopMode, IDs::oneShot })
+                  sample.removeProperty (id, nullptr);
+          } },
+        { "values outside the ranges", [] (auto& preset, auto& layer, auto& sample)
+          {
+              layer.setProperty (IDs::keyStart, 100, nullptr);
+              layer.setProperty (IDs::keyEnd, 20, nullptr);
+              sample.setProperty (IDs::velStart, 200, nullptr);
+              sample.setProperty (IDs::velEnd, -5, nullptr);
+              sample.setProperty (IDs::loopMode, 7, nullptr);
+              preset.setProperty (IDs::numVoices, 64, nullptr);
+              preset.setProperty (IDs::filterCutoff, 5.0, nullptr);
+          } },
+        { "numbers as text", [] (auto& preset, auto& layer, auto& sample)
+          {
+              preset.setProperty (IDs::pitchBendRange, "2", nullptr);
+              preset.setProperty (IDs::synthEnabled, "1", nullptr);
+              layer.setProperty (IDs::keyStart, "12", nullptr);
+              sample.setProperty (IDs::keyEnd, "90", nullptr);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedUndoHistory history;
+        InstrumentParameters instrument { createInstrumentState() };
+        auto* layer = instrument.getCurrentPreset()->getLayerParameters (0);
+        layer->addSample (juce::File ("/samples/Pad C3.wav"), 60, 0, 127);
+
+        auto presetTree = instrument.getCurrentPreset()->presetState;
+        auto layerTree = layer->layerState;
+        auto sampleTree = layer->getSampleParameters (0)->sampleState;
+        c.shape (presetTree, layerTree, sampleTree);
+
+        const auto before = instrument.instrumentState.createCopy();
+        WriteRecorder recorder (instrument.instrumentState);
+
+        PropertiesMenu menu (instrument);
+        menu.setBounds (0, 0, 420, 1200);
+        menu.sampleIndex = 0;
+        ASSERT_TRUE (pumpUntil ([&menu] { return menu.getPanel().getSectionNames() == allSections && ! menu.needsRebuild; }));
+        ASSERT_NE (findRow (menu.getPanel(), "SAMPLE SETTINGS", "Velocity Range"), nullptr);
+        pumpMessages (100); // the rows' value listeners answer asynchronously
+
+        EXPECT_TRUE (recorder.written.isEmpty()) << recorder.written.joinIntoString (", ");
+        EXPECT_TRUE (instrument.instrumentState.isEquivalentTo (before));
+        EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+    }
+}

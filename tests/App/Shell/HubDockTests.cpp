@@ -6,7 +6,6 @@
 #include "Shell/Layout/AppNavigation.h"
 
 #include "Mapping/SampleBrowser/SampleBrowser.h"
-#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "editors/dock/RightDockPanel.h"
 
 #include "Parameters/Identifiers.h"
@@ -211,50 +210,4 @@ TEST (ShellDock, TheSampleBrowserFillsTheSidePanelOfTheSampleEditorPage)
         hub.setPage (page);
         EXPECT_FALSE (browser->isVisible()) << page;
     }
-}
-
-TEST (ShellDock, TheSampleEditorOnTheDockShowsAndPreviewsTheProjectsSample)
-{
-    FakeNeighbours neighbours;
-    ShellRig rig ({}, neighbours.makeServices());
-    auto& hub = rig.hub();
-    auto* dock = hub.getRightDock();
-    auto* editor = hub.getSampleEditor();
-    ASSERT_NE (dock, nullptr);
-    ASSERT_NE (editor, nullptr);
-
-    hub.setPage (MainComponent::sampleEditorPage);
-    pump (20);
-    EXPECT_EQ (dock->tabs.getCurrentTabIndex(), (int) RightDockPanel::sampleEditorTab);
-    EXPECT_TRUE (editor->isShowing());
-    EXPECT_FALSE (dock->sampleEditorPlaceholder.isVisible());
-    EXPECT_EQ (editor->getParentComponent(), &dock->sampleEditorColumns);
-    EXPECT_GT (editor->getWidth(), 0);
-    EXPECT_GT (editor->getHeight(), 0);
-
-    // A sample mapped in the project: the editor reads it and plays it through the hub's preview.
-    const auto file = getArtefactsFolder().getChildFile ("hub-dock-tone.wav");
-    ASSERT_TRUE (writeAudioFile (file, makeSine (440.0, 44100.0, 4410), 44100.0, 24));
-    auto presetTree = hub.getEngineHost()->getInstrumentParameters().getCurrentPreset()->getPresetState();
-    auto layer = presetTree.getChildWithName (IDs::LAYER);
-    ASSERT_TRUE (layer.isValid());
-    auto sample = createSampleState (layer.getNumChildren(), file, 60, 0, 127, 0, 127);
-    layer.appendChild (sample, nullptr);
-    hub.reloadSampler();
-    pump (20);
-
-    const auto sampleIndex = hub.getEngineHost()->getInstrumentParameters().getCurrentPreset()->getPresetState()
-                                 .getChildWithName (IDs::LAYER).getNumChildren() - 1;
-    editor->selectSample (0, sampleIndex);
-    EXPECT_FALSE (editor->isSampleUnreadable());
-    EXPECT_EQ (editor->getAudio().getNumSamples(), 4410);
-
-    editor->playButton.triggerClick();
-    pump (20);
-    EXPECT_TRUE (hub.getPreviewManager().isPlaying());
-    editor->stopButton.triggerClick();
-    pump (20);
-    EXPECT_FALSE (hub.getPreviewManager().isPlaying());
-
-    file.deleteFile();
 }

@@ -150,7 +150,7 @@ TEST (ShellPages, TheNavigationSwitchesPagesAndDisablesPagesThatAreNotBuilt)
         auto* navigation = rig.hub().getNavigation();
         ASSERT_NE (navigation, nullptr);
 
-        const std::pair<int, bool> available[] = { { 0, true }, { 1, false }, { 2, false }, { 3, true }, { 4, true },
+        const std::pair<int, bool> available[] = { { 0, true }, { 1, false }, { 2, true }, { 3, true }, { 4, true },
                                                    { 5, false }, { 8, true } };
 
         for (const auto& [page, enabled] : available)

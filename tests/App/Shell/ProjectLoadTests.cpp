@@ -2,6 +2,7 @@
 #include "App/ProjectTestSupport.h"
 #include "App/ShellRig.h"
 
+#include "Mapping/Editor/MappingEditor.h"
 #include "Shell/Project/ProjectFileIO.h"
 #include "Shell/Project/ProjectOpenTrace.h"
 
@@ -89,21 +90,41 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
     EXPECT_EQ (effectsInstrumentName (rig.hub()), "Opened One");
     EXPECT_EQ (rig.window->getName(), "Velmora - Opened");
 
+    // The rebuilt mapping page shows the opened project without changing it: once its property
+    // panel has built its rows (and their values have answered), the project is still saved.
+    auto* page = rig.hub().getMappingEditor();
+    ASSERT_NE (page, nullptr);
+    const auto opened = rig.hub().getState().getChildWithName (IDs::INSTRUMENT).createCopy();
+    ASSERT_TRUE (pumpUntil ([page] { return ! page->getPropertiesMenu().needsRebuild.load()
+                                            && page->getPropertiesMenu().getPanel().getSectionNames().size() == 4; }));
+    pump (100);
+    EXPECT_TRUE (rig.hub().getState().getChildWithName (IDs::INSTRUMENT).isEquivalentTo (opened));
+    EXPECT_FALSE (rig.hub().getAppParameters().hasUnsavedChanges());
+    EXPECT_EQ (rig.window->getName(), "Velmora - Opened");
+
     // An effect setting changed after the open reaches the effects engine.
     auto preset = rig.hub().getState().getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
     preset.setProperty (IDs::chorusMix, 42.0, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (rig.hub().getEngineHost()->getEffects().getEffectParams().chorusMix - 0.42f) < 0.0001f; }));
 
     juce::StringArray steps;
+    juce::StringArray pageSteps;
     for (const auto& line : readLines (traces / projectOpenTraceFileName))
-        steps.add (line.fromFirstOccurrenceOf (" - ", false, false));
+    {
+        // The mapping page traces its own construction in between.
+        const auto step = line.fromFirstOccurrenceOf (" - ", false, false);
+        (step.startsWith ("MappingEditor") ? pageSteps : steps).add (step);
+    }
 
     juce::StringArray expected { "reloadSampler begin", "reloadSampler got instrument state valid=true",
                                  "reloadSampler loadPreset done", "reloadSampler reloadSamples done",
                                  "reloadSampler current preset valid=true", "reloadSampler checkForMissingSamples done",
-                                 "reloadSampler fxEditor rebuilt", "reloadSampler synthEditor rebuilt",
-                                 "reloadSampler gui callbacks wired", "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
+                                 "reloadSampler mappingEditor rebuilt", "reloadSampler fxEditor rebuilt",
+                                 "reloadSampler synthEditor rebuilt", "reloadSampler gui callbacks wired",
+                                 "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
     EXPECT_EQ (steps, expected);
+    EXPECT_TRUE (pageSteps.contains ("MappingEditor ctor currentPreset found layers=1"));
+    EXPECT_TRUE (pageSteps.contains ("MappingEditor dtor end")); // the page made at start-up went
 }
 
 TEST (ProjectLoad, NewReplacesTheTreeAndItsChangesStillMarkTheProjectUnsaved)
