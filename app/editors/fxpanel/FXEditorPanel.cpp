@@ -4,6 +4,7 @@
 #include "editors/fxpanel/FXEditorSections.h"
 #include "editors/fxpresets/FXChainPresetSave.h"
 #include "editors/fxpresets/FXPresetsFolder.h"
+#include "editors/panels/FollowedTree.h"
 #include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SliderRows.h"
 
@@ -63,18 +64,8 @@ juce::File FXEditorPanel::getSectionStateFile()
 //==============================================================================
 void FXEditorPanel::setPresetState (const juce::ValueTree& presetTree)
 {
-    if (presetTree == presetState)
-        return;
-
-    if (presetState.isValid())
-        presetState.removeListener (this);
-
-    presetState = presetTree;
-
-    if (presetState.isValid())
-        presetState.addListener (this);
-
-    rebuildPropertyPanel();
+    if (FollowedTree::follow (presetState, presetTree, *this))
+        rebuildPropertyPanel();
 }
 
 void FXEditorPanel::rememberOpenSections()

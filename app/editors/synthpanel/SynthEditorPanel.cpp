@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/synthpanel/SynthEditorPanel.h"
 
+#include "editors/panels/FollowedTree.h"
 #include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SliderRows.h"
 #include "editors/synthpanel/SynthEditorSections.h"
@@ -45,18 +46,8 @@ juce::File SynthEditorPanel::getSectionStateFile()
 //==============================================================================
 void SynthEditorPanel::setPresetState (const juce::ValueTree& presetTree)
 {
-    if (presetTree == presetState)
-        return;
-
-    if (presetState.isValid())
-        presetState.removeListener (this);
-
-    presetState = presetTree;
-
-    if (presetState.isValid())
-        presetState.addListener (this);
-
-    rebuildPropertyPanel();
+    if (FollowedTree::follow (presetState, presetTree, *this))
+        rebuildPropertyPanel();
 }
 
 void SynthEditorPanel::setAudioModuleManager (AudioModuleManager* engine)
