@@ -458,6 +458,9 @@ void MainComponent::setPage (int page)
         guiDesigner->setOwnInspectorShown (false);
     }
 
+    if (navigation != nullptr)
+        navigation->showPage (page);
+
     showPageInDock (page);
     resized();
 }

@@ -6,8 +6,8 @@
 #include <functional>
 
 /** The navigation bar under the top bar: one radio button per page, and the "Connect" and
-    "Test" toggles at its right end. The selected page button follows only its own clicks.
-    Message thread. */
+    "Test" toggles at its right end. The lit page button is the page shown, however it was
+    chosen. Message thread. */
 class AppNavigation final : public juce::Component,
                             private ThemeChangeListener
 {
@@ -21,6 +21,9 @@ public:
 
     /** The page button for `page`, or null when the bar has none. */
     NavButton* getButtonForPage (int page) const;
+
+    /** Lights the button of the page shown (none for a page without one); raises nothing. */
+    void showPage (int page);
 
     /** Enables or disables the page's button (pages whose subsystem is missing). */
     void setPageAvailable (int page, bool available);
