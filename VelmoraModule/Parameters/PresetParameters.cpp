@@ -9,6 +9,7 @@
 #include "Parameters/VUndoManager.h"
 #include "Parameters/WrapperSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -216,6 +217,11 @@ float PresetParameters::getDefaultValue (const juce::Identifier& property)
             return (float) lParamDefaultValues[index];
 
     return 0.0f;
+}
+
+bool PresetParameters::hasDefaultValue (const juce::Identifier& property)
+{
+    return findCached (property) >= 0 || std::find (instIDs.begin(), instIDs.end(), property) != instIDs.end();
 }
 
 PresetParameters::PresetParameters (const juce::ValueTree& state, int index)

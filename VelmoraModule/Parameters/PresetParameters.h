@@ -142,6 +142,10 @@ public:
         record field it feeds, else the parameter table's default, else 0. */
     static float getDefaultValue (const juce::Identifier& property);
 
+    /** True when `property` is a preset record field or a parameter of the table, so that
+        `getDefaultValue` gives its own default rather than the 0 of an unknown name. */
+    static bool hasDefaultValue (const juce::Identifier& property);
+
     SynthMode getSynthMode() const noexcept;
     int getNumVoices() const noexcept;
     float getGlideTime() const noexcept;

@@ -5,6 +5,7 @@
 #include "editors/fxpresets/FXChainPresetSave.h"
 #include "editors/fxpresets/FXPresetsFolder.h"
 #include "editors/panels/FollowedTree.h"
+#include "editors/rows/PresetPropertyValue.h"
 #include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SliderRows.h"
 
@@ -114,7 +115,7 @@ juce::PropertyComponent* FXEditorPanel::createRow (int sectionKind, int rowIndex
     auto* undoManager = VUndoManager::get();
 
     if (row.kind == RowKind::toggle)
-        return new juce::BooleanPropertyComponent (presetState.getPropertyAsValue (property, undoManager, false),
+        return new juce::BooleanPropertyComponent (PresetPropertyValue::bind (presetState, property, undoManager),
                                                    row.label, {});
 
     juce::PropertyComponent* component = nullptr;
@@ -122,7 +123,7 @@ juce::PropertyComponent* FXEditorPanel::createRow (int sectionKind, int rowIndex
     if (row.kind == RowKind::slider)
     {
         const auto& range = lParamRanges[(size_t) row.parameter];
-        auto* slider = new ThumbSliderPropertyComponent (presetState.getPropertyAsValue (property, undoManager, false),
+        auto* slider = new ThumbSliderPropertyComponent (PresetPropertyValue::bind (presetState, property, undoManager),
                                                          row.label, range.start, range.end, range.interval,
                                                          range.skew, false, row.suffix);
         slider->getSlider().onDragStart = [this, property]

@@ -2,6 +2,7 @@
 #include "editors/rows/PropertyRowRecipe.h"
 
 #include "editors/rows/CategorizedChoicePropertyComponent.h"
+#include "editors/rows/PresetPropertyValue.h"
 #include "editors/rows/SectionHeaderPropertyComponent.h"
 #include "editors/rows/SliderRows.h"
 #include "editors/rows/ValidatedTextPropertyComponent.h"
@@ -112,7 +113,7 @@ juce::PropertyComponent* createPropertyRow (const PropertyRowRecipe& recipe, con
         return new SectionHeaderPropertyComponent (recipe.label);
 
     auto boundTree = tree; // getPropertyAsValue is not const
-    const auto value = boundTree.getPropertyAsValue (recipe.property, undoManager, false);
+    const auto value = PresetPropertyValue::bind (boundTree, recipe.property, undoManager);
 
     switch (recipe.kind)
     {

@@ -2,6 +2,7 @@
 #include "editors/synthpanel/SynthEditorPanel.h"
 
 #include "editors/panels/FollowedTree.h"
+#include "editors/rows/PresetPropertyValue.h"
 #include "editors/rows/PropertyRowRecipe.h"
 #include "editors/rows/SliderRows.h"
 #include "editors/synthpanel/SynthEditorSections.h"
@@ -104,7 +105,7 @@ juce::PropertyComponent* SynthEditorPanel::createRow (int kind, size_t rowIndex)
 
     const auto& row = SynthEditorSections::getRows (kind)[rowIndex];
     const auto& property = row.property;
-    const auto value = presetState.getPropertyAsValue (property, VUndoManager::get(), false);
+    const auto value = PresetPropertyValue::bind (presetState, property, VUndoManager::get());
     const auto& range = lParamRanges[(size_t) row.parameter];
 
     switch (row.kind)

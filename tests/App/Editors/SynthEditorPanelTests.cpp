@@ -10,6 +10,7 @@
 #include "Shell/Engine/AudioModuleManager.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/PresetParameters.h"
 #include "Parameters/ProjectTree.h"
 
 #include <gtest/gtest.h>
@@ -313,4 +314,47 @@ TEST_F (SynthPanelFixture, RemembersSectionsFromItsFileWhereOnlyOneOpens)
     const auto saved = SynthEditorPanel::getSectionStateFile().loadFileAsString();
     for (const auto& title : allTitles)
         EXPECT_TRUE (saved.contains (title + "=1\r\n")) << title;
+}
+
+TEST_F (SynthPanelFixture, RowsOfParametersThePresetLacksShowWhatTheEnginePlaysAndWriteNothing)
+{
+    // A preset saved before these parameters existed: the engine plays their defaults.
+    const juce::Identifier* absent[] = { &IDs::synthWaveform, &IDs::numVoices, &IDs::synthMode };
+
+    for (const auto* property : absent)
+        preset.removeProperty (*property, nullptr);
+
+    showPreset (false);
+    pumpMessages();
+
+    const struct { const char* section; const char* label; const juce::Identifier& property; } rows[] {
+        { "OSCILLATOR", "Waveform", IDs::synthWaveform },
+        { "CORE", "Number of Voices", IDs::numVoices },
+        { "CORE", "Synth Mode", IDs::synthMode },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.label);
+        auto* row = findRow (panel, r.section, r.label);
+        ASSERT_NE (row, nullptr);
+
+        const auto engineValue = juce::roundToInt (PresetParameters::getDefaultValue (r.property));
+        const auto* combo = dynamic_cast<juce::ComboBox*> (row->getChildComponent (0));
+        ASSERT_NE (combo, nullptr);
+        EXPECT_GE (combo->getSelectedItemIndex(), 0) << "the row shows nothing";
+        EXPECT_FALSE (preset.hasProperty (r.property)) << "showing the row wrote the property";
+
+        // The shown choice stores the value the engine plays: pick another one, then it again.
+        const auto shownIndex = combo->getSelectedItemIndex();
+        selectChoice (*row, shownIndex == 0 ? 1 : 0);
+        ASSERT_TRUE (preset.hasProperty (r.property));
+        EXPECT_NE (static_cast<int> (preset[r.property]), engineValue);
+        selectChoice (*row, shownIndex);
+        EXPECT_EQ (static_cast<int> (preset[r.property]), engineValue);
+
+        preset.removeProperty (r.property, nullptr);
+        pumpMessages();
+        EXPECT_EQ (combo->getSelectedItemIndex(), shownIndex) << "the row did not follow the property going";
+    }
 }
