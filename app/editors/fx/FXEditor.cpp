@@ -2,6 +2,7 @@
 #include "editors/fx/FXEditor.h"
 
 #include "editors/EditorPageColour.h"
+#include "editors/sections/ComponentRows.h"
 #include "editors/sections/FXModuleSections.h"
 
 #include "Shell/Neighbours/GuiDesignerPage.h"
@@ -140,13 +141,7 @@ void FXEditor::showPlacedComponentProperties (const CenterCanvas::PlacedComponen
     settingsPanel.clear();
     shownModuleType.clear();
 
-    const auto bounds = placed.getPlacedBounds();
-    juce::ValueTree node (IDs::CanvasComponent);
-    node.setProperty (IDs::x, bounds.getX(), nullptr);
-    node.setProperty (IDs::y, bounds.getY(), nullptr);
-    node.setProperty (IDs::w, bounds.getWidth(), nullptr);
-    node.setProperty (IDs::h, bounds.getHeight(), nullptr);
-    node.setProperty (IDs::linkID, juce::String(), nullptr);
+    const auto node = createPlacedComponentNode (placed);
 
     settingsPanel.addSection (placed.getTypeName() + " - PROPERTIES",
                               FXModuleSections::createCanvasComponentProperties (node, &connectionManager), true);

@@ -27,3 +27,15 @@ juce::Array<juce::PropertyComponent*> createComponentRows (const juce::ValueTree
 
     return rows;
 }
+
+juce::ValueTree createPlacedComponentNode (const CenterCanvas::PlacedComponent& placed)
+{
+    const auto bounds = placed.getPlacedBounds();
+    juce::ValueTree node (IDs::CanvasComponent);
+    node.setProperty (IDs::x, bounds.getX(), nullptr);
+    node.setProperty (IDs::y, bounds.getY(), nullptr);
+    node.setProperty (IDs::w, bounds.getWidth(), nullptr);
+    node.setProperty (IDs::h, bounds.getHeight(), nullptr);
+    node.setProperty (IDs::linkID, juce::String(), nullptr);
+    return node;
+}

@@ -3,6 +3,8 @@
 
 #include "editors/rows/CategorizedChoicePropertyComponent.h"
 
+#include "Shell/Neighbours/CenterCanvas.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -16,3 +18,7 @@ class ParameterConnectionManager;
 juce::Array<juce::PropertyComponent*> createComponentRows (const juce::ValueTree& element, int kindFilter,
                                                           ParameterConnectionManager* connectionManager,
                                                           const std::vector<DynamicLayerEntry>& dynamicLayers = {});
+
+/** A detached node holding a placed canvas component's bounds (`x`, `y`, `w`, `h`) and an empty
+    `linkID`, for the rows an editor page shows of it. */
+juce::ValueTree createPlacedComponentNode (const CenterCanvas::PlacedComponent& placed);

@@ -3,6 +3,7 @@
 
 #include "editors/EditorPageColour.h"
 #include "editors/connections/LayerModuleParameter.h"
+#include "editors/sections/ComponentRows.h"
 #include "editors/sections/SynthModuleSections.h"
 
 #include "Shell/Neighbours/GuiDesignerPage.h"
@@ -239,13 +240,7 @@ void SynthEditor::showPlacedComponentProperties (const CenterCanvas::PlacedCompo
     settingsPanel.clear();
     shownModuleType.clear();
 
-    const auto bounds = placed.getPlacedBounds();
-    juce::ValueTree node (IDs::CanvasComponent);
-    node.setProperty (IDs::x, bounds.getX(), nullptr);
-    node.setProperty (IDs::y, bounds.getY(), nullptr);
-    node.setProperty (IDs::w, bounds.getWidth(), nullptr);
-    node.setProperty (IDs::h, bounds.getHeight(), nullptr);
-    node.setProperty (IDs::linkID, juce::String(), nullptr);
+    const auto node = createPlacedComponentNode (placed);
 
     settingsPanel.addSection (placed.getTypeName() + " - PROPERTIES",
                               SynthModuleSections::createSynthComponentProperties (node, &connectionManager,
