@@ -3,7 +3,7 @@
 // the effect's own folders and load the chosen one into the effects engine's current preset.
 #include "FaceTestFixture.h"
 #include "FaceWindow.h"
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/TreeValues.h"
@@ -163,10 +163,7 @@ TEST_F (EffectFace, AnFxSelectorListsTheFxPresetFilesAndLoadsTheChosenOne)
     juce::Image shot (juce::Image::RGB, view.getWidth(), view.getHeight(), true);
     juce::Graphics g (shot);
     view.paintEntireComponent (g, false);
-    const auto file = getArtefactsFolder().getChildFile ("effect-face-fx-presets.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (shot, out);
+    saveImage (shot, "effect-face-fx-presets.png");
 }
 
 TEST_F (EffectFace, PresetSelectorsFillFromTheFoldersWhenTheInstrumentHasNoPresets)

@@ -183,16 +183,6 @@ namespace EditorPagesTests
         return nullptr;
     }
 
-    inline void saveSnapshot (juce::Component& component, const juce::String& fileName)
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        const auto file = Velmora::Testing::getArtefactsFolder().getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << fileName;
-    }
-
     /** Collects the framework logger's lines while it lives. */
     struct LogCapture final : juce::Logger
     {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "editors/connections/ControlValueRouter.h"
 #include "editors/synth/SynthEditor.h"
@@ -371,5 +372,5 @@ TEST (SynthEditor, Screenshot)
     pumpMessages();
     page.editor.getLayerBrowser().getItems()[0]->sections[1]->headerButton.triggerClick();
     pumpMessages();
-    saveSnapshot (page.editor, "synth-editor-page.png");
+    Velmora::Testing::saveScreenshot (page.editor, "synth-editor-page.png");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Layout/AppNavigation.h"
 
@@ -172,11 +173,6 @@ namespace
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
         pump (20);
-    }
-
-    void savePng (juce::Component& component, const juce::String& name)
-    {
-        EditorPagesTests::saveSnapshot (component, name);
     }
 }
 
@@ -439,7 +435,7 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
         item.addOscButton.triggerClick();
         item.addLfoButton.triggerClick();
         pump (50);
-        savePng (hub, "main-window-synth-editor.png");
+        saveScreenshot (hub, "main-window-synth-editor.png");
 
         navigation->getButtonForPage (MainComponent::fxEditorPage)->triggerClick();
         pump (50);
@@ -448,7 +444,7 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
         EXPECT_EQ (dock->tabs.getCurrentTabIndex(), (int) RightDockPanel::fxEditorTab);
         EXPECT_TRUE (dock->fxEditorPanel.isShowing());
         EXPECT_FALSE (hub.getFXEditor()->isVisible());
-        savePng (hub, "main-window-fx-editor.png");
+        saveScreenshot (hub, "main-window-fx-editor.png");
     }
 
     // A side panel component frames the layer tabs on the Synth Editor page only.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Commands/CommandTable.h"
 #include "Shell/Layout/AppNavigation.h"
@@ -77,16 +78,6 @@ namespace
                     return true;
 
         return false;
-    }
-
-    void savePng (juce::Component& component, const juce::String& name)
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 }
 
@@ -233,7 +224,7 @@ TEST (ShellMappingPage, TheSampleEditorShowsThePagesSampleAndEverythingFitsTheWi
     page.sampleClicked (1);
     ASSERT_TRUE (pumpUntil ([&] { return editor->isWaveformReady() && ! page.getPropertiesMenu().needsRebuild.load(); }));
     pump (50);
-    savePng (hub, "main-window-mapping-page.png");
+    saveScreenshot (hub, "main-window-mapping-page.png");
 }
 
 TEST (ShellMappingPage, IncomingMidiShowsOnTheMonitorOfThePageShown)

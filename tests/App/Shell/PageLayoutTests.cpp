@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Shell/FakeNeighbours.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Commands/CommandTable.h"
 #include "Shell/Home/HomePage.h"
@@ -261,11 +262,6 @@ TEST (ShellPages, ScreenshotsOfEveryPage)
     {
         hub.setPage (page);
         pump (50);
-        const auto image = hub.createComponentSnapshot (hub.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        saveScreenshot (hub, name);
     }
 }
