@@ -24,7 +24,6 @@ using EditorPagesTests::LogCapture;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
     const juce::Identifier componentValue ("componentValue");
 
     /** A design canvas over the project's GUI tree that selects, links and reports values as
@@ -420,14 +419,13 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
         auto* navigation = hub.getNavigation();
         auto* dock = hub.getRightDock();
         ASSERT_TRUE (navigation != nullptr && dock != nullptr && hub.getSynthEditor() != nullptr);
-        const auto pageHeight = hub.getHeight() - bandsHeight - MainComponent::keyboardHeight;
 
         navigation->getButtonForPage (MainComponent::synthEditorPage)->triggerClick();
         pump (20);
         ASSERT_EQ (hub.getCurrentPage(), MainComponent::synthEditorPage);
         auto& layerTabs = hub.getSynthEditor()->getLayerTabs();
         EXPECT_TRUE (layerTabs.isShowing());
-        EXPECT_EQ (layerTabs.getBounds(), juce::Rectangle<int> (0, bandsHeight, 300, pageHeight));
+        EXPECT_EQ (layerTabs.getBounds(), juce::Rectangle<int> (0, bandsHeight, 300, pageHeight (hub)));
         EXPECT_EQ (dock->tabs.getCurrentTabIndex(), (int) RightDockPanel::synthEditorTab);
         EXPECT_FALSE (hub.getSynthEditor()->isVisible());
 

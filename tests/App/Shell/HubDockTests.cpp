@@ -19,10 +19,7 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
     constexpr int dockWidth = RightDockPanel::initialPreferredWidth;
-
-    int pageHeight (MainComponent& hub) { return hub.getHeight() - bandsHeight - MainComponent::keyboardHeight; }
 }
 
 TEST (ShellDock, TheDockShowsOnTheEditorPagesWithTheTabOfEachPage)

@@ -24,7 +24,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
     constexpr int titleHeight = 30;
     constexpr int sidePanelWidth = 300;
     constexpr int dockWidth = RightDockPanel::initialPreferredWidth;
@@ -91,8 +90,7 @@ TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPane
     // The page fills the content area between the side panel and the dock.
     EXPECT_TRUE (page.isShowing());
     EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (sidePanelWidth, bandsHeight + titleHeight,
-                                                       hub.getWidth() - sidePanelWidth - dockWidth,
-                                                       hub.getHeight() - bandsHeight - titleHeight - MainComponent::keyboardHeight));
+                                                       hub.getWidth() - sidePanelWidth - dockWidth, pageHeight (hub) - titleHeight));
 
     // One layer of three samples: three rows numbered 1 to 3, one tab, three zones.
     auto& rows = page.getSampleList().getRows();
