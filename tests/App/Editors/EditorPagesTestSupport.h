@@ -158,25 +158,9 @@ namespace EditorPagesTests
         return nullptr;
     }
 
-    /** Every row at or below `root`, depth first. */
-    inline juce::Array<juce::PropertyComponent*> allRows (juce::Component& root)
-    {
-        juce::Array<juce::PropertyComponent*> rows;
-
-        for (auto* child : root.getChildren())
-        {
-            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child))
-                rows.add (row);
-            else
-                rows.addArray (allRows (*child));
-        }
-
-        return rows;
-    }
-
     inline juce::PropertyComponent* findRowBelow (juce::Component& root, const juce::String& name)
     {
-        for (auto* row : allRows (root))
+        for (auto* row : AppTests::findRows (root))
             if (row->getName() == name)
                 return row;
 

@@ -105,7 +105,7 @@ TEST (LayerBrowser, ModulesAreNumberedAcrossTypesAndTheContentFollowsOpenAndClos
     EXPECT_EQ (b.item (0).sections[2]->headerButton.getBounds(), juce::Rectangle<int> (4, 30 + 300 + 4, 272, 17));
 
     // Rows come from the create callbacks; an index outside the list adds nothing.
-    EXPECT_EQ (allRows (b.item (0).sections[2]->panel).size(), 7);
+    EXPECT_EQ (findRows (b.item (0).sections[2]->panel).size(), 7);
     b.browser.addModuleToLayer (5, "OSC");
     EXPECT_EQ (b.item (0).sections.size(), 3);
 }

@@ -245,7 +245,7 @@ TEST (SynthEditor, TheSelectedDesignElementPicksTheSettingsSection)
     }
 
     gui.setProperty (IDs::selectedComp, 2, nullptr);
-    EXPECT_EQ (allRows (page.editor.getSettingsPanel()).size(), 5);
+    EXPECT_EQ (findRows (page.editor.getSettingsPanel()).size(), 5);
     EXPECT_NE (findRow (page.editor.getSettingsPanel(), "2 - PROPERTIES", "Control Link"), nullptr);
 
     // A placed canvas component shows its own rows over a detached node.
