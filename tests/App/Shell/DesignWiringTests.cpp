@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
 #include "App/ShellRig.h"
+#include "Host/FaceWindow.h"
 #include "Support/ImageFiles.h"
 
 #include "Shell/Layout/AppNavigation.h"
@@ -159,20 +160,6 @@ namespace
 
         return junk;
     }
-
-    /** Presses and releases the left button over a component through the main window. */
-    void clickOn (ShellRig& rig, juce::Component& target, juce::Point<int> offset = {})
-    {
-        auto* peer = rig.window->getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto pos = rig.window->getLocalPoint (&target, target.getLocalBounds().getCentre() + offset).toFloat();
-        const auto now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
-        pump (20);
-    }
 }
 
 TEST (DesignWiring, DesignedControlsSetTheParameterTheirLinkNamesMappedByItsKind)
@@ -287,7 +274,9 @@ TEST (DesignWiring, AnElementClickedWhileArmedOnTheSynthPageIsConnectedToALayerM
     // A module parameter picked in the layer browser completes the connection.
     auto* pulseRow = EditorPagesTests::findRowBelow (browser.getItems()[0]->sections[0]->panel, "Pulse Width");
     ASSERT_NE (pulseRow, nullptr);
-    clickOn (rig, *pulseRow, { -pulseRow->getWidth() / 4, 0 });
+    Mouse mouse;
+    mouse.click (*pulseRow, pulseRow->getLocalBounds().getCentre() - juce::Point<int> (pulseRow->getWidth() / 4, 0));
+    pump (20);
 
     const auto link = designers.element (5)[IDs::linkID].toString();
     const auto connection = hub.getSynthEditor()->connectionManager.getConnection (link);
