@@ -104,4 +104,18 @@ namespace Velmora::Testing
             sum += (double) samples[i] * samples[i];
         return to > from ? (float) std::sqrt (sum / (to - from)) : 0.0f;
     }
+
+    /** True when both buffers have the same channels and length and every sample is equal. */
+    inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (ch, i) != b.getSample (ch, i))
+                    return false;
+
+        return true;
+    }
 }
