@@ -8,7 +8,7 @@ using namespace Velmora::Testing;
 
 TEST (PluginEditor, OpensInTheHostAndDraws)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     for (auto module : { builtInstrumentModule(), builtEffectModule() })
