@@ -62,6 +62,22 @@ namespace AppTests
             box->setSelectedItemIndex (index, juce::sendNotificationSync);
     }
 
+    /** Every row inside a component, in child order. */
+    inline juce::Array<juce::PropertyComponent*> findRows (juce::Component& root)
+    {
+        juce::Array<juce::PropertyComponent*> rows;
+
+        for (auto* child : root.getChildren())
+        {
+            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child))
+                rows.add (row);
+            else
+                rows.addArray (findRows (*child));
+        }
+
+        return rows;
+    }
+
     /** Rows made by a builder, owned here as a property panel section would own them. */
     struct OwnedRows
     {

@@ -3,6 +3,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Shell/ComponentParentTabs.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -87,8 +88,7 @@ TEST (ComponentParentTabs, TheBackgroundAndElementImagesAreEmbedded)
         juce::Image image (juce::Image::ARGB, w, h, true);
         image.clear (image.getBounds(), juce::Colours::teal);
         const auto file = folder / name;
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        EXPECT_TRUE (writeImageFile (image, file));
         return file;
     };
 
@@ -177,11 +177,7 @@ TEST (ComponentParentTabs, WithoutContainersFontsAndImagesAreStillEmbedded)
 {
     TempFolder folder;
     const auto png = folder / "picture.png";
-    {
-        juce::Image image (juce::Image::ARGB, 30, 30, true);
-        juce::FileOutputStream out (png);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    ASSERT_TRUE (writeImageFile (juce::Image (juce::Image::ARGB, 30, 30, true), png));
 
     auto project = createProjectState (createBlankGUIState());
     auto gui = project.getChildWithName (IDs::GUI);

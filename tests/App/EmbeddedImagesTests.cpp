@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/EmbeddedImages.h"
 
@@ -14,10 +15,7 @@ namespace
     {
         juce::Image image (juce::Image::ARGB, width, height, true);
         image.clear (image.getBounds(), juce::Colours::orange);
-        juce::PNGImageFormat png;
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (png.writeImageToStream (image, out));
+        EXPECT_TRUE (writeImageFile (image, file));
         return file;
     }
 

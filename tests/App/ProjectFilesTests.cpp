@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Project/ProjectFileIO.h"
 #include "Shell/Project/ProjectFiles.h"
@@ -523,8 +524,7 @@ TEST (ProjectFiles, ImagesThatCannotBeReadAreLeftOutOfASaveAndListed)
     {
         juce::Image image (juce::Image::ARGB, 50, 500, true);   // ten frames of 50 x 50
         image.clear (image.getBounds(), juce::Colours::crimson);
-        juce::FileOutputStream out (png);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        ASSERT_TRUE (writeImageFile (image, png));
     }
 
     const auto corrupt = rig.folder / "corrupt.png";

@@ -104,4 +104,10 @@ namespace Velmora::Testing
         TestAudioDevice* device = nullptr;
         int closeRequests = 0;
     };
+
+    /** The menu bar, top bar and navigation, stacked above every page of the hub. */
+    constexpr int bandsHeight = 28 + 40 + 50;
+
+    /** What the hub leaves a page between those bands and the keyboard. */
+    inline int pageHeight (MainComponent& hub) { return hub.getHeight() - bandsHeight - MainComponent::keyboardHeight; }
 }

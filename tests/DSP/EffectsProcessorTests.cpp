@@ -4,6 +4,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/WrapperTestSupport.h"
+#include "Sampler/SamplerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ using namespace WrapperTests;
 
 namespace
 {
+    using Velmora::Testing::bitIdentical;
+
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
@@ -59,18 +62,6 @@ namespace
         return buffer;
     }
 
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
-
     void process (EffectsProcessor& fx, juce::AudioBuffer<float>& buffer)
     {
         juce::MidiBuffer midi;
@@ -86,7 +77,7 @@ namespace
             const auto input = buffer;
             process (fx, buffer);
 
-            if (! identical (buffer, input))
+            if (! bitIdentical (buffer, input))
                 return false;
         }
 

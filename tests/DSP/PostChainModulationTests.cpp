@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DSP/PostChainModulation.h"
+#include "Sampler/SamplerTestSupport.h"
 #include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 namespace
 {
+    using Velmora::Testing::bitIdentical;
+
     // At 1000 Hz and 1 Hz one cycle is 1000 samples: sample 250 is the positive peak of the
     // sine, sample 750 the negative one.
     constexpr double rate = 1000.0;
@@ -62,18 +65,6 @@ namespace
         p.flangerDepth = 0.8f;
         p.flangerFeedback = -0.4f;
         return p;
-    }
-
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
     }
 }
 
@@ -161,7 +152,7 @@ TEST (PostChainModulation, FlangerMixBlendsTowardsTheFlangedSignal)
 
         if (mix == 0.0f)
         {
-            EXPECT_TRUE (identical (buffer, input));
+            EXPECT_TRUE (bitIdentical (buffer, input));
             continue;
         }
 
@@ -193,7 +184,7 @@ TEST (PostChainModulation, PhasesPauseWhileTheirMixIsZeroAndResumeWhereTheyStopp
     auto paused = constant (2, 300);
     const auto before = paused;
     modulation.process (paused, EffectParams {});
-    EXPECT_TRUE (identical (paused, before));
+    EXPECT_TRUE (bitIdentical (paused, before));
     EXPECT_NEAR (modulation.getTremoloPhase(), 100 * twoPi / rate, 1.0e-9);
     EXPECT_NEAR (modulation.getAutoPanPhase(), 100 * twoPi / rate, 1.0e-9);
 
@@ -268,7 +259,7 @@ TEST (PostChainModulation, NothingHappensBeforePrepareOrToAnEmptyBuffer)
     auto buffer = noise (2, 64);
     const auto before = buffer;
     unprepared.process (buffer, tremolo (1.0f, 1.0f, 0));
-    EXPECT_TRUE (identical (buffer, before));
+    EXPECT_TRUE (bitIdentical (buffer, before));
 
     PostChainModulation prepared;
     prepared.prepare (rate);

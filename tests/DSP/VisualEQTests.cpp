@@ -3,6 +3,7 @@
 #include "DSP/VisualEQProcessor.h"
 #include "DSP/VisualEQTestSupport.h"
 #include "Parameters/Identifiers.h"
+#include "Sampler/SamplerTestSupport.h"
 #include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +47,6 @@ namespace
                 block.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (offset + i) / eqSampleRate));
 
         return block;
-    }
-
-    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (ch, i) != b.getSample (ch, i))
-                    return false;
-
-        return true;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Host/PluginTestSupport.h"
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
+#include "Support/ImageFiles.h"
 #include "Support/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,6 @@ namespace
         mouse.click (*button, button->getLocalBounds().getCentre());
     }
 
-    void saveSnapshot (juce::Component& window, const juce::String& fileName)
-    {
-        const auto snapshot = window.createComponentSnapshot (window.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
-    }
-
     /** A project ready for export: the fixture's, with a unique code. */
     juce::ValueTree projectOf (const ExportProject& fixture)
     {
@@ -63,7 +55,7 @@ namespace
         settings->getPlatformBox().setSelectedItemIndex (platformIndex, juce::sendNotificationSync);
 
         if (snapshotName.isNotEmpty())
-            saveSnapshot (*settings, snapshotName);
+            saveScreenshot (*settings, snapshotName);
 
         click (mouse, *settings, buttonText);
     }
@@ -137,7 +129,7 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
 
         if (! snapshotTaken && status->getStatusText().startsWith ("Waiting for plugin export on server"))
         {
-            saveSnapshot (*status, "export-status-window.png");
+            saveScreenshot (*status, "export-status-window.png");
             snapshotTaken = true;
         }
     });
@@ -151,7 +143,7 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     EXPECT_TRUE (status.getOkButton().isEnabled());
     EXPECT_EQ (status.getSecondButton().getButtonText(), "Cancel");
     EXPECT_FALSE (status.getSecondButton().isEnabled());
-    saveSnapshot (status, "export-status-window-finished.png");
+    saveScreenshot (status, "export-status-window-finished.png");
 
     const auto installed = FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom");
     const auto portable = chosen.getChildFile ("Alpha_Data/PluginData.rom");
@@ -249,7 +241,7 @@ TEST (ExportManager, AFailureEndsFailedAndCopyReportHandsOverTheWholeReport)
     EXPECT_EQ (status.getStatusText(), "Export failed: ERROR: MISSING SAMPLE: Mid.1.wav\n(Path: " + fixture.samples[1].getFullPathName() + ")");
     EXPECT_TRUE (status.getOkButton().isEnabled());
     EXPECT_TRUE (status.getSecondButton().isEnabled());
-    saveSnapshot (status, "export-status-window-failed.png");
+    saveScreenshot (status, "export-status-window-failed.png");
 
     const auto report = manager.getMemoryLog().getBuffer();
     EXPECT_TRUE (report.contains ("<Export> Platform macOS: FALSE"));
@@ -349,7 +341,7 @@ TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)
         EXPECT_EQ (manager.getState(), ExportManager::settingsShown);
         EXPECT_TRUE (manager.getSettingsWindow()->isShowing() && manager.getSettingsWindow()->isCurrentlyModal());
         EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Settings refused: Plugin name"));
-        saveSnapshot (*manager.getSettingsWindow(), "export-settings-window-refused.png");
+        saveScreenshot (*manager.getSettingsWindow(), "export-settings-window-refused.png");
     }
 
     {

@@ -16,7 +16,7 @@
 #include "GUI/VendorInfo.h"
 
 #include "GUI/ControlTestSupport.h"
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -271,14 +271,7 @@ TEST (ControlPanelScreenshot, OneControlOfEveryKind)
     drumPad.timerCallback();
     midiMeter.timerCallback();
 
-    const auto image = ControlTest::render (panel);
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("gui-controls-panel.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    const auto file = Velmora::Testing::saveImage (ControlTest::render (panel), "gui-controls-panel.png");
 
     EXPECT_GT (file.getSize(), 1000);
     EXPECT_TRUE (drumPad.isLit());

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/PluginHost.h"
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace Velmora::Testing;
 
 TEST (PluginEditor, OpensInTheHostAndDraws)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     for (auto module : { builtInstrumentModule(), builtEffectModule() })
@@ -27,11 +27,7 @@ TEST (PluginEditor, OpensInTheHostAndDraws)
         const auto image = window.snapshot();
         ASSERT_TRUE (image.isValid());
 
-        juce::PNGImageFormat png;
-        juce::FileOutputStream out (getArtefactsFolder().getChildFile ("editor-" + module.getFileNameWithoutExtension() + ".png"));
-        out.setPosition (0);
-        out.truncate();
-        png.writeImageToStream (image, out);
+        saveImage (image, "editor-" + module.getFileNameWithoutExtension() + ".png");
 
         // The name is drawn in white on the dark background somewhere in the middle.
         int brightPixels = 0;

@@ -3,7 +3,7 @@
 // the effect's own folders and load the chosen one into the effects engine's current preset.
 #include "FaceTestFixture.h"
 #include "FaceWindow.h"
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/TreeValues.h"
@@ -92,16 +92,6 @@ namespace
             return std::make_unique<VelmorAudioProcessor> (PluginVariant::effect);
         }
 
-        static VDropDown& dropDown (VView& view, VelmorAudioProcessor& processor, Element element)
-        {
-            auto* found = dynamic_cast<VDropDown*> (view.getComponentForNode (faceNode (processor, element)));
-
-            if (found == nullptr)
-                throw std::runtime_error ("no drop-down for element " + std::to_string ((int) element));
-
-            return *found;
-        }
-
         static juce::StringArray itemsOf (const juce::ComboBox& box)
         {
             juce::StringArray items;
@@ -137,14 +127,14 @@ TEST_F (EffectFace, AnFxSelectorListsTheFxPresetFilesAndLoadsTheChosenOne)
     FaceWindow window (view);
     Mouse mouse;
 
-    auto& fx = dropDown (view, *processor, fxTypeDropDown);
+    auto& fx = control<VDropDown> (view, *processor, fxTypeDropDown);
     EXPECT_EQ (itemsOf (fx).joinIntoString ("|"), "Airy|Lush");
     EXPECT_EQ (fx.getTextWhenNothingSelected(), "Select FX Preset");
 
     // The other preset selectors show the instrument's presets while it has some.
     for (auto element : { presetSelectDropDown, instrumentTypeDropDown })
     {
-        auto& presets = dropDown (view, *processor, element);
+        auto& presets = control<VDropDown> (view, *processor, element);
         EXPECT_EQ (itemsOf (presets).joinIntoString ("|"), "Warm|Bright") << element;
         EXPECT_EQ (presets.getSelectedItemIndex(), 0) << element;
     }
@@ -163,10 +153,7 @@ TEST_F (EffectFace, AnFxSelectorListsTheFxPresetFilesAndLoadsTheChosenOne)
     juce::Image shot (juce::Image::RGB, view.getWidth(), view.getHeight(), true);
     juce::Graphics g (shot);
     view.paintEntireComponent (g, false);
-    const auto file = getArtefactsFolder().getChildFile ("effect-face-fx-presets.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (shot, out);
+    saveImage (shot, "effect-face-fx-presets.png");
 }
 
 TEST_F (EffectFace, PresetSelectorsFillFromTheFoldersWhenTheInstrumentHasNoPresets)
@@ -205,7 +192,7 @@ TEST_F (EffectFace, PresetSelectorsFillFromTheFoldersWhenTheInstrumentHasNoPrese
         EXPECT_EQ (processor->getEffectsProcessor() != nullptr, c.content != Content::noInstrument);
 
         VView view (*processor);
-        auto& box = dropDown (view, *processor, c.element);
+        auto& box = control<VDropDown> (view, *processor, c.element);
         EXPECT_EQ (itemsOf (box).joinIntoString ("|"), c.expectedItems);
 
         box.setSelectedItemIndex (0, juce::sendNotificationSync);

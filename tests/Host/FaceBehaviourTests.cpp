@@ -216,45 +216,6 @@ namespace
             gui.appendChild (spectrum, nullptr);
             return gui;
         }
-
-        template <typename ControlType>
-        static ControlType& control (VView& view, VelmorAudioProcessor& processor, Element element)
-        {
-            auto* found = dynamic_cast<ControlType*> (view.getComponentForNode (faceNode (processor, element)));
-
-            if (found == nullptr)
-                throw std::runtime_error ("no control for element " + std::to_string ((int) element));
-
-            return *found;
-        }
-
-        /** Opens a drop-down with a click and picks the item at `index` in its list. */
-        static void choose (Mouse& mouse, juce::ComboBox& box, int index)
-        {
-            mouse.click (box, box.getLocalBounds().getCentre());
-            pumpMessages (400);   // the list ignores a release in its first 250 ms
-
-            auto* menu = findPopupMenuWindow();
-            ASSERT_NE (menu, nullptr) << "the drop-down's list did not open";
-
-            std::vector<juce::Component*> items;
-
-            for (auto* child : menu->getChildren())
-                if (child->isVisible() && child->getHeight() > 0)
-                    items.push_back (child);
-
-            std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-            ASSERT_LT ((size_t) index, items.size());
-
-            auto* item = items[(size_t) index];
-            const auto centre = menu->getLocalPoint (item, item->getLocalBounds().getCentre());
-            mouse.move (*menu, centre);
-            pumpMessages (150);
-            mouse.down (*menu, centre);
-            pumpMessages (50);
-            mouse.up (*menu, centre);
-            pumpMessages (300);
-        }
     };
 }
 
@@ -361,7 +322,7 @@ TEST_F (FaceBehaviour, ChoosingAPresetInTheDropDownRebuildsTheControlsForIt)
     const auto knobsBefore = view.getKnobs().size();
     const auto attachmentsBefore = view.getNumSliderAttachments();
 
-    choose (mouse, presets, 1);
+    chooseFromDropDown (mouse, presets, 1);
     EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
     EXPECT_EQ (presets.getText(), "Bright");
 
@@ -423,7 +384,7 @@ TEST_F (FaceBehaviour, AnFxPresetChoiceLoadsTheListedFileIntoTheSelectedPreset)
     processor->getInstrumentParameters()->selectPreset (1);
     pumpMessages (50);
 
-    choose (mouse, fx, 1);
+    chooseFromDropDown (mouse, fx, 1);
     const auto delayMixId = juce::Identifier (VView::getCanonicalParameterID ("Delay Mix"));
     EXPECT_NEAR (TreeValues::getDouble (processor->getCurrentPreset()->getPresetState(), delayMixId), 77.0, 1.0e-6);
     EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);

@@ -5,6 +5,7 @@
 #include "PluginTestSupport.h"
 #include "Shared/VView.h"
 #include "Support/PluginHost.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include "Parameters/ColourText.h"
@@ -16,19 +17,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
-
-    void keepArtefact (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     bool differs (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
@@ -61,7 +49,7 @@ TEST (FaceInHost, DefaultFaceIsDrawnAtDesignSizeWithEveryElementWhereItsNodeSays
 
     const auto shot = window.snapshot();
     ASSERT_TRUE (shot.isValid());
-    keepArtefact (shot, "face-default.png");
+    saveImage (shot, "face-default.png");
 
     const auto background = ColourText::toColour (gui[IDs::bgColor].toString());
     EXPECT_FALSE (differs (shot.getPixelAt (620, 250), background));
@@ -134,7 +122,7 @@ TEST (FaceInHost, WithoutAContainerTheEditorNamesTheDataFolder)
 
         const auto shot = window.snapshot();
         ASSERT_TRUE (shot.isValid());
-        keepArtefact (shot, "face-missing-data-" + name + ".png");
+        saveImage (shot, "face-missing-data-" + name + ".png");
 
         // Two lines of white text in the middle.
         int bright = 0;
@@ -277,7 +265,7 @@ TEST (FaceInHost, EveryRuntimeKindShowsWhatTheInstrumentPlays)
 
     const auto shot = window.snapshot();
     ASSERT_TRUE (shot.isValid());
-    keepArtefact (shot, "face-every-kind.png");
+    saveImage (shot, "face-every-kind.png");
 
     const auto isGreen = [] (juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80; };
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace Velmora::Testing
 {
     class FaceFixture : public ::testing::Test
@@ -86,6 +89,18 @@ namespace Velmora::Testing
         static juce::ValueTree faceNode (VelmorAudioProcessor& p, int index)
         {
             return p.parameters.state.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::GUI).getChild (index);
+        }
+
+        /** The rendered control of the face node at that child position, as its type. */
+        template <typename ControlType>
+        static ControlType& control (VView& view, VelmorAudioProcessor& processor, int index)
+        {
+            auto* found = dynamic_cast<ControlType*> (view.getComponentForNode (faceNode (processor, index)));
+
+            if (found == nullptr)
+                throw std::runtime_error ("no control for element " + std::to_string (index));
+
+            return *found;
         }
 
         static void pump (int milliseconds = 50)

@@ -14,11 +14,6 @@
 
 namespace Velmora::Testing
 {
-    inline bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
-
     inline void pumpMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

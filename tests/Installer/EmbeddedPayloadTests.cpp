@@ -72,7 +72,7 @@ TEST (EmbeddedPayload, TheInstalledProgramStarts)
     auto& install = EmbeddedInstall::get();
     ASSERT_EQ (install.reporter.installEnds, 1);
 
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     const ScopedDisplayLock displayLock;

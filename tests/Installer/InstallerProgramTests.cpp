@@ -42,7 +42,7 @@ TEST (InstallerProgram, RootsFollowThePlatformFoldersAndTheirVariables)
 
 TEST (InstallerProgram, StartsAndOffersToInstall)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     // Every root inside the sandbox, so the program cannot touch a real folder.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Host/FaceWindow.h"
+#include "Support/ImageFiles.h"
 #include "Window/MainComponent.h"
 
 using namespace Velmora::Testing;
@@ -98,11 +99,7 @@ TEST (InstallerWindow, ButtonsFollowTheStatesOfAnInstallAndAnUninstall)
     EXPECT_EQ (component->getInstallButton().getX(), 113);
     EXPECT_DOUBLE_EQ (component->getProgress(), 1.0);
 
-    const auto snapshot = component->createComponentSnapshot (component->getLocalBounds());
-    const auto shot = getArtefactsFolder().getChildFile ("installer-window-installed.png");
-    shot.deleteFile();
-    juce::FileOutputStream out (shot);
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+    saveScreenshot (*component, "installer-window-installed.png");
 
     click (mouse, component->getUninstallButton());
     expectRow (*component, { "Launch Velmora", false, true, false, "Cancel", true }, "uninstalling");
@@ -169,11 +166,7 @@ TEST (InstallerWindow, ANotWritableRootWarnsAndDisablesInstall)
     EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffffa500));
     EXPECT_FALSE (component->getInstallButton().isEnabled());
 
-    const auto snapshot = component->createComponentSnapshot (component->getLocalBounds());
-    const auto shot = getArtefactsFolder().getChildFile ("installer-window-not-writable.png");
-    shot.deleteFile();
-    juce::FileOutputStream out (shot);
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+    saveScreenshot (*component, "installer-window-not-writable.png");
 
     // Browsing to a folder that can be written enables Install again.
     f.chosenFolder = f.temp.getFile().getChildFile ("mine");

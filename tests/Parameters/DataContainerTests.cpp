@@ -3,6 +3,7 @@
 #include "Parameters/DadaduzoChunks.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/DadaduzoWriter.h"
+#include "Sampler/SamplerTestSupport.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 #include "Utils/StatefulXOR.h"
@@ -214,19 +215,6 @@ std::optional<Decoded> decode (std::unique_ptr<juce::InputStream> stream)
 std::optional<Decoded> decode (const juce::File& file)
 {
     return decode (std::unique_ptr<juce::InputStream> (file.createInputStream()));
-}
-
-bool sameFrames (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
-                return false;
-
-    return true;
 }
 
 //==============================================================================
@@ -634,7 +622,7 @@ TEST (DataContainer, SamplesDecodeToTheSourceFrames)
 
         if (c.bitExact)
         {
-            EXPECT_TRUE (sameFrames (stored->audio, original->audio));
+            EXPECT_TRUE (Velmora::Testing::sameSamples (stored->audio, original->audio));
         }
     }
 }

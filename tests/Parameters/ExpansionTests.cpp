@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/Expansion.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -90,10 +91,8 @@ TEST (Expansion, PresetsBannerAndSkinAreFound)
     ASSERT_TRUE (presets.getChildFile ("Sub/c.xml").replaceWithText ("<PRESET/>"));
     ASSERT_TRUE (folder.getChildFile ("GUI/skin.xml").replaceWithText ("<GUI/>"));
 
-    juce::Image banner (juce::Image::RGB, 4, 2, true);
-    juce::FileOutputStream out (folder.getChildFile ("banner.png"));
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (banner, out));
-    out.flush();
+    const juce::Image banner (juce::Image::RGB, 4, 2, true);
+    ASSERT_TRUE (Testing::writeImageFile (banner, folder.getChildFile ("banner.png")));
 
     Expansion pack;
     ASSERT_TRUE (pack.loadFromFolder (folder));

@@ -6,6 +6,7 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/TreeValues.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 
@@ -241,10 +242,7 @@ void writeImage (const juce::File& file, int width, int height, juce::ImageFileF
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     image.clear (image.getBounds(), juce::Colours::orange);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (format.writeImageToStream (image, out));
+    ASSERT_TRUE (writeImageFile (image, file, format));
 }
 
 juce::MemoryBlock decode (const juce::var& imageData)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/VUndoManager.h"
+#include "WrapperTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +10,7 @@ namespace
 {
     const juce::Identifier SAMPLE { "SAMPLE" }, keyStart { "keyStart" }, keyEnd { "keyEnd" };
 
-    /** Runs one test with the history on (desktop program) or off (plug-in), empty at start. */
-    struct ScopedHistory
-    {
-        explicit ScopedHistory (bool enabled)
-            : previous (VUndoManager::isHistoryEnabled())
-        {
-            VUndoManager::getInstance()->clearUndoHistory();
-            VUndoManager::setHistoryEnabled (enabled);
-        }
-
-        ~ScopedHistory()
-        {
-            VUndoManager::setHistoryEnabled (previous);
-            VUndoManager::getInstance()->clearUndoHistory();
-        }
-
-        bool previous;
-    };
+    using WrapperTests::ScopedHistory;
 }
 
 TEST (VUndoManager, NamedStepsAreUndoneAndRedoneInTheDesktopProgram)

@@ -14,6 +14,10 @@ namespace Velmora::Testing
     /** Small checked-in files for tests that exercise real file I/O. */
     juce::File getTestDataFolder();
 
+    /** True when an X display is set; tests that show windows skip without one (the suite
+        runs under xvfb-run). */
+    bool hasDisplay();
+
     /** Held by every test that shows a window on the X display. Snapshots are read back from
         the X server, so any other window on the same display (another test process's editor,
         the desktop program, a keyboard put on screen for its clicks) would end up in them.

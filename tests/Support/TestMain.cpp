@@ -72,6 +72,8 @@ juce::File getArtefactsFolder()
 
 juce::File getTestDataFolder() { return juce::File (VELMORA_TEST_DATA_DIR); }
 
+bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
 // Never reuses a name: a plug-in module stays loaded after its folder is gone, and the
 // dynamic loader would hand back the old module for a new bundle at the same path.
 TempFolder::TempFolder()

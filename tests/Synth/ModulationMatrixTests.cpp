@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 #include "Synth/ModulationMatrixComponent.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +223,5 @@ TEST (ModulationMatrixComponent, LabelsArePaintedOnTheTilesThatTakeTheDrag)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
     f.editor.mouseDown (mouseAt (f.editor, f.centreOf (Source::ModWheel, 2), f.centreOf (Source::ModWheel, 2)));
     f.editor.mouseDrag (mouseAt (f.editor, { 500.0f, 300.0f }, f.centreOf (Source::ModWheel, 2)));
-    juce::FileOutputStream png (Velmora::Testing::getArtefactsFolder().getChildFile ("ModulationMatrix.png"));
-    if (png.openedOk() && png.truncate().wasOk())
-        juce::PNGImageFormat().writeImageToStream (f.editor.createComponentSnapshot (f.editor.getLocalBounds()), png);
+    Velmora::Testing::saveScreenshot (f.editor, "ModulationMatrix.png");
 }

@@ -6,6 +6,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -382,11 +383,6 @@ TEST (AppPresetBrowser, Screenshot)
     browser.setBounds (host.getLocalBounds());
     host.addAndMakeVisible (browser);
 
-    const auto image = host.createComponentSnapshot (host.getLocalBounds());
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("preset-browser.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    Velmora::Testing::saveScreenshot (host, "preset-browser.png");
     EXPECT_EQ (browser.getCurrentCategory(), "Pads");
 }

@@ -158,39 +158,13 @@ namespace EditorPagesTests
         return nullptr;
     }
 
-    /** Every row at or below `root`, depth first. */
-    inline juce::Array<juce::PropertyComponent*> allRows (juce::Component& root)
-    {
-        juce::Array<juce::PropertyComponent*> rows;
-
-        for (auto* child : root.getChildren())
-        {
-            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child))
-                rows.add (row);
-            else
-                rows.addArray (allRows (*child));
-        }
-
-        return rows;
-    }
-
     inline juce::PropertyComponent* findRowBelow (juce::Component& root, const juce::String& name)
     {
-        for (auto* row : allRows (root))
+        for (auto* row : AppTests::findRows (root))
             if (row->getName() == name)
                 return row;
 
         return nullptr;
-    }
-
-    inline void saveSnapshot (juce::Component& component, const juce::String& fileName)
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        const auto file = Velmora::Testing::getArtefactsFolder().getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << fileName;
     }
 
     /** Collects the framework logger's lines while it lives. */

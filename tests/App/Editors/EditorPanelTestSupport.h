@@ -3,6 +3,8 @@
 
 // Shared by the tests of the dock's editor panels.
 
+#include "App/AppTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -28,22 +30,6 @@ namespace AppTests
     {
         const auto index = panel.getSectionNames().indexOf (title);
         return index >= 0 && panel.isSectionOpen (index);
-    }
-
-    /** Every row inside a component, in child order. */
-    inline juce::Array<juce::PropertyComponent*> findRows (juce::Component& root)
-    {
-        juce::Array<juce::PropertyComponent*> rows;
-
-        for (auto* child : root.getChildren())
-        {
-            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child))
-                rows.add (row);
-            else
-                rows.addArray (findRows (*child));
-        }
-
-        return rows;
     }
 
     /** The first row with that label whose section has that title. Sections are the row's

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "editors/fx/FXEditor.h"
 #include "editors/rows/CategorizedChoicePropertyComponent.h"
@@ -38,7 +39,7 @@ TEST (FXEditor, OpensWithTheCompressorBoundToTheCurrentPreset)
     pumpMessages();
     EXPECT_DOUBLE_EQ ((double) project.preset().getProperty (IDs::compressorThreshold), -12.0);
 
-    saveSnapshot (page.editor, "fx-editor-page.png");
+    Velmora::Testing::saveScreenshot (page.editor, "fx-editor-page.png");
 }
 
 TEST (FXEditor, TheModuleBrowserListsItsCategoriesInOrderAndItsModulesPickTheSection)

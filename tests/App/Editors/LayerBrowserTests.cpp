@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
+#include "Host/FaceWindow.h"
 
 #include "editors/connections/ParameterConnectionManager.h"
 #include "editors/layers/LayerBrowser.h"
@@ -28,15 +29,7 @@ namespace
         /** Presses and releases the left button at a point of the browser through its window. */
         void clickAt (juce::Point<int> position)
         {
-            auto* peer = browser.getPeer();
-            ASSERT_NE (peer, nullptr);
-            const auto pos = position.toFloat();
-            const auto now = juce::Time::currentTimeMillis();
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos,
-                                    juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys(),
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
+            mouse.click (browser, position);
             pumpMessages();
         }
 
@@ -47,6 +40,7 @@ namespace
         }
 
         LayerBrowser browser;
+        Velmora::Testing::Mouse mouse;
     };
 }
 
@@ -105,7 +99,7 @@ TEST (LayerBrowser, ModulesAreNumberedAcrossTypesAndTheContentFollowsOpenAndClos
     EXPECT_EQ (b.item (0).sections[2]->headerButton.getBounds(), juce::Rectangle<int> (4, 30 + 300 + 4, 272, 17));
 
     // Rows come from the create callbacks; an index outside the list adds nothing.
-    EXPECT_EQ (allRows (b.item (0).sections[2]->panel).size(), 7);
+    EXPECT_EQ (findRows (b.item (0).sections[2]->panel).size(), 7);
     b.browser.addModuleToLayer (5, "OSC");
     EXPECT_EQ (b.item (0).sections.size(), 3);
 }

@@ -10,7 +10,7 @@
 #include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -223,12 +223,7 @@ TEST_F (DockFixture, ScreenshotsOfTheEditorTabs)
             dock.tabs.setCurrentTabIndex (shot.tab);
             pumpMessages();
 
-            const auto image = dock.createComponentSnapshot (dock.getLocalBounds());
-            const auto file = Velmora::Testing::getArtefactsFolder().getChildFile (shot.file);
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+            Velmora::Testing::saveScreenshot (dock, shot.file);
         }
 
         dock.synthEditorPanel.setAudioModuleManager (nullptr);

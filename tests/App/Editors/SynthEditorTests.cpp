@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "editors/connections/ControlValueRouter.h"
 #include "editors/synth/SynthEditor.h"
@@ -244,7 +245,7 @@ TEST (SynthEditor, TheSelectedDesignElementPicksTheSettingsSection)
     }
 
     gui.setProperty (IDs::selectedComp, 2, nullptr);
-    EXPECT_EQ (allRows (page.editor.getSettingsPanel()).size(), 5);
+    EXPECT_EQ (findRows (page.editor.getSettingsPanel()).size(), 5);
     EXPECT_NE (findRow (page.editor.getSettingsPanel(), "2 - PROPERTIES", "Control Link"), nullptr);
 
     // A placed canvas component shows its own rows over a detached node.
@@ -371,5 +372,5 @@ TEST (SynthEditor, Screenshot)
     pumpMessages();
     page.editor.getLayerBrowser().getItems()[0]->sections[1]->headerButton.triggerClick();
     pumpMessages();
-    saveSnapshot (page.editor, "synth-editor-page.png");
+    Velmora::Testing::saveScreenshot (page.editor, "synth-editor-page.png");
 }

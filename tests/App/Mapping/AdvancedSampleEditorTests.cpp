@@ -3,6 +3,7 @@
 #include "GUI/ControlTestSupport.h"
 #include "Sampler/EngineRig.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "Mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "Mapping/SampleEditor/EditedSampleLink.h"
@@ -424,12 +425,7 @@ TEST (AdvancedSampleEditor, ScreenshotOfTheEditor)
     auto& editor = rig.open (900, 460);
     ASSERT_TRUE (AppTests::pumpUntil ([&editor] { return editor.isWaveformReady(); }, 5000));
 
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    const auto file = getArtefactsFolder().getChildFile ("SampleEditor.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    const auto image = saveScreenshot (editor, "SampleEditor.png");
 
     // The start marker's flag (green) and the end marker's flag (red) are drawn where they belong.
     const auto areaTop = editor.getWaveformArea().getY();

@@ -6,6 +6,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Parameters/SampleParameters.h"
 #include "Parameters/VUndoManager.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -467,16 +468,10 @@ TEST (KeyRangeComponent, ScreenshotOfTheMapWithZones)
     z.map.selectSample (1);
     z.sample (2)->setKeyRange ({ 72, 84 });
 
-    const auto image = z.map.createComponentSnapshot (z.map.getLocalBounds(), true, 1.0f);
+    const auto image = Velmora::Testing::saveScreenshot (z.map, "ZoneMap.png");
     const auto emptyGrid = image.getPixelAt (300, 100), unselected = image.getPixelAt (365, 100),
                selected = image.getPixelAt (400, 300);
     EXPECT_NE (emptyGrid, unselected);
     EXPECT_NE (emptyGrid, selected);
     EXPECT_NE (unselected, selected);
-
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("ZoneMap.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }

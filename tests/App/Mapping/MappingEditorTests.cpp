@@ -7,6 +7,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -428,10 +429,6 @@ TEST (MappingEditor, FixtureProjectShowsNumberedRowsAndItsLayerTab)
 
     page->getMidiMonitor().text = "Note on C3 (60) Velocity 100 Channel 1";
     pumpUntil ([&] { return ! page->getPropertiesMenu().needsRebuild.load(); });
-    const auto snapshot = page->createComponentSnapshot (page->getLocalBounds());
+    Velmora::Testing::saveScreenshot (*page, "mapping-page.png");
     EXPECT_EQ (page->getMidiMonitor().getShownText(), "Note on C3 (60) Velocity 100 Channel 1");
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("mapping-page.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
 }

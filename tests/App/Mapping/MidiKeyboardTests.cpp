@@ -2,6 +2,7 @@
 #include "Mapping/Keyboard/MidiKeyboard.h"
 
 #include "GUI/ControlTestSupport.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -231,12 +232,7 @@ TEST (MidiKeyboard, Screenshot)
     state.noteOn (1, 67, 1.0f);
     state.noteOn (1, 70, 1.0f);
 
-    const auto image = ControlTest::render (keyboard);
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("midi-keyboard.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    Velmora::Testing::saveScreenshot (keyboard, "midi-keyboard.png");
 }
 
 // X11's headers define names (KeyPress, None, Bool) that clash with the framework's, so they

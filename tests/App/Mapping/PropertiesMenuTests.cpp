@@ -9,6 +9,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -142,12 +143,7 @@ TEST (PropertiesMenu, ShowsItsFourSectionsAtTheFirstTick)
     EXPECT_EQ (panel.menu->getCollapseAllButton().getBounds(), juce::Rectangle<int> (110, 4, 100, 28));
     EXPECT_EQ (panel.menu->getViewport().getY(), 36);
 
-    const auto snapshot = panel.menu->createComponentSnapshot (panel.menu->getLocalBounds());
-    juce::PNGImageFormat png;
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("mapping-properties-panel.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (snapshot, out));
+    Velmora::Testing::saveScreenshot (*panel.menu, "mapping-properties-panel.png");
 }
 
 TEST (PropertiesMenu, CollapseAllAndExpandAll)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Mapping/SampleEditor/SampleAudioEdits.h"
+#include "Sampler/SamplerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+    using Velmora::Testing::sameSamples;
+
     /** One channel of `n` samples: +0.5, turning to -0.5 at each index in `flips` in turn. */
     juce::AudioBuffer<float> squareWithFlipsAt (int n, std::initializer_list<int> flips)
     {
@@ -35,19 +38,6 @@ namespace
                 buffer.setSample (ch, i, (float) (i + 1 + ch * 7) / (float) (n + 8));
 
         return buffer;
-    }
-
-    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (ch, i) != b.getSample (ch, i))
-                    return false;
-
-        return true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
 #include "GUI/ControlTestSupport.h"
+#include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
 #include "Shell/Services/FileChooserService.h"
@@ -504,15 +505,9 @@ TEST (SampleBrowser, Screenshot)
     ASSERT_TRUE (AppTests::pumpUntil ([&] { return tree.getRootItem() != nullptr && tree.getRootItem()->getNumSubItems() == 6; }));
     rig.browser->resized();
 
-    const auto image = ControlTest::render (*rig.browser);
+    const auto image = Velmora::Testing::saveScreenshot (*rig.browser, "sample-browser.png");
     const auto rowPixel = image.getPixelAt (250, rig.browser->getFileList().getY() + 24 + 12);
     EXPECT_EQ (rowPixel, juce::Colour (0xff3a3a5a)) << "the selected row is highlighted";
-
-    const auto file = Velmora::Testing::getArtefactsFolder().getChildFile ("sample-browser.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
 TEST (SampleBrowser, TheHubPreviewsThroughItsPreviewPlayer)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Settings/SettingsPanel.h"
 
@@ -65,10 +66,5 @@ TEST (SettingsPanel, HubShowsItAsPageEightOnItsDeviceManager)
     ASSERT_TRUE (pumpUntil ([&] { return panel->getDeviceSelector() != nullptr; }));
     pump (300);
 
-    const auto image = rig.hub().createComponentSnapshot (rig.hub().getLocalBounds());
-    const auto file = getArtefactsFolder().getChildFile ("settings-page.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    saveScreenshot (rig.hub(), "settings-page.png");
 }

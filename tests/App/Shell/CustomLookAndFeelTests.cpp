@@ -4,7 +4,7 @@
 
 #include "GUI/ControlTestSupport.h"
 #include "GUI/FontLibrary.h"
-#include "Support/TestEnvironment.h"
+#include "Support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -292,16 +292,10 @@ TEST (CustomLookAndFeel, ScreenshotsInBothThemePalettes)
     {
         theme.setDark (dark);
         SamplePanel panel;
-        const auto image = ControlTest::render (panel);
+        const auto image = Velmora::Testing::saveScreenshot (panel, dark ? "look-and-feel-dark.png" : "look-and-feel-light.png");
 
         EXPECT_EQ (image.getPixelAt (4, 4), theme.getColour (ThemeColour::background));
         EXPECT_EQ (image.getPixelAt (20 + 120, 20 + 40 + 16), juce::Colour (Palette::widget));   // the button fill
-
-        const auto file = Velmora::Testing::getArtefactsFolder().getChildFile (dark ? "look-and-feel-dark.png" : "look-and-feel-light.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
     theme.setDark (true);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
 #include "App/ShellRig.h"
+#include "Host/FaceWindow.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Layout/AppNavigation.h"
 
@@ -23,7 +25,6 @@ using EditorPagesTests::LogCapture;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
     const juce::Identifier componentValue ("componentValue");
 
     /** A design canvas over the project's GUI tree that selects, links and reports values as
@@ -159,25 +160,6 @@ namespace
 
         return junk;
     }
-
-    /** Presses and releases the left button over a component through the main window. */
-    void clickOn (ShellRig& rig, juce::Component& target, juce::Point<int> offset = {})
-    {
-        auto* peer = rig.window->getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto pos = rig.window->getLocalPoint (&target, target.getLocalBounds().getCentre() + offset).toFloat();
-        const auto now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
-        pump (20);
-    }
-
-    void savePng (juce::Component& component, const juce::String& name)
-    {
-        EditorPagesTests::saveSnapshot (component, name);
-    }
 }
 
 TEST (DesignWiring, DesignedControlsSetTheParameterTheirLinkNamesMappedByItsKind)
@@ -292,7 +274,9 @@ TEST (DesignWiring, AnElementClickedWhileArmedOnTheSynthPageIsConnectedToALayerM
     // A module parameter picked in the layer browser completes the connection.
     auto* pulseRow = EditorPagesTests::findRowBelow (browser.getItems()[0]->sections[0]->panel, "Pulse Width");
     ASSERT_NE (pulseRow, nullptr);
-    clickOn (rig, *pulseRow, { -pulseRow->getWidth() / 4, 0 });
+    Mouse mouse;
+    mouse.click (*pulseRow, pulseRow->getLocalBounds().getCentre() - juce::Point<int> (pulseRow->getWidth() / 4, 0));
+    pump (20);
 
     const auto link = designers.element (5)[IDs::linkID].toString();
     const auto connection = hub.getSynthEditor()->connectionManager.getConnection (link);
@@ -424,14 +408,13 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
         auto* navigation = hub.getNavigation();
         auto* dock = hub.getRightDock();
         ASSERT_TRUE (navigation != nullptr && dock != nullptr && hub.getSynthEditor() != nullptr);
-        const auto pageHeight = hub.getHeight() - bandsHeight - MainComponent::keyboardHeight;
 
         navigation->getButtonForPage (MainComponent::synthEditorPage)->triggerClick();
         pump (20);
         ASSERT_EQ (hub.getCurrentPage(), MainComponent::synthEditorPage);
         auto& layerTabs = hub.getSynthEditor()->getLayerTabs();
         EXPECT_TRUE (layerTabs.isShowing());
-        EXPECT_EQ (layerTabs.getBounds(), juce::Rectangle<int> (0, bandsHeight, 300, pageHeight));
+        EXPECT_EQ (layerTabs.getBounds(), juce::Rectangle<int> (0, bandsHeight, 300, pageHeight (hub)));
         EXPECT_EQ (dock->tabs.getCurrentTabIndex(), (int) RightDockPanel::synthEditorTab);
         EXPECT_FALSE (hub.getSynthEditor()->isVisible());
 
@@ -439,7 +422,7 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
         item.addOscButton.triggerClick();
         item.addLfoButton.triggerClick();
         pump (50);
-        savePng (hub, "main-window-synth-editor.png");
+        saveScreenshot (hub, "main-window-synth-editor.png");
 
         navigation->getButtonForPage (MainComponent::fxEditorPage)->triggerClick();
         pump (50);
@@ -448,7 +431,7 @@ TEST (DesignWiring, TheEditorPagesShowTheirDockPanelAndTheSynthLayersFillTheSide
         EXPECT_EQ (dock->tabs.getCurrentTabIndex(), (int) RightDockPanel::fxEditorTab);
         EXPECT_TRUE (dock->fxEditorPanel.isShowing());
         EXPECT_FALSE (hub.getFXEditor()->isVisible());
-        savePng (hub, "main-window-fx-editor.png");
+        saveScreenshot (hub, "main-window-fx-editor.png");
     }
 
     // A side panel component frames the layer tabs on the Synth Editor page only.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Home/HomePage.h"
 
@@ -13,16 +14,6 @@ namespace
     {
         ASSERT_TRUE (file.replaceWithText (content));
         ASSERT_TRUE (file.setLastModificationTime (modified));
-    }
-
-    void saveScreenshot (juce::Component& component, const juce::String& name)
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Shell/FakeNeighbours.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Commands/CommandTable.h"
 #include "Shell/Layout/AppNavigation.h"
@@ -18,20 +19,7 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
     constexpr int dockWidth = RightDockPanel::initialPreferredWidth;
-
-    int pageHeight (MainComponent& hub) { return hub.getHeight() - bandsHeight - MainComponent::keyboardHeight; }
-
-    void savePng (MainComponent& hub, const juce::String& name)
-    {
-        const auto image = hub.createComponentSnapshot (hub.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
 }
 
 TEST (ShellDock, TheDockShowsOnTheEditorPagesWithTheTabOfEachPage)
@@ -203,7 +191,7 @@ TEST (ShellDock, TheSampleBrowserFillsTheSidePanelOfTheSampleEditorPage)
     EXPECT_TRUE (browser->isShowing());
 
     pump (50);
-    savePng (hub, "main-window-wired.png");
+    saveScreenshot (hub, "main-window-wired.png");
 
     for (const auto page : { 0, 1, 3, 4, 6 })
     {

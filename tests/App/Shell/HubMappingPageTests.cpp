@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Commands/CommandTable.h"
 #include "Shell/Layout/AppNavigation.h"
@@ -23,7 +24,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
     constexpr int titleHeight = 30;
     constexpr int sidePanelWidth = 300;
     constexpr int dockWidth = RightDockPanel::initialPreferredWidth;
@@ -78,16 +78,6 @@ namespace
 
         return false;
     }
-
-    void savePng (juce::Component& component, const juce::String& name)
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
 }
 
 TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPanelsInTheDock)
@@ -100,8 +90,7 @@ TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPane
     // The page fills the content area between the side panel and the dock.
     EXPECT_TRUE (page.isShowing());
     EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (sidePanelWidth, bandsHeight + titleHeight,
-                                                       hub.getWidth() - sidePanelWidth - dockWidth,
-                                                       hub.getHeight() - bandsHeight - titleHeight - MainComponent::keyboardHeight));
+                                                       hub.getWidth() - sidePanelWidth - dockWidth, pageHeight (hub) - titleHeight));
 
     // One layer of three samples: three rows numbered 1 to 3, one tab, three zones.
     auto& rows = page.getSampleList().getRows();
@@ -233,7 +222,7 @@ TEST (ShellMappingPage, TheSampleEditorShowsThePagesSampleAndEverythingFitsTheWi
     page.sampleClicked (1);
     ASSERT_TRUE (pumpUntil ([&] { return editor->isWaveformReady() && ! page.getPropertiesMenu().needsRebuild.load(); }));
     pump (50);
-    savePng (hub, "main-window-mapping-page.png");
+    saveScreenshot (hub, "main-window-mapping-page.png");
 }
 
 TEST (ShellMappingPage, IncomingMidiShowsOnTheMonitorOfThePageShown)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Marketplace/Marketplace.h"
 
@@ -84,10 +85,5 @@ TEST (Marketplace, ThePageIsLaidOutAndItsControlsChangeOnlyTheirLook)
     EXPECT_EQ (card.getButton.getBounds(), juce::Rectangle<int> (12, 240, 96, 28));
     EXPECT_EQ (card.previewButton.getBounds(), juce::Rectangle<int> (112, 240, 96, 28));
 
-    const auto image = page.createComponentSnapshot (page.getLocalBounds());
-    const auto file = getArtefactsFolder().getChildFile ("marketplace-page.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    saveScreenshot (page, "marketplace-page.png");
 }

@@ -97,7 +97,7 @@ TEST (ShellNeighbours, TheHubBuildsEachNeighbourPageOnceAndShowsItAsItsPage)
 
         // Below the menu, top and navigation bars (and, on the designer's page, its title).
         const auto title = number == MainComponent::guiDesignerPage ? 30 : 0;
-        EXPECT_EQ (component->getHeight(), hub.getHeight() - 118 - title - MainComponent::keyboardHeight) << "page " << number;
+        EXPECT_EQ (component->getHeight(), pageHeight (hub) - title) << "page " << number;
     }
 
     hub.setPage (MainComponent::expansionsPage);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Shell/FakeNeighbours.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Commands/CommandTable.h"
 #include "Shell/Home/HomePage.h"
@@ -17,8 +18,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    constexpr int bandsHeight = 28 + 40 + 50;
-
     void drag (juce::Component& component, int dx)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -78,8 +77,7 @@ TEST (ShellPages, EachPageHasItsTitleSidePanelAndDockRules)
     EXPECT_TRUE (hub.getHomePage() != nullptr);
     hub.setPage (MainComponent::homePage);
     EXPECT_TRUE (hub.getHomePage()->isVisible());
-    EXPECT_EQ (hub.getHomePage()->getBounds(), juce::Rectangle<int> (0, bandsHeight, hub.getWidth(),
-                                                                     hub.getHeight() - bandsHeight - MainComponent::keyboardHeight));
+    EXPECT_EQ (hub.getHomePage()->getBounds(), juce::Rectangle<int> (0, bandsHeight, hub.getWidth(), pageHeight (hub)));
     hub.setPage (MainComponent::marketplacePage);
     EXPECT_TRUE (hub.getMarketplace()->isVisible());
     EXPECT_FALSE (hub.getHomePage()->isVisible());
@@ -97,7 +95,7 @@ TEST (ShellPages, TheSidePanelIsHiddenShownAndResizedWithinItsLimits)
     hub.setPage (MainComponent::fxEditorPage);
     ASSERT_TRUE (hub.getShowAssetBrowserButton().isVisible());
     EXPECT_EQ (hub.getShowAssetBrowserButton().getBounds(),
-               juce::Rectangle<int> (4, bandsHeight + 4, 42, hub.getHeight() - bandsHeight - MainComponent::keyboardHeight - 8));
+               juce::Rectangle<int> (4, bandsHeight + 4, 42, pageHeight (hub) - 8));
     EXPECT_EQ (neighbours.designer->component.getX(), 50);
     hub.getShowAssetBrowserButton().triggerClick();
     pump (20);
@@ -106,8 +104,7 @@ TEST (ShellPages, TheSidePanelIsHiddenShownAndResizedWithinItsLimits)
     EXPECT_EQ (panel->component.getBounds().getWidth(), 300);
     EXPECT_EQ (hub.getResizeBar()->getBounds(), juce::Rectangle<int> (300, bandsHeight, 4, panel->component.getHeight()));
     EXPECT_EQ (neighbours.designer->component.getBounds(),
-               juce::Rectangle<int> (304, bandsHeight + 30, hub.getWidth() - 304 - RightDockPanel::initialPreferredWidth,
-                                     hub.getHeight() - bandsHeight - 30 - MainComponent::keyboardHeight));
+               juce::Rectangle<int> (304, bandsHeight + 30, hub.getWidth() - 304 - RightDockPanel::initialPreferredWidth, pageHeight (hub) - 30));
 
     // The panel's "Hide" keeps it hidden on the GUI Designer page; the sample and synth editors show it again.
     panel->onToggleVisibility();
@@ -261,11 +258,6 @@ TEST (ShellPages, ScreenshotsOfEveryPage)
     {
         hub.setPage (page);
         pump (50);
-        const auto image = hub.createComponentSnapshot (hub.getLocalBounds());
-        const auto file = getArtefactsFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        saveScreenshot (hub, name);
     }
 }

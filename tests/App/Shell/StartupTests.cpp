@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
+#include "Support/ImageFiles.h"
 
 #include "Shell/Startup/DefaultGuiTemplate.h"
 #include "Shell/Startup/StartupLog.h"
@@ -153,12 +154,7 @@ TEST (ShellStartup, ScreenshotOfTheMainWindow)
 {
     ShellRig rig;
     pump (200);
-    const auto image = rig.hub().createComponentSnapshot (rig.hub().getLocalBounds());
-    const auto file = getArtefactsFolder().getChildFile ("main-window.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    saveScreenshot (rig.hub(), "main-window.png");
 }
 
 TEST (ShellStartup, AProjectWithoutAPresetGetsOneInItsOwnTree)
