@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 
@@ -16,17 +17,6 @@
 
 namespace Velmora::Testing
 {
-    /** Delivers messages until `done` holds or `limitMs` passes; returns `done()`. */
-    inline bool pumpMessagesUntil (const std::function<bool()>& done, int limitMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-        return done();
-    }
-
     /** A short generated WAV (a 440 Hz tone, 44.1 kHz, 16 bit). */
     inline bool writeToneWav (const juce::File& file, int numSamples = 2048)
     {

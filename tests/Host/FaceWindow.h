@@ -4,6 +4,7 @@
 // framework's own hit-testing, drag and click logic and modal handling decide what they reach.
 #pragma once
 
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -139,10 +140,15 @@ namespace Velmora::Testing
     inline void chooseFromDropDown (Mouse& mouse, juce::ComboBox& box, int index)
     {
         mouse.click (box, box.getLocalBounds().getCentre());
-        pumpMessages (400); // the list ignores a release in its first 250 ms
+
+        // On a loaded machine the list can take a while to open: wait for it, then past the
+        // time in which it ignores a release.
+        ASSERT_TRUE (pumpMessagesUntil ([] { return findPopupMenuWindow() != nullptr; }))
+            << "the drop-down's list did not open";
+        pumpMessages (400);
 
         auto* menu = findPopupMenuWindow();
-        ASSERT_NE (menu, nullptr) << "the drop-down's list did not open";
+        ASSERT_NE (menu, nullptr) << "the drop-down's list closed by itself";
 
         std::vector<juce::Component*> items;
 
@@ -159,6 +165,9 @@ namespace Velmora::Testing
         mouse.down (*menu, centre);
         pumpMessages (50);
         mouse.up (*menu, centre);
-        pumpMessages (300);
+
+        // The choice reaches the box once the list has closed.
+        ASSERT_TRUE (pumpMessagesUntil ([] { return findPopupMenuWindow() == nullptr; })) << "the list stayed open";
+        pumpMessages (100);
     }
 }
