@@ -15,7 +15,7 @@ using namespace AppTests;
 
 namespace
 {
-    struct PresetSpec
+    struct PresetEntry
     {
         const char* name;
         const char* category = nullptr;
@@ -26,19 +26,19 @@ namespace
     /** A project whose instrument holds the given presets (the first selected), wrapped. */
     struct Project
     {
-        explicit Project (std::initializer_list<PresetSpec> presets)
+        explicit Project (std::initializer_list<PresetEntry> presets)
         {
             auto tree = state.getChildWithName (IDs::INSTRUMENT);
             tree.removeAllChildren (nullptr);
 
-            for (const auto& spec : presets)
+            for (const auto& entry : presets)
             {
-                auto preset = createPresetState (spec.name);
+                auto preset = createPresetState (entry.name);
                 preset.appendChild (createLayerState (0, "Default Layer"), nullptr);
 
-                if (spec.category != nullptr) preset.setProperty (IDs::presetCategory, spec.category, nullptr);
-                if (spec.tags != nullptr)     preset.setProperty (IDs::presetTags, spec.tags, nullptr);
-                if (spec.source != nullptr)   preset.setProperty (IDs::presetSource, spec.source, nullptr);
+                if (entry.category != nullptr) preset.setProperty (IDs::presetCategory, entry.category, nullptr);
+                if (entry.tags != nullptr)     preset.setProperty (IDs::presetTags, entry.tags, nullptr);
+                if (entry.source != nullptr)   preset.setProperty (IDs::presetSource, entry.source, nullptr);
 
                 tree.appendChild (preset, nullptr);
             }
@@ -215,7 +215,7 @@ TEST (AppPresetBrowser, SavingMetadataKeepsWhatWasNotChanged)
     struct Case
     {
         const char* label;
-        PresetSpec preset;
+        PresetEntry preset;
         bool useEditors;                      // the "Save Metadata" button, else the double-click dialog
         const char* categoryTyped = nullptr;  // null: leave the offered text
         const char* nameTyped = nullptr;
