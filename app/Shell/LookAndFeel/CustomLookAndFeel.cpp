@@ -215,6 +215,11 @@ void CustomLookAndFeel::drawComboBox (Graphics& g, int width, int height, bool i
 
 Slider::SliderLayout CustomLookAndFeel::getSliderLayout (Slider& slider)
 {
+    // A one-value slider that asks for a text box shows its value there (the property rows,
+    // the round-robin group); without it their numbers could not be read anywhere.
+    if (slider.getTextBoxPosition() != Slider::NoTextBox && ! slider.isTwoValue() && ! slider.isThreeValue())
+        return LookAndFeel_V4::getSliderLayout (slider);
+
     Slider::SliderLayout layout;
     layout.sliderBounds = slider.getLocalBounds();
     return layout;

@@ -194,6 +194,36 @@ TEST (CustomLookAndFeel, PropertyRowsSplitIntoLabelAndContent)
     }
 }
 
+TEST (CustomLookAndFeel, OnlyOneValueSlidersThatAskForATextBoxGetOne)
+{
+    CustomLookAndFeel lookAndFeel;
+
+    const struct { const char* label; juce::Slider::SliderStyle style; juce::Slider::TextEntryBoxPosition box; bool shown; } cases[] {
+        { "property row", juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft, true },
+        { "bar row", juce::Slider::LinearBar, juce::Slider::TextBoxLeft, true },
+        { "no text box", juce::Slider::LinearHorizontal, juce::Slider::NoTextBox, false },
+        { "range row", juce::Slider::TwoValueHorizontal, juce::Slider::TextBoxLeft, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::Slider slider (c.style, c.box);
+        slider.setLookAndFeel (&lookAndFeel);
+        slider.setSize (200, 24);
+
+        const auto layout = lookAndFeel.getSliderLayout (slider);
+        EXPECT_EQ (! layout.textBoxBounds.isEmpty(), c.shown);
+
+        if (! c.shown)
+        {
+            EXPECT_EQ (layout.sliderBounds, slider.getLocalBounds());
+        }
+
+        slider.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (CustomLookAndFeel, DefaultTextUsesArialOrItsShippedStandIn)
 {
     DefaultLookAndFeel installed;
