@@ -151,13 +151,7 @@ namespace
     /** The name of the PRESET child at `position` among the PRESET children, or empty. */
     juce::String presetNameAt (const juce::ValueTree& instrumentState, int position)
     {
-        int count = 0;
-
-        for (const auto& child : instrumentState)
-            if (child.hasType (IDs::PRESET) && count++ == position)
-                return TreeValues::getString (child, IDs::presetName);
-
-        return {};
+        return TreeValues::getString (childOfTypeAt (instrumentState, IDs::PRESET, position), IDs::presetName);
     }
 }
 
