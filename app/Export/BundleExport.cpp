@@ -44,11 +44,6 @@ namespace
     }
 }
 
-juce::String ExportManager::escapeJsonString (const juce::String& text)
-{
-    return ModuleInfoJson::escape (text);
-}
-
 bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity)
 {
     const auto pluginType = options->pluginType;

@@ -25,23 +25,13 @@ juce::String ExportBuildSequence::getStatusText() const
     return dataStageRunning ? dataStage->getStatusText() : status.getStatusText();
 }
 
-double ExportBuildSequence::getProgress() const
-{
-    if (dataStageRunning)
-        return bundleShare + (1.0 - bundleShare) * dataStage->getProgress();
-
-    return status.getProgress();
-}
-
 bool ExportBuildSequence::end (bool ok, const juce::String& text)
 {
     dataStageRunning = false;
     status.setStatusText (text);
     status.setDone (ok);
 
-    if (ok)
-        status.setProgress (1.0);
-    else
+    if (! ok)
         manager.log (text);
 
     success = ok;
@@ -66,7 +56,6 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
     status.setStatusText ("Building plugin identity...");
     VelmoraPluginInfo::Data identity;
     identity.init (options.pluginName, options.companyName, options.uniqueCode);
-    status.setProgress (0.05);
 
     if (! options.quickExport && options.exportWindows)
     {
@@ -98,8 +87,6 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
             return end (false, stopped() ? juce::String ("Export failed: Export cancelled")
                                          : juce::String ("Export failed: Server export failed"));
     }
-
-    status.setProgress (bundleShare);
 
     if (stopped())
         return end (false, "Export failed: Export cancelled");

@@ -15,8 +15,8 @@
     and places the container and the zip.
 
     Runs on its own thread "ExportBuild" (`startThread`, `signalThreadShouldExit` to cancel)
-    or on the calling thread (`runSequence`). The status text, progress (0 to 1 over the whole
-    sequence) and the outcome can be read from any thread while it runs; a window polls them.
+    or on the calling thread (`runSequence`). The status text, the step, the data-file stage's
+    progress and the outcome can be read from any thread while it runs; a window polls them.
     The manager and its options must outlive the sequence and stay unchanged while it runs.
 */
 class ExportBuildSequence final : public juce::Thread
@@ -32,7 +32,6 @@ public:
     bool runSequence (const std::function<bool()>& shouldStop = {});
 
     juce::String getStatusText() const;
-    double getProgress() const;
 
     /** True once the sequence has ended (either way); `succeeded` tells which. */
     bool isFinished() const noexcept  { return finished.load(); }
@@ -50,9 +49,6 @@ public:
         record, and returns false to end the export as failed. Set before the sequence starts. */
     using RemoteStage = std::function<bool (const VelmoraPluginInfo::Data&, const std::function<bool()>& shouldStop)>;
     void setRemoteStage (RemoteStage stage) { remoteStage = std::move (stage); }
-
-    /** The share of the progress bar the bundle takes before the data-file stage. */
-    static constexpr double bundleShare = 0.2;
 
 private:
     bool end (bool ok, const juce::String& text);

@@ -107,9 +107,6 @@ public:
     /** Writes the bundle unpacked into `folder` (created when missing): folder/<name>.vst3. */
     bool exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity);
 
-    /** JSON string escaping as the module information file uses it. */
-    static juce::String escapeJsonString (const juce::String& text);
-
 private:
     void showSettingsWindow (juce::Component* parent);
     void showSettingsModal();

@@ -14,9 +14,6 @@
 
 namespace
 {
-    /** Set on a host's thread while it restores a state there (see setStateInformation). */
-    thread_local bool isRestoringOffMessageThread = false;
-
     const juce::Identifier stateType { "Velmora_Plugin_State" };
     const juce::Identifier paramNodeType { "PARAM" };
     const juce::Identifier paramIdProperty { "id" };
@@ -151,13 +148,7 @@ namespace
     /** The name of the PRESET child at `position` among the PRESET children, or empty. */
     juce::String presetNameAt (const juce::ValueTree& instrumentState, int position)
     {
-        int count = 0;
-
-        for (const auto& child : instrumentState)
-            if (child.hasType (IDs::PRESET) && count++ == position)
-                return TreeValues::getString (child, IDs::presetName);
-
-        return {};
+        return TreeValues::getString (childOfTypeAt (instrumentState, IDs::PRESET, position), IDs::presetName);
     }
 }
 
@@ -587,7 +578,7 @@ void VelmorAudioProcessor::parameterArrived (int index) noexcept
 {
     // A sync moving the parameter to the preset's value, or a restore that the message
     // thread will write into its own preset: nothing to write back.
-    if (isSyncingOnThisThread() || isRestoringOffMessageThread)
+    if (isSyncingOnThisThread() || restoringThread.load() == juce::Thread::getCurrentThreadId())
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -875,7 +866,8 @@ void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // writes them into it.
     stateHandOff.setPendingRestore (saved);
 
-    const juce::ScopedValueSetter<bool> notForThePreset (isRestoringOffMessageThread, true);
+    const auto previousRestoringThread = restoringThread.exchange (juce::Thread::getCurrentThreadId());
+    const juce::ScopeGuard notForThePreset { [&] { restoringThread.store (previousRestoringThread); } };
     applySavedParameters (saved);
 }
 

@@ -195,6 +195,7 @@ private:
     void writePendingChangesInto (juce::ValueTree& project) const;
     void applySavedParameters (const juce::ValueTree& savedState);
     std::atomic<juce::Thread::ThreadID> syncingThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> restoringThread { nullptr }; // a host's thread restoring a state off the message thread
 
     // Meters: the ring is written by the audio thread; the ramps live on the message thread and
     // fall by the number of samples rendered since the last read.

@@ -232,13 +232,13 @@ TEST (BundleExport, JsonStringsAreEscaped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        EXPECT_EQ (ExportManager::escapeJsonString (c.text), c.expected);
+        EXPECT_EQ (ModuleInfoJson::escape (c.text), c.expected);
 
         // Escaped ASCII text parses back to the same text (the framework's parser reads
         // \u escapes above 127 its own way, so those cases are checked by their escapes alone).
         if (c.text.toUTF8().sizeInBytes() == (size_t) c.text.length() + 1)
         {
-            EXPECT_EQ (juce::JSON::parse ("{ \"k\": \"" + ExportManager::escapeJsonString (c.text) + "\" }")["k"].toString(), c.text);
+            EXPECT_EQ (juce::JSON::parse ("{ \"k\": \"" + ModuleInfoJson::escape (c.text) + "\" }")["k"].toString(), c.text);
         }
     }
 }

@@ -31,7 +31,6 @@ TEST (ExportEndToEnd, AnExportedInstrumentLoadsUnderItsNameAndPlaysItsSamples)
     ASSERT_TRUE (sequence.waitForThreadToExit (120000));
     ASSERT_TRUE (sequence.succeeded()) << sequence.getStatusText() << "\n" << manager.getMemoryLog().getBuffer();
     EXPECT_EQ (sequence.getStatusText(), "Export complete!");
-    EXPECT_EQ (sequence.getProgress(), 1.0);
 
     const auto zip = exportFolder.getChildFile ("Alpha_VST3.zip");
     ASSERT_TRUE (zip.existsAsFile());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Export/ServerExportClient.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
 #include <juce_events/juce_events.h>
@@ -91,16 +92,6 @@ namespace Velmora::Testing
     /** Runs the message loop until `condition` holds or `timeoutMs` has passed. */
     inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
+        return pumpMessagesUntil (condition, timeoutMs);
     }
 }
