@@ -101,25 +101,12 @@ void RightDockPanel::handleConnectToggle (juce::Button& clicked)
 
     const auto on = clicked.getToggleState();
 
-    if (&clicked == &fxConnectButton && connectMode != ConnectMode::fxEditor)
-    {
-        connectMode = ConnectMode::fxEditor;
-        refreshConnectButtons();
-    }
-    else if (&clicked == &synthConnectButton && connectMode != ConnectMode::synthEditor)
-    {
-        connectMode = ConnectMode::synthEditor;
-        refreshConnectButtons();
-    }
+    if (&clicked == &fxConnectButton)
+        setConnectMode (ConnectMode::fxEditor);
+    else if (&clicked == &synthConnectButton)
+        setConnectMode (ConnectMode::synthEditor);
 
-    if (on == connectArmed)
-        return;
-
-    connectArmed = on;
-    refreshConnectButtons();
-
-    if (onConnectModeChanged)
-        onConnectModeChanged (connectArmed, connectMode);
+    setConnectArmed (on);
 }
 
 void RightDockPanel::refreshConnectButtons()

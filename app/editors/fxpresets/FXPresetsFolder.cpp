@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/fxpresets/FXPresetsFolder.h"
 
+#include "Utils/Platform.h"
+
 namespace
 {
     constexpr int maxFoldersSearched = 7; // the start folder and up to six ancestors
@@ -58,7 +60,7 @@ juce::File findFXPresetsFolder (const juce::File& startFolder, const juce::File&
 
 juce::File getFXPresetsFolder (const juce::String& productName, const juce::String& subFolder)
 {
-    const auto executableFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto executableFolder = Velmora::Platform::getExecutableFile().getParentDirectory();
+    const auto documents = Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments);
     return findFXPresetsFolder (executableFolder, documents, productName, subFolder);
 }

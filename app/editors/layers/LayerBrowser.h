@@ -115,7 +115,6 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::TextButton& getAddLayerButton() noexcept { return addLayerButton; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
-    bool isRegistered (juce::Component* component) const { return registeredComponents.count (component) > 0; }
 
     std::function<void (const juce::String& layerName)> onLayerAdded;
     std::function<void (int layerIndex)> onLayerDeleted;

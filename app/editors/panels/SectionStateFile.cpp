@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/panels/SectionStateFile.h"
 
+#include "Utils/Platform.h"
+
 namespace SectionStateFile
 {
 juce::File getFile (const juce::String& panelFolder)
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    return Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
         .getChildFile ("Velmora")
         .getChildFile (panelFolder)
         .getChildFile ("section_state.txt");

@@ -71,14 +71,12 @@ public:
     explicit TagListModel (AppPresetBrowser& o) : TextListModel (o, &AppPresetBrowser::tagRowSelected, 0.35f) {}
 };
 
-/** `rows` holds the preset names, parallel to `presetIndices`. */
+/** `rows` holds the preset names, parallel to the browser's `filteredIndices`. */
 class AppPresetBrowser::PresetListModel : public TextListModel
 {
 public:
     explicit PresetListModel (AppPresetBrowser& o) : TextListModel (o, &AppPresetBrowser::presetRowSelected, 0.3f) {}
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override { owner->editPresetMetadata (row); }
-
-    juce::Array<int> presetIndices;
 };
 
 //==============================================================================
@@ -116,8 +114,14 @@ AppPresetBrowser::AppPresetBrowser (InstrumentParameters& i, juce::ValueTree sou
         createPresetInCurrentLocation (makeUniquePresetName ("New Preset"), getEffectiveCategory(),
                                        getEffectiveFolder(), activeTag);
     };
-    newCategoryButton.onClick = [this] { showNewCategoryDialog(); };
-    newFolderButton.onClick = [this] { showNewFolderDialog(); };
+    newCategoryButton.onClick = [this]
+    {
+        showNewNameDialog ("Category", categories, IDs::userPresetCategories, currentCategory, allCategory);
+    };
+    newFolderButton.onClick = [this]
+    {
+        showNewNameDialog ("Folder", folders, IDs::userPresetFolders, currentFolder, {});
+    };
     saveMetadataButton.onClick = [this]
     {
         if (auto* preset = getPreset (selectedPresetIndex))
@@ -246,8 +250,6 @@ void AppPresetBrowser::refreshLists()
     categories.clear();
     folders.clear();
     allTags.clear();
-    categoryPresets.clear();
-    categoryPresetNames.clear();
     categoryFolders.clear();
     categoryFolderPresets.clear();
     categoryFolderPresetNames.clear();
@@ -284,8 +286,6 @@ void AppPresetBrowser::refreshLists()
         for (const auto& category : { c, allCategory })
         {
             categoryFolders[category].addIfNotAlreadyThere (f, false);
-            categoryPresets[category].add (i);
-            categoryPresetNames[category].add (name);
             categoryFolderPresets[category][f].add (i);
             categoryFolderPresetNames[category][f].add (name);
 
@@ -425,7 +425,6 @@ void AppPresetBrowser::filterPresets()
     }
 
     filteredIndices = keptIndices;
-    presetModel->presetIndices = keptIndices;
     presetModel->rows = keptNames;
 
     // Deselecting reports "no row" to the model; keep the browser's own selection.
@@ -523,6 +522,17 @@ void AppPresetBrowser::addToUserList (const juce::Identifier& property, const ju
     PresetMetadata::addToUserList (instrument.getInstrumentState(), property, value);
 }
 
+void AppPresetBrowser::storePresetPlace (juce::ValueTree& state, const juce::String& category,
+                                         const juce::String& folder, const juce::String& tags)
+{
+    addToUserList (IDs::userPresetCategories, category);
+    addToUserList (IDs::userPresetFolders, folder);
+
+    state.setProperty (IDs::presetCategory, category, nullptr);
+    state.setProperty (IDs::presetFolder, folder, nullptr);
+    state.setProperty (IDs::presetTags, tags, nullptr);
+}
+
 juce::String AppPresetBrowser::makeUniquePresetName (const juce::String& base) const
 {
     return makeUniqueName (base, instrument.getPresetNames());
@@ -547,13 +557,8 @@ void AppPresetBrowser::createPresetInCurrentLocation (const juce::String& name, 
     if (folder.isEmpty())
         folder = getEffectiveFolder();
 
-    addToUserList (IDs::userPresetCategories, category);
-    addToUserList (IDs::userPresetFolders, folder);
-
     auto state = preset->getPresetState();
-    state.setProperty (IDs::presetCategory, category, nullptr);
-    state.setProperty (IDs::presetFolder, folder, nullptr);
-    state.setProperty (IDs::presetTags, tags, nullptr);
+    storePresetPlace (state, category, folder, tags);
     state.setProperty (IDs::presetSource, userCategory, nullptr);
 
     instrument.selectPreset (index);
@@ -573,13 +578,8 @@ void AppPresetBrowser::savePresetMetadata (PresetParameters* preset, const juce:
 
     preset->setPresetName (name);
 
-    addToUserList (IDs::userPresetCategories, category);
-    addToUserList (IDs::userPresetFolders, folder);
-
     auto state = preset->getPresetState();
-    state.setProperty (IDs::presetCategory, category, nullptr);
-    state.setProperty (IDs::presetFolder, folder, nullptr);
-    state.setProperty (IDs::presetTags, tags, nullptr);
+    storePresetPlace (state, category, folder, tags);
 
     if (! state.hasProperty (IDs::presetSource))
         state.setProperty (IDs::presetSource, userCategory, nullptr);
@@ -645,44 +645,26 @@ void AppPresetBrowser::editPresetMetadata (int row)
     });
 }
 
-void AppPresetBrowser::showNewCategoryDialog()
+void AppPresetBrowser::showNewNameDialog (const juce::String& kind, const juce::StringArray& taken,
+                                          const juce::Identifier& property, juce::String& current,
+                                          const juce::String& reserved)
 {
-    const auto defaultName = makeUniqueName ("New Category", categories);
-    auto dialog = PresetBrowserDialogs::makeNameDialog ("New Category", "Create a category", "Category Name:", defaultName);
+    const auto defaultName = makeUniqueName ("New " + kind, taken);
+    auto dialog = PresetBrowserDialogs::makeNameDialog ("New " + kind, "Create a " + kind.toLowerCase(),
+                                                        kind + " Name:", defaultName);
 
-    showDialog (std::move (dialog), [this, defaultName] (juce::AlertWindow& window, int result)
+    showDialog (std::move (dialog), [this, defaultName, property, &current, reserved] (juce::AlertWindow& window, int result)
     {
         if (result != 1)
             return;
 
         auto name = window.getTextEditorContents ("name").trim();
 
-        if (name.isEmpty() || name == allCategory)
+        if (name.isEmpty() || name == reserved)
             name = defaultName;
 
-        addToUserList (IDs::userPresetCategories, name);
-        currentCategory = name;
-        refreshLists();
-    });
-}
-
-void AppPresetBrowser::showNewFolderDialog()
-{
-    const auto defaultName = makeUniqueName ("New Folder", folders);
-    auto dialog = PresetBrowserDialogs::makeNameDialog ("New Folder", "Create a folder", "Folder Name:", defaultName);
-
-    showDialog (std::move (dialog), [this, defaultName] (juce::AlertWindow& window, int result)
-    {
-        if (result != 1)
-            return;
-
-        auto name = window.getTextEditorContents ("name").trim();
-
-        if (name.isEmpty())
-            name = defaultName;
-
-        addToUserList (IDs::userPresetFolders, name);
-        currentFolder = name;
+        addToUserList (property, name);
+        current = name;
         refreshLists();
     });
 }

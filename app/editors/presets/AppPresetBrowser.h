@@ -117,8 +117,10 @@ private:
     void paintRow (juce::Graphics& g, const juce::String& text, int width, int height,
                    bool selected, float selectedAlpha) const;
 
-    void showNewCategoryDialog();
-    void showNewFolderDialog();
+    /** "New Category" / "New Folder": asks for a name (an empty or `reserved` one takes a
+        unique default), adds it to the instrument's user list and shows it. */
+    void showNewNameDialog (const juce::String& kind, const juce::StringArray& taken,
+                            const juce::Identifier& property, juce::String& current, const juce::String& reserved);
     void showDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onResult);
 
     juce::String getEffectiveCategory() const;
@@ -126,6 +128,9 @@ private:
     PresetParameters* getPreset (int index) const;
     juce::StringArray getUserList (const juce::Identifier& property) const;
     void addToUserList (const juce::Identifier& property, const juce::String& value);
+    /** Writes a preset's category, folder and tags and lists the category and folder as the user's. */
+    void storePresetPlace (juce::ValueTree& state, const juce::String& category, const juce::String& folder,
+                           const juce::String& tags);
     juce::String makeUniquePresetName (const juce::String& base) const;
     juce::ValueTree findProjectDialogStyles() const;
 
@@ -147,8 +152,6 @@ private:
 
     juce::StringArray categories, folders, allTags, visibleTags;
 
-    std::map<juce::String, juce::Array<int>> categoryPresets;
-    std::map<juce::String, juce::StringArray> categoryPresetNames;
     std::map<juce::String, juce::StringArray> categoryFolders;
     std::map<juce::String, std::map<juce::String, juce::Array<int>>> categoryFolderPresets;
     std::map<juce::String, std::map<juce::String, juce::StringArray>> categoryFolderPresetNames;

@@ -107,21 +107,10 @@ void PresetManager::confirmAddPreset()
     confirmWindow->addButton ("Add Preset", 1, juce::KeyPress (juce::KeyPress::returnKey));
     confirmWindow->addTextEditor ("Preset name", "New Preset", {});
 
-    juce::Component::SafePointer<PresetManager> safeThis (this);
-    auto* window = confirmWindow.get();
-    const auto generation = ++confirmGeneration;
-    confirmWindow->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, window, generation] (int result)
+    showConfirmWindow ([this] (juce::AlertWindow& window)
     {
-        // A window replaced or deleted meanwhile answers nothing.
-        if (safeThis == nullptr || safeThis->confirmGeneration != generation || safeThis->confirmWindow == nullptr)
-            return;
-
-        if (result == 1)
-            safeThis->instrument.addPreset (window->getTextEditorContents ("Preset name"));
-
-        window->exitModalState (result);
-        window->setVisible (false);
-    }), false);
+        instrument.addPreset (window.getTextEditorContents ("Preset name"));
+    });
 }
 
 void PresetManager::confirmRemovePreset()
@@ -137,17 +126,22 @@ void PresetManager::confirmRemovePreset()
     confirmWindow->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     confirmWindow->addButton ("Remove Preset", 1);
 
+    showConfirmWindow ([this] (juce::AlertWindow&) { instrument.removeCurrentPreset(); });
+}
+
+void PresetManager::showConfirmWindow (std::function<void (juce::AlertWindow&)> onConfirm)
+{
     juce::Component::SafePointer<PresetManager> safeThis (this);
     auto* window = confirmWindow.get();
     const auto generation = ++confirmGeneration;
-    confirmWindow->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, window, generation] (int result)
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, window, generation, onConfirm] (int result)
     {
         // A window replaced or deleted meanwhile answers nothing.
         if (safeThis == nullptr || safeThis->confirmGeneration != generation || safeThis->confirmWindow == nullptr)
             return;
 
         if (result == 1)
-            safeThis->instrument.removeCurrentPreset();
+            onConfirm (*window);
 
         window->exitModalState (result);
         window->setVisible (false);

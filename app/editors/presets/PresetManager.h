@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /** A small panel over the open instrument's presets: a title, a combo box that shows and
@@ -56,6 +57,8 @@ private:
 
     void listenToCurrentPreset();
     std::unique_ptr<juce::AlertWindow> makeConfirmWindow (const juce::String& title, const juce::String& message);
+    /** Shows `confirmWindow` modally; its button 1 runs `onConfirm` while this manager lives. */
+    void showConfirmWindow (std::function<void (juce::AlertWindow&)> onConfirm);
 
     InstrumentParameters& instrument;
     juce::Label titleLabel;

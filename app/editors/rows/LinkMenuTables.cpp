@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/rows/LinkMenuTables.h"
 
+#include "editors/layers/LayerModules.h"
+
 #include "Parameters/ParameterTables.h"
 
 namespace
@@ -53,15 +55,10 @@ const std::vector<LinkMenuCategory>& getLinkMenuCategories()
 
 juce::StringArray getLayerModuleParameterIDs (const juce::String& moduleType)
 {
-    if (moduleType == "OSC")
-        return { "synthEnabled", "synthWaveform", "synthPulseWidth", "synthDetune",
-                 "synthUnison", "synthSpread", "synthPhase", "synthPan" };
+    juce::StringArray ids;
 
-    if (moduleType == "LFO")
-        return { "lfoType", "lfoRate", "lfoDepth", "lfoRouting" };
+    for (const auto& property : LayerModules::getProperties (moduleType))
+        ids.add (property.id.toString());
 
-    if (moduleType == "ARP")
-        return { "arpMode", "arpSpeed", "arpOctaves", "arpGate", "arpSwing", "arpSteps", "arpPattern" };
-
-    return {};
+    return ids;
 }

@@ -68,7 +68,6 @@ public:
     /** Sets both thumbs from the two values (an absent one shows the range's end), without
         notification. */
     void refresh() override;
-    void refreshValues() { refresh(); }
 
     double getMinValue() const { return slider.getMinValue(); }
     double getMaxValue() const { return slider.getMaxValue(); }

@@ -8,16 +8,6 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 
-namespace
-{
-    struct ScopedFlag
-    {
-        explicit ScopedFlag (bool& f) : flag (f) { flag = true; }
-        ~ScopedFlag() { flag = false; }
-        bool& flag;
-    };
-}
-
 SynthLayerList::LayerEntry::LayerEntry (const juce::String& id, const juce::String& name, const juce::ValueTree& layerState)
     : layerId (id), layerName (name), state (layerState), panel (name)
 {
@@ -86,7 +76,7 @@ void SynthLayerList::addLayer (const juce::String& name)
 
     if (preset.isValid() && ! preset.getChildWithProperty (IDs::layerId, layerId).isValid())
     {
-        const ScopedFlag changing (changingPreset);
+        const juce::ScopedValueSetter<bool> changing (changingPreset, true);
         preset.appendChild (layer, nullptr);
     }
 }
@@ -114,7 +104,7 @@ SynthLayerList::Removal SynthLayerList::removeLayer (int index)
         }
 
         {
-            const ScopedFlag changing (changingPreset);
+            const juce::ScopedValueSetter<bool> changing (changingPreset, true);
             preset->removeLayer (position);
         }
 

@@ -65,7 +65,6 @@ public:
     juce::Array<juce::ValueTree> getLayerTrees() const;
     int size() const noexcept { return entries.size(); }
     LayerEntry* operator[] (int index) const noexcept { return entries[index]; }
-    int getNextLayerNumber() const noexcept { return nextLayerNumber; }
 
     /** True while the list itself changes the preset's children. */
     bool isChangingPreset() const noexcept { return changingPreset; }
