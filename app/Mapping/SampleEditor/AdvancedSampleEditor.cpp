@@ -93,8 +93,8 @@ void AdvancedSampleEditor::setupControls()
 
     loopStartSlider.setValue (0.0, juce::dontSendNotification);
     loopEndSlider.setValue (1.0, juce::dontSendNotification);
-    loopStartSlider.onValueChange = [this] { loopStartChanged(); };
-    loopEndSlider.onValueChange = [this] { loopEndChanged(); };
+    loopStartSlider.onValueChange = [this] { loopMarkerChanged (true); };
+    loopEndSlider.onValueChange = [this] { loopMarkerChanged (false); };
 
     rrGroupSlider.setRange (1.0, 16.0, 1.0);
     rrGroupSlider.setValue (1.0, juce::dontSendNotification);
@@ -262,7 +262,7 @@ void AdvancedSampleEditor::refreshRoundRobinLabel()
 }
 
 //==============================================================================
-void AdvancedSampleEditor::loopStartChanged()
+void AdvancedSampleEditor::loopMarkerChanged (bool startMarker)
 {
     auto* sample = getSelectedSample();
     const int n = numSamples();
@@ -274,24 +274,11 @@ void AdvancedSampleEditor::loopStartChanged()
     const int s = SampleAudioEdits::fractionToSample (n, loopStartSlider.getValue());
     const int e = SampleAudioEdits::fractionToSample (n, loopEndSlider.getValue());
     sample->setLoopRange ({ s, juce::jmax (s, e) });
+
+    // The playback range follows the marker that moved.
     const auto playback = sample->getPlaybackRange();
-    sample->setPlaybackRange ({ s, juce::jmax (s, playback.getEnd()) });
-    waveformViewport.repaint();
-}
-
-void AdvancedSampleEditor::loopEndChanged()
-{
-    auto* sample = getSelectedSample();
-    const int n = numSamples();
-
-    if (sample == nullptr || n == 0)
-        return;
-
-    const int s = SampleAudioEdits::fractionToSample (n, loopStartSlider.getValue());
-    const int e = SampleAudioEdits::fractionToSample (n, loopEndSlider.getValue());
-    sample->setLoopRange ({ s, juce::jmax (s, e) });
-    const auto playback = sample->getPlaybackRange();
-    sample->setPlaybackRange ({ playback.getStart(), juce::jmax (playback.getStart(), e) });
+    sample->setPlaybackRange (startMarker ? juce::Range<int> { s, juce::jmax (s, playback.getEnd()) }
+                                          : juce::Range<int> { playback.getStart(), juce::jmax (playback.getStart(), e) });
     waveformViewport.repaint();
 }
 

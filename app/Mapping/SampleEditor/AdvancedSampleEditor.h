@@ -125,8 +125,7 @@ private:
     int numSamples() const noexcept { return audioBuffer.getNumSamples(); }
 
     // Handlers.
-    void loopStartChanged();
-    void loopEndChanged();
+    void loopMarkerChanged (bool startMarker);
     void roundRobinChanged();
     void loopToggled();
     void play();
