@@ -343,12 +343,16 @@ void AdvancedSampleEditor::snapMarkerToZeroCrossing (bool startMarker)
 
     auto& slider = startMarker ? loopStartSlider : loopEndSlider;
     const int index = SampleAudioEdits::fractionToSample (n, slider.getValue());
-    const double f = (double) SampleAudioEdits::nearestZeroCrossing (audioBuffer, index) / n;
+    moveMarker (startMarker, (double) SampleAudioEdits::nearestZeroCrossing (audioBuffer, index) / n);
+}
 
+void AdvancedSampleEditor::moveMarker (bool startMarker, double fraction)
+{
+    // A marker stops short of the other one: the loop never closes up.
     if (startMarker)
-        loopStartSlider.setValue (juce::jlimit (0.0, loopEndSlider.getValue() - minimumMarkerGap, f), juce::sendNotificationAsync);
+        loopStartSlider.setValue (juce::jlimit (0.0, loopEndSlider.getValue() - minimumMarkerGap, fraction), juce::sendNotificationAsync);
     else
-        loopEndSlider.setValue (juce::jlimit (loopStartSlider.getValue() + minimumMarkerGap, 1.0, f), juce::sendNotificationAsync);
+        loopEndSlider.setValue (juce::jlimit (loopStartSlider.getValue() + minimumMarkerGap, 1.0, fraction), juce::sendNotificationAsync);
 }
 
 //==============================================================================

@@ -132,6 +132,8 @@ private:
     void stop();
     void autoLoop();
     void snapMarkerToZeroCrossing (bool startMarker);
+    /** Puts a loop marker at `fraction`, kept at least minimumMarkerGap from the other one. */
+    void moveMarker (bool startMarker, double fraction);
 
     /** Runs `edit` on a copy of the audio; when it changed something, writes the copy as a new
         file and points the sample at it. The shown audio changes only once that succeeded. */
