@@ -293,10 +293,8 @@ void AdvancedSampleEditor::roundRobinChanged()
 
 void AdvancedSampleEditor::loopToggled()
 {
-    loopToggleState = loopButton.getToggleState();
-
     if (auto* sample = getSelectedSample())
-        sample->setLoopMode (loopToggleState ? LoopMode::forward : LoopMode::no_loop);
+        sample->setLoopMode (loopButton.getToggleState() ? LoopMode::forward : LoopMode::no_loop);
 }
 
 void AdvancedSampleEditor::play()

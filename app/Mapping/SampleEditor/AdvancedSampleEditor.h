@@ -163,7 +163,6 @@ private:
     juce::AudioThumbnail thumbnail { thumbnailSamplesPerPixel, formatManager, thumbnailCache };
 
     bool draggingStart = false, draggingEnd = false;
-    bool loopToggleState = false;
 
     juce::Array<juce::ValueTree> editedSamples; // SAMPLE nodes whose file this editor replaced
     bool writingEdit = false;
