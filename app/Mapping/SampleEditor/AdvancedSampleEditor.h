@@ -84,9 +84,7 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     bool isSampleUnreadable() const noexcept { return sampleUnreadable; }
     const juce::String& getStatusText() const noexcept { return statusText; }
-    int getSelectedLayerIndex() const noexcept { return selectedLayerIndex; }
     int getSelectedSampleIndex() const noexcept { return selectedSampleIndex; }
-    const juce::File& getEditedSamplesFolder() const noexcept { return writer.getFolder(); }
     WaveformViewport& getWaveformArea() noexcept { return waveformViewport; }
     /** True once the waveform picture of the shown file has been read completely. */
     bool isWaveformReady() const { return thumbnail.getNumChannels() > 0 && thumbnail.isFullyLoaded(); }
