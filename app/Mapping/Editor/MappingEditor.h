@@ -94,7 +94,6 @@ public:
     SampleList& getSampleList() noexcept           { return sampleList; }
     KeyRangeComponent& getZoneMap() noexcept       { return keyRangeComponent; }
     AdvancedSampleEditor& getSampleEditor() noexcept { return *advancedSampleEditor; }
-    const juce::PopupMenu& getLayerActionsMenu() const noexcept { return layerActionsMenu; }
     juce::TextButton* getButton (const juce::String& text) const;
     juce::AlertWindow* getPasteAlert() const noexcept       { return pasteAlert.get(); }
     juce::AlertWindow* getImportProblemAlert() const noexcept { return importProblemAlert.get(); }
@@ -104,9 +103,7 @@ public:
     int getSelectedLayer() const noexcept { return selectedLayer; }
     int getSelectedSample() const noexcept;
     const std::vector<int>& getMultiSelection() const noexcept { return multiSelection; }
-    int getCopiedSampleIndex() const noexcept { return copiedSampleIndex; }
     float getZoom() const noexcept { return zoom; }
-    int getLastAssignedNote() const noexcept { return lastAssignedNote; }
     bool isDragHovering() const noexcept { return dragHover; }
 
     // Component

@@ -47,32 +47,9 @@ void MidiKeyboard::mouseDown (const juce::MouseEvent& event)
     juce::MidiKeyboardComponent::mouseDown (event);
 }
 
-void MidiKeyboard::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
-                                  bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
+juce::Colour MidiKeyboard::keyFill (juce::Colour base, int midiNoteNumber, bool isDown, bool isOver) const
 {
-    // Let the framework draw the label and lines over a transparent key, then put the fill
-    // underneath: only the fill differs from the framework's drawing.
-    auto fill = juce::Colours::transparentWhite;
-
-    if (isDown)
-        fill = findColour (keyDownOverlayColourId);
-
-    if (midiNoteNumber == highlightedNote)
-        fill = juce::Colour (highlightColourArgb);
-
-    if (isOver)
-        fill = fill.overlaidWith (findColour (mouseOverKeyOverlayColourId));
-
-    g.setColour (fill);
-    g.fillRect (area);
-
-    juce::MidiKeyboardComponent::drawWhiteNote (midiNoteNumber, g, area, false, false, lineColour, textColour);
-}
-
-void MidiKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
-                                  bool isDown, bool isOver, juce::Colour noteFillColour)
-{
-    auto fill = noteFillColour;
+    auto fill = base;
 
     if (isDown)
         fill = fill.overlaidWith (findColour (keyDownOverlayColourId));
@@ -83,6 +60,24 @@ void MidiKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce::R
     if (isOver)
         fill = fill.overlaidWith (findColour (mouseOverKeyOverlayColourId));
 
+    return fill;
+}
+
+void MidiKeyboard::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
+                                  bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
+{
+    // Let the framework draw the label and lines over a transparent key, then put the fill
+    // underneath: only the fill differs from the framework's drawing.
+    g.setColour (keyFill (juce::Colours::transparentWhite, midiNoteNumber, isDown, isOver));
+    g.fillRect (area);
+
+    juce::MidiKeyboardComponent::drawWhiteNote (midiNoteNumber, g, area, false, false, lineColour, textColour);
+}
+
+void MidiKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
+                                  bool isDown, bool isOver, juce::Colour noteFillColour)
+{
+    const auto fill = keyFill (noteFillColour, midiNoteNumber, isDown, isOver);
     g.setColour (fill);
     g.fillRect (area);
 

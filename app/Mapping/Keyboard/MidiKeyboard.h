@@ -50,6 +50,10 @@ protected:
                         bool isDown, bool isOver, juce::Colour noteFillColour) override;
 
 private:
+    /** A key's fill: `base` under the pressed overlay, replaced by the highlight, under the
+        mouse-over overlay. */
+    juce::Colour keyFill (juce::Colour base, int midiNoteNumber, bool isDown, bool isOver) const;
+
     int highlightedNote = -1;
     juce::ListenerList<Listener> listeners;
 

@@ -56,7 +56,7 @@ SampleBrowser::SampleBrowser()
     addAndMakeVisible (treeViewport);
 
     listModel = std::make_unique<FileListModel> (*this);
-    fileList = std::make_unique<FileListBox> (*this, *listModel);
+    fileList = std::make_unique<FileListBox> (*listModel);
     fileList->setMultipleSelectionEnabled (true);
     fileList->setRowHeight (FileListModel::rowHeight);
     fileList->setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff1a1a1a));

@@ -76,9 +76,7 @@ public:
 
     juce::ListBox& getFileList() noexcept;
     juce::FileTreeComponent& getFolderTree() noexcept          { return *folderTree; }
-    juce::Viewport& getTreeViewport() noexcept                 { return treeViewport; }
     juce::TextButton& getImportButton() noexcept               { return importButton; }
-    juce::TextButton& getNewFolderButton() noexcept            { return newFolderButton; }
     juce::TextButton& getUpButton() noexcept                   { return upButton; }
     juce::ToggleButton& getPreviewToggle() noexcept            { return previewToggle; }
 

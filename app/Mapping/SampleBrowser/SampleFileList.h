@@ -23,14 +23,9 @@ private:
     SampleBrowser* browser;
 };
 
-/** The sample browser's file list; a plain list box that knows its panel. */
+/** The sample browser's file list: a plain list box over its model. */
 class SampleBrowser::FileListBox final : public juce::ListBox
 {
 public:
-    FileListBox (SampleBrowser& owner, FileListModel& model) : juce::ListBox ("Sample files", &model), browser (&owner) {}
-
-    SampleBrowser& getBrowser() const noexcept { return *browser; }
-
-private:
-    SampleBrowser* browser;
+    explicit FileListBox (FileListModel& model) : juce::ListBox ("Sample files", &model) {}
 };

@@ -93,8 +93,8 @@ void AdvancedSampleEditor::setupControls()
 
     loopStartSlider.setValue (0.0, juce::dontSendNotification);
     loopEndSlider.setValue (1.0, juce::dontSendNotification);
-    loopStartSlider.onValueChange = [this] { loopStartChanged(); };
-    loopEndSlider.onValueChange = [this] { loopEndChanged(); };
+    loopStartSlider.onValueChange = [this] { loopMarkerChanged (true); };
+    loopEndSlider.onValueChange = [this] { loopMarkerChanged (false); };
 
     rrGroupSlider.setRange (1.0, 16.0, 1.0);
     rrGroupSlider.setValue (1.0, juce::dontSendNotification);
@@ -262,7 +262,7 @@ void AdvancedSampleEditor::refreshRoundRobinLabel()
 }
 
 //==============================================================================
-void AdvancedSampleEditor::loopStartChanged()
+void AdvancedSampleEditor::loopMarkerChanged (bool startMarker)
 {
     auto* sample = getSelectedSample();
     const int n = numSamples();
@@ -274,24 +274,11 @@ void AdvancedSampleEditor::loopStartChanged()
     const int s = SampleAudioEdits::fractionToSample (n, loopStartSlider.getValue());
     const int e = SampleAudioEdits::fractionToSample (n, loopEndSlider.getValue());
     sample->setLoopRange ({ s, juce::jmax (s, e) });
+
+    // The playback range follows the marker that moved.
     const auto playback = sample->getPlaybackRange();
-    sample->setPlaybackRange ({ s, juce::jmax (s, playback.getEnd()) });
-    waveformViewport.repaint();
-}
-
-void AdvancedSampleEditor::loopEndChanged()
-{
-    auto* sample = getSelectedSample();
-    const int n = numSamples();
-
-    if (sample == nullptr || n == 0)
-        return;
-
-    const int s = SampleAudioEdits::fractionToSample (n, loopStartSlider.getValue());
-    const int e = SampleAudioEdits::fractionToSample (n, loopEndSlider.getValue());
-    sample->setLoopRange ({ s, juce::jmax (s, e) });
-    const auto playback = sample->getPlaybackRange();
-    sample->setPlaybackRange ({ playback.getStart(), juce::jmax (playback.getStart(), e) });
+    sample->setPlaybackRange (startMarker ? juce::Range<int> { s, juce::jmax (s, playback.getEnd()) }
+                                          : juce::Range<int> { playback.getStart(), juce::jmax (playback.getStart(), e) });
     waveformViewport.repaint();
 }
 
@@ -306,10 +293,8 @@ void AdvancedSampleEditor::roundRobinChanged()
 
 void AdvancedSampleEditor::loopToggled()
 {
-    loopToggleState = loopButton.getToggleState();
-
     if (auto* sample = getSelectedSample())
-        sample->setLoopMode (loopToggleState ? LoopMode::forward : LoopMode::no_loop);
+        sample->setLoopMode (loopButton.getToggleState() ? LoopMode::forward : LoopMode::no_loop);
 }
 
 void AdvancedSampleEditor::play()
@@ -356,12 +341,16 @@ void AdvancedSampleEditor::snapMarkerToZeroCrossing (bool startMarker)
 
     auto& slider = startMarker ? loopStartSlider : loopEndSlider;
     const int index = SampleAudioEdits::fractionToSample (n, slider.getValue());
-    const double f = (double) SampleAudioEdits::nearestZeroCrossing (audioBuffer, index) / n;
+    moveMarker (startMarker, (double) SampleAudioEdits::nearestZeroCrossing (audioBuffer, index) / n);
+}
 
+void AdvancedSampleEditor::moveMarker (bool startMarker, double fraction)
+{
+    // A marker stops short of the other one: the loop never closes up.
     if (startMarker)
-        loopStartSlider.setValue (juce::jlimit (0.0, loopEndSlider.getValue() - minimumMarkerGap, f), juce::sendNotificationAsync);
+        loopStartSlider.setValue (juce::jlimit (0.0, loopEndSlider.getValue() - minimumMarkerGap, fraction), juce::sendNotificationAsync);
     else
-        loopEndSlider.setValue (juce::jlimit (loopStartSlider.getValue() + minimumMarkerGap, 1.0, f), juce::sendNotificationAsync);
+        loopEndSlider.setValue (juce::jlimit (loopStartSlider.getValue() + minimumMarkerGap, 1.0, fraction), juce::sendNotificationAsync);
 }
 
 //==============================================================================

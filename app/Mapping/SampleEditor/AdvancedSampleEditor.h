@@ -84,9 +84,7 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     bool isSampleUnreadable() const noexcept { return sampleUnreadable; }
     const juce::String& getStatusText() const noexcept { return statusText; }
-    int getSelectedLayerIndex() const noexcept { return selectedLayerIndex; }
     int getSelectedSampleIndex() const noexcept { return selectedSampleIndex; }
-    const juce::File& getEditedSamplesFolder() const noexcept { return writer.getFolder(); }
     WaveformViewport& getWaveformArea() noexcept { return waveformViewport; }
     /** True once the waveform picture of the shown file has been read completely. */
     bool isWaveformReady() const { return thumbnail.getNumChannels() > 0 && thumbnail.isFullyLoaded(); }
@@ -125,14 +123,15 @@ private:
     int numSamples() const noexcept { return audioBuffer.getNumSamples(); }
 
     // Handlers.
-    void loopStartChanged();
-    void loopEndChanged();
+    void loopMarkerChanged (bool startMarker);
     void roundRobinChanged();
     void loopToggled();
     void play();
     void stop();
     void autoLoop();
     void snapMarkerToZeroCrossing (bool startMarker);
+    /** Puts a loop marker at `fraction`, kept at least minimumMarkerGap from the other one. */
+    void moveMarker (bool startMarker, double fraction);
 
     /** Runs `edit` on a copy of the audio; when it changed something, writes the copy as a new
         file and points the sample at it. The shown audio changes only once that succeeded. */
@@ -162,7 +161,6 @@ private:
     juce::AudioThumbnail thumbnail { thumbnailSamplesPerPixel, formatManager, thumbnailCache };
 
     bool draggingStart = false, draggingEnd = false;
-    bool loopToggleState = false;
 
     juce::Array<juce::ValueTree> editedSamples; // SAMPLE nodes whose file this editor replaced
     bool writingEdit = false;

@@ -26,8 +26,6 @@ public:
     juce::Result write (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& source,
                         juce::File& written) const;
 
-    const juce::File& getFolder() const noexcept { return folder; }
-
     static constexpr int bitsPerSample = 24;
 
 private:

@@ -120,10 +120,8 @@ void Waveform::mouseDrag (const juce::MouseEvent& event)
     auto& e = *editor;
     const double f = xToFraction (event.x);
 
-    if (e.draggingStart && e.numSamples() > 0)
-        e.loopStartSlider.setValue (juce::jlimit (0.0, e.loopEndSlider.getValue() - AdvancedSampleEditor::minimumMarkerGap, f), juce::sendNotificationAsync);
-    else if (e.draggingEnd && e.numSamples() > 0)
-        e.loopEndSlider.setValue (juce::jlimit (e.loopStartSlider.getValue() + AdvancedSampleEditor::minimumMarkerGap, 1.0, f), juce::sendNotificationAsync);
+    if ((e.draggingStart || e.draggingEnd) && e.numSamples() > 0)
+        e.moveMarker (e.draggingStart, f);
     else if (panning)
     {
         setViewPosition (lastMouseX + getViewPositionX() - event.x, getViewPositionY());

@@ -133,11 +133,7 @@ void SampleList::endLasso()
 {
     if (selecting && lassoStart.getDistanceFrom (lassoEnd) > lassoThreshold)
     {
-        const auto lasso = juce::Rectangle<int>::leftTopRightBottom (juce::jmin (lassoStart.x, lassoEnd.x),
-                                                                     juce::jmin (lassoStart.y, lassoEnd.y),
-                                                                     juce::jmax (lassoStart.x, lassoEnd.x),
-                                                                     juce::jmax (lassoStart.y, lassoEnd.y));
-        const auto inContainer = container.getLocalArea (this, lasso);
+        const auto inContainer = container.getLocalArea (this, juce::Rectangle<int> (lassoStart, lassoEnd));
 
         for (auto* row : rows)
         {

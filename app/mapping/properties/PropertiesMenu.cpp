@@ -84,7 +84,6 @@ void PropertiesMenu::addPresetSection (const juce::ValueTree& presetTree, bool w
                 header->onToggle = [this] (const juce::String& toggledTitle, bool isCollapsed)
                 {
                     collapsedSubsections[toggledTitle] = isCollapsed;
-                    needsRebuild = true;
                     rebuild(); // deletes the header that called: nothing may follow
                 };
 
@@ -114,6 +113,9 @@ void PropertiesMenu::rebuild()
 
 void PropertiesMenu::rebuildRows (bool rememberSections)
 {
+    // This rebuild answers any request still waiting for the timer.
+    needsRebuild = false;
+
     if (rememberSections)
         rememberOpenSections();
 
@@ -167,7 +169,6 @@ void PropertiesMenu::setAllSectionsCollapsed (bool shouldBeCollapsed)
         openSections[name] = ! shouldBeCollapsed;
 
     // The states just chosen win over the ones on screen, which a plain rebuild would keep.
-    needsRebuild = true;
     rebuildRows (false);
 }
 
