@@ -128,4 +128,21 @@ inline juce::ValueTree loopedTwoToneSample (const juce::File& sampleFile, double
     sample.setProperty (IDs::loopEnd, 2.5 * rate, nullptr);
     return sample;
 }
+
+/** Every effect stage of `preset` switched on with a setting that makes it work. */
+inline void turnEveryEffectOn (juce::ValueTree preset)
+{
+    const std::pair<const juce::Identifier*, juce::var> settings[] = {
+        { &IDs::driveOnOff, true }, { &IDs::drive, 12.0 }, { &IDs::filterType, 1 }, { &IDs::filterCutoff, 4000.0 },
+        { &IDs::filterSlope, 3 }, { &IDs::chorusMix, 50.0 }, { &IDs::phaserMix, 50.0 }, { &IDs::delayMix, 30.0 },
+        { &IDs::reverbMix, 30.0 }, { &IDs::convReverbMix, 30.0 }, { &IDs::eqMidGain, -4.0 },
+        { &IDs::distInputGain, 6.0 }, { &IDs::compressorMix, 100.0 }, { &IDs::compressorRatio, 4.0 },
+        { &IDs::flangerMix, 50.0 }, { &IDs::flangerDepth, 60.0 }, { &IDs::tremoloMix, 50.0 },
+        { &IDs::tremoloDepth, 60.0 }, { &IDs::autoPanMix, 50.0 }, { &IDs::autoPanDepth, 60.0 },
+        { &IDs::visualEQEnabled, true },
+    };
+
+    for (const auto& [id, value] : settings)
+        preset.setProperty (*id, value, nullptr);
+}
 }

@@ -3,6 +3,7 @@
 // blocks, through the framework's VST3 hosting as a host calls it (host and plug-in wrappers
 // included): with every stage on, with the default preset, and without a container (the
 // pass-through baseline). Prints the best of several runs.
+#include "BenchSupport.h"
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
@@ -31,18 +32,7 @@ namespace
             return project;
 
         auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
-        const std::pair<const juce::Identifier*, juce::var> settings[] = {
-            { &IDs::driveOnOff, true }, { &IDs::drive, 12.0 }, { &IDs::filterType, 1 }, { &IDs::filterCutoff, 4000.0 },
-            { &IDs::filterSlope, 3 }, { &IDs::chorusMix, 50.0 }, { &IDs::phaserMix, 50.0 }, { &IDs::delayMix, 30.0 },
-            { &IDs::reverbMix, 30.0 }, { &IDs::convReverbMix, 30.0 }, { &IDs::eqMidGain, -4.0 },
-            { &IDs::distInputGain, 6.0 }, { &IDs::compressorMix, 100.0 }, { &IDs::compressorRatio, 4.0 },
-            { &IDs::flangerMix, 50.0 }, { &IDs::flangerDepth, 60.0 }, { &IDs::tremoloMix, 50.0 },
-            { &IDs::tremoloDepth, 60.0 }, { &IDs::autoPanMix, 50.0 }, { &IDs::autoPanDepth, 60.0 },
-            { &IDs::visualEQEnabled, true },
-        };
-
-        for (const auto& [id, value] : settings)
-            preset.setProperty (*id, value, nullptr);
+        BenchSupport::turnEveryEffectOn (preset);
 
         return project;
     }

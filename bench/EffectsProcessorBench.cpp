@@ -2,6 +2,7 @@
 // Cost of the effects processor per stereo sample at 48 kHz in blocks of 256 samples: the
 // post-chain flanger, tremolo and auto-pan alone, and whole blocks with every stage off (the
 // per-block snapshots and update only) and with every stage on. Prints the best of several runs.
+#include "BenchSupport.h"
 #include "DSP/PostChainModulation.h"
 #include "EffectsProcessor.h"
 #include "Parameters/Identifiers.h"
@@ -66,18 +67,7 @@ namespace
             return instrument;
         }
 
-        const std::pair<const juce::Identifier*, juce::var> settings[] = {
-            { &IDs::driveOnOff, true }, { &IDs::drive, 12.0 }, { &IDs::filterType, 1 }, { &IDs::filterCutoff, 4000.0 },
-            { &IDs::filterSlope, 3 }, { &IDs::chorusMix, 50.0 }, { &IDs::phaserMix, 50.0 }, { &IDs::delayMix, 30.0 },
-            { &IDs::reverbMix, 30.0 }, { &IDs::convReverbMix, 30.0 }, { &IDs::eqMidGain, -4.0 },
-            { &IDs::distInputGain, 6.0 }, { &IDs::compressorMix, 100.0 }, { &IDs::compressorRatio, 4.0 },
-            { &IDs::flangerMix, 50.0 }, { &IDs::flangerDepth, 60.0 }, { &IDs::tremoloMix, 50.0 },
-            { &IDs::tremoloDepth, 60.0 }, { &IDs::autoPanMix, 50.0 }, { &IDs::autoPanDepth, 60.0 },
-            { &IDs::visualEQEnabled, true },
-        };
-
-        for (const auto& [id, value] : settings)
-            preset.setProperty (*id, value, nullptr);
+        BenchSupport::turnEveryEffectOn (preset);
 
         return instrument;
     }

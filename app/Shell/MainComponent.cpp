@@ -316,7 +316,6 @@ void MainComponent::createProjectServices()
     projectFiles->hooks.projectReplaced = [this]
     {
         projectTreeReplaced();
-        needsMissingSampleCheck = true;
         loadProjectFlag = true;
     };
     projectFiles->hooks.reloadNow = [this] { reloadSampler(); };
@@ -781,7 +780,7 @@ void MainComponent::rebuildGuiDesigner()
 
 bool MainComponent::checkForMissingSamples()
 {
-    if (! needsMissingSampleCheck || audioModuleManager == nullptr)
+    if (audioModuleManager == nullptr)
         return false;
 
     // Only a project that was opened from a file has a folder to search near.

@@ -306,7 +306,6 @@ private:
     std::unique_ptr<ProjectFiles> projectFiles;
     std::unique_ptr<ExpansionSelection> expansionSelection;
     std::unique_ptr<MissingSampleCheck> missingSampleCheck;
-    bool needsMissingSampleCheck = true;
     bool startupCheckPending = false;
 
     std::unique_ptr<HubCommands> commands;

@@ -9,6 +9,7 @@
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/VUndoManager.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,14 +21,10 @@ namespace Velmora::Testing
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** Pumps the message loop until the condition holds or about two seconds have passed. */
-    template <typename Condition>
-    bool pumpUntil (Condition condition, int maxRounds = 100)
+    /** Pumps the message loop until the condition holds or `maxRounds` times 20 ms have passed. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int maxRounds = 100)
     {
-        for (int i = 0; i < maxRounds && ! condition(); ++i)
-            pump (20);
-
-        return condition();
+        return pumpMessagesUntil (condition, maxRounds * 20);
     }
 
     /** Answers file choosers from the test: the last request waits until `answer`. */

@@ -107,11 +107,6 @@ juce::Array<juce::CommandID> CommandTable::getAllCommands()
     return ids;
 }
 
-bool CommandTable::isDescribed (juce::CommandID id)
-{
-    return findDescription (id) != nullptr;
-}
-
 void CommandTable::fillCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info, bool darkThemeOn)
 {
     const auto* description = findDescription (id);

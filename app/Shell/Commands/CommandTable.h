@@ -31,9 +31,6 @@ namespace CommandTable
     /** Every command the hub handles, in the order the command manager lists them. */
     juce::Array<juce::CommandID> getAllCommands();
 
-    /** Whether the table describes the command (11, 12 and 13 are listed but undescribed). */
-    bool isDescribed (juce::CommandID id);
-
     /** Fills the info from the table (flags 0) and ticks the theme command that matches
         `darkThemeOn`; an undescribed id leaves the info untouched. */
     void fillCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info, bool darkThemeOn);

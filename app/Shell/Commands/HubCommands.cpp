@@ -51,11 +51,16 @@ bool HubCommands::perform (juce::CommandID id)
         case saveTemplate:    hub.saveProjectAsTemplate(); break;
         case newBlankProject:
         case newProject:      hub.newProject(); break;
-        case newFromTemplate: newProjectFromTemplate(); break;
+        case newFromTemplate:
+            chooseFileFor ("Choose a GUI template to start from...", FileUtil::getTemplatesDirectory(),
+                           "*.vlmraTemplate", &ProjectFiles::newProjectFromTemplate);
+            break;
         case closeProject:    hub.closeProject(); break;
         case exportVlmra:     hub.launchExportDialog(); break;
         case importSample:    openSampleImport(); break;
-        case importFont:      launchImportFontDialog(); break;
+        case importFont:
+            chooseFileFor ("Import a .otf or .ttf font file", {}, "*.otf;*.ttf;", &ProjectFiles::importFont);
+            break;
 
         case quit:
             if (auto* window = dynamic_cast<juce::DocumentWindow*> (hub.getTopLevelComponent()))
@@ -135,7 +140,10 @@ bool HubCommands::perform (juce::CommandID id)
                         layer->removeAllSamples();
             break;
 
-        case importEULA:    launchImportEULADialog(); break;
+        case importEULA:
+            chooseFileFor ("Import EULA as text file", {}, "*.txt; *.rtf; *.md", &ProjectFiles::importEula);
+            break;
+
         case setThemeLight: AppTheme::get().setDark (false); break;
         case setThemeDark:  AppTheme::get().setDark (true); break;
 
@@ -167,36 +175,14 @@ void HubCommands::openSampleImport()
         page->launchSampleFileChooser();
 }
 
-void HubCommands::newProjectFromTemplate()
+void HubCommands::chooseFileFor (const juce::String& title, const juce::File& folder, const juce::String& patterns,
+                                 void (ProjectFiles::*action) (const juce::File&))
 {
     juce::Component::SafePointer<MainComponent> safeHub (&hub);
-    hub.getFileChooser().chooseFileToOpen ("Choose a GUI template to start from...", FileUtil::getTemplatesDirectory(),
-                                           "*.vlmraTemplate", [safeHub] (const juce::File& chosen)
+    hub.getFileChooser().chooseFileToOpen (title, folder, patterns, [safeHub, action] (const juce::File& chosen)
                                            {
                                                if (safeHub != nullptr && chosen != juce::File())
-                                                   safeHub->getProjectFiles().newProjectFromTemplate (chosen);
-                                           });
-}
-
-void HubCommands::launchImportFontDialog()
-{
-    juce::Component::SafePointer<MainComponent> safeHub (&hub);
-    hub.getFileChooser().chooseFileToOpen ("Import a .otf or .ttf font file", {}, "*.otf;*.ttf;",
-                                           [safeHub] (const juce::File& chosen)
-                                           {
-                                               if (safeHub != nullptr && chosen != juce::File())
-                                                   safeHub->getProjectFiles().importFont (chosen);
-                                           });
-}
-
-void HubCommands::launchImportEULADialog()
-{
-    juce::Component::SafePointer<MainComponent> safeHub (&hub);
-    hub.getFileChooser().chooseFileToOpen ("Import EULA as text file", {}, "*.txt; *.rtf; *.md",
-                                           [safeHub] (const juce::File& chosen)
-                                           {
-                                               if (safeHub != nullptr && chosen != juce::File())
-                                                   safeHub->getProjectFiles().importEula (chosen);
+                                                   (safeHub->getProjectFiles().*action) (chosen);
                                            });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class MainComponent;
+class ProjectFiles;
 
 /** What the hub's commands do, the menus built from them, and the dialogs they open (the
     about box and the Clear GUI question, kept as the one pending alert window).
@@ -40,9 +41,9 @@ private:
     void addActionItem (juce::PopupMenu& menu, const juce::String& text, bool enabled, bool ticked, std::function<void()> action);
 
     void openSampleImport();
-    void newProjectFromTemplate();
-    void launchImportFontDialog();
-    void launchImportEULADialog();
+    /** Asks for a file to open and hands a chosen one to the project's `action`. */
+    void chooseFileFor (const juce::String& title, const juce::File& folder, const juce::String& patterns,
+                        void (ProjectFiles::*action) (const juce::File&));
     void showModal (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onResult);
 
     /** The design is on screen (the GUI Designer, FX Editor or Synth Editor page). */

@@ -40,8 +40,11 @@ juce::String readRootType (const juce::File& file)
 
 FileKind readFileKind (const juce::File& file)
 {
-    const auto root = readRootType (file);
+    return kindOfRootType (readRootType (file));
+}
 
+FileKind kindOfRootType (const juce::String& root)
+{
     if (root.isEmpty())
         return FileKind::unreadable;
 

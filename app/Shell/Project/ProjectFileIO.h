@@ -21,6 +21,9 @@ namespace ProjectFileIO
 
     FileKind readFileKind (const juce::File& file);
 
+    /** The kind a root element's name (as readRootType gives it) stands for. */
+    FileKind kindOfRootType (const juce::String& rootType);
+
     /** The root element's name ("" when the file is not readable XML). */
     juce::String readRootType (const juce::File& file);
 

@@ -21,9 +21,8 @@ namespace
     const juce::Colour dialogTextColour (0xffffffff);
     const juce::Colour dialogOutlineColour (0xff00807d);
 
-    juce::String rootTypeForTrace (const juce::File& file)
+    juce::String rootTypeForTrace (const juce::String& type)
     {
-        const auto type = ProjectFileIO::readRootType (file);
         return type.isNotEmpty() ? type : juce::String ("(unreadable)");
     }
 }
@@ -145,8 +144,9 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
 
     try
     {
-        const auto kind = ProjectFileIO::readFileKind (file);
-        writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootTypeForTrace (file));
+        const auto rootType = ProjectFileIO::readRootType (file);
+        const auto kind = ProjectFileIO::kindOfRootType (rootType);
+        writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootTypeForTrace (rootType));
 
         if (kind == ProjectFileIO::FileKind::oldProject)
         {
@@ -200,8 +200,9 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
 void ProjectFiles::openRecentProject (const juce::File& file)
 {
     writeProjectOpenTrace ("createOpenFileFunction begin: " + file.getFullPathName());
-    const auto kind = ProjectFileIO::readFileKind (file);
-    writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootTypeForTrace (file));
+    const auto rootType = ProjectFileIO::readRootType (file);
+    const auto kind = ProjectFileIO::kindOfRootType (rootType);
+    writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootTypeForTrace (rootType));
 
     if (kind == ProjectFileIO::FileKind::oldProject)
     {

@@ -77,3 +77,15 @@ juce::String FileNameIndex::applyPathChange (const PathChange& change, const juc
 
     return change.newPrefix.replaceCharacter ('\\', '/') + path.substring (prefix.length());
 }
+
+juce::String FileNameIndex::relocate (const PathChange& change, const juce::String& storedPath) const
+{
+    if (const auto moved = applyPathChange (change, storedPath);
+        moved.isNotEmpty() && juce::File::isAbsolutePath (moved) && juce::File (moved).existsAsFile())
+        return moved;
+
+    if (const auto found = find (storedPath); found != juce::File())
+        return found.getFullPathName();
+
+    return {};
+}

@@ -51,6 +51,10 @@ public:
         change does not apply to it. */
     static juce::String applyPathChange (const PathChange& change, const juce::String& storedPath);
 
+    /** Where a stored path's file is now: its path under the change when that names an existing
+        file, else the indexed file of its name; "" when neither exists. */
+    juce::String relocate (const PathChange& change, const juce::String& storedPath) const;
+
 private:
     std::map<juce::String, juce::File> exact, ignoringCase;
 };

@@ -89,20 +89,16 @@ bool run (juce::ValueTree& project, const juce::File& assetsFolder, const juce::
         }
     }
 
-    std::vector<Record> stillMissing;
+    auto anyStillMissing = false;
 
     for (auto& record : records)
     {
-        const auto moved = FileNameIndex::applyPathChange (change, record.path);
-
-        if (moved.isNotEmpty() && juce::File::isAbsolutePath (moved) && juce::File (moved).existsAsFile())
-            record.element.setProperty (record.property, moved, nullptr);
-        else if (const auto found = index.find (record.path); found != juce::File())
-            record.element.setProperty (record.property, found.getFullPathName(), nullptr);
+        if (const auto now = index.relocate (change, record.path); now.isNotEmpty())
+            record.element.setProperty (record.property, now, nullptr);
         else
-            stillMissing.push_back (record);
+            anyStillMissing = true;
     }
 
-    return ! stillMissing.empty();
+    return anyStillMissing;
 }
 }

@@ -86,15 +86,8 @@ Result run (const juce::StringArray& storedPaths, const juce::File& searchRoot, 
         if (path.isEmpty() || ! MissingSampleRule::isMissing (path))
             continue;
 
-        if (const auto moved = FileNameIndex::applyPathChange (result.change, path);
-            moved.isNotEmpty() && juce::File::isAbsolutePath (moved) && juce::File (moved).existsAsFile())
-        {
-            result.resolved.emplace_back (i, moved);
-            continue;
-        }
-
-        if (const auto found = index.find (path); found != juce::File())
-            result.resolved.emplace_back (i, found.getFullPathName());
+        if (const auto now = index.relocate (result.change, path); now.isNotEmpty())
+            result.resolved.emplace_back (i, now);
     }
 
     return result;
