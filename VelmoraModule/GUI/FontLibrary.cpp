@@ -8,6 +8,7 @@
 #include <VelmoraBinaryData.h>
 
 #include <algorithm>
+#include <map>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <ft2build.h>
@@ -301,9 +302,19 @@ juce::Array<juce::var> FontLibrary::getAllTypefaceNames (const juce::ValueTree& 
 
 void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
 {
+    // What the tree carries already stays when a font's file can no longer be read.
+    std::map<juce::String, juce::ValueTree> carried;
+
     for (int i = guiTree.getNumChildren(); --i >= 0;)
-        if (guiTree.getChild (i).hasType (IDs::FONT))
+    {
+        const auto child = guiTree.getChild (i);
+
+        if (child.hasType (IDs::FONT))
+        {
+            carried[child[IDs::fontName].toString()] = child;
             guiTree.removeChild (i, nullptr);
+        }
+    }
 
     juce::StringArray names;
 
@@ -337,6 +348,13 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
         font.setProperty (IDs::fontName, name, nullptr);
         font.setProperty (IDs::fontData, bytes.toBase64Encoding(), nullptr);
         font.setProperty (IDs::fontFileExtension, extension, nullptr);
+
+        if (const auto kept = carried.find (name); bytes.isEmpty() && kept != carried.end())
+        {
+            font.setProperty (IDs::fontData, kept->second[IDs::fontData], nullptr);
+            font.setProperty (IDs::fontFileExtension, kept->second[IDs::fontFileExtension], nullptr);
+        }
+
         guiTree.appendChild (font, nullptr);
     }
 }

@@ -5,18 +5,11 @@
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
 
-#include <map>
 
 namespace EmbeddedFonts
 {
 namespace
 {
-    struct EmbeddedFont
-    {
-        juce::var data;
-        juce::var extension;
-    };
-
     /** Whether a FONT child carries any bytes (an empty block is stored as "0."). */
     bool hasFontData (const juce::ValueTree& font)
     {
@@ -24,15 +17,16 @@ namespace
         return bytes.fromBase64Encoding (font[IDs::fontData].toString()) && bytes.getSize() > 0;
     }
 
-    std::map<juce::String, EmbeddedFont> embeddedFontsOf (const juce::ValueTree& design)
+    /** The names of the fonts the design carries bytes for. */
+    juce::StringArray embeddedFontsOf (const juce::ValueTree& design)
     {
-        std::map<juce::String, EmbeddedFont> fonts;
+        juce::StringArray names;
 
         for (const auto& child : design)
             if (child.hasType (IDs::FONT) && hasFontData (child))
-                fonts[child[IDs::fontName].toString()] = { child[IDs::fontData], child[IDs::fontFileExtension] };
+                names.add (child[IDs::fontName].toString());
 
-        return fonts;
+        return names;
     }
 
     bool isReadableFile (const juce::File& file)
@@ -47,23 +41,9 @@ namespace
 
 juce::StringArray embedFonts (juce::ValueTree& design)
 {
-    const auto before = embeddedFontsOf (design);
-
     FontLibrary::embedFontsToValueTree (design);
 
-    for (auto child : design)
-    {
-        if (! child.hasType (IDs::FONT) || hasFontData (child))
-            continue;
-
-        if (const auto kept = before.find (child[IDs::fontName].toString()); kept != before.end())
-        {
-            child.setProperty (IDs::fontData, kept->second.data, nullptr);
-            child.setProperty (IDs::fontFileExtension, kept->second.extension, nullptr);
-        }
-    }
-
-    const auto after = embeddedFontsOf (design);
+    const auto embedded = embeddedFontsOf (design);
     juce::StringArray unreadable;
 
     for (const auto& child : design)
@@ -74,7 +54,7 @@ juce::StringArray embedFonts (juce::ValueTree& design)
         const auto name = child[IDs::importedFontName].toString();
         const auto path = child[IDs::importedFontPath].toString();
 
-        if (after.count (name) > 0 || isReadableFile (Velmora::Platform::resolveStoredPath (path)))
+        if (embedded.contains (name) || isReadableFile (Velmora::Platform::resolveStoredPath (path)))
             continue;
 
         const auto line = "The font \"" + name + "\" could not be read from: " + (path.isNotEmpty() ? path : juce::String ("(no file)"));

@@ -3,10 +3,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-/** Embeds the fonts a design uses into it (FONT children, through the font registry) without
-    losing any: a font whose file cannot be read now keeps the data the design already carried
-    for it, and a font the design imported (IMPORTEDFONT) whose file cannot be read and that is
-    not embedded is reported.
+/** Embeds the fonts a design uses into it (FONT children, through the font registry, which keeps
+    the data a design already carried for a font whose file cannot be read), and reports each
+    font the design imported (IMPORTEDFONT) whose file cannot be read and that is not embedded.
 
     Changes only the given tree, without undo; any thread may run it on its own copy.
 */

@@ -238,6 +238,16 @@ TEST_F (FontLibraryTest, EmbeddingWritesOneFontNodePerTypefaceAndReplacesOldOnes
             EXPECT_EQ (nodes[i]["fontFileExtension"].toString(), "");
         }
     }
+
+    // With its file gone, a font keeps the bytes the tree already carried for it.
+    ASSERT_TRUE (headline.deleteFile());
+    FontLibrary::embedFontsToValueTree (gui);
+    const auto kept = gui.getChildWithProperty ("fontName", "Roboto Bold");
+    ASSERT_TRUE (kept.isValid());
+    juce::MemoryBlock keptBytes;
+    ASSERT_TRUE (keptBytes.fromBase64Encoding (kept["fontData"].toString()));
+    EXPECT_EQ (keptBytes, original);
+    EXPECT_EQ (kept["fontFileExtension"].toString(), ".ttf");
 }
 
 TEST_F (FontLibraryTest, FontsCarriedByATreeAreRestoredWhereTheAssetsLackThem)
