@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Shell/VelmorApplication.h"
+#include "shell/VelmorApplication.h"
 
 START_JUCE_APPLICATION (VelmorApplication)

@@ -4,8 +4,8 @@
 // another on one core.
 // Usage: velmora_bench_export [samples = 200] [seconds per sample = 10]
 // Needs about 1.2 GB of temporary disk space at the defaults; everything is deleted at exit.
-#include "Export/ExportOptions.h"
-#include "Export/ResourceExportThread.h"
+#include "export/ExportOptions.h"
+#include "export/ResourceExportThread.h"
 #include "BenchSupport.h"
 #include "Utils/Platform.h"
 

@@ -7,7 +7,7 @@
 // time (best of three runs). The program's files go to a temporary HOME.
 #include "BenchSupport.h"
 #include "App/TestAudioDevice.h"
-#include "Shell/MainComponent.h"
+#include "shell/MainComponent.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"

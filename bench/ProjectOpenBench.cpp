@@ -6,8 +6,8 @@
 // held, to show the engine plays. The time per sample should stay flat from 100 to 1000.
 // Usage: velmora_bench_projectopen [runs]   (best of `runs`, default 3)
 #include "BenchSupport.h"
-#include "Mapping/MissingSamples/MissingSampleRule.h"
-#include "Shell/Project/ProjectFileIO.h"
+#include "mapping/MissingSamples/MissingSampleRule.h"
+#include "shell/Project/ProjectFileIO.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"

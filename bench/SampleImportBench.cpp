@@ -5,7 +5,7 @@
 // read off. Wall-clock and thread CPU time, best of three runs each. The program's files go to
 // a temporary HOME.
 #include "BenchSupport.h"
-#include "Mapping/Editor/MappingEditor.h"
+#include "mapping/Editor/MappingEditor.h"
 
 #include "Parameters/ProjectTree.h"
 

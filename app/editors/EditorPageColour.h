@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Shell/Theme/AppTheme.h"
+#include "shell/Theme/AppTheme.h"
 
 /** The background of the editor pages and the layer browser: the theme's navigation colour
     darkened by 0.2 (red, green and blue divided by 1.2, alpha kept). */

@@ -2,7 +2,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
-#include "Shell/ComponentParentTabs.h"
+#include "shell/ComponentParentTabs.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/EmbeddedImages.h"
+#include "shell/EmbeddedImages.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"

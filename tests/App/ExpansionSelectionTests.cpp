@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
 
-#include "Shell/Expansions/ExpansionSelection.h"
+#include "shell/Expansions/ExpansionSelection.h"
 
 #include "Parameters/Expansion.h"
 #include "Parameters/Identifiers.h"

@@ -2,8 +2,8 @@
 #include "App/ProjectTestSupport.h"
 #include "Sampler/EngineRig.h"
 
-#include "Mapping/MissingSamples/MissingSampleDialog.h"
-#include "Shell/Resolving/MissingSampleCheck.h"
+#include "mapping/MissingSamples/MissingSampleDialog.h"
+#include "shell/Resolving/MissingSampleCheck.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/SampleParameters.h"

@@ -2,9 +2,9 @@
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Project/ProjectFileIO.h"
-#include "Shell/Project/ProjectFiles.h"
-#include "Shell/Project/ProjectOpenTrace.h"
+#include "shell/Project/ProjectFileIO.h"
+#include "shell/Project/ProjectFiles.h"
+#include "shell/Project/ProjectOpenTrace.h"
 
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"

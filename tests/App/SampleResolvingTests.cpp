@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
 
-#include "Mapping/MissingSamples/FolderScan.h"
-#include "Mapping/MissingSamples/LastSampleFolder.h"
-#include "Mapping/MissingSamples/MissingSampleRule.h"
-#include "Shell/Resolving/MissingAssetCheck.h"
-#include "Shell/Resolving/SampleResolver.h"
+#include "mapping/MissingSamples/FolderScan.h"
+#include "mapping/MissingSamples/LastSampleFolder.h"
+#include "mapping/MissingSamples/MissingSampleRule.h"
+#include "shell/Resolving/MissingAssetCheck.h"
+#include "shell/Resolving/SampleResolver.h"
 
 #include "Parameters/Identifiers.h"
 

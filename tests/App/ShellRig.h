@@ -3,8 +3,8 @@
 
 #include "App/TestAudioDevice.h"
 
-#include "Shell/MainComponent.h"
-#include "Shell/MainWindow.h"
+#include "shell/MainComponent.h"
+#include "shell/MainWindow.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in bundle of an export: the built template stored under the new name, with module
 // information whose class identifiers are those the exported module reports.
-#include "Export/ExportManager.h"
-#include "Export/ExportOptions.h"
-#include "Export/ModuleInfoJson.h"
+#include "export/ExportManager.h"
+#include "export/ExportOptions.h"
+#include "export/ModuleInfoJson.h"
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"

@@ -3,8 +3,8 @@
 // the project's samples from its container. The bundle stays in build/test-artefacts/exported
 // for other hosts and validators.
 #include "ExportTestSupport.h"
-#include "Export/ExportBuildSequence.h"
-#include "Export/ModuleInfoJson.h"
+#include "export/ExportBuildSequence.h"
+#include "export/ModuleInfoJson.h"
 #include "Host/PluginTestSupport.h"
 #include "Parameters/FileUtil.h"
 #include "Support/PluginHost.h"

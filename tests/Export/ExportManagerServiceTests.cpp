@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hub's export command reaches the export manager through the hub's export service.
 #include "App/ShellRig.h"
-#include "Export/ExportManagerService.h"
-#include "Export/ExportOptions.h"
-#include "Export/ExportSettingsWindow.h"
+#include "export/ExportManagerService.h"
+#include "export/ExportOptions.h"
+#include "export/ExportSettingsWindow.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 

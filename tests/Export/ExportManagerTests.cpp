@@ -3,9 +3,9 @@
 // with its copied report, and a cancel. Windows are shown under Xvfb and clicked.
 #include "ExportServiceFixture.h"
 #include "ExportTestSupport.h"
-#include "Export/ExportBuildSequence.h"
-#include "Export/ExportSettingsWindow.h"
-#include "Export/ExportStatusWindow.h"
+#include "export/ExportBuildSequence.h"
+#include "export/ExportSettingsWindow.h"
+#include "export/ExportStatusWindow.h"
 #include "Host/FaceWindow.h"
 #include "Host/PluginTestSupport.h"
 #include "Parameters/FileUtil.h"

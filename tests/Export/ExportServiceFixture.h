@@ -3,7 +3,7 @@
 // test starts and that ends by itself after its lifetime (or when the fixture goes).
 #pragma once
 
-#include "Export/ServerExportClient.h"
+#include "export/ServerExportClient.h"
 #include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 

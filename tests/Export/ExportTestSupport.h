@@ -3,8 +3,8 @@
 // at the chunks of a written container.
 #pragma once
 
-#include "Export/ExportManager.h"
-#include "Export/ExportOptions.h"
+#include "export/ExportManager.h"
+#include "export/ExportOptions.h"
 #include "Parameters/Dadaduzo.h"
 #include "Parameters/DadaduzoChunks.h"
 #include "Parameters/GUITree.h"

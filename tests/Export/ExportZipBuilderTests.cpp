@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Export/ExportZipBuilder.h"
+#include "export/ExportZipBuilder.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

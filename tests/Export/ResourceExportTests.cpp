@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data-file stage: the container's chunks and where the container and its copies go.
 #include "ExportTestSupport.h"
-#include "Export/ExportBuildSequence.h"
-#include "Export/ResourceExportThread.h"
+#include "export/ExportBuildSequence.h"
+#include "export/ResourceExportThread.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportServiceFixture.h"
-#include "Export/ExportServiceSettings.h"
+#include "export/ExportServiceSettings.h"
 
 #include <gtest/gtest.h>
 

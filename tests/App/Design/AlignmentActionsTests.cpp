@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "Shell/Design/AlignmentActions.h"
+#include "shell/Design/AlignmentActions.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/VUndoManager.h"

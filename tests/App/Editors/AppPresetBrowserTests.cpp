@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editors/presets/AppPresetBrowser.h"
+#include "editors/Presets/AppPresetBrowser.h"
 
 #include "App/AppTestSupport.h"
 #include "Host/FaceWindow.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Editors/EditorPagesTestSupport.h"
 
-#include "editors/connections/ControlValueRouter.h"
+#include "editors/Connections/ControlValueRouter.h"
 
 #include "Parameters/ParameterTables.h"
 

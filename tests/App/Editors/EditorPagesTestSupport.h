@@ -7,7 +7,7 @@
 
 #include "App/AppTestSupport.h"
 
-#include "Shell/Neighbours/GuiDesignerPage.h"
+#include "shell/Neighbours/GuiDesignerPage.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"

@@ -2,9 +2,9 @@
 #include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
 
-#include "editors/fxpanel/FXEditorPanel.h"
-#include "editors/fxpresets/FXChainPresetSave.h"
-#include "editors/fxpresets/FXPresetsFolder.h"
+#include "editors/FxPanel/FXEditorPanel.h"
+#include "editors/FxPresets/FXChainPresetSave.h"
+#include "editors/FxPresets/FXPresetsFolder.h"
 
 #include "EffectsProcessor.h"
 #include "Parameters/FXPresetFile.h"

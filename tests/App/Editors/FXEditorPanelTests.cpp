@@ -3,8 +3,8 @@
 #include "App/Editors/EditorPanelTestSupport.h"
 #include "Host/FaceWindow.h"
 
-#include "editors/fxpanel/FXEditorPanel.h"
-#include "editors/rows/SliderRows.h"
+#include "editors/FxPanel/FXEditorPanel.h"
+#include "editors/Rows/SliderRows.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"

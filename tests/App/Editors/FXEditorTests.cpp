@@ -2,9 +2,9 @@
 #include "App/Editors/EditorPagesTestSupport.h"
 #include "Support/ImageFiles.h"
 
-#include "editors/fx/FXEditor.h"
-#include "editors/rows/CategorizedChoicePropertyComponent.h"
-#include "editors/rows/SliderRows.h"
+#include "editors/Fx/FXEditor.h"
+#include "editors/Rows/CategorizedChoicePropertyComponent.h"
+#include "editors/Rows/SliderRows.h"
 
 #include <gtest/gtest.h>
 

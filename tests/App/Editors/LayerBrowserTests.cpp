@@ -2,9 +2,9 @@
 #include "App/Editors/EditorPagesTestSupport.h"
 #include "Host/FaceWindow.h"
 
-#include "editors/connections/ParameterConnectionManager.h"
-#include "editors/layers/LayerBrowser.h"
-#include "editors/sections/SynthModuleSections.h"
+#include "editors/Connections/ParameterConnectionManager.h"
+#include "editors/Layers/LayerBrowser.h"
+#include "editors/Sections/SynthModuleSections.h"
 
 #include <gtest/gtest.h>
 

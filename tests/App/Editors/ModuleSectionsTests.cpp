@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "editors/connections/ParameterConnectionManager.h"
-#include "editors/rows/CategorizedChoicePropertyComponent.h"
-#include "editors/rows/SectionHeaderPropertyComponent.h"
-#include "editors/rows/SliderRows.h"
-#include "editors/sections/FXModuleSections.h"
-#include "editors/sections/SynthModuleSections.h"
+#include "editors/Connections/ParameterConnectionManager.h"
+#include "editors/Rows/CategorizedChoicePropertyComponent.h"
+#include "editors/Rows/SectionHeaderPropertyComponent.h"
+#include "editors/Rows/SliderRows.h"
+#include "editors/Sections/FXModuleSections.h"
+#include "editors/Sections/SynthModuleSections.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editors/connections/LayerModuleParameter.h"
-#include "editors/connections/ParameterConnectionManager.h"
+#include "editors/Connections/LayerModuleParameter.h"
+#include "editors/Connections/ParameterConnectionManager.h"
 
 #include "Parameters/Identifiers.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "editors/presets/PresetManager.h"
+#include "editors/Presets/PresetManager.h"
 
 #include "Parameters/ProjectTree.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "editors/connections/ParameterConnectionManager.h"
-#include "editors/rows/CategorizedChoicePropertyComponent.h"
-#include "editors/rows/PropertyRowRecipe.h"
-#include "editors/rows/SectionHeaderPropertyComponent.h"
-#include "editors/rows/SliderRows.h"
-#include "editors/rows/ValidatedTextPropertyComponent.h"
+#include "editors/Connections/ParameterConnectionManager.h"
+#include "editors/Rows/CategorizedChoicePropertyComponent.h"
+#include "editors/Rows/PropertyRowRecipe.h"
+#include "editors/Rows/SectionHeaderPropertyComponent.h"
+#include "editors/Rows/SliderRows.h"
+#include "editors/Rows/ValidatedTextPropertyComponent.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"

@@ -2,10 +2,10 @@
 #include "App/AppTestSupport.h"
 #include "App/Editors/EditorPanelTestSupport.h"
 
-#include "editors/dock/RightDockPanel.h"
+#include "editors/Dock/RightDockPanel.h"
 
-#include "Shell/Engine/AudioModuleManager.h"
-#include "Shell/LookAndFeel/CustomLookAndFeel.h"
+#include "shell/Engine/AudioModuleManager.h"
+#include "shell/LookAndFeel/CustomLookAndFeel.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"

@@ -3,11 +3,11 @@
 #include "App/Editors/EditorPanelTestSupport.h"
 #include "Host/FaceWindow.h"
 
-#include "editors/rows/SliderRows.h"
-#include "editors/synthpanel/SynthEditorPanel.h"
-#include "editors/synthpanel/SynthToggleRows.h"
+#include "editors/Rows/SliderRows.h"
+#include "editors/SynthPanel/SynthEditorPanel.h"
+#include "editors/SynthPanel/SynthToggleRows.h"
 
-#include "Shell/Engine/AudioModuleManager.h"
+#include "shell/Engine/AudioModuleManager.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetParameters.h"

@@ -2,8 +2,8 @@
 #include "App/Editors/EditorPagesTestSupport.h"
 #include "Support/ImageFiles.h"
 
-#include "editors/connections/ControlValueRouter.h"
-#include "editors/synth/SynthEditor.h"
+#include "editors/Connections/ControlValueRouter.h"
+#include "editors/Synth/SynthEditor.h"
 
 #include "Parameters/ProjectFile.h"
 #include "Parameters/VUndoManager.h"

@@ -5,8 +5,8 @@
 #include "Sampler/SamplerTestSupport.h"
 #include "Support/ImageFiles.h"
 
-#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
-#include "Mapping/SampleEditor/EditedSampleLink.h"
+#include "mapping/SampleEditor/AdvancedSampleEditor.h"
+#include "mapping/SampleEditor/EditedSampleLink.h"
 
 #include "Parameters/LayerParameters.h"
 #include "Parameters/PresetParameters.h"

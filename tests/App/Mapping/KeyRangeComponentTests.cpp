@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "Mapping/ZoneMap/KeyRangeComponent.h"
+#include "mapping/ZoneMap/KeyRangeComponent.h"
 
 #include "Parameters/ProjectTree.h"
 #include "Parameters/SampleParameters.h"

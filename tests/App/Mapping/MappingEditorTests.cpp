@@ -2,8 +2,8 @@
 #include "App/AppTestSupport.h"
 #include "App/Mapping/AudioFileFixtures.h"
 
-#include "Mapping/Editor/MappingEditor.h"
-#include "Mapping/Editor/SampleImport.h"
+#include "mapping/Editor/MappingEditor.h"
+#include "mapping/Editor/SampleImport.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"

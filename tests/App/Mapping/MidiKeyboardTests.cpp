@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mapping/Keyboard/MidiKeyboard.h"
+#include "mapping/Keyboard/MidiKeyboard.h"
 
 #include "GUI/ControlTestSupport.h"
 #include "Support/ImageFiles.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "editors/rows/SliderRows.h"
-#include "editors/rows/ValidatedTextPropertyComponent.h"
-#include "mapping/properties/CollapsibleSectionHeaderPropertyComponent.h"
-#include "mapping/properties/PropertiesMenu.h"
+#include "editors/Rows/SliderRows.h"
+#include "editors/Rows/ValidatedTextPropertyComponent.h"
+#include "mapping/Properties/CollapsibleSectionHeaderPropertyComponent.h"
+#include "mapping/Properties/PropertiesMenu.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"

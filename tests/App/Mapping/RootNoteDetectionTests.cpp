@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mapping/RootNotes/RootNoteDetection.h"
+#include "mapping/RootNotes/RootNoteDetection.h"
 
 #include "Support/TestEnvironment.h"
 

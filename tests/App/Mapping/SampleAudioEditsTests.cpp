@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mapping/SampleEditor/SampleAudioEdits.h"
+#include "mapping/SampleEditor/SampleAudioEdits.h"
 #include "Sampler/SamplerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mapping/SampleBrowser/SampleBrowser.h"
-#include "Mapping/SampleBrowser/SampleLibrary.h"
+#include "mapping/SampleBrowser/SampleBrowser.h"
+#include "mapping/SampleBrowser/SampleLibrary.h"
 
 #include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
@@ -8,7 +8,7 @@
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
-#include "Shell/Services/FileChooserService.h"
+#include "shell/Services/FileChooserService.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mapping/SampleBrowser/SampleLibrary.h"
+#include "mapping/SampleBrowser/SampleLibrary.h"
 
 #include "Support/TestEnvironment.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
-#include "Mapping/SampleList/MidiMonitor.h"
-#include "Mapping/SampleList/SampleList.h"
+#include "mapping/SampleList/MidiMonitor.h"
+#include "mapping/SampleList/SampleList.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -2,7 +2,7 @@
 #include "App/ShellRig.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Settings/SettingsPanel.h"
+#include "shell/Settings/SettingsPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Shell/Theme/AppTheme.h"
+#include "shell/Theme/AppTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/Shell/FakeNeighbours.h"
 
-#include "Shell/Commands/CommandTable.h"
+#include "shell/Commands/CommandTable.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/LayerParameters.h"

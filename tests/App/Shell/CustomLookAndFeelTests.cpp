@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Shell/LookAndFeel/CustomLookAndFeel.h"
-#include "Shell/Theme/AppTheme.h"
+#include "shell/LookAndFeel/CustomLookAndFeel.h"
+#include "shell/Theme/AppTheme.h"
 
 #include "GUI/ControlTestSupport.h"
 #include "GUI/FontLibrary.h"

@@ -4,12 +4,12 @@
 #include "Host/FaceWindow.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Layout/AppNavigation.h"
+#include "shell/Layout/AppNavigation.h"
 
-#include "editors/connections/ControlValueRouter.h"
-#include "editors/dock/RightDockPanel.h"
-#include "editors/fx/FXEditor.h"
-#include "editors/synth/SynthEditor.h"
+#include "editors/Connections/ControlValueRouter.h"
+#include "editors/Dock/RightDockPanel.h"
+#include "editors/Fx/FXEditor.h"
+#include "editors/Synth/SynthEditor.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"

@@ -2,7 +2,7 @@
 #include "App/ShellRig.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Home/HomePage.h"
+#include "shell/Home/HomePage.h"
 
 #include <gtest/gtest.h>
 

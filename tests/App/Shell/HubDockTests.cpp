@@ -3,11 +3,11 @@
 #include "Sampler/SamplerTestSupport.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Commands/CommandTable.h"
-#include "Shell/Layout/AppNavigation.h"
+#include "shell/Commands/CommandTable.h"
+#include "shell/Layout/AppNavigation.h"
 
-#include "Mapping/SampleBrowser/SampleBrowser.h"
-#include "editors/dock/RightDockPanel.h"
+#include "mapping/SampleBrowser/SampleBrowser.h"
+#include "editors/Dock/RightDockPanel.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetParameters.h"

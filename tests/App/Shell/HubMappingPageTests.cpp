@@ -3,15 +3,15 @@
 #include "App/ShellRig.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Commands/CommandTable.h"
-#include "Shell/Layout/AppNavigation.h"
-#include "Shell/Project/ProjectFileIO.h"
+#include "shell/Commands/CommandTable.h"
+#include "shell/Layout/AppNavigation.h"
+#include "shell/Project/ProjectFileIO.h"
 
-#include "Mapping/Editor/MappingEditor.h"
-#include "Mapping/SampleBrowser/SampleBrowser.h"
-#include "Mapping/SampleEditor/AdvancedSampleEditor.h"
-#include "editors/dock/RightDockPanel.h"
-#include "editors/rows/ValidatedTextPropertyComponent.h"
+#include "mapping/Editor/MappingEditor.h"
+#include "mapping/SampleBrowser/SampleBrowser.h"
+#include "mapping/SampleEditor/AdvancedSampleEditor.h"
+#include "editors/Dock/RightDockPanel.h"
+#include "editors/Rows/ValidatedTextPropertyComponent.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/LayerParameters.h"

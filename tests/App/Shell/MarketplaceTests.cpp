@@ -2,7 +2,7 @@
 #include "App/ShellRig.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Marketplace/Marketplace.h"
+#include "shell/Marketplace/Marketplace.h"
 
 #include <gtest/gtest.h>
 

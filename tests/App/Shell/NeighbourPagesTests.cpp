@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
 
-#include "Shell/Settings/SettingsPanel.h"
+#include "shell/Settings/SettingsPanel.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"

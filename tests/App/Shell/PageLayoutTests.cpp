@@ -2,15 +2,15 @@
 #include "App/Shell/FakeNeighbours.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Commands/CommandTable.h"
-#include "Shell/Home/HomePage.h"
-#include "Shell/Layout/AppNavigation.h"
-#include "Shell/Layout/AppTopBar.h"
-#include "Shell/Layout/LeftPanelResizeBar.h"
-#include "Shell/Marketplace/Marketplace.h"
-#include "Shell/Settings/SettingsPanel.h"
+#include "shell/Commands/CommandTable.h"
+#include "shell/Home/HomePage.h"
+#include "shell/Layout/AppNavigation.h"
+#include "shell/Layout/AppTopBar.h"
+#include "shell/Layout/LeftPanelResizeBar.h"
+#include "shell/Marketplace/Marketplace.h"
+#include "shell/Settings/SettingsPanel.h"
 
-#include "editors/dock/RightDockPanel.h"
+#include "editors/Dock/RightDockPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "App/ProjectTestSupport.h"
 #include "App/ShellRig.h"
 
-#include "Mapping/Editor/MappingEditor.h"
-#include "Shell/Project/ProjectFileIO.h"
-#include "Shell/Project/ProjectOpenTrace.h"
+#include "mapping/Editor/MappingEditor.h"
+#include "shell/Project/ProjectFileIO.h"
+#include "shell/Project/ProjectOpenTrace.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"

@@ -2,8 +2,8 @@
 #include "App/ShellRig.h"
 #include "Support/ImageFiles.h"
 
-#include "Shell/Startup/DefaultGuiTemplate.h"
-#include "Shell/Startup/StartupLog.h"
+#include "shell/Startup/DefaultGuiTemplate.h"
+#include "shell/Startup/StartupLog.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
 
-#include "Shell/Startup/QuitController.h"
+#include "shell/Startup/QuitController.h"
 
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"

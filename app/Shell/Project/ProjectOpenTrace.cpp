@@ -1,9 +1,0 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-#include "Shell/Project/ProjectOpenTrace.h"
-
-#include "Utils/TraceFile.h"
-
-void writeProjectOpenTrace (const juce::String& message)
-{
-    Velmora::TraceFile::append (projectOpenTraceFileName, message);
-}

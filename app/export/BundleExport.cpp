@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bundle operations of the export manager: the template copied under the new plug-in
+// name, with generated module information and the identity record, as a zip or unpacked.
+#include "export/BundleTemplateLocator.h"
+#include "export/ExportManager.h"
+#include "export/ExportOptions.h"
+#include "export/ExportZipBuilder.h"
+#include "export/ModuleInfoJson.h"
+#include "Utils/Platform.h"
+
+namespace
+{
+    constexpr int entryCompression = 9;
+    constexpr int outputBufferSize = 16384;
+
+    juce::MemoryInputStream* streamOf (const juce::String& text)
+    {
+        return new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true);
+    }
+
+    /** Adds every file of the template bundle under R, the module renamed after the plug-in. */
+    void addTemplateFiles (ExportZipBuilder& zip, const juce::File& source, const juce::String& bundleName,
+                           const juce::String& pluginName)
+    {
+        const auto binaryFolder = Velmora::Platform::getBundleBinaryFolderName();
+        const auto moduleExtension = Velmora::Platform::getBundleModuleExtension();
+
+        for (const auto& file : Velmora::Platform::findFilesRecursively (source))
+        {
+            // The generated files take the place of any the template carries.
+            if (file.getFileName() == "moduleinfo.json" || file.getFileName() == "PluginInfo.dat")
+                continue;
+
+            const auto relative = file.getRelativePathFrom (source).replaceCharacter ('\\', '/');
+            auto entry = bundleName + "/" + relative;
+
+            if (file.hasFileExtension (moduleExtension) && relative.contains (binaryFolder))
+                entry = bundleName + "/Contents/" + binaryFolder + "/" + pluginName + moduleExtension;
+
+            // Links inside the template are followed: the bundle must hold real files.
+            const auto content = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+            zip.addFile (content, entryCompression, entry, ExportZipBuilder::regularFileAttributes);
+        }
+    }
+}
+
+bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity)
+{
+    const auto pluginType = options->pluginType;
+
+    log ("Exporting windows VST3 plugin");
+    log ("VST3 output zip: " + zipFile.getFullPathName());
+    log (juce::String ("Plugin type for artifact search: ") + (pluginType == ExportOptions::fxType ? "FX" : "Instrument"));
+
+    const auto pluginName = identity.getPluginName();
+
+    // The name becomes the bundle folder and the module's file name.
+    if (const auto nameCheck = ExportOptions::checkName (pluginName, "Plugin name"); nameCheck.failed())
+    {
+        log ("ERROR: " + nameCheck.getErrorMessage());
+        return false;
+    }
+
+    const auto source = BundleTemplateLocator::find (pluginType, Velmora::Platform::getExecutableFile(),
+                                                     [this] (const juce::String& line) { log (line); });
+
+    if (source == juce::File())
+    {
+        const juce::String label (BundleTemplateLocator::kindFor (pluginType).label);
+        log ("ERROR: Could not find freshly built VST3 for " + label + ". Please build the " + label + " target first.");
+        return false;
+    }
+
+    const auto bundleName = pluginName + ".vst3";
+    const auto now = juce::Time::getCurrentTime();
+
+    ExportZipBuilder zip;
+    addTemplateFiles (zip, source, bundleName, pluginName);
+
+    zip.addEntry (streamOf (ModuleInfoJson::create (pluginName, identity.getManufacturerName(), identity.getManufacturerID(),
+                                                    identity.getPluginID(), pluginType)),
+                  entryCompression, bundleName + "/Contents/Resources/moduleinfo.json", now);
+    log ("Generated moduleinfo.json for: " + pluginName);
+
+    const auto& record = identity.getBinaryData();
+    zip.addEntry (new juce::MemoryInputStream (record.data(), record.size(), true), entryCompression,
+                  bundleName + "/Contents/Resources/PluginInfo.dat", now);
+
+    // The archive goes to a temporary file beside the target, which replaces the target only
+    // once the whole archive is on disk.
+    zipFile.getParentDirectory().createDirectory();
+    juce::TemporaryFile temporary (zipFile);
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), outputBufferSize);
+
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+        {
+            log ("Failed to open output file: " + zipFile.getFullPathName());
+            return false;
+        }
+
+        written = zip.writeToStream (out);
+    }
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        log ("Failed to write zip: " + zipFile.getFullPathName() + (zip.getLastError().isNotEmpty() ? " (" + zip.getLastError() + ")" : juce::String()));
+        return false;
+    }
+
+    log ("Exported VST3 successfully: " + zipFile.getFullPathName());
+    return true;
+}
+
+bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity)
+{
+    if (! folder.isDirectory() && folder.createDirectory().failed())
+    {
+        log ("ERROR: Could not create output folder " + folder.getFullPathName());
+        return false;
+    }
+
+    const auto temporaryFolder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary);
+    temporaryFolder.createDirectory();
+    const auto zip = temporaryFolder.getNonexistentChildFile ("VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S"),
+                                                              ".zip", false);
+
+    if (! exportWindowsVST3 (zip, identity))
+        return false;
+
+    const auto unpacked = juce::ZipFile (zip).uncompressTo (folder, true);
+    zip.deleteFile();
+
+    if (unpacked.failed())
+    {
+        log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/BundleTemplateLocator.h"
+
+#include "Utils/Platform.h"
+
+namespace BundleTemplateLocator
+{
+namespace
+{
+    constexpr int maxBuildFolders = 6;
+    constexpr double staleHours = 1.0;
+
+    const TemplateKind instrument { "Velmora.vst3", "plugin/VelmoraInstrument_artefacts/Release/VST3",
+                                    "Instrument Plugin (VelmoraInstrument)" };
+    const TemplateKind effect { "VelmoraFX.vst3", "plugin/VelmoraEffect_artefacts/Release/VST3",
+                                "FX Plugin (VelmoraEffect)" };
+
+    juce::Array<juce::File> installedPlaces (const TemplateKind& kind, const juce::File& programFile)
+    {
+        using Velmora::Platform::Folder;
+
+        juce::Array<juce::File> places {
+            programFile.getParentDirectory().getChildFile ("Templates"),
+            Velmora::Platform::getFolder (Folder::programFiles).getChildFile ("Velmora").getChildFile ("Templates"),
+            Velmora::Platform::getFolder (Folder::commonVST3)
+        };
+
+        places.addArray (Velmora::Platform::getSystemVST3Folders());
+
+        for (auto& place : places)
+            place = place.getChildFile (kind.bundleName);
+
+        return places;
+    }
+
+    juce::File newestBundleIn (const juce::File& folder)
+    {
+        juce::File chosen;
+        juce::Time chosenTime;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.vst3", juce::File::findDirectories))
+        {
+            const auto time = entry.getFile().getLastModificationTime();
+
+            if (chosen == juce::File() || time > chosenTime)
+            {
+                chosen = entry.getFile();
+                chosenTime = time;
+            }
+        }
+
+        return chosen;
+    }
+}
+
+const TemplateKind& kindFor (int pluginType)
+{
+    return pluginType == 0 ? instrument : effect;
+}
+
+juce::File find (int pluginType, const juce::File& programFile, const std::function<void (const juce::String&)>& log)
+{
+    const auto& kind = kindFor (pluginType);
+
+    for (const auto& place : installedPlaces (kind, programFile))
+    {
+        log ("Checking installed template: " + place.getFullPathName());
+
+        if (place.isDirectory())
+        {
+            log ("Found installed template VST3 at: " + place.getFullPathName());
+            return place;
+        }
+    }
+
+    auto folder = programFile.getParentDirectory();
+
+    for (int i = 0; i < maxBuildFolders && folder.getParentDirectory().exists(); ++i)
+    {
+        log ("Searching for artifacts in: " + folder.getFullPathName());
+        const auto candidate = folder.getChildFile (kind.buildOutputPath);
+        log ("Checking candidate: " + candidate.getFullPathName());
+
+        if (candidate.isDirectory())
+        {
+            if (const auto found = newestBundleIn (candidate); found != juce::File())
+            {
+                const auto modified = found.getLastModificationTime();
+                log ("Found built VST3 at: " + found.getFullPathName());
+                log ("  Modified: " + modified.formatted ("%d %b %Y %I:%M:%S %p"));
+
+                const auto ageHours = (juce::Time::getCurrentTime() - modified).inHours();
+
+                if (ageHours > staleHours)
+                    log ("  WARNING: Binary is " + juce::String ((int) ageHours) + " hours old - may be stale!");
+
+                return found;
+            }
+
+            log ("Candidate directory exists but contains no valid .vst3 folders");
+        }
+
+        if (folder.isRoot())
+            break;
+
+        folder = folder.getParentDirectory();
+    }
+
+    return {};
+}
+}

@@ -1,0 +1,424 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/ExportManager.h"
+
+#include "export/ExportBuildSequence.h"
+#include "export/ExportOptions.h"
+#include "export/ExportServiceSettings.h"
+#include "export/ExportSettingsWindow.h"
+#include "export/ExportStatusWindow.h"
+#include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
+
+namespace
+{
+    const juce::String defaultUserId ("default_user");
+
+    // The identity of the installed template, which the quick test route exports under.
+    const juce::String quickCompanyName ("Thornquill");
+    const juce::String quickPluginName ("Velmora");
+    const juce::String quickUniqueCode ("Vlmo");
+
+    const juce::String waitingText ("Waiting for plugin export on server\nThis might take a few minutes");
+
+    juce::String yesNo (bool value) { return value ? "TRUE" : "FALSE"; }
+}
+
+ExportManager::ExportManager()
+    : ExportManager (defaultUserId, ExportServiceSettings::loadFromProgramSettings())
+{
+}
+
+ExportManager::ExportManager (const juce::String& userId, ServerExportClient::Service service)
+    : memoryLog (std::make_unique<VMemoryLog>()),
+      options (std::make_unique<ExportOptions>())
+{
+    serverClient = std::make_unique<ServerExportClient> (userId, *memoryLog, std::move (service));
+}
+
+ExportManager::~ExportManager()
+{
+    stopTimer();
+
+    if (buildSequence != nullptr && buildSequence->isThreadRunning())
+    {
+        buildSequence->signalThreadShouldExit();
+        serverClient->cancel();
+    }
+
+    buildSequence = nullptr;
+}
+
+void ExportManager::log (const juce::String& text)
+{
+    memoryLog->message (logUnit, text);
+}
+
+juce::String ExportManager::getPluginTypeName() const
+{
+    return options->pluginType == ExportOptions::fxType ? "FX Plugin" : "Instrument";
+}
+
+//==============================================================================
+void ExportManager::beginExport (juce::Component* parent, const juce::ValueTree& projectState, const juce::Image& image)
+{
+    if (state != idle || (buildSequence != nullptr && buildSequence->isThreadRunning()))
+        return;
+
+    memoryLog->clear();
+    state = settingsShown;
+    screenshot = image;
+    options->screenshot = screenshot.isValid() ? &screenshot : nullptr;
+
+    options->projectState = projectState.createCopy();
+    options->instrumentParameters = std::make_unique<InstrumentParameters> (options->projectState.getChildWithName (IDs::INSTRUMENT));
+    options->pluginName = options->instrumentParameters->getInstrumentName();
+    options->companyName = options->instrumentParameters->getCompanyName();
+    options->uniqueCode = options->instrumentParameters->getUniqueCode();
+    options->exportMac = options->exportWindows = true;
+
+    showSettingsWindow (parent);
+}
+
+void ExportManager::showSettingsWindow (juce::Component* parent)
+{
+    settingsWindow = std::make_unique<SettingsWindow> (*options, parent);
+    statusWindow = std::make_unique<StatusWindow> (parent);
+
+    log ("Export process initiated");
+    log ("Plugin Type: " + getPluginTypeName());
+    log ("Instrument: " + options->pluginName);
+    log ("Company: " + options->companyName);
+    // The unique code is the data container's key: only its length goes into the report.
+    log ("Unique ID: (" + juce::String (options->uniqueCode.length()) + " characters, not shown)");
+
+    showSettingsModal();
+}
+
+void ExportManager::showSettingsModal()
+{
+    juce::WeakReference<ExportManager> self (this);
+    settingsWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
+    {
+        if (self != nullptr)
+            self->onSettingsResult (result);
+    }), false);
+}
+
+void ExportManager::onSettingsResult (int result)
+{
+    if (state != settingsShown || settingsWindow == nullptr)
+        return;
+
+    // Called directly while the window is still up: end its modal state, whose callback
+    // brings the result back here.
+    if (settingsWindow->isCurrentlyModal (false))
+    {
+        settingsWindow->exitModalState (result);
+        return;
+    }
+
+    settingsWindow->setVisible (false);
+
+    if (result == cancelResult)
+    {
+        cancelExport();
+        state = idle;
+        return;
+    }
+
+    options->pluginName = settingsWindow->getPluginName();
+    options->companyName = settingsWindow->getCompanyName();
+
+    if (result == quickTestResult)
+    {
+        startQuickExport();
+    }
+    else if (result == publishResult)
+    {
+        // The names become folder and file names: a name that cannot be one is refused here,
+        // and the window stays up to correct it.
+        if (const auto valid = options->validate(); valid.failed())
+        {
+            log ("Settings refused: " + valid.getErrorMessage());
+            settingsWindow->setMessage (valid.getErrorMessage());
+            settingsWindow->setVisible (true);
+            showSettingsModal();
+            return;
+        }
+
+        doPublishExport();
+    }
+    else
+    {
+        state = idle;
+    }
+}
+
+void ExportManager::doPublishExport()
+{
+    juce::WeakReference<ExportManager> self (this);
+    auto chosen = [self] (const juce::File& folder)
+    {
+        if (self != nullptr)
+            self->startPublishExport (folder);
+    };
+
+    if (folderChooser)
+    {
+        folderChooser (std::move (chosen));
+        return;
+    }
+
+    nativeChooser = std::make_unique<juce::FileChooser> ("Choose a location to save your finished plugin...");
+    nativeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+}
+
+void ExportManager::startPublishExport (const juce::File& folder)
+{
+    if (state != settingsShown)
+        return;
+
+    if (! folder.isDirectory())
+    {
+        state = idle;
+        return;
+    }
+
+    options->exportFolder = folder;
+    options->quickExport = false;
+
+    log ("Publish export");
+    log ("Platform windows: " + yesNo (options->exportWindows));
+    log ("Platform macOS: " + yesNo (options->exportMac));
+    log ("Export dir: " + folder.getFullPathName());
+    log ("Plugin Type at export start: " + getPluginTypeName());
+
+    state = building;
+    showStatusWindow();
+    startBuild();
+}
+
+void ExportManager::startQuickExport()
+{
+    log ("Quick export");
+    state = writingData;
+    showStatusWindow();
+
+    options->exportFolder = FileUtil::getPluginAppDataDir (quickCompanyName, quickPluginName);
+    options->companyName = quickCompanyName;
+    options->pluginName = quickPluginName;
+    options->uniqueCode = quickUniqueCode;
+    options->quickExport = true;
+
+    log ("Quick export output directory: " + options->exportFolder.getFullPathName());
+    log ("Quick export output file: " + options->exportFolder.getChildFile ("PluginData.rom").getFullPathName());
+    startBuild();
+}
+
+void ExportManager::showStatusWindow()
+{
+    if (statusWindow == nullptr)
+        statusWindow = std::make_unique<StatusWindow> (nullptr);
+
+    statusWindow->reset();
+
+    juce::WeakReference<ExportManager> self (this);
+    statusWindow->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
+    {
+        if (self == nullptr)
+            return;
+
+        if (self->statusWindow != nullptr)
+            self->statusWindow->setVisible (false);
+
+        if (result == StatusWindow::secondResult)
+            self->cancelExport();
+
+        self->state = idle;
+    }), false);
+}
+
+void ExportManager::startBuild()
+{
+    // An earlier build that ignored its cancel is still finishing: show its window again.
+    if (buildSequence != nullptr && buildSequence->isThreadRunning())
+        return;
+
+    buildSequence = std::make_unique<ExportBuildSequence> (*this);
+
+    if (! options->quickExport && options->exportMac)
+        buildSequence->setRemoteStage ([this] (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop)
+        {
+            return runRemoteStage (identity, shouldStop);
+        });
+
+    buildSequence->startThread();
+    startTimer (statusPollMs);
+}
+
+bool ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop)
+{
+    if (! serverClient->getService().isConfigured())
+    {
+        log ("macOS build skipped: no export web service is configured (settings key "
+             + juce::String (ExportServiceSettings::urlKey) + " or " + ExportServiceSettings::urlVariable + ")");
+        return true;
+    }
+
+    options->serverResultFile = std::make_unique<juce::TemporaryFile> (".zip");
+    const auto& record = identity.getBinaryData();
+
+    const ServerExportClient::ExportRequest request { serverClient->getUserId(), options->pluginName, options->companyName,
+                                                      options->uniqueCode, "mac", "au",
+                                                      juce::Base64::toBase64 (record.data(), record.size()) };
+
+    const auto ok = serverClient->runExport (options->serverResultFile->getFile(), request, shouldStop);
+
+    if (! (shouldStop && shouldStop()))
+        log (ok ? "Server export finished" : "Server export failed");
+
+    return ok;
+}
+
+//==============================================================================
+void ExportManager::timerCallback()
+{
+    followBuild();
+}
+
+void ExportManager::followBuild()
+{
+    if (buildSequence == nullptr || statusWindow == nullptr || (state != building && state != writingData))
+    {
+        stopTimer();
+        return;
+    }
+
+    using Phase = ExportBuildSequence::Phase;
+    const auto phase = buildSequence->getPhase();
+
+    if (buildSequence->isFinished())
+    {
+        if (buildSequence->succeeded())
+        {
+            log ("Resource export finished");
+            endExport (true, "Export finished successfully!");
+            return;
+        }
+
+        const auto text = buildSequence->getStatusText();
+
+        if (phase == Phase::bundle)
+        {
+            log ("Windows VST3 export failed");
+            endExport (false, "VST3 export failed");
+        }
+        else if (phase == Phase::remote)
+        {
+            endExport (false, "Export failed");
+        }
+        else
+        {
+            const auto reason = text.fromFirstOccurrenceOf ("Export failed: ", false, false);
+            log ("Resource export failed: " + reason);
+            endExport (false, "Export failed: " + reason);
+        }
+
+        return;
+    }
+
+    if (phase == Phase::data)
+    {
+        state = writingData;
+        statusWindow->setStatusText (buildSequence->getStatusText());
+    }
+    else if (phase == Phase::remote)
+    {
+        const auto clientState = serverClient->getState();
+
+        if (clientState == ServerExportClient::waitingForServer)
+            statusWindow->setStatusText (waitingText);
+        else if (clientState == ServerExportClient::downloading)
+            statusWindow->setStatusText ("Downloading plugins");
+    }
+    else if (phase == Phase::bundle)
+    {
+        statusWindow->setStatusText ("Exporting VST3 plugin...");
+    }
+
+    statusWindow->setProgress (computeProgress());
+}
+
+double ExportManager::computeProgress() const
+{
+    const auto quick = options->quickExport;
+    const auto divisor = quick ? 1.0 : 3.0;
+
+    if (state == building)
+    {
+        if (buildSequence == nullptr || buildSequence->getPhase() != ExportBuildSequence::Phase::remote)
+            return 0.0;
+
+        // A finished download keeps its share until the data-file stage takes over.
+        const auto clientState = serverClient->getState();
+        const auto downloading = clientState == ServerExportClient::downloading
+                                 || (clientState == ServerExportClient::finished && serverClient->isSuccessful()) ? 1.0 : 0.0;
+        return juce::jlimit (0.0, 1.0, (downloading + serverClient->getProgress()) / divisor);
+    }
+
+    if (state == writingData)
+    {
+        const auto done = buildSequence != nullptr && buildSequence->getPhase() == ExportBuildSequence::Phase::data
+                              ? buildSequence->getDataStageProgress() : 0.0;
+        return juce::jlimit (0.0, 1.0, (done + (quick ? 0.0 : 2.0)) / divisor);
+    }
+
+    return 1.0;
+}
+
+void ExportManager::endExport (bool ok, const juce::String& label)
+{
+    state = ok ? finished : failed;
+    stopTimer();
+    log ("Export process ended");
+
+    statusWindow->setStatusText (label);
+    statusWindow->setProgress (1.0);
+    statusWindow->setOkEnabled (true);
+
+    if (ok)
+        statusWindow->setSecondButton ("Cancel", false);
+    else
+        statusWindow->setSecondButton ("Copy Report", true);
+}
+
+void ExportManager::cancelExport()
+{
+    if (state == finished)
+        return;
+
+    if (state == failed)
+    {
+        if (copyToClipboard)
+            copyToClipboard (memoryLog->getBuffer());
+        else
+            memoryLog->copyToClipboard();
+
+        return;
+    }
+
+    log ("Export cancelled");
+    stopTimer();
+
+    if (buildSequence != nullptr && buildSequence->isThreadRunning())
+    {
+        buildSequence->signalThreadShouldExit();
+        serverClient->cancel();
+        buildSequence->waitForThreadToExit (5000);
+    }
+    else
+    {
+        serverClient->cancel();
+    }
+}

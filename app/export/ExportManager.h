@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "export/ServerExportClient.h"
+#include "PluginInfo/PluginInfo.h"
+#include "Utils/VMemoryLog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class ExportBuildSequence;
+
+/** Turns the open project into a plug-in: the bundle (template copy, module information,
+    identity record), the macOS build of the export web service, the data container and their
+    placement.
+
+    The manager asks for the export's settings in its settings window, then runs one of two
+    routes while its status window shows a label, a progress bar, "Ok" and "Cancel":
+    - publish: into a folder the user chooses, the bundle zip, the web service's build (when
+      macOS is selected and a service is configured) and the data container;
+    - quick test ("Test as Velmora"): only the data container, under the installed template's
+      own identity, into the application-data folder where that template finds it.
+    Every step adds a line to the report log; after a failure "Copy Report" copies it.
+
+    The work runs on the build sequence's thread ("ExportBuild"); a 500 ms timer on the
+    message thread reads its published state and updates the status window. No continuation
+    is posted, so nothing reaches a destroyed manager. Create, use and destroy the manager on
+    the message thread; the bundle operations run on whichever thread calls them.
+*/
+class ExportManager : private juce::Timer
+{
+public:
+    struct ExportOptions;
+    class ResourceExportThread;
+    class SettingsWindow;
+    class StatusWindow;
+
+    /** Where the current export stands, as the timer last saw it. */
+    enum State { idle = 0, settingsShown = 1, building = 2, writingData = 3, finished = 4, failed = 5 };
+
+    /** The settings window's button results. */
+    enum SettingsResult { cancelResult = 0, publishResult = 2, quickTestResult = 3 };
+
+    /** The unit name of every report line an export stage writes. */
+    static constexpr const char* logUnit = "Export";
+
+    /** A manager for the user "default_user" with the web service of the program settings. */
+    ExportManager();
+    ExportManager (const juce::String& userId, ServerExportClient::Service service);
+    ~ExportManager() override;
+
+    ExportOptions& getOptions() noexcept { return *options; }
+    const ExportOptions& getOptions() const noexcept { return *options; }
+    VMemoryLog& getMemoryLog() noexcept { return *memoryLog; }
+    ServerExportClient& getServerClient() noexcept { return *serverClient; }
+
+    /** Appends a report line under the unit "Export". Any thread. */
+    void log (const juce::String& text);
+
+    //==============================================================================
+    /** Starts an export of a copy of `projectState`: shows the settings window over `parent`
+        (may be null), pre-filled from the project's INSTRUMENT node. Does nothing while an
+        export is under way. The screenshot (may be invalid) goes into the data container. */
+    void beginExport (juce::Component* parent, const juce::ValueTree& projectState, const juce::Image& screenshot);
+
+    /** The settings window's result: cancel, publish (asks for the folder; names that cannot
+        become file names keep the window up with the reason) or quick test. */
+    void onSettingsResult (int result);
+
+    /** The publish route after the folder chooser; anything but an existing folder ends the
+        export silently (idle). */
+    void startPublishExport (const juce::File& chosenFolder);
+
+    /** The quick test route. */
+    void startQuickExport();
+
+    /** Stops a running export (the build sequence and the web-service client), or after a
+        failure copies the report to the clipboard. */
+    void cancelExport();
+
+    int getState() const noexcept { return state; }
+    SettingsWindow* getSettingsWindow() const noexcept { return settingsWindow.get(); }
+    StatusWindow* getStatusWindow() const noexcept { return statusWindow.get(); }
+    ExportBuildSequence* getBuildSequence() const noexcept { return buildSequence.get(); }
+
+    //==============================================================================
+    /** Asks for the publish route's folder and hands the choice (or an empty file) back. */
+    using FolderChooser = std::function<void (std::function<void (const juce::File&)> chosen)>;
+
+    /** Replaces the framework's asynchronous folder chooser (tests). */
+    void setFolderChooser (FolderChooser chooser) { folderChooser = std::move (chooser); }
+
+    /** Replaces the system clipboard that "Copy Report" writes to (tests). */
+    void setClipboard (std::function<void (const juce::String&)> clipboard) { copyToClipboard = std::move (clipboard); }
+
+    /** The period of the timer that reads the export's progress, 500 ms by default. */
+    void setStatusPollMs (int milliseconds) { statusPollMs = juce::jmax (1, milliseconds); }
+
+    //==============================================================================
+    /** Writes the plug-in bundle of the template for options.pluginType, renamed after the
+        identity record, as a zip archive. True when the whole archive was written; on any
+        failure the target is left untouched or removed, never half-written. */
+    bool exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity);
+
+    /** Writes the bundle unpacked into `folder` (created when missing): folder/<name>.vst3. */
+    bool exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity);
+
+private:
+    void showSettingsWindow (juce::Component* parent);
+    void showSettingsModal();
+    void showStatusWindow();
+    void doPublishExport();
+    void startBuild();
+    bool runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop);
+    void timerCallback() override;
+    void followBuild();
+    void endExport (bool ok, const juce::String& label);
+    double computeProgress() const;
+    juce::String getPluginTypeName() const;
+
+    // Declared in the order of their lifetimes: the threads use the log, the options and the
+    // client, so those are destroyed last.
+    std::unique_ptr<VMemoryLog> memoryLog;
+    std::unique_ptr<ExportOptions> options;
+    juce::Image screenshot;
+    std::unique_ptr<ServerExportClient> serverClient;
+    std::unique_ptr<ExportBuildSequence> buildSequence;
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    std::unique_ptr<StatusWindow> statusWindow;
+    std::unique_ptr<juce::FileChooser> nativeChooser;
+
+    FolderChooser folderChooser;
+    std::function<void (const juce::String&)> copyToClipboard;
+    int statusPollMs = 500;
+    int state = idle;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExportManager)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportManager)
+};

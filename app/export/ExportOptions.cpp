@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/ExportOptions.h"
+
+#include "Parameters/FileUtil.h"
+
+std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (uniqueCode.toRawUTF8());
+
+    if (uniqueCode.getNumBytesAsUTF8() < 4)
+        return 0;
+
+    return juce::ByteOrder::littleEndianInt (bytes);
+}
+
+juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, const juce::String& what)
+{
+    // Folder look-ups elsewhere turn separators into "_"; an exported name becomes the bundle,
+    // module and zip-entry name as typed, so anything that would change the path is refused.
+    if (const auto folder = FileUtil::checkFolderName (name); folder.failed())
+        return juce::Result::fail (what + ": " + folder.getErrorMessage());
+
+    if (name.containsAnyOf ("/\\"))
+        return juce::Result::fail (what + ": the name \"" + name + "\" contains a path separator (/ or \\).");
+
+    if (name.contains (".."))
+        return juce::Result::fail (what + ": the name \"" + name + "\" contains \"..\".");
+
+    if (name.startsWithChar ('.'))
+        return juce::Result::fail (what + ": the name \"" + name + "\" starts with a dot.");
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 32 || *p == 127)
+            return juce::Result::fail (what + ": the name contains a control character.");
+
+    if (name.containsAnyOf ("<>:\"|?*"))
+        return juce::Result::fail (what + ": the name \"" + name + "\" contains one of < > : \" | ? *, which file names cannot hold.");
+
+    if (name.endsWithChar ('.') || name.endsWithChar (' '))
+        return juce::Result::fail (what + ": the name \"" + name + "\" ends with a dot or a space.");
+
+    return juce::Result::ok();
+}
+
+juce::Result ExportManager::ExportOptions::checkUniqueCode (const juce::String& code)
+{
+    if (code.getNumBytesAsUTF8() < 4)
+        return juce::Result::fail ("Plugin code: \"" + code + "\" is shorter than four characters.");
+
+    return juce::Result::ok();
+}
+
+juce::Result ExportManager::ExportOptions::validate() const
+{
+    for (const auto& result : { checkName (pluginName, "Plugin name"),
+                                checkName (companyName, "Company name"),
+                                checkUniqueCode (uniqueCode) })
+        if (result.failed())
+            return result;
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/ExportSettingsWindow.h"
+
+#include "export/ExportOptions.h"
+
+namespace
+{
+    const juce::String pluginTypeName ("Plugin Type");
+    const juce::String platformName ("Platform");
+    const juce::String pluginNameField ("Plugin Name");
+    const juce::String companyNameField ("Company Name");
+}
+
+ExportManager::SettingsWindow::SettingsWindow (ExportOptions& o, juce::Component* associatedComponent)
+    : juce::AlertWindow ("Export Velmora Plug-In", {}, juce::MessageBoxIconType::NoIcon, associatedComponent),
+      options (o)
+{
+    addComboBox (pluginTypeName, { "Instrument (Sampler)", "FX Plugin" }, pluginTypeName);
+    pluginTypeBox = getComboBoxComponent (pluginTypeName);
+    pluginTypeBox->setSelectedItemIndex (options.pluginType == ExportOptions::fxType ? 1 : 0, juce::sendNotificationAsync);
+    pluginTypeBox->addListener (this);
+
+    addComboBox (platformName, { "MacOS + Windows", "MacOS", "Windows" }, platformName);
+    platformBox = getComboBoxComponent (platformName);
+
+    if (! options.exportMac && ! options.exportWindows)
+        options.exportMac = options.exportWindows = true;
+
+    const auto platformIndex = options.exportMac && options.exportWindows ? 0 : (options.exportMac ? 1 : 2);
+    platformBox->setSelectedItemIndex (platformIndex, juce::sendNotificationAsync);
+    platformBox->addListener (this);
+
+    addTextEditor (pluginNameField, options.pluginName, pluginNameField, false);
+    addTextEditor (companyNameField, options.companyName, companyNameField, false);
+    getTextEditor (pluginNameField)->addListener (this);
+    getTextEditor (companyNameField)->addListener (this);
+
+    addButton ("Test as Velmora", quickTestResult);
+    addButton ("Publish Plug-in", publishResult);
+    addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    setColour (juce::AlertWindow::textColourId, juce::Colours::white);
+    setColour (juce::AlertWindow::outlineColourId, juce::Colour (outlineArgb));
+}
+
+ExportManager::SettingsWindow::~SettingsWindow()
+{
+    platformBox->removeListener (this);
+    pluginTypeBox->removeListener (this);
+    getTextEditor (pluginNameField)->removeListener (this);
+    getTextEditor (companyNameField)->removeListener (this);
+}
+
+juce::String ExportManager::SettingsWindow::getPluginName() const
+{
+    return getTextEditorContents (pluginNameField).trim();
+}
+
+juce::String ExportManager::SettingsWindow::getCompanyName() const
+{
+    return getTextEditorContents (companyNameField).trim();
+}
+
+void ExportManager::SettingsWindow::comboBoxChanged (juce::ComboBox* box)
+{
+    const auto index = box->getSelectedItemIndex();
+
+    if (box == platformBox)
+    {
+        options.exportMac = index < 2;
+        options.exportWindows = index != 1;
+    }
+    else if (box == pluginTypeBox)
+    {
+        options.pluginType = index == 1 ? ExportOptions::fxType : ExportOptions::instrumentType;
+    }
+}

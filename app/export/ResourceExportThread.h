@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "export/ExportManager.h"
+#include "export/ExportStatus.h"
+
+#include <functional>
+
+/** The last stage of every export: writes the exported instrument into one data container
+    (instrument tree, re-encoded samples for an instrument, the screenshot) and puts it, and in
+    the publish route the bundle zip, where the plug-in and the user find them.
+
+    Quick route: F/PluginData.rom replaced through a temporary file. Publish route, with F the
+    export folder, N the plug-in and C the company name: application data/C/N/PluginData.rom,
+    F/N_Data/PluginData.rom, F/N_VST3.zip and, when the web service built one, F/N_macOS.zip,
+    each replaced through a temporary file. Nothing is written outside F and the
+    application-data folder C/N; any failed write ends the stage as failed with the reason as
+    its status text.
+
+    The manager creates one per data-file stage, sets the options and starts it; `run` executes
+    once on the thread "ResourceExportThread". `runStage` runs the same steps on the calling
+    thread (the build sequence and tests use it). The status is read from any thread.
+*/
+class ExportManager::ResourceExportThread final : public juce::Thread
+{
+public:
+    explicit ResourceExportThread (VMemoryLog& memoryLog);
+    ~ResourceExportThread() override;
+
+    /** What to export; the manager keeps the options alive and unchanged while this runs. */
+    void setOptions (ExportOptions* newOptions) noexcept { options = newOptions; }
+
+    void run() override;
+
+    /** The steps of `run` on the calling thread. `shouldStop` is asked between steps and while
+        the samples are packed; a stop ends the stage as failed ("Export cancelled"). Returns
+        whether the stage succeeded (the done flag). */
+    bool runStage (const std::function<bool()>& shouldStop = {});
+
+    const ExportStatus& getStatus() const noexcept { return status; }
+    bool isDone() const noexcept { return status.isDone(); }
+    juce::String getStatusText() const { return status.getStatusText(); }
+    double getProgress() const noexcept { return status.getProgress(); }
+
+private:
+    bool writeContainer (const juce::File& temporary, const std::function<bool()>& shouldStop);
+    bool publish (const juce::File& temporary);
+    bool fail (const juce::String& text, const juce::String& logLine);
+    void log (const juce::String& text);
+
+    VMemoryLog& memoryLog;
+    ExportOptions* options = nullptr;
+    ExportStatus status;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResourceExportThread)
+};

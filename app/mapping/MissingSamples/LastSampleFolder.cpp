@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mapping/MissingSamples/LastSampleFolder.h"
+
+#include "Utils/Platform.h"
+
+namespace LastSampleFolder
+{
+juce::File getSettingsFile()
+{
+    return Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+        .getChildFile ("Velmora")
+        .getChildFile ("last_sample_folder.txt");
+}
+
+juce::File getInitialFolder()
+{
+    const auto documents = Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments);
+    const auto settings = getSettingsFile();
+
+    if (! settings.existsAsFile())
+        return documents;
+
+    const auto path = settings.loadFileAsString().trim();
+
+    if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+        return juce::File (path);
+
+    return documents;
+}
+
+bool remember (const juce::File& folder)
+{
+    const auto settings = getSettingsFile();
+    return settings.getParentDirectory().createDirectory().wasOk()
+        && settings.replaceWithText (folder.getFullPathName());
+}
+}

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "mapping/SampleEditor/EditedSampleWriter.h"
+#include "mapping/SampleEditor/SampleEditorHost.h"
+#include "shell/Theme/AppTheme.h"
+
+#include "Parameters/InstrumentParameters.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+
+class LayerParameters;
+class PresetParameters;
+class SampleParameters;
+
+/** The waveform editor of the mapping page: the selected sample's audio with its loop markers,
+    loop and round-robin settings, preview, and audio edits (normalise, reverse, trim to the
+    loop, fade in, repeat twice or four times, loop placed on zero crossings).
+
+    An audio edit never writes over a file: it writes a new 24-bit WAV into the edited-samples
+    folder and points the SAMPLE node at it in one undo step (EditedSampleLink), so undo points
+    the node back at the previous file and the engine, reloaded, plays the previous audio. A
+    sample whose file cannot be read shows that, and the edits do nothing for it.
+
+    The sample is always looked up afresh through the instrument's current preset, the layer
+    index and the sample index given to `selectSample`; when any is missing, handlers do nothing.
+
+    Message thread; the framework's thumbnail reads the file on its cache's thread and reports
+    through change messages.
+*/
+class AdvancedSampleEditor : public juce::Component,
+                             public juce::ChangeListener,
+                             public ThemeChangeListener,
+                             private juce::ValueTree::Listener,
+                             private juce::AsyncUpdater
+{
+public:
+    /** `host` (may be null: then the nearest enclosing hub is used) plays previews and reloads
+        the engine; edits are written into `editedSamplesFolder`. */
+    explicit AdvancedSampleEditor (InstrumentParameters& instrument, SampleEditorHost* host = nullptr,
+                                   const juce::File& editedSamplesFolder = EditedSampleWriter::defaultFolder());
+    ~AdvancedSampleEditor() override;
+
+    /** Shows that sample of the current preset; changes nothing on the sample. */
+    void selectSample (int layerIndex, int sampleIndex);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void themeChanged() override;
+
+    /** The waveform area: waveform, loop region, markers and second lines; takes the mouse. */
+    class WaveformViewport : public juce::Viewport
+    {
+    public:
+        explicit WaveformViewport (AdvancedSampleEditor& owner);
+
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+        float getZoomFactor() const noexcept { return zoomFactor; }
+        int fractionToX (double fraction) const;
+        double xToFraction (int x) const;
+
+        static constexpr float minZoom = 0.1f, maxZoom = 10.0f;
+        static constexpr int markerGrabDistance = 12;
+
+    private:
+        void paintMarkers (juce::Graphics&, int startX, int endX);
+
+        AdvancedSampleEditor* editor;
+        float zoomFactor = 1.0f;
+        bool panning = false;
+        int lastMouseX = 0, lastMouseY = 0;
+    };
+
+    // Read access for the page and for tests.
+    const juce::AudioBuffer<float>& getAudio() const noexcept { return audioBuffer; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    bool isSampleUnreadable() const noexcept { return sampleUnreadable; }
+    const juce::String& getStatusText() const noexcept { return statusText; }
+    int getSelectedSampleIndex() const noexcept { return selectedSampleIndex; }
+    WaveformViewport& getWaveformArea() noexcept { return waveformViewport; }
+    /** True once the waveform picture of the shown file has been read completely. */
+    bool isWaveformReady() const { return thumbnail.getNumChannels() > 0 && thumbnail.isFullyLoaded(); }
+
+    static constexpr double initialSampleRate = 44100.0;
+    static constexpr int thumbnailSamplesPerPixel = 512;
+    static constexpr double minimumMarkerGap = 0.001;
+
+    juce::TextButton playButton { "Play" }, stopButton { "Stop" }, loopButton { "Loop" },
+                     normalizeButton { "Normalize" }, reverseButton { "Reverse" }, trimButton { "Trim" },
+                     fadeButton { "Fade" }, x2Button { "x2" }, x4Button { "x4" }, autoLoopButton { "Auto Loop" };
+    juce::Slider loopStartSlider, loopEndSlider;
+    juce::Slider rrGroupSlider { juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft };
+    juce::Label loopStartCaption, loopEndCaption, rrGroupCaption, rrGroupLabel;
+
+    const juce::Colour waveformColour { 100, 200, 255 };
+    const juce::Colour backgroundColour { 30, 30, 40 };
+    const juce::Colour regionColour { 0, 200, 100 };
+    const juce::Colour startMarkerColour { 0, 220, 100 };
+    const juce::Colour endMarkerColour { 255, 100, 100 };
+
+private:
+    friend class WaveformViewport;
+
+    void setupControls();
+    void applyColours();
+
+    SampleParameters* getSelectedSample() const;
+    LayerParameters* getSelectedLayer() const;
+    PresetParameters* getSelectedPreset() const;
+    SampleEditorHost* getHost();
+
+    void loadSelectedAudio();
+    void showSelectedSettings();
+    void refreshRoundRobinLabel();
+    int numSamples() const noexcept { return audioBuffer.getNumSamples(); }
+
+    // Handlers.
+    void loopMarkerChanged (bool startMarker);
+    void roundRobinChanged();
+    void loopToggled();
+    void play();
+    void stop();
+    void autoLoop();
+    void snapMarkerToZeroCrossing (bool startMarker);
+    /** Puts a loop marker at `fraction`, kept at least minimumMarkerGap from the other one. */
+    void moveMarker (bool startMarker, double fraction);
+
+    /** Runs `edit` on a copy of the audio; when it changed something, writes the copy as a new
+        file and points the sample at it. The shown audio changes only once that succeeded. */
+    void applyEdit (const std::function<bool (juce::AudioBuffer<float>&)>& edit,
+                    const std::function<void()>& afterWrite = {});
+
+    void showStatus (const juce::String& text);
+
+    // juce::ValueTree::Listener: follows the file of edited samples (undo, redo).
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void handleAsyncUpdate() override;
+
+    InstrumentParameters& instrument;
+    SampleEditorHost* host;
+    std::unique_ptr<SampleEditorHost> hubHost;
+    EditedSampleWriter writer;
+    juce::ValueTree instrumentTree;
+
+    int selectedLayerIndex = -1, selectedSampleIndex = -1;
+    juce::AudioBuffer<float> audioBuffer;
+    double sampleRate = initialSampleRate;
+    bool sampleUnreadable = false;
+    juce::String statusText;
+
+    juce::AudioFormatManager formatManager;
+    juce::AudioThumbnailCache thumbnailCache { 10 };
+    juce::AudioThumbnail thumbnail { thumbnailSamplesPerPixel, formatManager, thumbnailCache };
+
+    bool draggingStart = false, draggingEnd = false;
+
+    juce::Array<juce::ValueTree> editedSamples; // SAMPLE nodes whose file this editor replaced
+    bool writingEdit = false;
+    bool engineReloadPending = false, selectionReloadPending = false;
+
+    WaveformViewport waveformViewport { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdvancedSampleEditor)
+};

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hub's right dock: building it, choosing its tab and contents per page, and its callbacks.
+#include "shell/MainComponent.h"
+
+#include "shell/Startup/StartupLog.h"
+
+#include "editors/Dock/RightDockPanel.h"
+
+void MainComponent::createRightDock()
+{
+    rightDockPanel = std::make_unique<RightDockPanel>();
+    rightDockPanel->synthEditorPanel.setAudioModuleManager (audioModuleManager.get());
+
+    wireRightDockPanelCallbacks();
+
+    rightDockPanel->onToggleVisibility = [this] { setRightDockHidden (true); };
+    writeStartupLog ("RightDockPanel onToggleVisibility set");
+
+    showPresetInDock();
+
+    writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
+    addAndMakeVisible (*rightDockPanel);
+    writeStartupLog ("addAndMakeVisible(rightDockPanel) done");
+}
+
+void MainComponent::showPageInDock (int page)
+{
+    if (rightDockPanel == nullptr || ! rightDockPanel->isVisible())
+        return;
+
+    const auto selectTab = [this] (int tab) { rightDockPanel->tabs.setCurrentTabIndex (tab, true); };
+
+    switch (page)
+    {
+        case guiDesignerPage:
+            rightDockPanel->setLayoutMode (2);
+            showMappingPartsInDock();
+            selectTab (RightDockPanel::uiEditorTab);
+            break;
+
+        case playgroundPage:
+            selectTab (RightDockPanel::uiEditorTab);
+            break;
+
+        case sampleEditorPage:
+            selectTab (RightDockPanel::sampleEditorTab);
+            showMappingPartsInDock();
+            break;
+
+        case fxEditorPage:
+        case synthEditorPage:
+            selectTab (page == fxEditorPage ? RightDockPanel::fxEditorTab : RightDockPanel::synthEditorTab);
+            showPresetInDock();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComponent::showPresetInDock()
+{
+    if (rightDockPanel == nullptr || audioModuleManager == nullptr)
+        return;
+
+    if (auto* preset = audioModuleManager->getInstrumentParameters().getCurrentPreset())
+    {
+        rightDockPanel->setFXEditorPreset (preset->getPresetState());
+        rightDockPanel->setSynthEditorPreset (preset->getPresetState());
+    }
+}

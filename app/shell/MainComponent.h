@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "shell/Engine/AudioModuleManager.h"
+#include "shell/Engine/SamplePreviewManager.h"
+#include "shell/Expansions/ExpansionSelection.h"
+#include "shell/LookAndFeel/CustomLookAndFeel.h"
+#include "shell/Project/ProjectFiles.h"
+#include "shell/Resolving/MissingSampleCheck.h"
+#include "shell/ShellServices.h"
+#include "shell/Theme/AppTheme.h"
+
+#include "mapping/Keyboard/MidiKeyboard.h"
+
+#include "Parameters/Expansion.h"
+#include "Parameters/VelmoraAppParameters.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+class SampleBrowser;
+class AdvancedSampleEditor;
+class MappingEditor;
+class SampleEditorHost;
+class RightDockPanel;
+class SettingsPanel;
+class AppNavigation;
+class AppTopBar;
+class HomePage;
+class Marketplace;
+class HubCommands;
+class FXEditor;
+class SynthEditor;
+class ControlValueRouter;
+
+/** The content of the main window and the hub of the desktop program.
+
+    It owns the open project's tree handle, the audio device manager, the engine host, the
+    sample preview, the on-screen keyboard state, the program settings and every page, builds
+    them once in a fixed order (each step in the start-up log), and is the one audio callback
+    of the device and the one callback of the MIDI inputs. Pages never own each other; whatever
+    crosses pages goes through here.
+
+    Unsaved changes: any change anywhere in the project tree (a property, a child added,
+    removed or moved) marks the project unsaved and puts "*" in the window title, except the
+    hub's own bookkeeping (the designer's selection).
+
+    Threads: message thread, except the audio callback (audio thread, allocation- and
+    I/O-free) and `handleIncomingMidiMessage` (MIDI thread: queues the message and posts it).
+*/
+class MainComponent final : public juce::Component,
+                            public juce::ApplicationCommandTarget,
+                            private juce::ValueTree::Listener,
+                            private juce::Timer,
+                            private ThemeChangeListener,
+                            private InstrumentParameters::Listener,
+                            private juce::AudioIODeviceCallback,
+                            public juce::MidiInputCallback
+{
+public:
+    enum Page : int
+    {
+        homePage = 0, guiDesignerPage = 1, sampleEditorPage = 2, fxEditorPage = 3, synthEditorPage = 4,
+        expansionsPage = 5, playgroundPage = 6, marketplacePage = 7, settingsPage = 8
+    };
+
+    static constexpr int initialWidth = 1500, initialHeight = 900;
+    static constexpr int keyboardHeight = 80;
+
+    /** `mainWindow` (may be null) gets the title kept by the program settings. */
+    MainComponent (juce::ValueTree state, juce::Component* mainWindow, ShellServices services = {});
+    ~MainComponent() override;
+
+    juce::ValueTree& getState() noexcept { return state; }
+    VelmoraAppParameters& getAppParameters() noexcept { return parameters; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    AudioModuleManager* getEngineHost() noexcept { return audioModuleManager.get(); }
+    SamplePreviewManager& getPreviewManager() noexcept { return previewManager; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    FileChooserService& getFileChooser() noexcept { return *fileChooser; }
+    SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
+    GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
+    ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
+    MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
+    SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
+    RightDockPanel* getRightDock() noexcept { return rightDockPanel.get(); }
+    MappingEditor* getMappingEditor() noexcept { return mappingEditor.get(); }
+    /** The mapping page's waveform editor, or null without a page. */
+    AdvancedSampleEditor* getSampleEditor() noexcept;
+    juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
+    FXEditor* getFXEditor() noexcept { return fxEditor.get(); }
+    SynthEditor* getSynthEditor() noexcept { return synthEditor.get(); }
+
+    /** Shows the page with that number (pages not built yet show nothing). */
+    void setPage (int page);
+    int getCurrentPage() const noexcept { return currentPage; }
+
+    void playSamplePreview (const juce::File& file) { previewManager.playFile (file); }
+    void stopSamplePreview() { previewManager.stop(); }
+
+    /** Marks that the project tree was replaced; the next timer tick reloads the engine. */
+    void requestProjectReload() noexcept { loadProjectFlag = true; }
+
+    /** Points the engine host (sampler and effects engine) and the pages at the project's
+        current INSTRUMENT, rebuilding the pages made on the old tree, checks a newly opened
+        project for missing samples, and traces each step to the project-open trace. Preset
+        selections announced meanwhile are ignored. */
+    void reloadSampler();
+
+    /** The project operations; each load replaces the tree, and the next timer tick reloads. */
+    void newProject()                               { projectFiles->newProject(); }
+    void closeProject()                             { projectFiles->closeProject(); }
+    void loadProject()                              { projectFiles->loadProject(); }
+    void loadProjectFromFile (const juce::File& f)  { projectFiles->loadProjectFromFile (f); }
+    void saveProject()                              { projectFiles->saveProject(); }
+    void saveProjectAs()                            { projectFiles->saveProjectAs(); }
+    void saveProjectAsTemplate()                    { projectFiles->saveProjectAsTemplate(); }
+
+    ProjectFiles& getProjectFiles() noexcept               { return *projectFiles; }
+    ExpansionSelection& getExpansionSelection() noexcept   { return *expansionSelection; }
+    MissingSampleCheck* getMissingSampleCheck() noexcept   { return missingSampleCheck.get(); }
+    bool isReloadPending() const noexcept                  { return loadProjectFlag.load(); }
+
+    /** The export manager, made on first use; null when the program has no export. */
+    ExportService* getExportService();
+
+    /** Where the expansions are looked for: the first of `start` and up to six of its parents
+        holding "Expansions" or "Assets/Expansions"; invalid when none does. */
+    static juce::File findExpansionsRootNear (const juce::File& start);
+
+    /** Told each incoming message's description after the mapping page's MIDI monitor. */
+    std::function<void (const juce::String&)> onMidiMessageDescription;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void parentHierarchyChanged() override;
+
+    //==============================================================================
+    // Commands and menus (the command table, the menu bar and the dialogs they open).
+    class MainMenuModel;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return *commandManager; }
+    juce::MenuBarComponent* getMenuBar() noexcept { return menuBar.get(); }
+
+    /** The menu of the bar entry `name` ("File", "Edit", "View", "Track", "Window", "Help"). */
+    juce::PopupMenu getMenuForIndex (const juce::String& name);
+
+    /** Names the project after the effect, shows the FX Editor page and, 100 ms later, adds
+        the template's controls to the design. */
+    void loadFXTemplate (const juce::String& name);
+    void addFXTemplateControls (const juce::String& name);
+
+    void launchAbout();
+    void launchClearGUIMessage();
+    void showDebugInfo (juce::String& text);
+
+    /** The dialog the about box or the Clear GUI question is shown in, or null. */
+    juce::AlertWindow* getAlertWindow() const noexcept;
+
+    /** Opens the export settings window through the export service (nothing without one). */
+    void launchExportDialog();
+
+    /** The designer toolbar's and the "Align / Order" menu's actions 1 to 13; they act through
+        the designer's canvas once it offers alignment. */
+    void handleAlignmentAction (int action);
+
+    /** The element waiting in connect mode for a parameter (its number from 1, -1 for none). */
+    int getPendingConnectIndex() const noexcept { return pendingConnectIndex; }
+    juce::ValueTree getPendingConnectComponent() const { return pendingConnectComponent; }
+
+    /** The framework's answer to the start-up storage permission request. */
+    void onStoragePermissionResult (bool granted);
+
+    //==============================================================================
+    // Page switching and layout.
+    class LeftPanelResizeBar;
+
+    AppNavigation* getNavigation() noexcept { return navigation.get(); }
+    AppTopBar* getTopBar() noexcept { return topBar.get(); }
+    HomePage* getHomePage() noexcept { return home.get(); }
+    Marketplace* getMarketplace() noexcept { return marketplace.get(); }
+    AssetBrowserPanel* getAssetBrowser() noexcept { return assetBrowser.get(); }
+    LeftPanelResizeBar* getResizeBar() noexcept { return resizeBar.get(); }
+    juce::Label& getPageTitle() noexcept { return pageTitle; }
+    juce::TextButton& getShowAssetBrowserButton() noexcept { return showAssetBrowserButton; }
+    juce::TextButton& getShowPropertiesButton() noexcept { return showPropertiesButton; }
+
+    int getLeftPanelWidth() const noexcept { return leftPanelWidth; }
+    bool isLeftPanelHidden() const noexcept { return leftPanelHidden; }
+    bool isRightDockHidden() const noexcept { return rightDockHidden; }
+
+    /** The side panel's "Hide" / "Show" and the dock's "Props": set the flag, apply the
+        visibility rule and lay out again. */
+    void setLeftPanelHidden (bool hidden);
+    void setRightDockHidden (bool hidden);
+
+private:
+    class IncomingMessageCallback;
+    friend class HubCommands;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+    void projectStructureChanged();
+
+    void timerCallback() override;
+    void themeChanged() override;
+    void presetSelected (int index) override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    void openAudioDevice();
+    void createCommandsAndMenus();
+    void createNavigationAndSidePanel();
+    void rebuildHomePage();
+    void applySidePanelVisibility();
+    void applyDockVisibility();
+    bool isDesignerShownPage() const noexcept;
+    void createProjectServices();
+    void projectTreeReplaced();
+    void rebuildGuiDesigner();
+    bool checkForMissingSamples();
+    void createDefaultPreset();
+    void loadDefaultTemplate();
+    void locateExpansions();
+    juce::Component* pageComponent (int page);
+
+    // The right dock (HubDock.cpp).
+    void createRightDock();
+    void showPageInDock (int page);
+    void showPresetInDock();
+    void assignPendingConnection (const juce::Identifier& parameter);
+
+    // The FX and synth editor pages (Wiring/EditorPages.cpp).
+    void rebuildEditorPages();
+    void releaseEditorPages();
+    juce::Component* sidePanelContent (int page);
+
+    // Designed controls and connect mode (Wiring/DesignWiring.cpp, Wiring/ConnectMode.cpp).
+    enum class ControlKind { toggle, knob, fader };
+    void wireGUIViewCallbacks();
+    void wireRightDockPanelCallbacks();
+    void onParameterToggled (const juce::String& link, float value)  { deliverControlValue (ControlKind::toggle, link, value); }
+    void onKnobValueChanged (const juce::String& link, float value)  { deliverControlValue (ControlKind::knob, link, value); }
+    void onFaderValueChanged (const juce::String& link, float value) { deliverControlValue (ControlKind::fader, link, value); }
+    void deliverControlValue (ControlKind kind, const juce::String& link, float value);
+    void onComponentSelected (const juce::String& linkID, int compIndex);
+    void handleConnectModeChanged (bool armed, int mode);
+    void completeLayerConnection (const juce::String& parameterID, const juce::String& layerID, const juce::String& moduleID);
+    bool pickPendingElement (int elementNumber);
+    void setPendingComponentIDs (const juce::String& linkText);
+    void clearPendingElement();
+    void disarmConnectMode();
+
+    // The sample mapping page (HubMappingPage.cpp).
+    void rebuildMappingEditor();
+    void removeMappingEditor();
+    void showMappingPartsInDock();
+    void prepareMappingPage();
+    void layOutMappingPage (juce::Rectangle<int> content);
+    void showIncomingMidi (const juce::String& description);
+    void samplesImportedIntoLibrary (const juce::Array<juce::File>& files);
+    void dropHalfTypedPluginName();
+
+    ShellServices services;
+    std::unique_ptr<FileChooserService> fileChooser;
+    juce::CustomLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    juce::ValueTree state;
+    juce::AudioDeviceManager deviceManager;
+    std::unique_ptr<ExportService> exportManager;
+    std::unique_ptr<SettingsPanel> settingsPanel;
+    juce::MidiMessageCollector midiCollector;
+    juce::MidiBuffer incomingMidi;
+    std::unique_ptr<GuiDesignerPage> guiDesigner;
+    std::unique_ptr<PlaygroundPage> playground;
+    std::unique_ptr<ExpansionsPage> expansionBrowser;
+    juce::Component expansionsContainer;
+    ExpansionManager expansionManager;
+    std::unique_ptr<AudioModuleManager> audioModuleManager;
+    SamplePreviewManager previewManager;
+    juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<MidiKeyboard> keyboard;
+    std::unique_ptr<SampleBrowser> sampleBrowser;
+    std::unique_ptr<RightDockPanel> rightDockPanel;
+    std::unique_ptr<SampleEditorHost> sampleEditorHost;
+    std::unique_ptr<MappingEditor> mappingEditor;
+    VelmoraAppParameters parameters;
+
+    juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)
+    std::unique_ptr<ProjectFiles> projectFiles;
+    std::unique_ptr<ExpansionSelection> expansionSelection;
+    std::unique_ptr<MissingSampleCheck> missingSampleCheck;
+    bool startupCheckPending = false;
+
+    std::unique_ptr<HubCommands> commands;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<MainMenuModel> menuModel;
+    std::unique_ptr<juce::MenuBarComponent> menuBar;
+    juce::Component::SafePointer<juce::Component> keyMappingWindow;   // the window that also hears the keys
+    std::unique_ptr<AppNavigation> navigation;
+    std::unique_ptr<AppTopBar> topBar;
+    std::unique_ptr<AssetBrowserPanel> assetBrowser;
+    std::unique_ptr<LeftPanelResizeBar> resizeBar;
+    juce::TextButton showAssetBrowserButton { "Show" }, showPropertiesButton { "Props" };
+    juce::Label pageTitle;
+    std::unique_ptr<HomePage> home;
+    std::unique_ptr<Marketplace> marketplace;
+    std::unique_ptr<FXEditor> fxEditor;
+    std::unique_ptr<SynthEditor> synthEditor;
+    std::unique_ptr<ControlValueRouter> controlValues;
+    juce::ValueTree pendingConnectComponent;
+    int pendingConnectIndex = -1;
+    juce::var pendingOriginalLink;   // the picked element's link before its placeholder (void: none)
+    juce::Image exportScreenshot;
+
+    int leftPanelWidth = 300;
+    bool leftPanelHidden = false, leftPanelAllowed = false;
+    bool rightDockHidden = false, rightDockAllowed = false;
+
+    int currentPage = homePage;
+    juce::Colour backgroundColour;
+    bool lastThemeDark = true;
+    std::atomic<bool> loadProjectFlag { false };
+    bool isReloading = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

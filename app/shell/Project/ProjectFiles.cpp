@@ -1,0 +1,444 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/Project/ProjectFiles.h"
+
+#include "shell/ComponentParentTabs.h"
+#include "shell/Project/ProjectFileIO.h"
+#include "shell/Project/ProjectOpenTrace.h"
+
+#include "GUI/FontLibrary.h"
+#include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/VUndoManager.h"
+#include "Parameters/VelmoraAppParameters.h"
+#include "Utils/Platform.h"
+
+#include <exception>
+
+namespace
+{
+    const juce::String projectPattern ("*.vlmra");
+    const juce::String templatePattern ("*.vlmraTemplate");
+    const juce::Colour dialogTextColour (0xffffffff);
+    const juce::Colour dialogOutlineColour (0xff00807d);
+
+    juce::String rootTypeForTrace (const juce::String& type)
+    {
+        return type.isNotEmpty() ? type : juce::String ("(unreadable)");
+    }
+}
+
+ProjectFiles::ProjectFiles (juce::ValueTree& projectHandle, VelmoraAppParameters& appSettings, juce::Component* parentComponent)
+    : project (projectHandle), settings (appSettings), parent (parentComponent)
+{
+}
+
+ProjectFiles::~ProjectFiles() = default;
+
+void ProjectFiles::setChooserLauncher (ChooserLauncher launcher)
+{
+    chooserLauncher = std::move (launcher);
+}
+
+void ProjectFiles::launchChooser (const FileChoice& choice, ChooserResult result)
+{
+    // Without a chooser (no hub), nothing can be chosen: the same as a cancelled dialog.
+    if (chooserLauncher)
+        chooserLauncher (choice, std::move (result));
+}
+
+void ProjectFiles::projectWasReplaced()
+{
+    if (hooks.projectReplaced)
+        hooks.projectReplaced();
+}
+
+void ProjectFiles::clearUndoHistory()
+{
+    if (auto* undo = VUndoManager::get())
+        undo->clearUndoHistory();
+}
+
+void ProjectFiles::loadImportedFontsOfProject()
+{
+    if (const auto gui = project.getChildWithName (IDs::GUI); gui.isValid())
+        FontLibrary::loadImportedFonts (gui);
+}
+
+void ProjectFiles::prepareTree (juce::ValueTree& tree)
+{
+    filesLeftOut = assignComponentParentTabs (tree);
+}
+
+//==============================================================================
+void ProjectFiles::newProject()
+{
+    project = ProjectFileIO::makeNewProject();
+    clearUndoHistory();
+
+    const auto name = project.getChildWithName (IDs::INSTRUMENT).getProperty (IDs::instrumentName).toString();
+    settings.newProject (name);
+    projectWasReplaced();
+}
+
+void ProjectFiles::closeProject()
+{
+    ProjectFileIO::replaceContents (project, ProjectFileIO::makeClosedProject());
+    clearUndoHistory();
+
+    if (hooks.restoreExpansion)
+        hooks.restoreExpansion();
+
+    settings.newProject ("Untitled");
+    projectWasReplaced();
+}
+
+void ProjectFiles::loadProject()
+{
+    launchChooser ({ "Choose an existing Velmora Project", {}, projectPattern, false, false },
+                   [weakThis = juce::WeakReference<ProjectFiles> (this)] (const juce::File& file)
+                   {
+                       if (weakThis != nullptr && file != juce::File())
+                           weakThis->openChosenProject (file);
+                   });
+}
+
+void ProjectFiles::openChosenProject (const juce::File& file)
+{
+    switch (ProjectFileIO::readFileKind (file))
+    {
+        case ProjectFileIO::FileKind::project:
+        {
+            auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+
+            if (! loaded.isValid())
+                return;
+
+            prepareTree (loaded);
+            project = loaded;
+            clearUndoHistory();
+            settings.loadProjectFile (file);
+            projectWasReplaced();
+            loadImportedFontsOfProject();
+            return;
+        }
+
+        case ProjectFileIO::FileKind::oldProject:
+            launchOldProjectWarning();
+            return;
+
+        case ProjectFileIO::FileKind::other:
+        case ProjectFileIO::FileKind::unreadable:
+            return;
+    }
+}
+
+void ProjectFiles::loadProjectFromFile (const juce::File& file)
+{
+    writeProjectOpenTrace ("loadProjectFromFile begin: " + file.getFullPathName());
+
+    if (! file.existsAsFile())
+    {
+        writeProjectOpenTrace ("loadProjectFromFile file missing");
+        return;
+    }
+
+    try
+    {
+        const auto rootType = ProjectFileIO::readRootType (file);
+        const auto kind = ProjectFileIO::kindOfRootType (rootType);
+        writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootTypeForTrace (rootType));
+
+        if (kind == ProjectFileIO::FileKind::oldProject)
+        {
+            writeProjectOpenTrace ("loadProjectFromFile old project warning");
+            launchOldProjectWarning();
+            return;
+        }
+
+        if (kind != ProjectFileIO::FileKind::project)
+        {
+            writeProjectOpenTrace ("loadProjectFromFile invalid format");
+            return;
+        }
+
+        writeProjectOpenTrace ("loadProjectFromFile loading instrument from disk");
+        auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+
+        if (! loaded.isValid())
+        {
+            writeProjectOpenTrace ("loadProjectFromFile invalid format");
+            return;
+        }
+
+        prepareTree (loaded);
+        ProjectFileIO::replaceContents (project, loaded);
+        clearUndoHistory();
+        writeProjectOpenTrace ("loadProjectFromFile instrument loaded");
+
+        if (hooks.restoreExpansion)
+            hooks.restoreExpansion();
+
+        writeProjectOpenTrace ("loadProjectFromFile expansion runtime applied");
+
+        settings.loadProjectFile (file);
+        projectWasReplaced();
+        writeProjectOpenTrace ("loadProjectFromFile loadProjectFlag set");
+
+        loadImportedFontsOfProject();
+        writeProjectOpenTrace ("loadProjectFromFile imported fonts loaded");
+    }
+    catch (const std::exception& e)
+    {
+        writeProjectOpenTrace ("loadProjectFromFile exception: " + juce::String (e.what()));
+    }
+    catch (...)
+    {
+        writeProjectOpenTrace ("loadProjectFromFile unknown exception");
+    }
+}
+
+void ProjectFiles::openRecentProject (const juce::File& file)
+{
+    writeProjectOpenTrace ("createOpenFileFunction begin: " + file.getFullPathName());
+    const auto rootType = ProjectFileIO::readRootType (file);
+    const auto kind = ProjectFileIO::kindOfRootType (rootType);
+    writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootTypeForTrace (rootType));
+
+    if (kind == ProjectFileIO::FileKind::oldProject)
+    {
+        launchOldProjectWarning();
+        return;
+    }
+
+    if (kind != ProjectFileIO::FileKind::project)
+        return;
+
+    writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
+    auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+
+    if (! loaded.isValid())
+        return;
+
+    prepareTree (loaded);
+    project = loaded;
+    clearUndoHistory();
+    writeProjectOpenTrace ("createOpenFileFunction loaded instrument state");
+    settings.loadProjectFile (file);
+    projectWasReplaced();
+    writeProjectOpenTrace ("createOpenFileFunction loading imported fonts");
+    loadImportedFontsOfProject();
+    writeProjectOpenTrace ("createOpenFileFunction queued reload");
+}
+
+bool ProjectFiles::autoLoadRecentProject()
+{
+    if (! settings.hasProjectToAutoLoad())
+        return false;
+
+    const auto file = settings.getLastEditedFile();
+
+    if (ProjectFileIO::readFileKind (file) != ProjectFileIO::FileKind::project)
+        return false;
+
+    auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+
+    if (! loaded.isValid())
+        return false;
+
+    prepareTree (loaded);
+    ProjectFileIO::replaceContents (project, loaded);
+    clearUndoHistory();
+
+    if (hooks.restoreExpansion)
+        hooks.restoreExpansion();
+
+    settings.loadProjectFile (file);
+    loadImportedFontsOfProject();
+    return true;
+}
+
+//==============================================================================
+juce::File ProjectFiles::getUsableProjectFile() const
+{
+    if (! settings.isProjectLoaded())
+        return {};
+
+    const auto file = settings.getCurrentProjectFile();
+
+    if (file == juce::File())
+        return {};
+
+    return file.existsAsFile() || file.getParentDirectory().isDirectory() ? file : juce::File();
+}
+
+bool ProjectFiles::writeProject (const juce::File& file)
+{
+    prepareTree (project);
+    ProjectFileIO::resetSampleKeyFields (project);
+
+    const auto written = ProjectFileIO::writeTree (project, file, true);
+
+    if (written.failed())
+    {
+        showWarning ("Save Failed", "Could not save project to:\n" + file.getFullPathName()
+                                        + "\n\n" + written.getErrorMessage());
+        return false;
+    }
+
+    settings.projectSaved (file);
+
+    if (! filesLeftOut.isEmpty())
+        showWarning ("Saved Without Some Files", "The project was saved to:\n" + file.getFullPathName()
+                                                     + "\n\nThese files could not be read, so it does not carry them:\n"
+                                                     + filesLeftOut.joinIntoString ("\n"));
+
+    return true;
+}
+
+void ProjectFiles::saveProject (std::function<void (bool)> done)
+{
+    ProjectFileIO::resetSampleKeyFields (project);
+
+    if (const auto file = getUsableProjectFile(); file != juce::File())
+    {
+        const auto written = writeProject (file);
+
+        if (done)
+            done (written);
+
+        return;
+    }
+
+    saveProjectAs (std::move (done));
+}
+
+juce::File ProjectFiles::getInstrumentsFolder()
+{
+    const auto folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::programFiles)
+                            .getChildFile ("Thornquill").getChildFile ("Velmora").getChildFile ("Instruments");
+    folder.createDirectory();
+    return folder;
+}
+
+void ProjectFiles::saveProjectAs (std::function<void (bool)> done)
+{
+    ProjectFileIO::resetSampleKeyFields (project);
+
+    launchChooser ({ "Choose a location to save your Velmora Project As...", getInstrumentsFolder(), projectPattern,
+                     true, false },
+                   [weakThis = juce::WeakReference<ProjectFiles> (this), done = std::move (done)] (const juce::File& file)
+                   {
+                       const auto written = weakThis != nullptr && file != juce::File() && weakThis->writeProject (file);
+
+                       if (done)
+                           done (written);
+                   });
+}
+
+void ProjectFiles::saveProjectAsTemplate()
+{
+    const auto gui = project.getChildWithName (IDs::GUI);
+
+    if (! gui.isValid())
+        return;
+
+    launchChooser ({ "Choose a location to save your GUI Template...", FileUtil::getTemplatesDirectory(),
+                     templatePattern, true, false },
+                   [gui] (const juce::File& file)
+                   {
+                       if (file == juce::File())
+                           return;
+
+                       ProjectFileIO::saveValueTree (gui.createCopy(), ProjectFileIO::templateFileFor (file), true);
+                   });
+}
+
+//==============================================================================
+void ProjectFiles::newProjectFromTemplate (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    newProject();
+
+    if (! file.existsAsFile())
+        return;
+
+    juce::XmlDocument document (file.loadFileAsString());
+    const auto xml = document.getDocumentElement();
+
+    if (xml == nullptr || ! xml->hasTagName (IDs::GUI.toString()))
+        return;
+
+    const auto templateGUI = juce::ValueTree::fromXml (*xml);
+
+    if (auto gui = project.getChildWithName (IDs::GUI); gui.isValid())
+        gui.copyPropertiesAndChildrenFrom (templateGUI, nullptr);
+    else
+        project.appendChild (templateGUI.createCopy(), nullptr);
+
+    settings.projectDataChanged();
+
+    if (hooks.reloadNow)
+        hooks.reloadNow();
+}
+
+void ProjectFiles::importFont (const juce::File& file)
+{
+    if (! FontLibrary::isValidFontFile (file) || ! FontLibrary::importUserAssetFont (file))
+        return;
+
+    auto gui = project.getChildWithName (IDs::GUI);
+
+    if (! gui.isValid())
+        return;
+
+    juce::String name ("null");
+
+    for (const auto& font : FontLibrary::getAssetFonts())
+    {
+        if (font.file == file)
+        {
+            name = font.getFullFontName();
+            break;
+        }
+    }
+
+    juce::ValueTree entry (IDs::IMPORTEDFONT);
+    entry.setProperty (IDs::importedFontName, name, nullptr);
+    entry.setProperty (IDs::importedFontPath, file.getFullPathName(), nullptr);
+    gui.appendChild (entry, nullptr);
+}
+
+void ProjectFiles::importEula (const juce::File& file)
+{
+    const auto text = file.loadFileAsString();
+
+    if (text.isNotEmpty())
+        project.setProperty (IDs::eula, ProjectFileIO::encodeEula (text), nullptr);
+}
+
+//==============================================================================
+void ProjectFiles::launchOldProjectWarning()
+{
+    showWarning ("Project not Compatible:",
+                 "You are attempting to load a pre-v1.4.2 Velmora project which is no longer compatible "
+                 "with new versions of Velmora");
+}
+
+void ProjectFiles::showWarning (const juce::String& title, const juce::String& message)
+{
+    lastWarningMessage = message;
+    alertWindow = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, parent);
+    alertWindow->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alertWindow->setColour (juce::AlertWindow::textColourId, dialogTextColour);
+    alertWindow->setColour (juce::AlertWindow::outlineColourId, dialogOutlineColour);
+
+    alertWindow->enterModalState (true, juce::ModalCallbackFunction::create (
+                                            [weakWindow = juce::Component::SafePointer<juce::AlertWindow> (alertWindow.get())] (int)
+                                            {
+                                                if (weakWindow != nullptr)
+                                                    weakWindow->setVisible (false);
+                                            }),
+                                  false);
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "shell/Neighbours/AssetBrowserPanel.h"
+#include "shell/Neighbours/ExpansionsPage.h"
+#include "shell/Neighbours/ExportService.h"
+#include "shell/Neighbours/GuiDesignerPage.h"
+#include "shell/Neighbours/PlaygroundPage.h"
+#include "shell/Services/FileChooserService.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <functional>
+#include <memory>
+
+class ExpansionManager;
+class InstrumentParameters;
+
+/** What the hub is built with besides the project: the makers of its neighbour subsystems and
+    the services it hands down. A maker left empty leaves that page or feature out; tests pass
+    small fakes. Everything here is called on the message thread.
+*/
+struct ShellServices
+{
+    /** Called once before the audio device is opened (tests add a device type here). */
+    std::function<void (juce::AudioDeviceManager&)> prepareDeviceManager;
+
+    std::unique_ptr<FileChooserService> fileChooser;
+
+    std::function<std::unique_ptr<GuiDesignerPage> (juce::ValueTree projectState, InstrumentParameters&,
+                                                    juce::MidiKeyboardState&)> makeGuiDesigner;
+    std::function<std::unique_ptr<ExportService>()> makeExportService;
+    std::function<std::unique_ptr<ExpansionsPage> (ExpansionManager&, InstrumentParameters&)> makeExpansionsPage;
+    std::function<std::unique_ptr<PlaygroundPage>()> makePlayground;
+    std::function<std::unique_ptr<AssetBrowserPanel>()> makeAssetBrowser;
+};

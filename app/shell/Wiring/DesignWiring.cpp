@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hub's wiring of the design canvas and the dock: designed controls drive the engine, the
+// designed preset and FX browsers load presets, and the dock's connect mode reaches the hub.
+#include "shell/MainComponent.h"
+
+#include "shell/Layout/AppNavigation.h"
+#include "shell/Project/ProjectFileIO.h"
+
+#include "editors/Connections/ControlValueRouter.h"
+#include "editors/Dock/RightDockPanel.h"
+#include "editors/Synth/SynthEditor.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/InstrumentParameters.h"
+
+#include <iostream>
+
+void MainComponent::wireGUIViewCallbacks()
+{
+    if (guiDesigner == nullptr)
+        return;
+
+    auto* canvas = guiDesigner->getCanvas();
+
+    if (canvas == nullptr)
+        return;
+
+    canvas->onFXPresetChosen = [this] (const juce::File& file)
+    {
+        if (audioModuleManager != nullptr)
+            audioModuleManager->getEffects().loadFXPreset (file);
+    };
+
+    canvas->onPresetChosen = [this] (int index)
+    {
+        if (audioModuleManager == nullptr)
+            return;
+
+        auto& instrument = audioModuleManager->getInstrumentParameters();
+        instrument.selectPreset (index);
+
+        if (guiDesigner != nullptr)
+            guiDesigner->setCurrentPreset (instrument.getCurrentPreset());
+    };
+
+    canvas->onPresetFileChosen = [this] (const juce::File& file)
+    {
+        if (audioModuleManager == nullptr || ! file.existsAsFile())
+            return;
+
+        const auto project = ProjectFileIO::loadInstrumentFromDisk (file);
+        const auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+
+        if (! instrument.isValid())
+            return;
+
+        // The sampler takes the file's instrument; its samples follow it.
+        auto& sampler = audioModuleManager->getSampler();
+        sampler.loadPreset (instrument);
+        sampler.reloadSamples();
+
+        if (guiDesigner != nullptr)
+            guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
+    };
+
+    canvas->onParameterToggled  = [this] (const juce::String& link, float value) { onParameterToggled (link, value); };
+    canvas->onKnobValueChanged  = [this] (const juce::String& link, float value) { onKnobValueChanged (link, value); };
+    canvas->onFaderValueChanged = [this] (const juce::String& link, float value) { onFaderValueChanged (link, value); };
+    canvas->onComponentSelected = [this] (const juce::String& linkID, int index) { onComponentSelected (linkID, index); };
+
+    std::cout << "[CONNECT] wireGUIViewCallbacks: all callbacks attached to GUIView" << std::endl;
+}
+
+void MainComponent::wireRightDockPanelCallbacks()
+{
+    if (rightDockPanel == nullptr)
+        return;
+
+    rightDockPanel->onParameterSelected = [this] (const juce::Identifier& parameter) { assignPendingConnection (parameter); };
+
+    rightDockPanel->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode mode)
+    {
+        // The navigation's "Connect" shows the dock's armed state, whichever control changed it.
+        if (navigation != nullptr)
+            navigation->getConnectButton().setToggleState (armed, juce::dontSendNotification);
+
+        handleConnectModeChanged (armed, (int) mode);
+    };
+
+    if (synthEditor == nullptr)
+        return;
+
+    const auto completeConnection = [this] (const juce::String& parameterID, const juce::String& layerID, const juce::String& moduleID)
+    {
+        completeLayerConnection (parameterID, layerID, moduleID);
+    };
+
+    synthEditor->getLayerBrowser().onParameterSelectedForConnection = completeConnection;
+
+    if (auto* second = synthEditor->getSecondLayerBrowser())
+        second->onParameterSelectedForConnection = completeConnection;
+}
+
+void MainComponent::deliverControlValue (ControlKind kind, const juce::String& link, float value)
+{
+    if (controlValues == nullptr)
+        controlValues = std::make_unique<ControlValueRouter>();
+
+    const auto* connections = synthEditor != nullptr ? &synthEditor->connectionManager : nullptr;
+    const auto info = ControlValueRouter::resolveConnection (link, connections);
+    const auto position = ControlValueRouter::findParameterPosition (info.parameterID);
+    const auto mapped = ControlValueRouter::mapValue (position, value);
+    const auto name = ControlValueRouter::getPropertyName (info.parameterID, position);
+
+    static const char* const handlerNames[] = { "onParameterToggled", "onKnobValueChanged", "onFaderValueChanged" };
+    std::cout << "MainComponent: " << handlerNames[(int) kind] << " for " << info.parameterID << " (" << name
+              << ") val: " << value << " -> mapped: " << mapped << std::endl;
+
+    ControlValueRouter::LayerModuleWriter writer;
+
+    if (synthEditor != nullptr)
+        writer = [this] (int layerIndex, const juce::String& parameterName, float layerValue, const juce::String& moduleId)
+        {
+            return synthEditor->setLayerModuleParameter (layerIndex, parameterName, layerValue, moduleId);
+        };
+
+    auto* preset = audioModuleManager != nullptr ? audioModuleManager->getInstrumentParameters().getCurrentPreset() : nullptr;
+    controlValues->deliver (link, value, preset, connections, writer);
+
+    if (kind == ControlKind::toggle)
+        std::cout << "Parameter toggled -> parameter " << name << " = " << mapped << std::endl;
+    else if (kind == ControlKind::knob)
+        std::cout << "Knob value processed -> parameter " << name << " = " << mapped << std::endl;
+}
+
+void MainComponent::onStoragePermissionResult (bool granted)
+{
+    if (granted)
+        return;
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Permissions warning",
+                                            "External storage access permission not granted, some files may be inaccessible.",
+                                            "OK");
+}
