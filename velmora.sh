@@ -41,6 +41,9 @@ build() {
 }
 
 run_tests() {
+    # The product ships for case-insensitive file systems: no two paths may differ only by case.
+    tests/check-path-case.sh
+
     # One X server for the whole run; each test process gets its own sandboxed HOME.
     xvfb-run -a -s "-screen 0 1920x1200x24" \
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
