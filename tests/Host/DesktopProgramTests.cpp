@@ -27,13 +27,13 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
     ASSERT_TRUE (program.start (juce::String (VELMORA_APP_PATH), 0));
 
     EXPECT_TRUE (Velmora::Testing::waitForWindowNamed (program, "Velmora"));
-    EXPECT_TRUE (program.isRunning());
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
 
     // The application's own steps around the window's, in order (the window may show before
     // the last of them is written).
     juce::String text;
 
-    for (int i = 0; i < 100 && ! text.contains ("MainWindow ctor done") && program.isRunning(); ++i)
+    for (int i = 0; i < 100 && ! text.contains ("MainWindow ctor done") && Velmora::Testing::isStillRunning (program); ++i)
     {
         juce::Thread::sleep (100);
         juce::FileInputStream log (startupLog);

@@ -80,7 +80,7 @@ TEST (EmbeddedPayload, TheInstalledProgramStarts)
     ASSERT_TRUE (program.start (juce::StringArray { install.roots.defaultInstallFolder().getChildFile ("Velmora").getFullPathName() }, 0));
 
     EXPECT_TRUE (waitForWindowNamed (program, "Velmora"));
-    EXPECT_TRUE (program.isRunning());
+    EXPECT_TRUE (isStillRunning (program));
     program.kill();
 }
 

@@ -58,7 +58,7 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     ASSERT_TRUE (program.start (juce::StringArray { VELMORA_INSTALLER_PATH }, 0));
 
     EXPECT_TRUE (waitForWindowNamed (program, "Velmora 2.5 Installer"));
-    EXPECT_TRUE (program.isRunning());
+    EXPECT_TRUE (isStillRunning (program));
 
     // The window may map before its content has looked for the manifest.
     for (int i = 0; i < 50 && ! roots.manifestFolder().isDirectory(); ++i)

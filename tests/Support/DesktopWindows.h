@@ -47,23 +47,41 @@ namespace Velmora::Testing
 
 
     /** Polls (the program runs in another process) until a viewable window of that title
-        appears, the program ends, or ten seconds pass. */
+        appears or thirty seconds pass; a program that ends sooner is seen by the caller's own
+        check. The program's running state is not polled here: the framework reads a failed wait
+        for the child (interrupted, on a loaded machine) as an ended program. */
     inline bool waitForWindowNamed (juce::ChildProcess& program, const juce::String& name)
     {
-        auto* display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return false;
-
+        juce::ignoreUnused (program);
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
         bool shown = false;
 
-        for (int i = 0; i < 100 && ! shown && program.isRunning(); ++i)
+        while (! shown && juce::Time::getMillisecondCounter() < deadline)
         {
             juce::Thread::sleep (100);
-            shown = hasWindowNamed (display, DefaultRootWindow (display), name);
+
+            if (auto* display = XOpenDisplay (nullptr))
+            {
+                shown = hasWindowNamed (display, DefaultRootWindow (display), name);
+                XCloseDisplay (display);
+            }
         }
 
-        XCloseDisplay (display);
         return shown;
+    }
+
+    /** The program's running state, read so that one failed wait for the child is not taken
+        for its end: it has ended only when three reads 20 ms apart all say so. */
+    inline bool isStillRunning (juce::ChildProcess& program)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (program.isRunning())
+                return true;
+
+            juce::Thread::sleep (20);
+        }
+
+        return false;
     }
 }
