@@ -110,6 +110,11 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
 
     const auto folder = parent.getChildFile (folderName);
 
+    // The framework reads a leading "~" as a home folder; such a name is no child of `parent`.
+    if (folder.getParentDirectory() != parent)
+        return refuse (errorMessage, "Cannot create the expansion: \"" + packName + "\" names no folder inside "
+                                         + parent.getFullPathName() + ".");
+
     if (folder.exists())
         return refuse (errorMessage, "Cannot create the expansion: \"" + folder.getFileName()
                                          + "\" already exists in " + parent.getFullPathName() + ".");

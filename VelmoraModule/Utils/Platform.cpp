@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <climits>
 #include <cstdlib>
@@ -300,5 +302,25 @@ juce::File resolveStoredPath (const juce::String& storedPath)
     }
 
     return current;
+}
+
+bool openFolderInFileBrowser (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return false;
+
+    // xdg-open hands the folder to the desktop's file manager and ends. Openers are kept until
+    // a later call sees them finished, which collects their exit status.
+    static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
+    openers.erase (std::remove_if (openers.begin(), openers.end(), [] (const auto& p) { return ! p->isRunning(); }),
+                   openers.end());
+
+    auto opener = std::make_unique<juce::ChildProcess>();
+
+    if (! opener->start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+        return false;
+
+    openers.push_back (std::move (opener));
+    return true;
 }
 }

@@ -87,4 +87,9 @@ namespace Velmora::Platform
     /** Resolves a stored path on this system: the path itself if it exists, else the same
         path with each component matched ignoring case. Returns an invalid File if not found. */
     juce::File resolveStoredPath (const juce::String& storedPath);
+
+    /** Shows `folder` in the system's file browser. The path goes to the opener as one
+        argument, never through a shell, so no character of a folder name is interpreted.
+        False when `folder` is no folder or the opener could not be started; message thread. */
+    bool openFolderInFileBrowser (const juce::File& folder);
 }

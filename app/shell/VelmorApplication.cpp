@@ -5,6 +5,7 @@
 #include "shell/Startup/StartupLog.h"
 
 #include "export/ExportManagerService.h"
+#include "export/Expansions/ExpansionBrowserPage.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
@@ -32,6 +33,7 @@ void VelmorApplication::initialise (const juce::String&)
     mainWindow = nullptr;
     ShellServices services;
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
+    services.makeExpansionsPage = ExpansionBrowserPage::create;
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (services));
     writeStartupLog ("MainWindow ctor done");
 }

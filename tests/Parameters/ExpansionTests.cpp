@@ -121,7 +121,7 @@ TEST (Expansion, NamesBecomeSafeFolderNamesAndOnlyNamelessOrExistingOnesAreRefus
     const Case cases[] = {
         { "AC/DC Kit", "AC_DC_Kit" }, { "../Escape", ".._Escape" }, { "a\\b", "a_b" },
         { ".hidden", ".hidden" }, { "Back..Up", "Back..Up" },
-        { "..", nullptr }, { ".", nullptr }, { "", nullptr },
+        { "..", nullptr }, { ".", nullptr }, { "", nullptr }, { "~", nullptr }, { "~root", nullptr },
     };
 
     for (const auto& c : cases)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace Velmora;
@@ -118,4 +119,40 @@ TEST (Platform, BoundedScanStaysInsideItsRootAndStopsWhenAsked)
     EXPECT_EQ (foldersSeen, 1);
     EXPECT_EQ (stopped.size(), 1);
     EXPECT_TRUE (Platform::findFilesBelow (temp / "missing", "*").isEmpty());
+}
+
+TEST (Platform, AFolderIsOpenedWithItsPathAsOneArgumentAndNoShell)
+{
+    // A stand-in opener on PATH records its arguments; a shell would have run the command
+    // hidden in the folder's name.
+    Velmora::Testing::TempFolder temp;
+    const auto bin = temp / "bin";
+    ASSERT_TRUE (bin.createDirectory());
+    const auto record = temp / "arguments.txt";
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                         + record.getFullPathName() + ".part\"\nmv \"" + record.getFullPathName()
+                                         + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    const auto folder = temp / "Pack $(touch pwned) `touch pwned2`; touch pwned3 \"q\"";
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_FALSE (Velmora::Platform::openFolderInFileBrowser (temp / "missing"));
+    EXPECT_TRUE (Velmora::Platform::openFolderInFileBrowser (folder));
+
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (record.existsAsFile());
+    EXPECT_EQ (record.loadFileAsString(), folder.getFullPathName() + "\n");
+
+    for (const auto* name : { "pwned", "pwned2", "pwned3" })
+    {
+        EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists()) << name;
+        EXPECT_FALSE ((temp / name).exists()) << name;
+    }
 }

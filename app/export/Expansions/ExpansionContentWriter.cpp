@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/Expansions/ExpansionContentWriter.h"
+
+#include "export/Expansions/ExpansionNames.h"
+
+#include "Parameters/Expansion.h"
+#include "Parameters/Identifiers.h"
+#include "Utils/Platform.h"
+
+namespace
+{
+    // A name taken this often by other files is a folder nobody should copy into any more.
+    constexpr int maxNameNumber = 9999;
+}
+
+ExpansionContentWriter::ExpansionContentWriter (const juce::File& packFolder) : pack (packFolder)
+{
+}
+
+const juce::Array<juce::Identifier>& ExpansionContentWriter::getImagePathProperties()
+{
+    static const juce::Array<juce::Identifier> properties { IDs::bgImagePath,  IDs::stripImagePath, IDs::staticImagePath,
+                                                           IDs::onImagePath,  IDs::offImagePath,   IDs::faderImagePath,
+                                                           IDs::drumImagePath };
+    return properties;
+}
+
+bool ExpansionContentWriter::addPreset (const juce::ValueTree& preset)
+{
+    const auto presetName = preset.getProperty (IDs::presetName, "Preset").toString();
+
+    if (! pack.isDirectory())
+    {
+        problems.addIfNotAlreadyThere ("The expansion folder " + pack.getFullPathName() + " no longer exists.");
+        return false;
+    }
+
+    auto copy = preset.createCopy();
+    const auto samples = pack.getChildFile (Expansion::k_samplesFolder);
+    auto complete = true;
+
+    for (auto layer : copy)
+        for (auto sample : layer)
+            complete = repointFile (sample, IDs::sampleFilePath, samples) && complete;
+
+    if (! complete)
+    {
+        problems.addIfNotAlreadyThere ("The preset \"" + presetName + "\" was not added: a sample it uses could not be copied.");
+        return false;
+    }
+
+    const auto presets = pack.getChildFile (Expansion::k_presetsFolder);
+    return ensureFolder (presets) && writeTree (copy, presets.getChildFile (ExpansionNames::presetFileName (preset)));
+}
+
+bool ExpansionContentWriter::addGuiSkin (const juce::ValueTree& gui)
+{
+    if (! pack.isDirectory())
+    {
+        problems.addIfNotAlreadyThere ("The expansion folder " + pack.getFullPathName() + " no longer exists.");
+        return false;
+    }
+
+    const auto guiFolder = pack.getChildFile (Expansion::k_guiFolder);
+    const auto images = guiFolder.getChildFile (Expansion::k_guiImagesFolder);
+    auto copy = gui.createCopy();
+
+    if (! repointImages (copy, images))
+    {
+        problems.addIfNotAlreadyThere ("The GUI skin was not added: an image it uses could not be copied.");
+        return false;
+    }
+
+    return ensureFolder (guiFolder) && writeTree (copy, guiFolder.getChildFile (Expansion::k_guiSkinFile));
+}
+
+bool ExpansionContentWriter::repointImages (juce::ValueTree node, const juce::File& folder)
+{
+    auto complete = true;
+
+    for (const auto& property : getImagePathProperties())
+        complete = repointFile (node, property, folder) && complete;
+
+    for (auto child : node)
+        complete = repointImages (child, folder) && complete;
+
+    return complete;
+}
+
+bool ExpansionContentWriter::repointFile (juce::ValueTree node, const juce::Identifier& property, const juce::File& folder)
+{
+    const auto path = node.getProperty (property).toString();
+
+    if (path.isEmpty())
+        return true;
+
+    // A path that names no file here (another machine's, or a file gone) stays as it is.
+    const auto source = Velmora::Platform::resolveStoredPath (path);
+
+    if (! source.existsAsFile())
+        return true;
+
+    if (! ensureFolder (folder))
+        return false;
+
+    const auto target = copyInto (folder, source);
+
+    if (target == juce::File())
+        return false;
+
+    node.setProperty (property, target.getFullPathName(), nullptr);
+    return true;
+}
+
+juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juce::File& source)
+{
+    const auto key = source.getFullPathName();
+
+    if (const auto found = copies.find (key); found != copies.end())
+        return found->second;
+
+    auto target = folder.getChildFile (source.getFileName());
+
+    for (int number = 2; target.exists(); ++number)
+    {
+        if (target.existsAsFile() && target.hasIdenticalContentTo (source))
+        {
+            copies[key] = target;
+            return target;
+        }
+
+        if (number > maxNameNumber)
+        {
+            problems.addIfNotAlreadyThere ("Could not find a free name for " + source.getFileName() + " in " + folder.getFullPathName() + ".");
+            return {};
+        }
+
+        target = folder.getChildFile (source.getFileNameWithoutExtension() + "_" + juce::String (number)
+                                      + source.getFileExtension());
+    }
+
+    juce::TemporaryFile temporary (target);
+
+    if (! source.copyFileTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        problems.addIfNotAlreadyThere ("Could not copy " + source.getFullPathName() + " to " + target.getFullPathName() + ".");
+        return {};
+    }
+
+    copies[key] = target;
+    return target;
+}
+
+bool ExpansionContentWriter::ensureFolder (const juce::File& folder)
+{
+    if (folder.isDirectory() || folder.createDirectory().wasOk())
+        return true;
+
+    problems.addIfNotAlreadyThere ("Could not create the folder " + folder.getFullPathName() + ".");
+    return false;
+}
+
+bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce::File& file)
+{
+    if (const auto xml = tree.createXml(); xml != nullptr && xml->writeTo (file))
+        return true;
+
+    problems.addIfNotAlreadyThere ("Could not write " + file.getFullPathName() + ".");
+    return false;
+}
+
+juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::File& banner)
+{
+    const auto image = banner.existsAsFile() ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
+
+    if (! image.isValid())
+        return juce::Result::fail ("The banner " + banner.getFullPathName() + " cannot be read as an image, "
+                                   "so the expansion has no banner.");
+
+    const auto target = pack.expansionFolder.getChildFile (Expansion::k_bannerFile);
+    juce::TemporaryFile temporary (target);
+    auto written = false;
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        juce::PNGImageFormat png;
+        written = out.openedOk() && png.writeImageToStream (image, out);
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ".");
+
+    pack.bannerImage = image;
+    return juce::Result::ok();
+}
