@@ -444,9 +444,10 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
         }, 60000);
         ASSERT_TRUE (reached) << manager.getMemoryLog().getBuffer();
 
+        const auto clicked = juce::Time::getMillisecondCounterHiRes();
         click (mouse, *manager.getStatusWindow(), "Cancel");
-        EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); }, 100))
-            << "the window still waits";
+        EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); }, 1000));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 100.0) << "the window waited for the build";
 
         if (c.moment == Moment::bundle)
         {

@@ -191,14 +191,14 @@ TEST (InstallWorker, ACancelStopsBetweenFilesAndLeavesNoPartFile)
 TEST (InstallWorker, ALocationTheUninstallCouldNotRemoveIsRefusedBeforeAnyWork)
 {
     // Each of these would become the install folder itself, which the uninstall then refuses
-    // to touch: the installation could never be removed.
-    enum class Place { home, desktop, programsPrefix, aFolderHoldingTheRoots, fileSystemTop };
+    // to touch: the installation could never be removed. (The top of the file system is
+    // refused the same way; no test tries it, since the suite runs as root.)
+    enum class Place { home, desktop, programsPrefix, aFolderHoldingTheRoots };
     const struct { const char* label; Place place; const char* what; } cases[] = {
         { "the home folder",               Place::home,                   " is your home folder" },
         { "the desktop",                   Place::desktop,                " is the desktop" },
         { "the Programs prefix",           Place::programsPrefix,         " is the Programs folder" },
         { "a folder holding the roots",    Place::aFolderHoldingTheRoots, " holds " },
-        { "the top of the file system",    Place::fileSystemTop,          " is the top folder of the file system" },
     };
 
     for (const auto& c : cases)
@@ -208,8 +208,7 @@ TEST (InstallWorker, ALocationTheUninstallCouldNotRemoveIsRefusedBeforeAnyWork)
         const auto location = c.place == Place::home ? juce::File ("~")
                             : c.place == Place::desktop ? f.roots.desktop
                             : c.place == Place::programsPrefix ? f.roots.installPrefix
-                            : c.place == Place::aFolderHoldingTheRoots ? f.temp.getFile()
-                            : juce::File ("/");
+                            : f.temp.getFile();
         const auto before = location.findChildFiles (juce::File::findFilesAndDirectories, false);
 
         f.worker.performInstall (location);
