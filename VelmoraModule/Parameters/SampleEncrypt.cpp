@@ -41,21 +41,92 @@ void SampleEncryption::decryptBlock (juce::MemoryBlock& data, const juce::String
     }
 }
 
-juce::File SampleEncryption::createTempFileName (const juce::String& suffix)
+namespace
 {
-    // The suffix comes from stored names: only one legal file name may follow the prefix,
-    // so the file cannot land outside the temporary folder.
-    const auto legalSuffix = juce::File::createLegalFileName (suffix.removeCharacters ("/\\"));
-    const auto folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary);
+    /** The folder the deciphered copies of this process go into: private to the user (mode
+        0700, under a fresh random name), made for the first copy and removed with everything
+        in it when the program ends or the plug-in module is unloaded. Each copy is removed
+        as soon as its owner releases it. */
+    class DecipheredFolder
+    {
+    public:
+        ~DecipheredFolder()
+        {
+            const juce::ScopedLock lock (folderLock);
 
-    return folder.getNonexistentChildFile ("temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                           legalSuffix, false);
+            for (const auto& made : madeFolders)
+                made.deleteRecursively();
+        }
+
+        /** A file name in the folder that does not exist yet, ending with `legalSuffix`.
+            Invalid when no folder can be made. */
+        juce::File newFileName (const juce::String& legalSuffix)
+        {
+            const juce::ScopedLock lock (folderLock);
+            const auto temporary = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary);
+
+            // A new one when the temporary folder was moved elsewhere (tests redirect it).
+            if (folder == juce::File() || ! folder.isDirectory() || folder.getParentDirectory() != temporary)
+            {
+                folder = Velmora::Platform::createPrivateFolder (temporary, "velmora-samples-");
+
+                if (folder != juce::File())
+                    madeFolders.add (folder);
+            }
+
+            if (folder == juce::File())
+                return {};
+
+            return folder.getNonexistentChildFile ("temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                                   legalSuffix, false);
+        }
+
+        juce::File get() const
+        {
+            const juce::ScopedLock lock (folderLock);
+            return folder;
+        }
+
+    private:
+        juce::CriticalSection folderLock;
+        juce::File folder;
+        juce::Array<juce::File> madeFolders;
+    };
+
+    DecipheredFolder& decipheredFolder()
+    {
+        static DecipheredFolder instance;
+        return instance;
+    }
+}
+
+juce::File SampleEncryption::getDecipheredFolder()
+{
+    return decipheredFolder().get();
+}
+
+void SampleEncryption::releaseTempAudioFile (const juce::File& file)
+{
+    const auto folder = decipheredFolder().get();
+
+    if (folder != juce::File() && file.isAChildOf (folder))
+        file.deleteFile();
 }
 
 juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const juce::String& key,
                                                const juce::String& fileEndingToUse)
 {
-    const auto target = createTempFileName (encFile.getFileNameWithoutExtension() + fileEndingToUse);
+    // The suffix comes from stored names: only one legal file name may follow the prefix,
+    // so the file cannot land outside the private folder.
+    const auto suffix = encFile.getFileNameWithoutExtension() + fileEndingToUse;
+    const auto target = decipheredFolder().newFileName (juce::File::createLegalFileName (suffix.removeCharacters ("/\\")));
+
+    if (target == juce::File())
+    {
+        VLog::log ("No private folder for deciphered samples could be made in "
+                   + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName(), VLog::Level::Error);
+        return {};
+    }
 
     juce::MemoryBlock data;
 
@@ -72,9 +143,6 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
 
         return target;
     }
-
-    if (! target.getParentDirectory().isDirectory())
-        target.getParentDirectory().createDirectory();
 
     if (! target.replaceWithData (data.getData(), data.getSize()))
         target.deleteFile();

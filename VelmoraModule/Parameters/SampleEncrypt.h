@@ -11,21 +11,34 @@
     BlowFish::encrypt (MemoryBlock&) writes on a little-endian machine.
 
     The key text is a secret: nothing here logs or traces it. The deciphered file is the
-    protected audio in the clear, so whoever asks for one owns it and deletes it when done
-    (SampleParameters keeps and removes the copies it makes).
+    protected audio in the clear: it goes into a folder of the process's own that only this
+    user can enter, and whoever asks for one owns it and deletes it when done
+    (SampleParameters and the data container's writer remove the copies they make).
 
-    Stateless; any thread except the audio thread (file I/O).
+    Holds nothing but the private folder; any thread except the audio thread (file I/O).
 */
 struct SampleEncryption
 {
-    /** Deciphers `encFile` with `key` into a new file in the temporary folder whose name ends
-        with the copy's stem and `fileEndingToUse` (Kick_enc.renc with ".wav" gives a name
-        ending in Kick_enc.wav); returns that file. When the copy is missing, empty or cannot
-        be read, the key is empty, or the deciphered bytes do not end in whole padding (a
-        wrong key or a damaged copy, which is reported), nothing is written and the returned
-        file does not exist. */
+    /** Deciphers `encFile` with `key` into a new file whose name ends with the copy's stem
+        and `fileEndingToUse` (Kick_enc.renc with ".wav" gives a name ending in Kick_enc.wav);
+        returns that file. The file lies in a folder of this process that only this user can
+        enter (getDecipheredFolder), never in the shared temporary folder itself. When the
+        copy is missing, empty or cannot be read, the key is empty, or the deciphered bytes
+        do not end in whole padding (a wrong key or a damaged copy, which is reported),
+        nothing is written and the returned file does not exist (it is invalid when no
+        private folder could be made). The caller hands the file back with
+        releaseTempAudioFile once it has been read. */
     static juce::File getTempAudioFile (const juce::File& encFile, const juce::String& key,
                                         const juce::String& fileEndingToUse);
+
+    /** Deletes a file getTempAudioFile made (nothing else). */
+    static void releaseTempAudioFile (const juce::File& file);
+
+    /** The private folder (mode 0700) the deciphered files are in, made below the temporary
+        folder under a fresh random name by the first getTempAudioFile of the process and
+        removed with its content when the process ends or the module is unloaded; invalid
+        before. */
+    static juce::File getDecipheredFolder();
 
     /** Deciphers `data` in place and drops the pad bytes: when the length is a multiple of 8,
         every 8-byte block is deciphered and, when the last byte n is 1 to 8, the last n bytes
@@ -33,7 +46,4 @@ struct SampleEncryption
         unchanged too (there is no cipher without key bytes). */
     static void decryptBlock (juce::MemoryBlock& data, const juce::String& key);
 
-    /** A file name in the temporary folder that does not exist yet, ending with `suffix`
-        reduced to a legal single file name (no folder parts). Creates nothing. */
-    static juce::File createTempFileName (const juce::String& suffix);
 };

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace Velmora::Platform
 {
 namespace
@@ -166,6 +168,29 @@ juce::String getBundleBinaryFolderName()
 juce::String getBundleModuleExtension()
 {
     return ".so";
+}
+
+juce::String getPlatformName()
+{
+    return "Linux";
+}
+
+juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix)
+{
+    if (! parent.isDirectory() && parent.createDirectory().failed())
+        return {};
+
+    // mkdir with mode 0700 fails on any existing name, a planted link included, so the
+    // folder is always a fresh one of this user's own.
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const auto folder = parent.getChildFile (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+
+        if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0)
+            return folder;
+    }
+
+    return {};
 }
 
 juce::Array<juce::File> getSystemVST3Folders()

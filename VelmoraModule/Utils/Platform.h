@@ -36,6 +36,11 @@ namespace Velmora::Platform
     /** Redirects a folder; an invalid File removes the redirection. */
     void setFolderOverride (Folder kind, const juce::File& folder);
 
+    /** Makes a new folder inside `parent` (created when missing) that only this user can
+        enter (mode 0700), named `prefix` followed by random letters; never an existing one.
+        Returns an invalid File when none could be made. */
+    juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
+
     /** The binary (executable or plug-in module) this code is running in. Inside a plug-in
         this is the module inside the bundle, not the host. */
     juce::File getRunningModuleFile();
@@ -48,6 +53,10 @@ namespace Velmora::Platform
 
     /** The file extension (with its dot) of the module inside that folder. */
     juce::String getBundleModuleExtension();
+
+    /** The name users know the system this build runs on by ("Windows", "Linux"): the
+        platform whose plug-in bundle the export makes locally. */
+    juce::String getPlatformName();
 
     /** The machine-wide folders hosts scan for VST3 bundles, most specific first. */
     juce::Array<juce::File> getSystemVST3Folders();

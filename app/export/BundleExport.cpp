@@ -8,6 +8,8 @@
 #include "export/ModuleInfoJson.h"
 #include "Utils/Platform.h"
 
+#include <vector>
+
 namespace
 {
     constexpr int entryCompression = 9;
@@ -18,33 +20,60 @@ namespace
         return new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true);
     }
 
-    /** Adds every file of the template bundle under R, the module renamed after the plug-in. */
+    /** Adds every file of the template bundle under R, the module renamed after the plug-in,
+        preceded by an entry for every folder of the bundle, so that the system's unzip gives
+        every user read access (folders 0755, files 0644, the module 0755). */
     void addTemplateFiles (ExportZipBuilder& zip, const juce::File& source, const juce::String& bundleName,
-                           const juce::String& pluginName)
+                           const juce::String& pluginName, juce::Time now)
     {
         const auto binaryFolder = Velmora::Platform::getBundleBinaryFolderName();
         const auto moduleExtension = Velmora::Platform::getBundleModuleExtension();
+        struct Entry { juce::File content; juce::String name; juce::uint32 attributes; };
+        std::vector<Entry> entries;
+        juce::StringArray folders { bundleName, bundleName + "/Contents", bundleName + "/Contents/Resources" };
 
         for (const auto& file : Velmora::Platform::findFilesRecursively (source))
         {
             // The generated files take the place of any the template carries.
-            if (file.getFileName() == "moduleinfo.json" || file.getFileName() == "PluginInfo.dat")
+            if (file.getFileName() == "moduleinfo.json" || file.getFileName() == "PluginInfo.dat"
+                || file.getFileName() == ExportManager::containerFileName)
                 continue;
 
             const auto relative = file.getRelativePathFrom (source).replaceCharacter ('\\', '/');
             auto entry = bundleName + "/" + relative;
+            auto attributes = ExportZipBuilder::regularFileAttributes;
 
             if (file.hasFileExtension (moduleExtension) && relative.contains (binaryFolder))
+            {
                 entry = bundleName + "/Contents/" + binaryFolder + "/" + pluginName + moduleExtension;
+                attributes = ExportZipBuilder::executableFileAttributes;
+            }
+
+            for (auto folder = entry.upToLastOccurrenceOf ("/", false, false); folder.contains ("/");
+                 folder = folder.upToLastOccurrenceOf ("/", false, false))
+                folders.addIfNotAlreadyThere (folder);
 
             // Links inside the template are followed: the bundle must hold real files.
-            const auto content = file.isSymbolicLink() ? file.getLinkedTarget() : file;
-            zip.addFile (content, entryCompression, entry, ExportZipBuilder::regularFileAttributes);
+            entries.push_back ({ file.isSymbolicLink() ? file.getLinkedTarget() : file, entry, attributes });
         }
+
+        folders.sort (false);
+
+        for (const auto& folder : folders)
+            zip.addFolder (folder, now);
+
+        for (const auto& entry : entries)
+            zip.addFile (entry.content, entryCompression, entry.name, entry.attributes);
     }
 }
 
-bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity)
+juce::String ExportManager::containerEntryName (const juce::String& pluginName)
+{
+    return pluginName + ".vst3/Contents/Resources/" + containerFileName;
+}
+
+bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity,
+                                       const juce::File& container, const std::function<bool()>& shouldStop)
 {
     const auto pluginType = options->pluginType;
 
@@ -75,16 +104,30 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     const auto now = juce::Time::getCurrentTime();
 
     ExportZipBuilder zip;
-    addTemplateFiles (zip, source, bundleName, pluginName);
+    zip.setShouldStop (shouldStop);
+    addTemplateFiles (zip, source, bundleName, pluginName, now);
 
     zip.addEntry (streamOf (ModuleInfoJson::create (pluginName, identity.getManufacturerName(), identity.getManufacturerID(),
                                                     identity.getPluginID(), pluginType)),
-                  entryCompression, bundleName + "/Contents/Resources/moduleinfo.json", now);
+                  entryCompression, bundleName + "/Contents/Resources/moduleinfo.json", now, ExportZipBuilder::regularFileAttributes);
     log ("Generated moduleinfo.json for: " + pluginName);
 
     const auto& record = identity.getBinaryData();
     zip.addEntry (new juce::MemoryInputStream (record.data(), record.size(), true), entryCompression,
-                  bundleName + "/Contents/Resources/PluginInfo.dat", now);
+                  bundleName + "/Contents/Resources/PluginInfo.dat", now, ExportZipBuilder::regularFileAttributes);
+
+    // The bundle carries its own data, so it works wherever it is copied. The container is
+    // enciphered: deflating it would gain nothing.
+    if (container != juce::File())
+    {
+        if (! container.existsAsFile())
+        {
+            log ("ERROR: The plugin data file is missing: " + container.getFullPathName());
+            return false;
+        }
+
+        zip.addFile (container, 0, containerEntryName (pluginName), ExportZipBuilder::regularFileAttributes);
+    }
 
     // The archive goes to a temporary file beside the target, which replaces the target only
     // once the whole archive is on disk.
@@ -114,7 +157,8 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     return true;
 }
 
-bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity)
+bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
+                                        const juce::File& container)
 {
     if (! folder.isDirectory() && folder.createDirectory().failed())
     {
@@ -127,7 +171,7 @@ bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraP
     const auto zip = temporaryFolder.getNonexistentChildFile ("VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S"),
                                                               ".zip", false);
 
-    if (! exportWindowsVST3 (zip, identity))
+    if (! exportWindowsVST3 (zip, identity, container))
         return false;
 
     const auto unpacked = juce::ZipFile (zip).uncompressTo (folder, true);

@@ -2,6 +2,7 @@
 #include "export/ExportBuildSequence.h"
 
 #include "export/ExportOptions.h"
+#include "Utils/Platform.h"
 
 ExportBuildSequence::ExportBuildSequence (ExportManager& m)
     : juce::Thread ("ExportBuild"),
@@ -28,6 +29,10 @@ juce::String ExportBuildSequence::getStatusText() const
 bool ExportBuildSequence::end (bool ok, const juce::String& text)
 {
     dataStageRunning = false;
+
+    if (! ok)
+        removeTemporaryFiles();
+
     status.setStatusText (text);
     status.setDone (ok);
 
@@ -39,13 +44,26 @@ bool ExportBuildSequence::end (bool ok, const juce::String& text)
     return ok;
 }
 
+// A failed or stopped export leaves none of its temporary files behind.
+void ExportBuildSequence::removeTemporaryFiles()
+{
+    auto& options = manager.getOptions();
+
+    for (const auto* file : { options.bundleZipFile.get(), options.serverResultFile.get() })
+        if (file != nullptr)
+            file->getFile().deleteFile();
+}
+
 bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
 {
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+    const juce::String cancelled ("Export failed: Export cancelled");
     auto& options = manager.getOptions();
 
     finished = false;
     success = false;
+    nothingMade = false;
+    products.clear();
     status.reset();
     status.setStatusText ("Checking export settings...");
     phase = Phase::checking;
@@ -57,45 +75,95 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
     VelmoraPluginInfo::Data identity;
     identity.init (options.pluginName, options.companyName, options.uniqueCode);
 
+    const auto hostPlatform = Velmora::Platform::getPlatformName();
+    bool bundleBuilt = false, macBuilt = false;
+
     if (! options.quickExport && options.exportWindows)
     {
         if (stopped())
-            return end (false, "Export failed: Export cancelled");
+            return end (false, cancelled);
 
         phase = Phase::bundle;
         status.setStatusText ("Building VST3 bundle...");
         options.bundleZipFile = std::make_unique<juce::TemporaryFile> (".zip");
 
-        if (! manager.exportWindowsVST3 (options.bundleZipFile->getFile(), identity))
-            return end (false, "Export failed: VST3 export failed");
+        if (! manager.exportWindowsVST3 (options.bundleZipFile->getFile(), identity, {}, shouldStop))
+        {
+            if (stopped())
+                return end (false, cancelled);
 
+            products.push_back ({ hostPlatform, Product::Outcome::failed, "VST3 export failed" });
+            return end (false, "Export failed: VST3 export failed");
+        }
+
+        bundleBuilt = true;
         manager.log ("VST3 export successful");
 
         if (! options.exportMac)
             manager.log ("Windows-only export: proceeding to resource export");
     }
 
-    if (! options.quickExport && options.exportMac && remoteStage)
+    if (! options.quickExport && options.exportMac)
     {
         if (stopped())
-            return end (false, "Export failed: Export cancelled");
+            return end (false, cancelled);
 
         phase = Phase::remote;
         status.setStatusText ("Waiting for plugin export on server");
 
-        if (! remoteStage (identity, shouldStop))
-            return end (false, stopped() ? juce::String ("Export failed: Export cancelled")
-                                         : juce::String ("Export failed: Server export failed"));
+        auto mac = remoteStage ? remoteStage (identity, shouldStop)
+                               : Product { "macOS", Product::Outcome::skipped, noServiceReason };
+        mac.platform = "macOS";
+
+        if (stopped())
+            return end (false, cancelled);
+
+        products.push_back (mac);
+
+        if (mac.outcome == Product::Outcome::failed)
+            return end (false, "Export failed: Server export failed");
+
+        if (mac.outcome == Product::Outcome::skipped)
+            manager.log ("macOS: skipped - " + mac.detail);
+
+        macBuilt = mac.outcome == Product::Outcome::made;
+    }
+
+    // A publish export that could make none of its products has nothing to deliver.
+    if (! options.quickExport && ! bundleBuilt && ! macBuilt)
+    {
+        nothingMade = true;
+        return end (false, "Export failed: no plug-in was made");
     }
 
     if (stopped())
-        return end (false, "Export failed: Export cancelled");
+        return end (false, cancelled);
 
     dataStage->setOptions (&options);
     phase = Phase::data;
     dataStageRunning = true;
     const auto ok = dataStage->runStage (shouldStop);
     const auto text = dataStage->getStatusText();
+
+    if (ok)
+    {
+        const auto& written = dataStage->getWrittenFiles();
+        const auto folder = options.exportFolder;
+
+        if (options.quickExport)
+            products.push_back ({ quickTestProduct, Product::Outcome::made, folder.getChildFile (ExportManager::containerFileName).getFullPathName() });
+
+        if (bundleBuilt)
+        {
+            const auto zip = folder.getChildFile (options.pluginName + "_VST3.zip");
+            products.insert (products.begin(), written.contains (zip) ? Product { hostPlatform, Product::Outcome::made, zip.getFullPathName() }
+                                                                      : Product { hostPlatform, Product::Outcome::failed, "the package was not written" });
+        }
+
+        for (auto& product : products)
+            if (product.platform == "macOS" && product.outcome == Product::Outcome::made)
+                product.detail = folder.getChildFile (options.pluginName + "_macOS.zip").getFullPathName();
+    }
 
     return end (ok, ok ? text : "Export failed: " + text);
 }

@@ -9,6 +9,8 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 
+#include <algorithm>
+
 namespace
 {
     const juce::String defaultUserId ("default_user");
@@ -19,8 +21,17 @@ namespace
     const juce::String quickUniqueCode ("Vlmo");
 
     const juce::String waitingText ("Waiting for plugin export on server\nThis might take a few minutes");
+    const juce::String stillRunningText ("An export is still running. Wait until it has ended, then export again.");
 
     juce::String yesNo (bool value) { return value ? "TRUE" : "FALSE"; }
+
+    const juce::String dash (juce::String::fromUTF8 (" \xe2\x80\x94 "));
+
+    /** A path as the status shows it: relative to the export folder when it lies inside. */
+    juce::String shownPath (const juce::File& file, const juce::File& folder)
+    {
+        return file.isAChildOf (folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
+    }
 }
 
 ExportManager::ExportManager()
@@ -61,7 +72,15 @@ juce::String ExportManager::getPluginTypeName() const
 //==============================================================================
 void ExportManager::beginExport (juce::Component* parent, const juce::ValueTree& projectState, const juce::Image& image)
 {
-    if (state != idle || (buildSequence != nullptr && buildSequence->isThreadRunning()))
+    // A cancelled export may still be finishing its current step; it ends by itself, and
+    // until then a new one would share its options and files.
+    if (state == building || state == writingData || (buildSequence != nullptr && buildSequence->isThreadRunning()))
+    {
+        notify (stillRunningText);
+        return;
+    }
+
+    if (state != idle)
         return;
 
     memoryLog->clear();
@@ -257,13 +276,23 @@ void ExportManager::startBuild()
     startTimer (statusPollMs);
 }
 
-bool ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop)
+ExportProduct ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop)
 {
-    if (! serverClient->getService().isConfigured())
+    using Product = ExportBuildSequence::Product;
+    const auto& service = serverClient->getService();
+
+    if (! service.isConfigured())
     {
         log ("macOS build skipped: no export web service is configured (settings key "
              + juce::String (ExportServiceSettings::urlKey) + " or " + ExportServiceSettings::urlVariable + ")");
-        return true;
+        return { "macOS", Product::Outcome::skipped, ExportBuildSequence::noServiceReason };
+    }
+
+    // The bearer token travels with every request: never over plain http to another machine.
+    if (const auto address = ServerExportClient::checkServiceAddress (service.baseUrl); address.failed())
+    {
+        log ("macOS build refused: " + address.getErrorMessage());
+        return { "macOS", Product::Outcome::failed, address.getErrorMessage() };
     }
 
     options->serverResultFile = std::make_unique<juce::TemporaryFile> (".zip");
@@ -278,7 +307,19 @@ bool ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& identity, con
     if (! (shouldStop && shouldStop()))
         log (ok ? "Server export finished" : "Server export failed");
 
-    return ok;
+    if (ok)
+        return { "macOS", Product::Outcome::made, {} };
+
+    return { "macOS", Product::Outcome::failed,
+             serverClient->getStatusMessage().fromFirstOccurrenceOf ("Export failed: ", false, false) };
+}
+
+void ExportManager::notify (const juce::String& message)
+{
+    if (notifier)
+        notifier (message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Export Plugin", message);
 }
 
 //==============================================================================
@@ -300,16 +341,29 @@ void ExportManager::followBuild()
 
     if (buildSequence->isFinished())
     {
+        statusWindow->setSummary (describeProducts());
+
         if (buildSequence->succeeded())
         {
             log ("Resource export finished");
-            endExport (true, "Export finished successfully!");
+            const auto& products = buildSequence->getProducts();
+            const auto allMade = std::all_of (products.begin(), products.end(), [] (const auto& product)
+            {
+                return product.outcome == ExportBuildSequence::Product::Outcome::made;
+            });
+
+            endExport (true, allMade ? "Export finished successfully!" : "Export finished, with a platform skipped");
             return;
         }
 
         const auto text = buildSequence->getStatusText();
 
-        if (phase == Phase::bundle)
+        if (buildSequence->madeNothing())
+        {
+            log ("Nothing was exported");
+            endExport (false, "Export failed: no plug-in was made");
+        }
+        else if (phase == Phase::bundle)
         {
             log ("Windows VST3 export failed");
             endExport (false, "VST3 export failed");
@@ -388,15 +442,64 @@ void ExportManager::endExport (bool ok, const juce::String& label)
     statusWindow->setOkEnabled (true);
 
     if (ok)
-        statusWindow->setSecondButton ("Cancel", false);
+        statusWindow->setSecondButton ("Open Folder", options->exportFolder.isDirectory());
     else
         statusWindow->setSecondButton ("Copy Report", true);
+}
+
+juce::String ExportManager::describeProducts() const
+{
+    using Outcome = ExportBuildSequence::Product::Outcome;
+    const auto& folder = options->exportFolder;
+    juce::StringArray lines;
+
+    for (const auto& product : buildSequence->getProducts())
+    {
+        if (product.outcome == Outcome::made)
+            lines.add (product.platform + ": " + shownPath (juce::File (product.detail), folder));
+        else
+            lines.add (product.platform + ": " + (product.outcome == Outcome::skipped ? "skipped" : "failed") + dash + product.detail);
+    }
+
+    if (! buildSequence->succeeded())
+        return lines.joinIntoString ("\n");
+
+    juce::StringArray inFolder, elsewhere;
+
+    for (const auto& file : buildSequence->getWrittenFiles())
+        (file.isAChildOf (folder) ? inFolder : elsewhere).add (shownPath (file, folder));
+
+    lines.add ("Folder: " + folder.getFullPathName());
+
+    if (! inFolder.isEmpty())
+        lines.add ("Files: " + inFolder.joinIntoString (", "));
+
+    for (const auto& path : elsewhere)
+        lines.add ("For testing on this computer: " + path);
+
+    return lines.joinIntoString ("\n");
+}
+
+void ExportManager::openExportFolder()
+{
+    const auto& folder = options->exportFolder;
+
+    if (! folder.isDirectory())
+        return;
+
+    if (folderOpener)
+        folderOpener (folder);
+    else
+        folder.startAsProcess();
 }
 
 void ExportManager::cancelExport()
 {
     if (state == finished)
+    {
+        openExportFolder();
         return;
+    }
 
     if (state == failed)
     {
@@ -411,14 +514,10 @@ void ExportManager::cancelExport()
     log ("Export cancelled");
     stopTimer();
 
+    // Answered at once: the build stops at its next step by itself and removes what it had
+    // begun to write; until it has ended, a new export is refused.
     if (buildSequence != nullptr && buildSequence->isThreadRunning())
-    {
         buildSequence->signalThreadShouldExit();
-        serverClient->cancel();
-        buildSequence->waitForThreadToExit (5000);
-    }
-    else
-    {
-        serverClient->cancel();
-    }
+
+    serverClient->cancel();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/ExportStatus.h"
 #include "export/ServerExportClient.h"
 #include "PluginInfo/PluginInfo.h"
 #include "Utils/VMemoryLog.h"
@@ -76,8 +77,10 @@ public:
     /** The quick test route. */
     void startQuickExport();
 
-    /** Stops a running export (the build sequence and the web-service client), or after a
-        failure copies the report to the clipboard. */
+    /** Stops a running export (the build sequence and the web-service client) without
+        waiting for it: the build ends at its next step and removes what it had begun to
+        write. After a failure it copies the report to the clipboard instead, after a
+        success it opens the export folder. */
     void cancelExport();
 
     int getState() const noexcept { return state; }
@@ -95,17 +98,35 @@ public:
     /** Replaces the system clipboard that "Copy Report" writes to (tests). */
     void setClipboard (std::function<void (const juce::String&)> clipboard) { copyToClipboard = std::move (clipboard); }
 
+    /** Replaces opening the export folder in the system's file manager (tests). */
+    void setFolderOpener (std::function<void (const juce::File&)> opener) { folderOpener = std::move (opener); }
+
+    /** Replaces the message box that tells why an export cannot start now (tests). */
+    void setNotifier (std::function<void (const juce::String&)> newNotifier) { notifier = std::move (newNotifier); }
+
     /** The period of the timer that reads the export's progress, 500 ms by default. */
     void setStatusPollMs (int milliseconds) { statusPollMs = juce::jmax (1, milliseconds); }
 
     //==============================================================================
     /** Writes the plug-in bundle of the template for options.pluginType, renamed after the
-        identity record, as a zip archive. True when the whole archive was written; on any
-        failure the target is left untouched or removed, never half-written. */
-    bool exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity);
+        identity record, as a zip archive. Every entry unpacks readable for every user (files
+        0644, the module and the folders 0755). When `container` is given the bundle carries
+        it as Contents/Resources/PluginData.rom. True when the whole archive was written; on
+        any failure (also a stop that `shouldStop` asks for) the target is left untouched or
+        removed, never half-written. */
+    bool exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity,
+                            const juce::File& container = {}, const std::function<bool()>& shouldStop = {});
 
-    /** Writes the bundle unpacked into `folder` (created when missing): folder/<name>.vst3. */
-    bool exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity);
+    /** Writes the bundle unpacked into `folder` (created when missing): folder/<name>.vst3,
+        carrying `container` when one is given. */
+    bool exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
+                             const juce::File& container = {});
+
+    /** The data container's name, in a bundle's Resources folder and in the "_Data" folder. */
+    static constexpr const char* containerFileName = "PluginData.rom";
+
+    /** The zip entry of the data container in the bundle of `pluginName`. */
+    static juce::String containerEntryName (const juce::String& pluginName);
 
 private:
     void showSettingsWindow (juce::Component* parent);
@@ -113,7 +134,10 @@ private:
     void showStatusWindow();
     void doPublishExport();
     void startBuild();
-    bool runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop);
+    ExportProduct runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop);
+    juce::String describeProducts() const;
+    void openExportFolder();
+    void notify (const juce::String& message);
     void timerCallback() override;
     void followBuild();
     void endExport (bool ok, const juce::String& label);
@@ -133,6 +157,8 @@ private:
 
     FolderChooser folderChooser;
     std::function<void (const juce::String&)> copyToClipboard;
+    std::function<void (const juce::File&)> folderOpener;
+    std::function<void (const juce::String&)> notifier;
     int statusPollMs = 500;
     int state = idle;
 

@@ -2,6 +2,7 @@
 #include "export/ExportSettingsWindow.h"
 
 #include "export/ExportOptions.h"
+#include "Utils/Platform.h"
 
 namespace
 {
@@ -20,7 +21,10 @@ ExportManager::SettingsWindow::SettingsWindow (ExportOptions& o, juce::Component
     pluginTypeBox->setSelectedItemIndex (options.pluginType == ExportOptions::fxType ? 1 : 0, juce::sendNotificationAsync);
     pluginTypeBox->addListener (this);
 
-    addComboBox (platformName, { "MacOS + Windows", "MacOS", "Windows" }, platformName);
+    // The bundle made here is for the system the program runs on; the web service makes the
+    // macOS one.
+    const auto here = Velmora::Platform::getPlatformName();
+    addComboBox (platformName, { "MacOS + " + here, "MacOS", here }, platformName);
     platformBox = getComboBoxComponent (platformName);
 
     if (! options.exportMac && ! options.exportWindows)

@@ -5,6 +5,17 @@
 
 #include <atomic>
 
+/** What became of one product of an export: a platform's plug-in (or, for the quick route,
+    the test data), made, skipped or failed. */
+struct ExportProduct
+{
+    enum class Outcome { made, skipped, failed };
+
+    juce::String platform;              ///< "Linux", "macOS", ...
+    Outcome outcome = Outcome::made;
+    juce::String detail;                ///< made: the file's path; otherwise why
+};
+
 /** What an export stage publishes while it runs on its worker thread: a status text, a
     progress value from 0 to 1 and a done flag. The worker writes, the status window's timer
     reads; every member is safe to use from both threads.

@@ -43,6 +43,7 @@ ExportManager::StatusWindow::~StatusWindow()
 void ExportManager::StatusWindow::reset()
 {
     progress = 0.0;
+    setSummary ({});
     setStatusText ("Exporting...");
     setOkEnabled (false);
     setSecondButton ("Cancel", true);

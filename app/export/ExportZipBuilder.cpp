@@ -13,6 +13,10 @@ namespace
     constexpr juce::uint16 utf8NamesFlag = 0x0800;
     constexpr juce::int64 classicLimit = 0xFFFFFFFFll;      // sizes and offsets at or above need Zip64
     constexpr int maxClassicEntries = 0xFFFF;               // 65535 entries or more need Zip64
+    constexpr int endRecordSize = 22;
+    const juce::String outputFailed ("Failed to write the archive (is the disk full?)");
+
+    const juce::String stoppedText ("Stopped");
 
     bool writeShort (juce::OutputStream& out, juce::uint16 value) { return out.writeShort ((short) value); }
     bool writeInt (juce::OutputStream& out, juce::uint32 value)    { return out.writeInt ((int) value); }
@@ -41,7 +45,7 @@ struct ExportZipBuilder::Item
 
     /** Reads the source into `data` (compressed when asked), updating the checksum and
         the uncompressed size. */
-    bool readData (juce::MemoryBlock& data, juce::String& error)
+    bool readData (juce::MemoryBlock& data, juce::String& error, const std::function<bool()>& shouldStop)
     {
         checksum = 0;
         uncompressedSize = 0;
@@ -91,6 +95,12 @@ struct ExportZipBuilder::Item
 
         while (! source->isExhausted())
         {
+            if (shouldStop && shouldStop())
+            {
+                error = stoppedText;
+                return false;
+            }
+
             const auto numRead = source->read (buffer, readBlockSize);
 
             if (numRead < 0)
@@ -201,8 +211,15 @@ void ExportZipBuilder::addEntry (juce::InputStream* stream, int compressionLevel
     item->storedPathname = storedPath;
     item->fileTime = fileTime;
     item->compressionLevel = compressionLevel;
-    item->unixAttributes = unixAttributes;
+    // The archive says it was made on Unix: no permission bits would unpack as mode 000.
+    item->unixAttributes = unixAttributes == 0 ? regularFileAttributes : unixAttributes;
     items.add (item.release());
+}
+
+void ExportZipBuilder::addFolder (const juce::String& storedPath, juce::Time fileTime)
+{
+    addEntry (new juce::MemoryInputStream (nullptr, 0, false), 0,
+              storedPath.endsWithChar ('/') ? storedPath : storedPath + "/", fileTime, folderAttributes);
 }
 
 bool ExportZipBuilder::fail (const juce::String& message)
@@ -219,9 +236,88 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
         return fail ("Too many entries for a zip archive (" + juce::String (items.size()) + ")");
 
     const auto start = out.getPosition();
-    const auto written = [&out, start] { return out.getPosition() - start; };
-    const juce::String outputFailed ("Failed to write the archive (is the disk full?)");
 
+    if (! writeEntries (out, start, progress) || ! writeDirectory (out, start, {}, 0))
+        return false;
+
+    if (progress != nullptr)
+        *progress = 1.0;
+
+    return true;
+}
+
+bool ExportZipBuilder::writeToStreamAfter (const juce::File& archive, juce::OutputStream& out, double* progress)
+{
+    lastError.clear();
+    const auto notAnArchive = [&archive] (const juce::String& why)
+    {
+        return "Cannot extend " + archive.getFullPathName() + ": " + why;
+    };
+
+    juce::FileInputStream in (archive);
+
+    if (! in.openedOk())
+        return fail ("Cannot open " + archive.getFullPathName());
+
+    // The end record closes the archive: this builder writes no archive comment.
+    const auto size = in.getTotalLength();
+    juce::MemoryBlock end;
+
+    if (size < endRecordSize || ! in.setPosition (size - endRecordSize) || in.readIntoMemoryBlock (end, endRecordSize) != (size_t) endRecordSize)
+        return fail (notAnArchive ("too short"));
+
+    const auto* e = static_cast<const char*> (end.getData());
+    const auto numEarlier = (int) juce::ByteOrder::littleEndianShort (e + 10);
+    const auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (e + 12);
+    const auto directoryStart = (juce::int64) juce::ByteOrder::littleEndianInt (e + 16);
+
+    if (juce::ByteOrder::littleEndianInt (e) != 0x06054b50u || juce::ByteOrder::littleEndianShort (e + 4) != 0
+        || juce::ByteOrder::littleEndianShort (e + 6) != 0 || juce::ByteOrder::littleEndianShort (e + 8) != numEarlier
+        || juce::ByteOrder::littleEndianShort (e + 20) != 0 || directoryStart + directorySize + endRecordSize != size)
+        return fail (notAnArchive ("no end record of a single-part archive without comment"));
+
+    juce::MemoryBlock directory;
+
+    if (! in.setPosition (directoryStart) || in.readIntoMemoryBlock (directory, (ssize_t) directorySize) != (size_t) directorySize)
+        return fail (notAnArchive ("the central directory cannot be read"));
+
+    // Every entry of the directory must be whole: the copy keeps them byte for byte.
+    size_t at = 0;
+
+    for (int i = 0; i < numEarlier; ++i)
+    {
+        const auto* d = static_cast<const char*> (directory.getData());
+
+        if (at + 46 > directory.getSize() || juce::ByteOrder::littleEndianInt (d + at) != 0x02014b50u)
+            return fail (notAnArchive ("a damaged central directory"));
+
+        at += 46u + juce::ByteOrder::littleEndianShort (d + at + 28) + juce::ByteOrder::littleEndianShort (d + at + 30)
+              + juce::ByteOrder::littleEndianShort (d + at + 32);
+    }
+
+    if (at != directory.getSize())
+        return fail (notAnArchive ("a damaged central directory"));
+
+    if (numEarlier + items.size() >= maxClassicEntries)
+        return fail ("Too many entries for a zip archive (" + juce::String (numEarlier + items.size()) + ")");
+
+    const auto start = out.getPosition();
+
+    if (! in.setPosition (0) || out.writeFromInputStream (in, directoryStart) != directoryStart)
+        return fail ("Failed to copy " + archive.getFullPathName() + " (is the disk full?)");
+
+    if (! writeEntries (out, start, progress) || ! writeDirectory (out, start, directory, numEarlier))
+        return false;
+
+    if (progress != nullptr)
+        *progress = 1.0;
+
+    return true;
+}
+
+bool ExportZipBuilder::writeEntries (juce::OutputStream& out, juce::int64 start, double* progress)
+{
+    const auto written = [&out, start] { return out.getPosition() - start; };
     juce::MemoryBlock data;
 
     for (int i = 0; i < items.size(); ++i)
@@ -231,9 +327,12 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
         if (progress != nullptr)
             *progress = (i + 0.5) / items.size();
 
+        if (stopRequested())
+            return fail (stoppedText);
+
         juce::String error;
 
-        if (! item.readData (data, error))
+        if (! item.readData (data, error, shouldStop))
             return fail (error);
 
         item.compressedSize = (juce::int64) data.getSize();
@@ -251,8 +350,16 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
             return fail (outputFailed);
     }
 
-    data.reset();
+    return true;
+}
+
+bool ExportZipBuilder::writeDirectory (juce::OutputStream& out, juce::int64 start, const juce::MemoryBlock& earlierEntries, int numEarlier)
+{
+    const auto written = [&out, start] { return out.getPosition() - start; };
     const auto directoryStart = written();
+
+    if (! earlierEntries.isEmpty() && ! out.write (earlierEntries.getData(), earlierEntries.getSize()))
+        return fail (outputFailed);
 
     for (auto* item : items)
     {
@@ -271,6 +378,7 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
     }
 
     const auto directorySize = written() - directoryStart;
+    const auto numEntries = (juce::uint16) (numEarlier + items.size());
 
     if (directoryStart >= classicLimit || written() >= classicLimit)
         return fail ("The archive would reach 4 GiB, beyond the zip format without Zip64");
@@ -278,8 +386,8 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
     const auto ok = writeInt (out, 0x06054b50u)
                  && writeShort (out, 0)
                  && writeShort (out, 0)
-                 && writeShort (out, (juce::uint16) items.size())
-                 && writeShort (out, (juce::uint16) items.size())
+                 && writeShort (out, numEntries)
+                 && writeShort (out, numEntries)
                  && writeInt (out, (juce::uint32) directorySize)
                  && writeInt (out, (juce::uint32) directoryStart)
                  && writeShort (out, 0);
@@ -293,9 +401,6 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
 
     if (auto* fileOut = dynamic_cast<juce::FileOutputStream*> (&out); fileOut != nullptr && fileOut->getStatus().failed())
         return fail (outputFailed + ": " + fileOut->getStatus().getErrorMessage());
-
-    if (progress != nullptr)
-        *progress = 1.0;
 
     return true;
 }

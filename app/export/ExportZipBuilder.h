@@ -3,12 +3,19 @@
 
 #include <juce_core/juce_core.h>
 
-/** Collects files and streams under entry names and writes them as one ZIP archive.
+#include <functional>
+
+/** Collects files, streams and folders under entry names and writes them as one ZIP archive.
 
     Unlike the framework's own zip builder it stores Unix attributes per entry (regular files
-    0644 unless told otherwise, symbolic links as links) and always marks names as UTF-8, so a
-    bundle unpacked on a Unix system keeps its layout. Every entry is compressed into memory
-    before it is written, so memory use follows the largest single entry.
+    0644 unless told otherwise, folders 0755, symbolic links as links) and always marks names
+    as UTF-8, so a bundle unpacked on a Unix system keeps its layout and every user can read
+    it: the archive is marked as made on Unix, so an entry without permission bits would
+    unpack with mode 000. Every entry is compressed into memory before it is written, so
+    memory use follows the largest single entry.
+
+    An archive this builder wrote can be extended later: `writeToStreamAfter` copies it entry
+    by entry without unpacking and adds the builder's entries behind its own.
 
     The archive stays within the classic format: an archive that would need Zip64 records
     (an entry or the archive reaching 4 GiB, 65535 entries or more) is refused.
@@ -20,6 +27,10 @@ class ExportZipBuilder
 public:
     /** Permission bits 0644 of a regular file, already in the high half of the attributes. */
     static constexpr juce::uint32 regularFileAttributes = 0x01A40000u;
+    /** Permission bits 0755 of an executable file (a plug-in module). */
+    static constexpr juce::uint32 executableFileAttributes = 0x01ED0000u;
+    /** A folder with mode 0755, with the MS-DOS folder flag in the low byte. */
+    static constexpr juce::uint32 folderAttributes = 0x41ED0010u;
     /** A symbolic link with mode 0755, OR-ed into the attributes of link entries. */
     static constexpr juce::uint32 symbolicLinkAttributes = 0xA1ED0000u;
 
@@ -31,9 +42,17 @@ public:
     void addFile (const juce::File& file, int compressionLevel, const juce::String& storedPath = {},
                   juce::uint32 unixAttributes = 0);
 
-    /** Adds a stream, which the builder then owns. The attributes are stored as given. */
+    /** Adds a stream, which the builder then owns. Attributes of 0 mean regular permissions
+        0644, like a file's. */
     void addEntry (juce::InputStream* stream, int compressionLevel, const juce::String& storedPath,
                    juce::Time fileTime, juce::uint32 unixAttributes = 0);
+
+    /** Adds a folder entry ("/" is appended to the name when missing), mode 0755. */
+    void addFolder (const juce::String& storedPath, juce::Time fileTime);
+
+    /** Asked before every entry and between the blocks an entry is read in; once it answers
+        true the write ends as failed ("Stopped"). */
+    void setShouldStop (std::function<bool()> shouldStopToUse) { shouldStop = std::move (shouldStopToUse); }
 
     int getNumEntries() const noexcept { return items.size(); }
 
@@ -43,6 +62,12 @@ public:
         without a central directory, so callers write to a temporary file. `progress`, when
         given, runs from 0 to 1. */
     bool writeToStream (juce::OutputStream& out, double* progress = nullptr);
+
+    /** Writes a copy of `archive` with this builder's entries behind its own, under one
+        central directory. `archive` must be one this builder wrote (classic format, no
+        archive comment); its entries are copied byte for byte, not unpacked. Fails like
+        `writeToStream`, and when `archive` cannot be read or is no such archive. */
+    bool writeToStreamAfter (const juce::File& archive, juce::OutputStream& out, double* progress = nullptr);
 
     const juce::String& getLastError() const noexcept { return lastError; }
 
@@ -54,9 +79,13 @@ private:
     struct Item;
 
     bool fail (const juce::String& message);
+    bool stopRequested() const { return shouldStop && shouldStop(); }
+    bool writeEntries (juce::OutputStream& out, juce::int64 start, double* progress);
+    bool writeDirectory (juce::OutputStream& out, juce::int64 start, const juce::MemoryBlock& earlierEntries, int numEarlier);
 
     juce::OwnedArray<Item> items;
     juce::String lastError;
+    std::function<bool()> shouldStop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportZipBuilder)
 };

@@ -2,34 +2,113 @@
 #include "export/ResourceExportThread.h"
 
 #include "export/ExportOptions.h"
+#include "export/ExportZipBuilder.h"
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
 #include "shell/ComponentParentTabs.h"
 #include "Utils/Platform.h"
+
+#include <memory>
+#include <vector>
 
 namespace
 {
     const juce::String containerName ("PluginData.rom");
     const juce::String cancelledText ("Export cancelled");
 
-    /** Replaces `target` by a copy of `source` through a temporary file beside the target, so
-        a failed copy leaves the previous file whole. */
-    juce::Result replaceWithCopy (const juce::File& source, const juce::File& target)
+    /** Files written in full beside their targets, which replace the targets only on
+        `commit`. Whatever was not committed is removed when the object goes: the temporary
+        files, and the folders made for them when they are left empty. */
+    class StagedFiles
     {
-        if (! target.getParentDirectory().isDirectory())
-            if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
-                return created;
+    public:
+        StagedFiles() = default;
 
-        juce::TemporaryFile temporary (target);
+        ~StagedFiles()
+        {
+            files.clear();
 
-        if (! source.copyFileTo (temporary.getFile()) || temporary.getFile().getSize() != source.getSize())
-            return juce::Result::fail ("Could not copy " + source.getFullPathName() + " to " + target.getFullPathName());
+            for (int i = madeFolders.size(); --i >= 0;)
+                if (madeFolders[i].isDirectory() && madeFolders[i].getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                    madeFolders[i].deleteFile();
+        }
 
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return juce::Result::fail ("Could not replace " + target.getFullPathName());
+        /** A copy of `source` that will replace `target`. */
+        juce::Result copy (const juce::File& source, const juce::File& target)
+        {
+            return write (target, [&source] (juce::OutputStream& out)
+            {
+                juce::FileInputStream in (source);
 
-        return juce::Result::ok();
-    }
+                if (! in.openedOk())
+                    return juce::Result::fail ("Could not read " + source.getFullPathName());
+
+                const auto size = in.getTotalLength();
+                return out.writeFromInputStream (in, -1) == size ? juce::Result::ok()
+                                                                 : juce::Result::fail ("Could not copy " + source.getFullPathName());
+            });
+        }
+
+        /** Whatever `writer` writes will replace `target`. */
+        juce::Result write (const juce::File& target, const std::function<juce::Result (juce::OutputStream&)>& writer)
+        {
+            const auto parent = target.getParentDirectory();
+
+            if (! parent.isDirectory())
+            {
+                if (const auto created = parent.createDirectory(); created.failed())
+                    return created;
+
+                madeFolders.add (parent);
+            }
+
+            auto temporary = std::make_unique<juce::TemporaryFile> (target);
+            juce::Result result = juce::Result::ok();
+
+            {
+                juce::FileOutputStream out (temporary->getFile());
+
+                if (! out.openedOk())
+                    return juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+
+                result = writer (out);
+                out.flush();
+
+                if (result.wasOk() && out.getStatus().failed())
+                    result = juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+            }
+
+            if (result.wasOk())
+                files.push_back (std::move (temporary));
+
+            return result;
+        }
+
+        /** Every staged file replaces its target. */
+        juce::Result commit()
+        {
+            for (auto& file : files)
+                if (! file->overwriteTargetFileWithTemporary())
+                    return juce::Result::fail ("Could not replace " + file->getTargetFile().getFullPathName());
+
+            madeFolders.clear();
+            return juce::Result::ok();
+        }
+
+        juce::Array<juce::File> getTargets() const
+        {
+            juce::Array<juce::File> targets;
+
+            for (const auto& file : files)
+                targets.add (file->getTargetFile());
+
+            return targets;
+        }
+
+    private:
+        std::vector<std::unique_ptr<juce::TemporaryFile>> files;
+        juce::Array<juce::File> madeFolders;
+    };
 }
 
 ExportManager::ResourceExportThread::ResourceExportThread (VMemoryLog& log)
@@ -66,6 +145,7 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
 
     status.setProgress (0.0);
     status.setDone (false);
+    writtenFiles.clear();
     status.setStatusText ("Starting export...");
     log ("Starting export...");
 
@@ -111,13 +191,14 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
             return fail ("Failed to write output file", "Failed write monolith from temp");
 
         log ("Quick export successful: " + target.getFullPathName());
+        writtenFiles.add (target);
         status.setStatusText ("Export complete!");
         status.setProgress (1.0);
         status.setDone (true);
         return true;
     }
 
-    if (! publish (temporary.getFile()))
+    if (! publish (temporary.getFile(), shouldStop))
         return false;
 
     status.setProgress (1.0);
@@ -171,10 +252,16 @@ bool ExportManager::ResourceExportThread::writeContainer (const juce::File& temp
     return true;
 }
 
-bool ExportManager::ResourceExportThread::publish (const juce::File& temporary)
+bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, const std::function<bool()>& shouldStop)
 {
     const auto& folder = options->exportFolder;
     const auto& name = options->pluginName;
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+
+    // Every output is first written in full beside its target; only when all of them are
+    // complete, and no stop was asked for, do they replace their targets. A stop or failure
+    // before that leaves nothing behind.
+    StagedFiles staged;
 
     status.setStatusText ("Installing plugin data...");
     const auto appDataFolder = FileUtil::getPluginAppDataDir (options->companyName, name);
@@ -184,31 +271,46 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary)
 
     const auto installed = appDataFolder.getChildFile (containerName);
 
-    if (const auto copied = replaceWithCopy (temporary, installed); copied.failed())
+    if (const auto copied = staged.copy (temporary, installed); copied.failed())
         return fail ("Failed to install plugin data: " + copied.getErrorMessage(), "Failed to install plugin data: " + copied.getErrorMessage());
 
-    log ("Plugin data installed for local testing: " + installed.getFullPathName());
+    if (stopped())
+        return fail (cancelledText, cancelledText);
 
     status.setStatusText ("Creating portable data bundle...");
     const auto portableFolder = folder.getChildFile (name + "_Data");
 
-    if (const auto copied = replaceWithCopy (temporary, portableFolder.getChildFile (containerName)); copied.failed())
+    if (const auto copied = staged.copy (temporary, portableFolder.getChildFile (containerName)); copied.failed())
         return fail ("Failed to create portable data bundle: " + copied.getErrorMessage(),
                      "Failed to create portable data bundle: " + copied.getErrorMessage());
 
-    log ("Portable data bundle created: " + portableFolder.getFullPathName());
     status.setProgress (0.75);
+
+    if (stopped())
+        return fail (cancelledText, cancelledText);
 
     const auto zipTarget = folder.getChildFile (name + "_VST3.zip");
 
     if (options->exportWindows && options->bundleZipFile != nullptr && options->bundleZipFile->getFile().existsAsFile())
     {
+        // The package is the bundle zip with the container in the bundle's Resources folder,
+        // so the unpacked bundle finds its data wherever it is put.
         status.setStatusText ("Creating VST3 package...");
+        ExportZipBuilder package;
+        package.setShouldStop (shouldStop);
+        package.addFile (temporary, 0, ExportManager::containerEntryName (name), ExportZipBuilder::regularFileAttributes);
 
-        if (const auto copied = replaceWithCopy (options->bundleZipFile->getFile(), zipTarget); copied.failed())
-            return fail ("Failed to copy VST3 package: " + copied.getErrorMessage(), "Failed to copy VST3 zip to output: " + copied.getErrorMessage());
+        const auto written = staged.write (zipTarget, [&] (juce::OutputStream& out)
+        {
+            return package.writeToStreamAfter (options->bundleZipFile->getFile(), out)
+                       ? juce::Result::ok() : juce::Result::fail (package.getLastError());
+        });
 
-        log ("VST3 package created: " + zipTarget.getFullPathName());
+        if (stopped())
+            return fail (cancelledText, cancelledText);
+
+        if (written.failed())
+            return fail ("Failed to create VST3 package: " + written.getErrorMessage(), "Failed to create VST3 zip in output: " + written.getErrorMessage());
     }
 
     // The web service's build is only in a temporary file: keep it before that goes away.
@@ -218,11 +320,26 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary)
     {
         status.setStatusText ("Saving macOS package...");
 
-        if (const auto copied = replaceWithCopy (options->serverResultFile->getFile(), macTarget); copied.failed())
+        if (const auto copied = staged.copy (options->serverResultFile->getFile(), macTarget); copied.failed())
             return fail ("Failed to copy macOS package: " + copied.getErrorMessage(), "Failed to copy macOS package to output: " + copied.getErrorMessage());
-
-        log ("macOS package created: " + macTarget.getFullPathName());
     }
+
+    if (stopped())
+        return fail (cancelledText, cancelledText);
+
+    if (const auto committed = staged.commit(); committed.failed())
+        return fail ("Failed to place the exported files: " + committed.getErrorMessage(),
+                     "Failed to place the exported files: " + committed.getErrorMessage());
+
+    writtenFiles = staged.getTargets();
+    log ("Plugin data installed for local testing: " + installed.getFullPathName());
+    log ("Portable data bundle created: " + portableFolder.getFullPathName());
+
+    if (writtenFiles.contains (zipTarget))
+        log ("VST3 package created: " + zipTarget.getFullPathName());
+
+    if (writtenFiles.contains (macTarget))
+        log ("macOS package created: " + macTarget.getFullPathName());
 
     status.setProgress (0.95);
     temporary.deleteFile();

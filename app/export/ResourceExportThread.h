@@ -12,10 +12,12 @@
 
     Quick route: F/PluginData.rom replaced through a temporary file. Publish route, with F the
     export folder, N the plug-in and C the company name: application data/C/N/PluginData.rom,
-    F/N_Data/PluginData.rom, F/N_VST3.zip and, when the web service built one, F/N_macOS.zip,
-    each replaced through a temporary file. Nothing is written outside F and the
-    application-data folder C/N; any failed write ends the stage as failed with the reason as
-    its status text.
+    F/N_Data/PluginData.rom, F/N_VST3.zip (the bundle zip with the container added as
+    N.vst3/Contents/Resources/PluginData.rom) and, when the web service built one,
+    F/N_macOS.zip. Each is written in full beside its target first and replaces it only once
+    all are complete; a stop or a failure before that leaves none of them. Nothing is written
+    outside F and the application-data folder C/N; any failed write ends the stage as failed
+    with the reason as its status text.
 
     The manager creates one per data-file stage, sets the options and starts it; `run` executes
     once on the thread "ResourceExportThread". `runStage` runs the same steps on the calling
@@ -42,15 +44,20 @@ public:
     juce::String getStatusText() const { return status.getStatusText(); }
     double getProgress() const noexcept { return status.getProgress(); }
 
+    /** The files the last successful publish run wrote or replaced. Read it once the stage
+        has ended. */
+    const juce::Array<juce::File>& getWrittenFiles() const noexcept { return writtenFiles; }
+
 private:
     bool writeContainer (const juce::File& temporary, const std::function<bool()>& shouldStop);
-    bool publish (const juce::File& temporary);
+    bool publish (const juce::File& temporary, const std::function<bool()>& shouldStop);
     bool fail (const juce::String& text, const juce::String& logLine);
     void log (const juce::String& text);
 
     VMemoryLog& memoryLog;
     ExportOptions* options = nullptr;
     ExportStatus status;
+    juce::Array<juce::File> writtenFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResourceExportThread)
 };

@@ -127,6 +127,73 @@ juce::String ServerExportClient::sanitiseUserId (const juce::String& id)
     return id.removeCharacters ("@.");
 }
 
+juce::Result ServerExportClient::checkServiceAddress (const juce::String& baseUrl)
+{
+    const auto url = baseUrl.trim();
+    const auto refuse = [&url]
+    {
+        return juce::Result::fail ("the export service address \"" + clipAnswer (url) + "\" is refused: the access token is only "
+                                   "sent over https:// (plain http:// only to this computer, such as http://127.0.0.1)");
+    };
+
+    if (! url.contains ("://"))
+        return refuse();
+
+    const auto scheme = url.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+
+    if (scheme == "https")
+        return juce::Result::ok();
+
+    if (scheme != "http")
+        return refuse();
+
+    // Plain http only to this computer: the host must be a loopback address written plainly,
+    // with nothing (user info, escapes, back slashes) that another URL parser might read as
+    // a different host.
+    const auto authority = url.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false)
+                              .upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+
+    if (authority.containsAnyOf ("@\\% \t\r\n"))
+        return refuse();
+
+    juce::String host;
+
+    if (authority.startsWithChar ('['))
+    {
+        const auto rest = authority.fromFirstOccurrenceOf ("]", false, false);
+
+        if (! authority.containsChar (']') || (rest.isNotEmpty() && ! rest.startsWithChar (':')))
+            return refuse();
+
+        host = authority.substring (1).upToFirstOccurrenceOf ("]", false, false);
+    }
+    else
+    {
+        host = authority.upToFirstOccurrenceOf (":", false, false);
+    }
+
+    host = host.toLowerCase();
+
+    const auto isLoopbackV4 = [] (const juce::String& text)
+    {
+        const auto parts = juce::StringArray::fromTokens (text, ".", {});
+
+        if (parts.size() != 4 || parts[0] != "127")
+            return false;
+
+        for (const auto& part : parts)
+            if (part.isEmpty() || part.length() > 3 || ! part.containsOnly ("0123456789") || part.getIntValue() > 255)
+                return false;
+
+        return true;
+    };
+
+    if (host == "localhost" || host == "::1" || isLoopbackV4 (host))
+        return juce::Result::ok();
+
+    return refuse();
+}
+
 juce::String ServerExportClient::clipAnswer (const juce::String& answer)
 {
     constexpr int maximumLength = 200;
@@ -338,9 +405,10 @@ bool ServerExportClient::finish (bool ok, const juce::String& message)
     if (cancelRequested)
         return false;
 
+    // The message and its report line come first: whoever sees the finished state reads them.
+    setStatusMessage (message);
     success = ok;
     state = finished;
-    setStatusMessage (message);
     return ok;
 }
 
@@ -373,6 +441,10 @@ bool ServerExportClient::runExport (const juce::File& resultFile, const ExportRe
 
     if (! service.isConfigured())
         return finish (false, "Export failed: no export web service address is configured");
+
+    // Nothing, not even the generate request, goes to an address the token must not reach.
+    if (const auto address = checkServiceAddress (service.baseUrl); address.failed())
+        return finish (false, "Export failed: " + address.getErrorMessage());
 
     const auto generated = requestGenerate (request);
 

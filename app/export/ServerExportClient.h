@@ -15,7 +15,8 @@
 
     Every request is a POST of a one-line JSON body to the service's base URL plus a path, with
     the bearer token and a JSON content type. The base URL and the token are configuration
-    (`Service`), never part of the program; the token is never written to the report.
+    (`Service`), never part of the program; the token is never written to the report, and
+    only sent over https (plain http only to this computer, see checkServiceAddress).
 
     Threads: no request ever runs on the message thread. `startExport` runs the whole remote
     export on the client's own worker thread; `runExport` runs it on the calling (worker)
@@ -97,6 +98,11 @@ public:
 
     /** The user id as the service knows it: every at sign and full stop removed. */
     static juce::String sanitiseUserId (const juce::String& userId);
+
+    /** Ok when the bearer token may be sent to this base URL: any https:// address, and plain
+        http:// only to a loopback address (127.x.x.x, ::1, localhost), as a local test service
+        uses. Otherwise the message says why; no request is sent to such an address. */
+    static juce::Result checkServiceAddress (const juce::String& baseUrl);
 
     /** A server answer as it may go into a message: at most 200 characters, one line. */
     static juce::String clipAnswer (const juce::String& answer);

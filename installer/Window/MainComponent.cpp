@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Window/MainComponent.h"
 
+#include "Worker/DeletionGuard.h"
+
 using Velmora::Installer::InstallManifest;
 
 namespace
@@ -240,6 +242,13 @@ void AllInOneInstaller::MainComponent::startInstall()
     if (location == juce::File())
     {
         setStatus ("Please choose a valid install location.");
+        return;
+    }
+
+    // Only a folder of Velmora's own can be removed again by the uninstall.
+    if (const auto own = Velmora::Installer::DeletionGuard (services.roots).checkInstallLocation (location); own.failed())
+    {
+        setStatus (own.getErrorMessage(), failureRed);
         return;
     }
 

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace Velmora::Installer
 {
@@ -16,12 +17,31 @@ namespace
 
 DeletionGuard::DeletionGuard (const InstallRoots& roots)
 {
-    protectedFolders.add (juce::File ("/"));
-    protectedFolders.add (canonical (juce::File ("~")));
+    const std::pair<juce::File, const char*> named[] = {
+        { juce::File ("/"),       "the top folder of the file system" },
+        { juce::File ("~"),       "your home folder" },
+        { roots.installPrefix,    "the Programs folder" },
+        { roots.vst3Folder,       "the VST3 folder" },
+        { roots.commonData,       "the shared application-data folder" },
+        { roots.userData,         "your application-data folder" },
+        { roots.desktop,          "the desktop" },
+        { roots.applicationMenu,  "the applications menu folder" },
+        { roots.temporary,        "the temporary folder" },
+    };
 
-    for (const auto& root : roots.all())
-        if (root != juce::File())
-            protectedFolders.addIfNotAlreadyThere (canonical (root));
+    for (const auto& [folder, name] : named)
+    {
+        if (folder == juce::File())
+            continue;
+
+        const auto real = canonical (folder);
+
+        if (! protectedFolders.contains (real))
+        {
+            protectedFolders.add (real);
+            protectedNames.add (name);
+        }
+    }
 }
 
 juce::File DeletionGuard::canonical (const juce::File& path)
@@ -59,6 +79,24 @@ juce::Result DeletionGuard::checkNotProtected (const juce::File& folder) const
 {
     if (isProtected (canonical (folder)))
         return juce::Result::fail (refusal (folder, "which is a folder this installer never removes"));
+
+    return juce::Result::ok();
+}
+
+juce::Result DeletionGuard::checkInstallLocation (const juce::File& folder) const
+{
+    const auto real = canonical (folder);
+
+    for (int i = 0; i < protectedFolders.size(); ++i)
+    {
+        const auto& protectedFolder = protectedFolders.getReference (i);
+
+        if (real == protectedFolder || protectedFolder.isAChildOf (real))
+            return juce::Result::fail ("Velmora needs a folder of its own: " + folder.getFullPathName()
+                                       + (real == protectedFolder ? " is " : " holds ") + protectedNames[i]
+                                       + ". Choose a folder inside it, such as "
+                                       + folder.getChildFile ("Velmora").getFullPathName() + ".");
+    }
 
     return juce::Result::ok();
 }

@@ -23,6 +23,13 @@ namespace Velmora::Installer
             only the installer's own items inside it are removed). */
         juce::Result checkNotProtected (const juce::File& folder) const;
 
+        /** Ok when `folder` may become the install folder: the installer makes a folder of
+            Velmora's own there, which the uninstall can remove again. "/", the home folder,
+            any of the installer's roots (the Programs prefix, the desktop, ...) and any folder
+            that holds one of them are refused, with a message that says which and proposes a
+            folder inside. */
+        juce::Result checkInstallLocation (const juce::File& folder) const;
+
         /** `path` with symbolic links and ".." resolved as far as it exists. */
         static juce::File canonical (const juce::File& path);
 
@@ -30,5 +37,6 @@ namespace Velmora::Installer
         bool isProtected (const juce::File& canonicalPath) const;
 
         juce::Array<juce::File> protectedFolders; // canonical
+        juce::StringArray protectedNames;         // what each protected folder is, for messages
     };
 }

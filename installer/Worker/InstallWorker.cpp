@@ -65,6 +65,9 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         copier.record (nullptr);
 
         checkCancelled();
+
+        // An installation the uninstall would refuse to remove is never begun.
+        throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder));
         throwIfFailed (FileWriting::createFolder (installFolder));
 
         reporter.progressChanged (0.05, "Copying application files...");

@@ -66,10 +66,10 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
         const auto zipFile = folder / "Alpha_VST3.zip";
         ASSERT_TRUE (manager.exportWindowsVST3 (zipFile, identity)) << manager.getMemoryLog().getBuffer();
 
-        // The template's own files in search order, the module renamed, then the two
-        // generated files.
+        // Every folder of the bundle first, then the template's own files in search order,
+        // the module renamed, then the two generated files.
         const auto templateBundle = bundleOfModule (c.builtModule);
-        juce::StringArray expected;
+        juce::StringArray expected, folders { "Alpha.vst3/", "Alpha.vst3/Contents/", "Alpha.vst3/Contents/Resources/" };
 
         for (const auto& file : Velmora::Platform::findFilesRecursively (templateBundle))
         {
@@ -78,13 +78,29 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
 
             const auto relative = file.getRelativePathFrom (templateBundle);
             expected.add (file == c.builtModule ? "Alpha.vst3/Contents/x86_64-linux/Alpha.so" : "Alpha.vst3/" + relative);
+
+            for (auto folder = expected[expected.size() - 1].upToLastOccurrenceOf ("/", true, false); folder.length() > 11;
+                 folder = folder.dropLastCharacters (1).upToLastOccurrenceOf ("/", true, false))
+                folders.addIfNotAlreadyThere (folder);
         }
 
         expected.add ("Alpha.vst3/Contents/Resources/moduleinfo.json");
         expected.add ("Alpha.vst3/Contents/Resources/PluginInfo.dat");
+        folders.sort (false);
+        folders.addArray (expected);
+        expected = folders;
 
         juce::ZipFile zip (zipFile);
         EXPECT_EQ (entryNames (zip), expected);
+
+        // Every entry unpacks readable for any user: folders and the module 0755, files 0644.
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+            const auto attributes = entry->filename.endsWithChar ('/') ? 0x41ED0010u
+                                  : entry->filename.endsWith (".so") ? 0x01ED0000u : 0x01A40000u;
+            EXPECT_EQ (entry->externalFileAttributes, attributes) << entry->filename;
+        }
 
         std::unique_ptr<juce::InputStream> record (zip.createStreamForEntry (zip.getIndexOfFileName ("Alpha.vst3/Contents/Resources/PluginInfo.dat")));
         ASSERT_NE (record, nullptr);
@@ -121,12 +137,16 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
             EXPECT_EQ (subCategories, c.subCategories);
         }
 
-        // Unpacked into a folder, the bundle's module reports exactly the listed identifiers.
+        // Unpacked into a folder, the bundle carries the data it is given, and its module
+        // reports exactly the listed identifiers.
+        const auto container = folder / "PluginData.rom";
+        ASSERT_TRUE (container.replaceWithText ("container bytes"));
         const auto unpacked = folder / "unpacked";
-        ASSERT_TRUE (manager.exportVST3ToFolder (unpacked, identity)) << manager.getMemoryLog().getBuffer();
+        ASSERT_TRUE (manager.exportVST3ToFolder (unpacked, identity, container)) << manager.getMemoryLog().getBuffer();
         const auto module = unpacked.getChildFile ("Alpha.vst3/Contents/x86_64-linux/Alpha.so");
         ASSERT_TRUE (module.existsAsFile());
         EXPECT_TRUE ((unpacked.getChildFile ("Alpha.vst3/Contents/Resources/PluginInfo.dat")).existsAsFile());
+        EXPECT_EQ (unpacked.getChildFile ("Alpha.vst3/Contents/Resources/PluginData.rom").loadFileAsString(), "container bytes");
 
         const auto report = probeVst3Module (module);
         ASSERT_TRUE (report.loaded) << report.error;
@@ -162,7 +182,9 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
     ASSERT_TRUE (manager.exportWindowsVST3 (zipFile, identity)) << manager.getMemoryLog().getBuffer();
 
     juce::ZipFile zip (zipFile);
-    EXPECT_EQ (entryNames (zip), (juce::StringArray { "Alpha.vst3/Contents/Resources/readme.txt",
+    EXPECT_EQ (entryNames (zip), (juce::StringArray { "Alpha.vst3/", "Alpha.vst3/Contents/", "Alpha.vst3/Contents/Resources/",
+                                                      "Alpha.vst3/Contents/x86_64-linux/",
+                                                      "Alpha.vst3/Contents/Resources/readme.txt",
                                                       "Alpha.vst3/Contents/x86_64-linux/Alpha.so",
                                                       "Alpha.vst3/Contents/Resources/moduleinfo.json",
                                                       "Alpha.vst3/Contents/Resources/PluginInfo.dat" }));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A project exported by the whole build sequence loads in a host under its new name and plays
-// the project's samples from its container. The bundle stays in build/test-artefacts/exported
-// for other hosts and validators.
+// the project's samples from the container its bundle carries.
 #include "ExportTestSupport.h"
 #include "export/ExportBuildSequence.h"
 #include "export/ModuleInfoJson.h"
@@ -36,16 +35,15 @@ TEST (ExportEndToEnd, AnExportedInstrumentLoadsUnderItsNameAndPlaysItsSamples)
     ASSERT_TRUE (zip.existsAsFile());
     EXPECT_FALSE (manager.getOptions().bundleZipFile->getFile().exists()) << "the build's temporary zip is removed";
 
-    // Unpacked the way a user installs it, with the portable container beside the module.
-    const auto exported = getArtefactsFolder().getChildFile ("exported");
-    const auto bundle = exported.getChildFile ("Alpha.vst3");
-    bundle.deleteRecursively();
-    ASSERT_TRUE (juce::ZipFile (zip).uncompressTo (exported).wasOk());
+    // Unpacked the way a user installs it, into a folder of its own: only the bundle.
+    const auto installed = folder / "Installed";
+    const auto bundle = installed.getChildFile ("Alpha.vst3");
+    ASSERT_TRUE (juce::ZipFile (zip).uncompressTo (installed).wasOk());
     const auto module = bundle.getChildFile ("Contents/x86_64-linux/Alpha.so");
     ASSERT_TRUE (module.existsAsFile());
-    ASSERT_TRUE ((exportFolder.getChildFile ("Alpha_Data")).copyDirectoryTo (module.getSiblingFile ("Alpha_Data")));
+    EXPECT_FALSE (module.getSiblingFile ("Alpha_Data").exists());
 
-    // Only the exported files may serve the plug-in: no installed copy, no source samples.
+    // Only the bundle may serve the plug-in: no installed copy, no source samples.
     ASSERT_TRUE (FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom").deleteFile());
 
     for (const auto& source : fixture.samples)

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Velmora::Testing;
 
 namespace
@@ -90,6 +94,14 @@ namespace
         return states;
     }
 
+    /** Lets the progress bar, which moves towards its value over about a second, arrive
+        before a screenshot. */
+    void saveSettledScreenshot (juce::Component& window, const juce::String& name)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+        saveScreenshot (window, name);
+    }
+
     bool sameBytes (const juce::File& a, const juce::File& b)
     {
         juce::MemoryBlock x, y;
@@ -116,7 +128,7 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     manager.beginExport (nullptr, projectOf (fixture), screenshot);
     ASSERT_EQ (manager.getState(), ExportManager::settingsShown);
     EXPECT_EQ (manager.getSettingsWindow()->getName(), "Export Velmora Plug-In");
-    EXPECT_EQ (manager.getSettingsWindow()->getPlatformBox().getText(), "MacOS + Windows");
+    EXPECT_EQ (manager.getSettingsWindow()->getPlatformBox().getText(), "MacOS + " + Velmora::Platform::getPlatformName());
     EXPECT_EQ (manager.getSettingsWindow()->getPluginTypeBox().getText(), "Instrument (Sampler)");
 
     Mouse mouse;
@@ -141,9 +153,16 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     EXPECT_EQ (status.getStatusText(), "Export finished successfully!");
     EXPECT_EQ (status.getProgress(), 1.0);
     EXPECT_TRUE (status.getOkButton().isEnabled());
-    EXPECT_EQ (status.getSecondButton().getButtonText(), "Cancel");
-    EXPECT_FALSE (status.getSecondButton().isEnabled());
-    saveScreenshot (status, "export-status-window-finished.png");
+    EXPECT_EQ (status.getSecondButton().getButtonText(), "Open Folder");
+    EXPECT_TRUE (status.getSecondButton().isEnabled());
+    saveSettledScreenshot (status, "export-status-window-finished.png");
+
+    // The window names what was made, the folder and the files written.
+    const auto summary = juce::StringArray::fromLines (status.getSummary());
+    EXPECT_EQ (summary[0], Velmora::Platform::getPlatformName() + ": Alpha_VST3.zip") << status.getSummary();
+    EXPECT_EQ (summary[1], "macOS: Alpha_macOS.zip") << status.getSummary();
+    EXPECT_TRUE (summary.contains ("Folder: " + chosen.getFullPathName())) << status.getSummary();
+    EXPECT_TRUE (summary.contains ("Files: Alpha_Data/PluginData.rom, Alpha_VST3.zip, Alpha_macOS.zip")) << status.getSummary();
 
     const auto installed = FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom");
     const auto portable = chosen.getChildFile ("Alpha_Data/PluginData.rom");
@@ -175,9 +194,18 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     EXPECT_FALSE (report.contains (ExportServiceFixture::token));
     EXPECT_FALSE (report.contains ("Abcd")) << "the unique code is the container's key";
 
-    click (mouse, status, "Ok");
+    // The zip's bundle carries the container.
+    juce::ZipFile zip (chosen.getChildFile ("Alpha_VST3.zip"));
+    const auto* carried = zip.getEntry ("Alpha.vst3/Contents/Resources/PluginData.rom");
+    ASSERT_NE (carried, nullptr);
+    EXPECT_EQ (carried->uncompressedSize, portable.getSize());
+
+    juce::Array<juce::File> opened;
+    manager.setFolderOpener ([&] (const juce::File& f) { opened.add (f); });
+    click (mouse, status, "Open Folder");
     ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     EXPECT_FALSE (status.isVisible());
+    EXPECT_EQ (opened, juce::Array<juce::File> { chosen });
 }
 
 TEST (ExportManager, TestAsVelmoraWritesTheContainerTheInstalledTemplateLoads)
@@ -257,13 +285,98 @@ TEST (ExportManager, AFailureEndsFailedAndCopyReportHandsOverTheWholeReport)
     EXPECT_FALSE (status.isVisible());
 }
 
-TEST (ExportManager, CancelStopsALargeExportWithinASecond)
+TEST (ExportManager, TheStatusTellsWhatWasMadeAndSkippedForEveryPlatformChoice)
 {
     ScopedDisplayLock display;
     TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+    ExportServiceFixture service (folder.getFile(), 120);
+    ASSERT_TRUE (service.isRunning());
+
+    const auto here = Velmora::Platform::getPlatformName();
+    const auto skipped = juce::String::fromUTF8 ("macOS: skipped \xe2\x80\x94 no export service is set (Settings)");
+    const juce::String allMade ("Export finished successfully!"), partly ("Export finished, with a platform skipped"),
+                       nothing ("Export failed: no plug-in was made");
+
+    struct Case
+    {
+        const char* label;
+        int platformIndex;            ///< "MacOS + <here>", "MacOS", "<here>"
+        bool serviceSet;
+        juce::String statusText;
+        juce::StringArray products;   ///< the first lines of the summary
+        juce::StringArray files;      ///< what the export folder holds afterwards
+    };
+
+    const Case cases[] = {
+        { "both, service set",     0, true,  allMade, { here + ": Alpha_VST3.zip", "macOS: Alpha_macOS.zip" },
+                                                      { "Alpha_Data", "Alpha_VST3.zip", "Alpha_macOS.zip" } },
+        { "both, no service",      0, false, partly,  { here + ": Alpha_VST3.zip", skipped }, { "Alpha_Data", "Alpha_VST3.zip" } },
+        { "macOS, service set",    1, true,  allMade, { "macOS: Alpha_macOS.zip" },           { "Alpha_Data", "Alpha_macOS.zip" } },
+        { "macOS, no service",     1, false, nothing, { skipped },                            {} },
+        { "here, service set",     2, true,  allMade, { here + ": Alpha_VST3.zip" },          { "Alpha_Data", "Alpha_VST3.zip" } },
+        { "here, no service",      2, false, allMade, { here + ": Alpha_VST3.zip" },          { "Alpha_Data", "Alpha_VST3.zip" } },
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto chosen = folder / ("Out" + juce::String (++number));
+        ASSERT_TRUE (chosen.createDirectory().wasOk());
+
+        ExportManager manager ("tester", c.serviceSet ? service.getService (20) : ServerExportClient::Service {});
+        manager.setStatusPollMs (20);
+        manager.setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
+        manager.beginExport (nullptr, projectOf (fixture), {});
+        EXPECT_EQ (manager.getSettingsWindow()->getPlatformBox().getNumItems(), 3);
+        EXPECT_EQ (manager.getSettingsWindow()->getPlatformBox().getItemText (2), here) << "the system the program runs on";
+
+        Mouse mouse;
+        fillAndPress (mouse, manager, "Alpha", "Beta", c.platformIndex, "Publish Plug-in");
+        const auto states = followToEnd (manager);
+        const auto madeNothing = c.statusText == nothing;
+        EXPECT_EQ (states.back(), madeNothing ? ExportManager::failed : ExportManager::finished);
+
+        auto& status = *manager.getStatusWindow();
+        EXPECT_EQ (status.getStatusText(), c.statusText);
+        const auto summary = juce::StringArray::fromLines (status.getSummary());
+        EXPECT_EQ (juce::StringArray (summary.begin(), c.products.size()), c.products) << status.getSummary();
+        EXPECT_EQ (status.getSecondButton().getButtonText(), madeNothing ? "Copy Report" : "Open Folder");
+
+        if (! madeNothing)
+        {
+            EXPECT_TRUE (summary.contains ("Folder: " + chosen.getFullPathName())) << status.getSummary();
+        }
+
+        juce::StringArray present;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (chosen, false, "*", juce::File::findFilesAndDirectories))
+            present.add (entry.getFile().getFileName());
+
+        present.sort (false);
+        EXPECT_EQ (present, c.files);
+
+        if (c.platformIndex == 0 && ! c.serviceSet)
+            saveSettledScreenshot (status, "export-status-window-skipped.png");
+        else if (madeNothing)
+            saveSettledScreenshot (status, "export-status-window-nothing-made.png");
+
+        click (mouse, status, "Ok");
+        ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    }
+}
+
+TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
+{
+    ScopedDisplayLock display;
+    TempFolder folder;
+    ExportServiceFixture service (folder.getFile(), 120);
+    ASSERT_TRUE (service.isRunning());
     ExportProject fixture (folder.getFile(), 4800);
 
-    // 200 samples of one second each in the second preset's layer.
+    // 200 samples of one second each in the second preset's layer make packing take a while.
     const auto source = folder / "Long.wav";
     writeAudioFile (source, makeSine (330.0, ExportProject::sampleRate, 48000, 2), ExportProject::sampleRate, 24);
     auto layer = fixture.project.getChildWithName (IDs::INSTRUMENT).getChild (1).getChildWithName (IDs::LAYER);
@@ -278,29 +391,96 @@ TEST (ExportManager, CancelStopsALargeExportWithinASecond)
         layer.appendChild (sample, nullptr);
     }
 
-    const auto chosen = folder / "Out";
-    ASSERT_TRUE (chosen.createDirectory().wasOk());
-    ExportManager manager ("tester", {});
-    manager.setStatusPollMs (20);
-    manager.setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
-    manager.beginExport (nullptr, projectOf (fixture), {});
+    // An installed template with a file the bundle step cannot read until the test lets it:
+    // a named pipe, whose opening waits for a writer. The build is held inside that step.
+    const auto held = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3).getChildFile ("Velmora.vst3");
+    struct Remover { juce::File folder; ~Remover() { folder.deleteRecursively(); } } remover { held };
+    const auto pipe = held.getChildFile ("Contents/Resources/held.bin");
 
-    Mouse mouse;
-    fillAndPress (mouse, manager, "Alpha", "Beta", 1, "Publish Plug-in");
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getStatusWindow()->getStatusText() == "Packing samples..."; }, 60000))
-        << manager.getMemoryLog().getBuffer();
+    enum class Moment { bundle, samples, service };
+    struct Case { const char* label; Moment moment; int platformIndex; };
+    const Case cases[] = {
+        { "while the bundle is written",  Moment::bundle,  2 },
+        { "while samples are packed",     Moment::samples, 2 },
+        { "while the service builds",     Moment::service, 1 },
+    };
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    click (mouse, *manager.getStatusWindow(), "Cancel");
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle
-                                         && ! manager.getBuildSequence()->isThreadRunning(); }, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    int number = 0;
 
-    EXPECT_FALSE (manager.getBuildSequence()->succeeded());
-    EXPECT_FALSE (manager.getStatusWindow()->isVisible());
-    EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Export cancelled"));
-    EXPECT_FALSE (chosen.getChildFile ("Alpha_Data").exists());
-    EXPECT_EQ (chosen.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "no temporary file stays";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        held.deleteRecursively();
+
+        if (c.moment == Moment::bundle)
+        {
+            ASSERT_TRUE (held.getChildFile ("Contents/x86_64-linux/Velmora.so").create().wasOk());
+            ASSERT_TRUE (pipe.getParentDirectory().createDirectory().wasOk());
+            ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+
+        const auto chosen = folder / ("Out" + juce::String (++number));
+        ASSERT_TRUE (chosen.createDirectory().wasOk());
+        ExportManager manager ("tester", c.moment == Moment::service ? service.getService (60000) : ServerExportClient::Service {});
+        manager.setStatusPollMs (20);
+        manager.setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
+        juce::StringArray notices;
+        manager.setNotifier ([&] (const juce::String& text) { notices.add (text); });
+        manager.beginExport (nullptr, projectOf (fixture), {});
+
+        Mouse mouse;
+        fillAndPress (mouse, manager, "Alpha", "Beta", c.platformIndex, "Publish Plug-in");
+
+        const auto reached = pumpUntil ([&]
+        {
+            switch (c.moment)
+            {
+                case Moment::bundle:  return manager.getStatusWindow()->getStatusText() == "Exporting VST3 plugin...";
+                case Moment::samples: return manager.getStatusWindow()->getStatusText() == "Packing samples...";
+                case Moment::service: return manager.getServerClient().getState() == ServerExportClient::waitingForServer;
+            }
+
+            return false;
+        }, 60000);
+        ASSERT_TRUE (reached) << manager.getMemoryLog().getBuffer();
+
+        const auto clicked = juce::Time::getMillisecondCounterHiRes();
+        click (mouse, *manager.getStatusWindow(), "Cancel");
+        EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); }, 1000));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 100.0) << "the window waited for the build";
+
+        if (c.moment == Moment::bundle)
+        {
+            // The build is still held: a new export is refused with a message.
+            ASSERT_TRUE (manager.getBuildSequence()->isThreadRunning());
+            manager.beginExport (nullptr, projectOf (fixture), {});
+            EXPECT_EQ (notices, juce::StringArray { "An export is still running. Wait until it has ended, then export again." });
+            EXPECT_EQ (manager.getState(), ExportManager::idle);
+            EXPECT_FALSE (manager.getSettingsWindow()->isVisible());
+
+            // Let the held step go on, if the build got as far as the pipe.
+            while (manager.getBuildSequence()->isThreadRunning())
+            {
+                const auto writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+                if (writer >= 0)
+                {
+                    ::close (writer);
+                    break;
+                }
+
+                juce::Thread::sleep (5);
+            }
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! manager.getBuildSequence()->isThreadRunning(); }, 30000));
+        EXPECT_FALSE (manager.getBuildSequence()->succeeded());
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Export cancelled"));
+        EXPECT_EQ (chosen.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing is left in the export folder";
+
+        for (const auto* temporary : { manager.getOptions().bundleZipFile.get(), manager.getOptions().serverResultFile.get() })
+            EXPECT_TRUE (temporary == nullptr || ! temporary->getFile().exists()) << temporary->getFile().getFullPathName();
+    }
 }
 
 TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)

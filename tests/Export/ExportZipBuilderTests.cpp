@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
+
+#include <sys/stat.h>
 
 using namespace Velmora::Testing;
 
@@ -78,10 +81,11 @@ TEST (ExportZipBuilder, EntriesOfEveryKindReadBackWithTheirHeaderFields)
 
     const Case cases[] = {
         { "file, deflated",      "dir/file.txt",    text,               8, 20, 0x01A40000u },
-        { "stream, deflated",    "dir/stream.txt",  juce::String::fromUTF8 ("streamed \xc3\xa9"), 8, 20, 0u },
+        { "stream, deflated",    "dir/stream.txt",  juce::String::fromUTF8 ("streamed \xc3\xa9"), 8, 20, 0x01A40000u },
         { "stream, stored",      "stored.bin",      "kept as it is",    0, 10, 0x01ED0000u },
         { "file, stored",        "plain.txt",       text,               0, 10, 0x01A40000u },
         { "symbolic link",       "dir/link.txt",    source.getFullPathName(), 0, 10, 0x01A40000u | 0xA1ED0000u },
+        { "folder",              "dir/",            {},                 0, 10, 0x41ED0010u },
     };
 
     ExportZipBuilder builder;
@@ -91,6 +95,7 @@ TEST (ExportZipBuilder, EntriesOfEveryKindReadBackWithTheirHeaderFields)
     builder.addEntry (new juce::MemoryInputStream (bytesOf ("kept as it is"), true), 0, "stored.bin", fixedTime, 0x01ED0000u);
     builder.addFile (source, 0, "plain.txt");
     builder.addFile (link, 9, "dir/link.txt");
+    builder.addFolder ("dir", fixedTime);
 
     const auto zipFile = folder / "out.zip";
     double progress = 0.0;
@@ -126,13 +131,13 @@ TEST (ExportZipBuilder, EntriesOfEveryKindReadBackWithTheirHeaderFields)
         EXPECT_EQ (u16 (zip, local + 4), c.versionNeeded);
         EXPECT_EQ (u16 (zip, local + 8), c.method);
 
-        if (juce::String (c.label).startsWith ("stream"))
+        if (juce::String (c.label).startsWith ("stream") || juce::String (c.label) == "folder")
         {
             EXPECT_EQ (u16 (zip, central + 12), (13 << 11) | (45 << 5) | 29);     // 13:45:58
             EXPECT_EQ (u16 (zip, central + 14), ((2024 - 1980) << 9) | (5 << 5) | 7);
         }
 
-        if (entry->isSymbolicLink)
+        if (entry->isSymbolicLink || juce::String (c.name).endsWithChar ('/'))
             continue;   // the framework reads links as links; the target text is checked below
 
         std::unique_ptr<juce::InputStream> in (reader.createStreamForEntry (*entry));
@@ -209,4 +214,125 @@ TEST (ExportZipBuilder, AnEmptyStoredPathUsesTheFileName)
     juce::ZipFile reader (in);
     ASSERT_EQ (reader.getNumEntries(), 1);
     EXPECT_EQ (reader.getEntry (0)->filename, "Named.dat");
+}
+
+TEST (ExportZipBuilder, TheSystemUnzipGivesEveryEntryItsMode)
+{
+    // The archive is marked as made on Unix, so unzip applies the stored permissions: an
+    // entry stored without them would come out as mode 000, unreadable for anyone but root.
+    TempFolder folder;
+    const auto source = folder / "module.bin";
+    ASSERT_TRUE (source.replaceWithText ("module"));
+
+    ExportZipBuilder builder;
+    const auto now = juce::Time::getCurrentTime();
+    builder.addFolder ("B.vst3", now);
+    builder.addFolder ("B.vst3/Contents/", now);
+    builder.addFile (source, 9, "B.vst3/Contents/B.so", ExportZipBuilder::executableFileAttributes);
+    builder.addEntry (new juce::MemoryInputStream (bytesOf ("{}"), true), 9, "B.vst3/Contents/info.json", now);
+    builder.addFile (source, 0, "B.vst3/Contents/plain.bin");
+
+    const auto zipFile = folder / "modes.zip";
+    {
+        juce::FileOutputStream out (zipFile);
+        ASSERT_TRUE (builder.writeToStream (out)) << builder.getLastError();
+    }
+
+    const auto unpacked = folder / "unpacked";
+    juce::ChildProcess unzip;
+    ASSERT_TRUE (unzip.start (juce::StringArray { "sh", "-c", "umask 022 && exec unzip -q \"$0\" -d \"$1\"",
+                                                  zipFile.getFullPathName(), unpacked.getFullPathName() }));
+    const auto output = unzip.readAllProcessOutput();
+    ASSERT_EQ (unzip.getExitCode(), 0u) << output;
+
+    const struct { const char* path; int mode; } cases[] = {
+        { "B.vst3", 0755 }, { "B.vst3/Contents", 0755 }, { "B.vst3/Contents/B.so", 0755 },
+        { "B.vst3/Contents/info.json", 0644 }, { "B.vst3/Contents/plain.bin", 0644 },
+    };
+
+    for (const auto& c : cases)
+    {
+        struct stat info {};
+        ASSERT_EQ (::stat (unpacked.getChildFile (c.path).getFullPathName().toRawUTF8(), &info), 0) << c.path;
+        EXPECT_EQ ((int) (info.st_mode & 07777), c.mode) << c.path;
+    }
+}
+
+TEST (ExportZipBuilder, AnArchiveIsExtendedWithoutUnpackingIt)
+{
+    TempFolder folder;
+    const auto big = folder / "big.bin";
+    ASSERT_TRUE (big.replaceWithText (juce::String::repeatedString ("template bytes ", 20000)));
+
+    ExportZipBuilder first;
+    first.addFolder ("A.vst3", juce::Time::getCurrentTime());
+    first.addFile (big, 9, "A.vst3/big.bin");
+    const auto original = folder / "first.zip";
+    {
+        juce::FileOutputStream out (original);
+        ASSERT_TRUE (first.writeToStream (out)) << first.getLastError();
+    }
+
+    ExportZipBuilder added;
+    added.addEntry (new juce::MemoryInputStream (bytesOf ("data"), true), 0, "A.vst3/data.rom", juce::Time::getCurrentTime());
+    const auto extended = folder / "extended.zip";
+    double progress = 0.0;
+    {
+        juce::FileOutputStream out (extended);
+        ASSERT_TRUE (added.writeToStreamAfter (original, out, &progress)) << added.getLastError();
+    }
+    EXPECT_EQ (progress, 1.0);
+
+    juce::ZipFile reader (extended);
+    ASSERT_EQ (reader.getNumEntries(), 3);
+    EXPECT_EQ (reader.getEntry (0)->filename, "A.vst3/");
+    EXPECT_EQ (reader.getEntry (1)->filename, "A.vst3/big.bin");
+    EXPECT_EQ (reader.getEntry (2)->filename, "A.vst3/data.rom");
+    std::unique_ptr<juce::InputStream> data (reader.createStreamForEntry (2));
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (data->readEntireStreamAsString(), "data");
+    std::unique_ptr<juce::InputStream> copied (reader.createStreamForEntry (1));
+    ASSERT_NE (copied, nullptr);
+    EXPECT_EQ (copied->readEntireStreamAsString(), big.loadFileAsString());
+
+    // The earlier entries are copied byte for byte, not compressed again.
+    juce::MemoryBlock before, after;
+    ASSERT_TRUE (original.loadFileAsData (before) && extended.loadFileAsData (after));
+    const auto directoryStart = (size_t) u32 (before, before.getSize() - 22 + 16);
+    EXPECT_EQ (std::memcmp (before.getData(), after.getData(), directoryStart), 0);
+
+    juce::String output;
+    EXPECT_EQ (runUnzipTest (extended, output), 0) << output;
+
+    const struct { const char* label; juce::MemoryBlock bytes; } notArchives[] = {
+        { "empty", {} },
+        { "text", bytesOf ("not a zip at all, but long enough to hold an end record") },
+        { "cut", juce::MemoryBlock (before.getData(), before.getSize() - 5) },
+    };
+
+    for (const auto& c : notArchives)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = folder / "bad.zip";
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        ExportZipBuilder more;
+        more.addEntry (new juce::MemoryInputStream (bytesOf ("x"), true), 0, "x", {});
+        juce::MemoryOutputStream out;
+        EXPECT_FALSE (more.writeToStreamAfter (file, out));
+        EXPECT_TRUE (more.getLastError().contains ("bad.zip")) << more.getLastError();
+    }
+}
+
+TEST (ExportZipBuilder, AStopEndsTheWriteBetweenBlocks)
+{
+    ExportZipBuilder builder;
+    int asked = 0;
+    builder.setShouldStop ([&asked] { return ++asked > 3; });
+    builder.addEntry (new juce::MemoryInputStream (bytesOf (juce::String::repeatedString ("x", 100000)), true), 9,
+                      "big.bin", juce::Time::getCurrentTime());
+
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (builder.writeToStream (out));
+    EXPECT_EQ (builder.getLastError(), "Stopped");
+    EXPECT_EQ (asked, 4) << "asked before the entry and between its 4096-byte blocks";
 }

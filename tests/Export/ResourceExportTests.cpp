@@ -193,8 +193,15 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
         const auto moved = folder / "moved.wav";
         ASSERT_TRUE (gone.moveFileTo (moved));
 
+        // No bundle to build: a stand-in for the web service's macOS build leads straight on
+        // to the data-file stage.
         ExportBuildSequence sequence (manager);
         manager.getOptions().exportWindows = false;
+        manager.getOptions().exportMac = true;
+        sequence.setRemoteStage ([] (const VelmoraPluginInfo::Data&, const std::function<bool()>&)
+        {
+            return ExportProduct { "macOS", ExportProduct::Outcome::made, {} };
+        });
         const auto ok = sequence.runSequence();
         ASSERT_TRUE (moved.moveFileTo (gone));
 

@@ -181,6 +181,61 @@ TEST (ServerExportClient, CancelWakesAWaitingExportAndLeavesItIdle)
     EXPECT_FALSE ((folder / "result.bin").exists());
 }
 
+TEST (ServerExportClient, TheTokenGoesOnlyOverHttpsOrToThisComputer)
+{
+    const struct { const char* address; bool allowed; } cases[] = {
+        { "https://export.example.com",             true },
+        { "HTTPS://Export.Example.com:8443/base/",  true },
+        { "http://127.0.0.1:8080",                  true },
+        { "http://127.12.0.1",                      true },
+        { "http://localhost:9000/",                 true },
+        { "http://[::1]:9000",                      true },
+        { "http://export.example.com",              false },
+        { "http://10.0.0.5:8080",                   false },
+        { "http://127.0.0.1.example.com",           false },
+        { "http://localhost.example.com",           false },
+        { "http://127.0.0.1@example.com",           false },
+        { "http://example.com\\@127.0.0.1",         false },
+        { "http://127.0.0.256",                     false },
+        { "http://[::1]x",                          false },
+        { "ftp://127.0.0.1",                        false },
+        { "export.example.com",                     false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = ServerExportClient::checkServiceAddress (c.address);
+        EXPECT_EQ (result.wasOk(), c.allowed) << c.address << ": " << result.getErrorMessage();
+    }
+
+    // A refused address is never contacted: a listener on this machine's own network address
+    // (not loopback) sees no connection, so the token never left the program.
+    juce::IPAddress outside;
+
+    for (const auto& address : juce::IPAddress::getAllAddresses())
+        if (! address.isNull() && address.toString() != "127.0.0.1")
+            outside = address;
+
+    if (outside.isNull())
+        GTEST_SKIP() << "this machine has no network address besides loopback";
+
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, outside.toString()));
+
+    TempFolder folder;
+    VMemoryLog log;
+    ServerExportClient::Service refused;
+    refused.baseUrl = "http://" + outside.toString() + ":" + juce::String (listener.getBoundPort());
+    refused.token = ExportServiceFixture::token;
+    ServerExportClient client ("user", log, refused);
+
+    const auto outcome = exportWith (client, folder / "result.bin", "Alpha");
+    EXPECT_FALSE (outcome.success);
+    EXPECT_TRUE (outcome.message.startsWith ("Export failed: the export service address")) << outcome.message;
+    EXPECT_EQ (listener.waitUntilReady (true, 200), 0) << "a request reached " << refused.baseUrl;
+    EXPECT_FALSE (log.getBuffer().contains (ExportServiceFixture::token));
+}
+
 TEST (ExportServiceSettings, TheAddressAndTokenComeFromTheSettingsOrTheEnvironment)
 {
     juce::PropertySet settings;

@@ -147,13 +147,10 @@ namespace
 
 TEST (EffectPlugin, AnExportedEffectListsUnderItsOwnNameAndTheTemplateUnderItsDefaults)
 {
-    // The bundle stays in the artefacts folder, for checks by other hosts.
-    const auto exported = getArtefactsFolder().getChildFile ("exported");
-    exported.createDirectory();
-    const auto myReverb = exportEffect (exported, "My Reverb", "Acme Audio", "MyRv", reverbProject());
+    TempFolder folder;
+    const auto myReverb = exportEffect (folder.getFile(), "My Reverb", "Acme Audio", "MyRv", reverbProject());
     ASSERT_TRUE (myReverb.getChildFile ("Contents/x86_64-linux/My Reverb.so").existsAsFile());
 
-    TempFolder folder;
     const auto plain = copyBundle (builtEffectModule(), folder.getFile(), "Plain");
 
     VelmoraPluginInfo::Data record;

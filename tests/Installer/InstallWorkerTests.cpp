@@ -187,3 +187,56 @@ TEST (InstallWorker, ACancelStopsBetweenFilesAndLeavesNoPartFile)
     for (const auto& file : written)
         EXPECT_FALSE (file.getFileName().startsWith (".")) << "temporary file left: " << file.getFullPathName();
 }
+
+TEST (InstallWorker, ALocationTheUninstallCouldNotRemoveIsRefusedBeforeAnyWork)
+{
+    // Each of these would become the install folder itself, which the uninstall then refuses
+    // to touch: the installation could never be removed. (The top of the file system is
+    // refused the same way; no test tries it, since the suite runs as root.)
+    enum class Place { home, desktop, programsPrefix, aFolderHoldingTheRoots };
+    const struct { const char* label; Place place; const char* what; } cases[] = {
+        { "the home folder",               Place::home,                   " is your home folder" },
+        { "the desktop",                   Place::desktop,                " is the desktop" },
+        { "the Programs prefix",           Place::programsPrefix,         " is the Programs folder" },
+        { "a folder holding the roots",    Place::aFolderHoldingTheRoots, " holds " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto location = c.place == Place::home ? juce::File ("~")
+                            : c.place == Place::desktop ? f.roots.desktop
+                            : c.place == Place::programsPrefix ? f.roots.installPrefix
+                            : f.temp.getFile();
+        const auto before = location.findChildFiles (juce::File::findFilesAndDirectories, false);
+
+        f.worker.performInstall (location);
+
+        ASSERT_EQ (f.reporter.failures.size(), 1);
+        EXPECT_TRUE (f.reporter.failures[0].startsWith ("Installation failed: Velmora needs a folder of its own: "
+                                                        + location.getFullPathName() + c.what)) << f.reporter.failures[0];
+        EXPECT_TRUE (f.reporter.failures[0].endsWith ("such as " + location.getChildFile ("Velmora").getFullPathName() + "."));
+        EXPECT_EQ (f.reporter.installEnds, 0);
+        EXPECT_TRUE (f.reporter.progress.empty()) << "refused before any work";
+        EXPECT_EQ (location.findChildFiles (juce::File::findFilesAndDirectories, false), before);
+        EXPECT_FALSE (f.roots.manifestFile().exists());
+    }
+}
+
+TEST (InstallWorker, InstallThenUninstallLeavesAFreshPrefixEmpty)
+{
+    WorkerFixture f;
+    const auto prefix = f.temp.getFile().getChildFile ("Fresh Prefix");
+    ASSERT_TRUE (prefix.createDirectory().wasOk());
+
+    f.worker.performInstall (prefix.getChildFile ("Velmora"));
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_GT (prefix.findChildFiles (juce::File::findFiles, true).size(), 0);
+
+    f.worker.performUninstall();
+    ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    for (const auto& folder : { prefix, f.roots.vst3Folder, f.roots.desktop, f.roots.applicationMenu })
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << folder.getFullPathName();
+}

@@ -207,6 +207,33 @@ TEST (InstallerWindow, RejectsABlankLocationAndShowsFailures)
     EXPECT_FALSE (component->isBusy());
 }
 
+TEST (InstallerWindow, RefusesALocationThatIsNotAFolderOfItsOwn)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    WindowFixture f;
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+    Mouse mouse;
+
+    for (const auto& location : { juce::File ("~"), f.roots.installPrefix, f.roots.desktop })
+    {
+        SCOPED_TRACE (location.getFullPathName());
+        component->getLocationField().setText (location.getFullPathName(), true);
+        click (mouse, component->getInstallButton());
+
+        EXPECT_TRUE (statusOf (*component).startsWith ("Velmora needs a folder of its own: " + location.getFullPathName()))
+            << statusOf (*component);
+        EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffff4500));
+        EXPECT_FALSE (component->isBusy());
+        EXPECT_FALSE (location.getChildFile ("Velmora").exists());
+    }
+
+    saveScreenshot (*component, "installer-location-refused.png");
+    EXPECT_FALSE (f.roots.manifestFile().exists());
+}
+
 TEST (InstallerWindow, CancelQuitsOnceTheWorkerHasStopped)
 {
     if (! hasDisplay())

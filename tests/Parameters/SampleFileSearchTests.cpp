@@ -12,11 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace WrapperTests;
 using Folder = Velmora::Platform::Folder;
 
 namespace
 {
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
     bool nothingNearExecutable (std::initializer_list<const char*> names)
     {
         auto folder = Velmora::Platform::getExecutableFile().getParentDirectory();
@@ -276,8 +284,13 @@ TEST_F (SampleFileSearch, AnEncipheredCopyIsDecipheredIntoATemporaryFileThatIsRe
             SampleParameters wrapper (f.sample, 0, 0);
             temporary = wrapper.getSampleAudioFile();
 
+            // Deciphered audio lies in a folder of this process that only this user can enter,
+            // never in the shared temporary folder itself.
             ASSERT_TRUE (temporary.existsAsFile());
-            EXPECT_EQ (temporary.getParentDirectory(), f.temporary.getFile());
+            const auto privateFolder = temporary.getParentDirectory();
+            EXPECT_EQ (privateFolder, SampleEncryption::getDecipheredFolder());
+            EXPECT_EQ (privateFolder.getParentDirectory(), f.temporary.getFile());
+            EXPECT_EQ (modeOf (privateFolder), 0700);
             EXPECT_TRUE (temporary.getFileName().endsWith (c.tempEnding)) << temporary.getFileName();
 
             juce::MemoryBlock deciphered;
@@ -286,7 +299,8 @@ TEST_F (SampleFileSearch, AnEncipheredCopyIsDecipheredIntoATemporaryFileThatIsRe
 
             // Asking again reuses the copy instead of leaving another one behind.
             EXPECT_EQ (wrapper.getSampleAudioFile(), temporary);
-            EXPECT_EQ (f.temporary.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
+            EXPECT_EQ (privateFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
+            EXPECT_EQ (f.temporary.getFile().getNumberOfChildFiles (juce::File::findFiles), 0);
         }
 
         EXPECT_FALSE (temporary.exists()) << "the wrapper removes its deciphered copy";
@@ -296,7 +310,8 @@ TEST_F (SampleFileSearch, AnEncipheredCopyIsDecipheredIntoATemporaryFileThatIsRe
         const auto handedOver = SampleParameters::resolveSampleAudioFile (f.sample);
         EXPECT_TRUE (handedOver.isTemporaryCopy);
         EXPECT_TRUE (handedOver.file.existsAsFile());
-        handedOver.file.deleteFile();
+        SampleEncryption::releaseTempAudioFile (handedOver.file);
+        EXPECT_FALSE (handedOver.file.exists());
     }
 }
 
@@ -309,16 +324,17 @@ TEST_F (SampleFileSearch, AMissingOrHostileEncipheredCopyLeavesNothingBehind)
     auto resolved = SampleParameters::resolveSampleAudioFile (f.sample);
     EXPECT_FALSE (resolved.isTemporaryCopy);
     EXPECT_FALSE (resolved.file.exists());
-    EXPECT_EQ (resolved.file.getParentDirectory(), f.temporary.getFile());
-    EXPECT_EQ (f.temporary.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (resolved.file.getParentDirectory(), SampleEncryption::getDecipheredFolder());
+    EXPECT_EQ (SampleEncryption::getDecipheredFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
-    // A stored extension cannot place the deciphered audio outside the temporary folder.
+    // A stored extension cannot place the deciphered audio outside the private folder.
     writeEncryptedCopy (f.copies().getChildFile ("Kick_enc.renc"), randomBytes (64, 1), "key");
     f.sample.setProperty (IDs::sampleFileExtension, "/../../escaped.wav", nullptr);
     resolved = SampleParameters::resolveSampleAudioFile (f.sample);
     EXPECT_TRUE (resolved.isTemporaryCopy);
-    EXPECT_EQ (resolved.file.getParentDirectory(), f.temporary.getFile());
-    resolved.file.deleteFile();
+    EXPECT_EQ (resolved.file.getParentDirectory(), SampleEncryption::getDecipheredFolder());
+    EXPECT_EQ (resolved.file.getParentDirectory().getParentDirectory(), f.temporary.getFile());
+    SampleEncryption::releaseTempAudioFile (resolved.file);
 }
 
 TEST (SampleEncryption, DecipheringUndoesTheFrameworksCipherAndItsPadding)
@@ -362,6 +378,7 @@ TEST_F (SampleFileSearch, TheExportFindsSamplesInTheSameOrder)
     f.markCopied (true, "key");
     resolved = Dadaduzo::resolveSampleFile (f.sample);
     EXPECT_TRUE (resolved.isTemporaryCopy);
-    EXPECT_EQ (resolved.file.getParentDirectory(), f.temporary.getFile());
-    resolved.file.deleteFile();
+    EXPECT_EQ (resolved.file.getParentDirectory(), SampleEncryption::getDecipheredFolder());
+    EXPECT_EQ (resolved.file.getParentDirectory().getParentDirectory(), f.temporary.getFile());
+    SampleEncryption::releaseTempAudioFile (resolved.file);
 }

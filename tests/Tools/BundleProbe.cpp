@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A minimal VST3 host for tests that must load a bundle in a process of its own: as another
+// user, or with a HOME of its own. It loads the bundle through the framework's VST3 hosting,
+// as a host does, and prints what the host sees, one "key=value" line each:
+//   name, vendor, category, instrument (0/1), presets (the preset names of the plug-in's
+//   saved state, joined by "|"),
+//   and with --note N: rms and peakHz of the output after note N (velocity 110) is played.
+// Exit code 0 when the bundle loaded, 2 with an "error=" line when it did not, 64 on bad usage.
+#include "Host/PluginTestSupport.h"
+#include "Sampler/SamplerTestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <iostream>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    void print (const juce::String& key, const juce::String& value)
+    {
+        std::cout << key << "=" << value.replaceCharacters ("\r\n", "  ") << std::endl;
+    }
+
+    juce::StringArray presetNamesOf (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        const auto tree = Velmora::Testing::pluginTreeOf (hostState);
+        juce::StringArray names;
+
+        for (const auto& preset : tree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT))
+            if (preset.hasType (IDs::PRESET))
+                names.add (preset[IDs::presetName].toString());
+
+        return names;
+    }
+
+    int probe (const juce::File& bundle, int note)
+    {
+        juce::AudioPluginFormatManager formats;
+        formats.addFormat (new juce::VST3PluginFormat());
+
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        for (auto* format : formats.getFormats())
+            format->findAllTypesForFile (found, bundle.getFullPathName());
+
+        if (found.isEmpty())
+        {
+            print ("error", "no plug-in class found in " + bundle.getFullPathName());
+            return 2;
+        }
+
+        print ("name", found[0]->name);
+        print ("vendor", found[0]->manufacturerName);
+        print ("category", found[0]->category);
+        print ("instrument", found[0]->isInstrument ? "1" : "0");
+
+        juce::String error;
+        auto plugin = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+
+        if (plugin == nullptr)
+        {
+            print ("error", error);
+            return 2;
+        }
+
+        plugin->enableAllBuses();
+        plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        print ("presets", presetNamesOf (*plugin).joinIntoString ("|"));
+
+        if (note >= 0)
+        {
+            constexpr int numBlocks = 40;
+            const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+            juce::AudioBuffer<float> block (channels, blockSize), output (1, numBlocks * blockSize);
+
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                block.clear();
+                juce::MidiBuffer midi;
+
+                if (i == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+
+                plugin->processBlock (block, midi);
+                output.copyFrom (0, i * blockSize, block, 0, 0, blockSize);
+            }
+
+            print ("rms", juce::String (output.getRMSLevel (0, 0, output.getNumSamples()), 4));
+            print ("peakHz", juce::String (Velmora::Testing::measurePeakFrequency (output.getReadPointer (0), 2048, sampleRate), 1));
+        }
+
+        plugin->releaseResources();
+        return 0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: velmora_bundle_probe <bundle.vst3> [--note N]" << std::endl;
+        return 64;
+    }
+
+    int note = -1;
+
+    if (argc >= 4 && juce::String (argv[2]) == "--note")
+        note = juce::String (argv[3]).getIntValue();
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return probe (juce::File (juce::String::fromUTF8 (argv[1])), note);
+}
