@@ -5,6 +5,7 @@
 #include "shell/Startup/StartupLog.h"
 
 #include "export/ExportManagerService.h"
+#include "playground/Playground.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
@@ -32,6 +33,7 @@ void VelmorApplication::initialise (const juce::String&)
     mainWindow = nullptr;
     ShellServices services;
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
+    services.makePlayground = [] { return std::make_unique<Playground>(); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (services));
     writeStartupLog ("MainWindow ctor done");
 }

@@ -150,7 +150,12 @@ TEST (EffectPlugin, AnExportedEffectListsUnderItsOwnNameAndTheTemplateUnderItsDe
     // The bundle stays in the artefacts folder, for checks by other hosts.
     const auto exported = getArtefactsFolder().getChildFile ("exported");
     exported.createDirectory();
-    const auto myReverb = exportEffect (exported, "My Reverb", "Acme Audio", "MyRv", reverbProject());
+    const auto myReverb = [&]
+    {
+        // Other test processes load this bundle; none of them while it is being written.
+        const ScopedExportedBundlesLock lock;
+        return exportEffect (exported, "My Reverb", "Acme Audio", "MyRv", reverbProject());
+    }();
     ASSERT_TRUE (myReverb.getChildFile ("Contents/x86_64-linux/My Reverb.so").existsAsFile());
 
     TempFolder folder;
