@@ -152,6 +152,22 @@ void ExportManager::onSettingsResult (int result)
     {
         startQuickExport();
     }
+    else if (result == playgroundResult)
+    {
+        log ("Export to Playground");
+
+        if (onSendToPlayground)
+        {
+            onSendToPlayground (options->projectState, options->pluginName, options->pluginType);
+            log ("Plugin sent to Playground: " + options->pluginName);
+        }
+        else
+        {
+            log ("Error: Could not find MainComponent for Playground export");
+        }
+
+        state = idle;
+    }
     else if (result == publishResult)
     {
         // The names become folder and file names: a name that cannot be one is refused here,

@@ -42,7 +42,7 @@ public:
     enum State { idle = 0, settingsShown = 1, building = 2, writingData = 3, finished = 4, failed = 5 };
 
     /** The settings window's button results. */
-    enum SettingsResult { cancelResult = 0, publishResult = 2, quickTestResult = 3 };
+    enum SettingsResult { cancelResult = 0, playgroundResult = 1, publishResult = 2, quickTestResult = 3 };
 
     /** The unit name of every report line an export stage writes. */
     static constexpr const char* logUnit = "Export";
@@ -67,8 +67,13 @@ public:
     void beginExport (juce::Component* parent, const juce::ValueTree& projectState, const juce::Image& screenshot);
 
     /** The settings window's result: cancel, publish (asks for the folder; names that cannot
-        become file names keep the window up with the reason) or quick test. */
+        become file names keep the window up with the reason), quick test, or the Playground
+        (hands the project copy, plug-in name and type to `onSendToPlayground`). */
     void onSettingsResult (int result);
+
+    /** Receives "Export to Playground" (project copy, plug-in name, plug-in type); set by the
+        program's export, which knows the Playground page. */
+    std::function<void (const juce::ValueTree& project, const juce::String& pluginName, int pluginType)> onSendToPlayground;
 
     /** The publish route after the folder chooser; anything but an existing folder ends the
         export silently (idle). */

@@ -11,5 +11,12 @@ ExportManagerService::ExportManagerService()
 
 void ExportManagerService::showSettingsWindow (MainComponent& hub, const juce::ValueTree& project, const juce::Image& screenshot)
 {
+    juce::Component::SafePointer<MainComponent> safeHub (&hub);
+    manager.onSendToPlayground = [safeHub] (const juce::ValueTree& exported, const juce::String& name, int type)
+    {
+        if (safeHub != nullptr)
+            safeHub->sendToPlayground (exported, name, type);
+    };
+
     manager.beginExport (&hub, project, screenshot);
 }

@@ -41,6 +41,7 @@ ExportManager::SettingsWindow::SettingsWindow (ExportOptions& o, juce::Component
 
     addButton ("Test as Velmora", quickTestResult);
     addButton ("Publish Plug-in", publishResult);
+    addButton ("Export to Playground", playgroundResult);
     addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
     setColour (juce::AlertWindow::textColourId, juce::Colours::white);

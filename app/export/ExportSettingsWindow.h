@@ -5,9 +5,10 @@
 
 /** The "Export Velmora Plug-In" window: plug-in type, target platforms ("MacOS + <here>",
     "MacOS", "<here>", where <here> is the system the program runs on), plug-in and company
-    name, and the buttons "Test as Velmora", "Publish Plug-in" and "Cancel". The combo boxes
-    write the type and platform flags into the manager's options as they change; the names
-    are read when a button ends the window. Message thread only; the options outlive it.
+    name, and the buttons "Test as Velmora", "Publish Plug-in", "Export to Playground" and
+    "Cancel". The combo boxes write the type and platform flags into the manager's options as
+    they change; the names are read when a button ends the window. Message thread only; the
+    options outlive it.
 */
 class ExportManager::SettingsWindow final : public juce::AlertWindow,
                                             private juce::ComboBox::Listener,

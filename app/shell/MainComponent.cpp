@@ -129,6 +129,13 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         {
             addChildComponent (playground->getComponent());
             playground->setEngineHost (audioModuleManager.get());
+
+            // The page's engine follows the program's device from now on; it is running already.
+            playgroundForAudio = playground.get();
+            playgroundAudio = playground->getAudioCallback();
+
+            if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && playgroundAudio != nullptr)
+                playgroundAudio->audioDeviceAboutToStart (device);
         }
     }
 
@@ -405,6 +412,9 @@ void MainComponent::setPage (int page)
 {
     currentPage = page;
 
+    // While the Playground is shown its engine renders the device's blocks in place of the hub.
+    playgroundActive = page == playgroundPage && playgroundAudio != nullptr;
+
     for (int p = homePage; p <= settingsPage; ++p)
         if (auto* component = pageComponent (p))
             component->setVisible (false);
@@ -533,6 +543,15 @@ void MainComponent::setRightDockHidden (bool hidden)
     applyDockVisibility();
     showPageInDock (currentPage);
     resized();
+}
+
+void MainComponent::sendToPlayground (const juce::ValueTree& project, const juce::String& pluginName, int pluginType)
+{
+    if (playground == nullptr)
+        return;
+
+    playground->showExportedInstrument (project, pluginName, pluginType);
+    setPage (playgroundPage);
 }
 
 ExportService* MainComponent::getExportService()
@@ -811,13 +830,18 @@ void MainComponent::presetSelected (int)
 //==============================================================================
 void MainComponent::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
                                                       int numOutputs, int numSamples,
-                                                      const juce::AudioIODeviceCallbackContext&)
+                                                      const juce::AudioIODeviceCallbackContext& context)
 {
     incomingMidi.clear();
     midiCollector.removeNextBlockOfMessages (incomingMidi, numSamples);
     keyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
 
-    if (audioModuleManager != nullptr)
+    if (playgroundActive.load())
+    {
+        playgroundForAudio->addHostMidi (incomingMidi);
+        playgroundAudio->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    }
+    else if (audioModuleManager != nullptr)
         audioModuleManager->processBlock (inputs, numInputs, outputs, numOutputs, numSamples, incomingMidi);
     else
         for (int c = 0; c < numOutputs; ++c)
@@ -841,6 +865,9 @@ void MainComponent::audioDeviceAboutToStart (juce::AudioIODevice* device)
         audioModuleManager->audioDeviceAboutToStart (device);
 
     previewManager.audioDeviceAboutToStart (device);
+
+    if (playgroundAudio != nullptr)
+        playgroundAudio->audioDeviceAboutToStart (device);
 }
 
 void MainComponent::audioDeviceStopped()
@@ -849,6 +876,9 @@ void MainComponent::audioDeviceStopped()
         audioModuleManager->audioDeviceStopped();
 
     previewManager.audioDeviceStopped();
+
+    if (playgroundAudio != nullptr)
+        playgroundAudio->audioDeviceStopped();
 }
 
 void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
@@ -923,6 +953,7 @@ void MainComponent::createNavigationAndSidePanel()
     navigation->setPageAvailable (fxEditorPage, fxEditor != nullptr);
     navigation->setPageAvailable (synthEditorPage, synthEditor != nullptr);
     navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
+    navigation->setPageAvailable (playgroundPage, playground != nullptr);
 
     navigation->onPageSelected = [this] (int page) { setPage (page); };
     // "Connect" arms the dock for the editor of the page shown.

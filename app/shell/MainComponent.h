@@ -168,6 +168,13 @@ public:
     /** Opens the export settings window through the export service (nothing without one). */
     void launchExportDialog();
 
+    /** The export's "Export to Playground": hands the exported project, plug-in name and type
+        (0 instrument, 1 FX) to the Playground page and shows it (nothing without the page). */
+    void sendToPlayground (const juce::ValueTree& project, const juce::String& pluginName, int pluginType);
+
+    /** True while the Playground page is shown and its engine renders the device's blocks. */
+    bool isPlaygroundRendering() const noexcept { return playgroundActive.load(); }
+
     /** The designer toolbar's and the "Align / Order" menu's actions 1 to 13; they act through
         the designer's canvas once it offers alignment. */
     void handleAlignmentAction (int action);
@@ -289,6 +296,10 @@ private:
     juce::MidiBuffer incomingMidi;
     std::unique_ptr<GuiDesignerPage> guiDesigner;
     std::unique_ptr<PlaygroundPage> playground;
+    // Set once at construction; the audio thread reads them only while playgroundActive is set.
+    PlaygroundPage* playgroundForAudio = nullptr;
+    juce::AudioIODeviceCallback* playgroundAudio = nullptr;
+    std::atomic<bool> playgroundActive { false };
     std::unique_ptr<ExpansionsPage> expansionBrowser;
     juce::Component expansionsContainer;
     ExpansionManager expansionManager;

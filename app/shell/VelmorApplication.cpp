@@ -6,6 +6,7 @@
 
 #include "export/ExportManagerService.h"
 #include "export/Expansions/ExpansionBrowserPage.h"
+#include "playground/Playground.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
@@ -34,6 +35,7 @@ void VelmorApplication::initialise (const juce::String&)
     ShellServices services;
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
     services.makeExpansionsPage = ExpansionBrowserPage::create;
+    services.makePlayground = [] { return std::make_unique<Playground>(); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (services));
     writeStartupLog ("MainWindow ctor done");
 }

@@ -6,6 +6,8 @@
 #include "export/ExportSettingsWindow.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
+#include "playground/Playground.h"
+#include "playground/Tester/PluginPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -42,4 +44,49 @@ TEST (ExportManagerService, TheHubsExportOpensTheSettingsOverTheHubPrefilledFrom
     settings->triggerButtonClick ("Cancel");
     EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }));
     EXPECT_FALSE (settings->isVisible());
+}
+
+TEST (ExportManagerService, ExportToPlaygroundShowsTheExportedPluginOnThePlaygroundPage)
+{
+    auto state = createGreenDefaultAppState();
+    InstrumentParameters (state.getChildWithName (IDs::INSTRUMENT)).setInstrumentName ("Gamma");
+
+    Playground* playground = nullptr;
+    ShellServices services;
+    services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
+    services.makePlayground = [&playground]
+    {
+        auto page = std::make_unique<Playground> (std::make_unique<FakeFileChooser>());
+        playground = page.get();
+        return page;
+    };
+    ShellRig rig (state, std::move (services));
+    auto& hub = rig.hub();
+    auto& manager = dynamic_cast<ExportManagerService&> (*hub.getExportService()).getManager();
+
+    hub.launchExportDialog();
+    auto* settings = manager.getSettingsWindow();
+    ASSERT_NE (settings, nullptr);
+    settings->getPluginTypeBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+    settings->getTextEditor ("Plugin Name")->setText (" Gamma FX ");
+    settings->triggerButtonClick ("Export to Playground");
+
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }));
+    EXPECT_FALSE (settings->isVisible());
+    EXPECT_EQ (hub.getCurrentPage(), MainComponent::playgroundPage);
+    ASSERT_NE (playground, nullptr);
+    EXPECT_EQ (playground->getTester().getStatus(), "Loaded: Gamma FX");
+    EXPECT_EQ (playground->getTester().getInfo(), "Type: FX");
+
+    const auto report = manager.getMemoryLog().getBuffer();
+    EXPECT_TRUE (report.contains ("Export to Playground"));
+    EXPECT_TRUE (report.contains ("Plugin sent to Playground: Gamma FX"));
+
+    // A manager that knows no Playground says so in its report.
+    ExportManager alone;
+    alone.beginExport (nullptr, state, {});
+    ASSERT_NE (alone.getSettingsWindow(), nullptr);
+    alone.getSettingsWindow()->triggerButtonClick ("Export to Playground");
+    ASSERT_TRUE (pumpUntil ([&] { return alone.getState() == ExportManager::idle; }));
+    EXPECT_TRUE (alone.getMemoryLog().getBuffer().contains ("Error: Could not find MainComponent for Playground export"));
 }

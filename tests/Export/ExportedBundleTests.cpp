@@ -81,13 +81,17 @@ TEST (ExportedBundle, UnzipsForAnyUserAndLoadsFromAFreshFolderUnderItsOwnNamePre
         for (const auto& source : fixture.samples)
             ASSERT_TRUE (source.deleteFile());
 
-        // Left for other hosts and validators: the zip, and the bundle as unzip unpacks it.
-        const auto exported = getArtefactsFolder().getChildFile ("exported");
-        exported.createDirectory();
-        ASSERT_TRUE (zip.copyFileTo (exported.getChildFile (zip.getFileName())));
-        exported.getChildFile (c.name + ".vst3").deleteRecursively();
-        juce::String output;
-        ASSERT_TRUE (runHere ({ "unzip", "-o", "-q", zip.getFullPathName(), "-d", exported.getFullPathName() }, output)) << output;
+        // Left for other hosts and validators: the zip, and the bundle as unzip unpacks it. No
+        // other test process loads these bundles while they are being replaced.
+        {
+            const ScopedExportedBundlesLock lock;
+            const auto exported = getArtefactsFolder().getChildFile ("exported");
+            exported.createDirectory();
+            ASSERT_TRUE (zip.copyFileTo (exported.getChildFile (zip.getFileName())));
+            exported.getChildFile (c.name + ".vst3").deleteRecursively();
+            juce::String output;
+            ASSERT_TRUE (runHere ({ "unzip", "-o", "-q", zip.getFullPathName(), "-d", exported.getFullPathName() }, output)) << output;
+        }
 
         // The system's unzip, run by an ordinary user, gives every entry a usable mode.
         NormalUser user;

@@ -36,6 +36,22 @@ namespace Velmora::Testing
         JUCE_DECLARE_NON_COPYABLE (ScopedDisplayLock)
     };
 
+    /** Held while a test writes, or loads, a bundle it keeps in test-artefacts/exported, which
+        test processes running at the same time share. */
+    class ScopedExportedBundlesLock
+    {
+    public:
+        ScopedExportedBundlesLock();
+        ~ScopedExportedBundlesLock();
+
+        bool isHeld() const noexcept { return held; }
+
+    private:
+        juce::InterProcessLock lock;
+        bool held = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedExportedBundlesLock)
+    };
+
     /** A folder of its own below the sandbox, deleted when the object goes. */
     class TempFolder
     {

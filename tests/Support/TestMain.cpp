@@ -99,6 +99,23 @@ ScopedDisplayLock::~ScopedDisplayLock()
         lock.exit();
 }
 
+// One lock per build tree: other checkouts' test runs have artefact folders of their own.
+static juce::String exportedBundlesLockName()
+{
+    return "velmora-tests-exported-" + juce::String::toHexString (getArtefactsFolder().getFullPathName().hashCode64());
+}
+
+ScopedExportedBundlesLock::ScopedExportedBundlesLock()
+    : lock (exportedBundlesLockName()), held (lock.enter (5 * 60 * 1000))
+{
+}
+
+ScopedExportedBundlesLock::~ScopedExportedBundlesLock()
+{
+    if (held)
+        lock.exit();
+}
+
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();

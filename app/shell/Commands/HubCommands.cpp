@@ -265,7 +265,7 @@ juce::PopupMenu HubCommands::getMenu (const juce::String& name)
     }
     else if (name == "Window")
     {
-        addCommands (menu, { openGUIDesigner, openAudioSettings });
+        addCommands (menu, { openGUIDesigner, openAudioSettings, openPlayground });
         menu.addSeparator();
         juce::PopupMenu theme;
         addCommands (theme, { setThemeLight, setThemeDark });
@@ -396,7 +396,7 @@ juce::PopupMenu HubCommands::createViewMenu()
 
     for (const auto& [text, page] : { std::pair<const char*, int> { "Open GUI Designer", 1 }, { "Open Sample Editor", 2 },
                                       { "Open FX Editor", 3 }, { "Open Synth Editor", 4 }, { "Open Expansions", 5 },
-                                      { "Open Settings", 8 } })
+                                      { "Open Playground", 6 }, { "Open Settings", 8 } })
     {
         const auto target = page;
         addActionItem (menu, text, true, hub.getCurrentPage() == page, [safeHub, target]

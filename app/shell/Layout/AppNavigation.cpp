@@ -18,7 +18,7 @@ AppNavigation::AppNavigation()
     addNavButton ("Sample Editor", 2, VelmoraBinaryData::mapping_editor_svg, (size_t) VelmoraBinaryData::mapping_editor_svgSize);
 
     for (const auto& [text, page] : { std::pair<const char*, int> { "FX Editor", 3 }, { "Synth Editor", 4 },
-                                      { "Expansions", 5 }, { "Settings", 8 } })
+                                      { "Expansions", 5 }, { "Playground", 6 }, { "Settings", 8 } })
         addNavButton (text, page, VelmoraBinaryData::settings_svg, (size_t) VelmoraBinaryData::settings_svgSize);
 
     connectButton.setClickingTogglesState (true);

@@ -214,9 +214,10 @@ TEST (ShellCommands, PageCommandsAndTheViewMenuShowTheirPages)
 
     const auto view = hub.getMenuForIndex ("View");
     EXPECT_EQ (itemTexts (view), juce::StringArray ({ "Open GUI Designer", "Open Sample Editor", "Open FX Editor",
-                                                      "Open Synth Editor", "Open Expansions", "Open Settings" }));
+                                                      "Open Synth Editor", "Open Expansions", "Open Playground", "Open Settings" }));
 
-    const std::pair<const char*, int> viewItems[] = { { "Open FX Editor", 3 }, { "Open Settings", 8 }, { "Open GUI Designer", 1 } };
+    const std::pair<const char*, int> viewItems[] = { { "Open FX Editor", 3 }, { "Open Settings", 8 }, { "Open GUI Designer", 1 },
+                                                      { "Open Playground", 6 } };
 
     for (const auto& [text, page] : viewItems)
     {
@@ -240,7 +241,7 @@ TEST (ShellCommands, TheMenusHoldTheirCommandsAndFollowTheProgram)
                juce::StringArray ({ "File", "Edit", "View", "Track", "Window", "Help" }));
     EXPECT_EQ (itemTexts (hub.getMenuForIndex ("Track")), juce::StringArray ({ "Add Sample Layer", "Delete all samples" }));
     EXPECT_EQ (itemTexts (hub.getMenuForIndex ("Help")), juce::StringArray ({ "About", "-", "Show Debug Info" }));
-    EXPECT_EQ (itemTexts (hub.getMenuForIndex ("Window")), juce::StringArray ({ "Open FX Editor", "Open Audio Settings", "-", "Theme" }));
+    EXPECT_EQ (itemTexts (hub.getMenuForIndex ("Window")), juce::StringArray ({ "Open FX Editor", "Open Audio Settings", "Open Playground", "-", "Theme" }));
     EXPECT_TRUE (itemTexts (hub.getMenuForIndex ("Other")).isEmpty());
 
     // No "Open Recent..." while the recent list is empty; one item per entry once it is not.

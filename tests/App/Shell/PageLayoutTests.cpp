@@ -148,12 +148,11 @@ TEST (ShellPages, TheNavigationSwitchesPagesAndDisablesPagesThatAreNotBuilt)
         ASSERT_NE (navigation, nullptr);
 
         const std::pair<int, bool> available[] = { { 0, true }, { 1, false }, { 2, true }, { 3, true }, { 4, true },
-                                                   { 5, false }, { 8, true } };
+                                                   { 5, false }, { 6, false }, { 8, true } };
 
         for (const auto& [page, enabled] : available)
             EXPECT_EQ (navigation->getButtonForPage (page)->isEnabled(), enabled) << page;
 
-        EXPECT_EQ (navigation->getButtonForPage (6), nullptr);
         EXPECT_EQ (navigation->getButtonForPage (7), nullptr);
     }
 
@@ -165,7 +164,7 @@ TEST (ShellPages, TheNavigationSwitchesPagesAndDisablesPagesThatAreNotBuilt)
     EXPECT_EQ (hub.getTopBar()->getBounds(), juce::Rectangle<int> (0, 28, hub.getWidth(), 40));
     EXPECT_EQ (hub.getMenuBar()->getBounds(), juce::Rectangle<int> (0, 0, hub.getWidth(), 28));
 
-    const int pages[] = { 0, 1, 2, 3, 4, 5, 8 };
+    const int pages[] = { 0, 1, 2, 3, 4, 5, 6, 8 };
 
     for (int i = 0; i < (int) std::size (pages); ++i)
         EXPECT_EQ (navigation->getButtonForPage (pages[i])->getBounds(), juce::Rectangle<int> (i * 120, 0, 120, 50)) << pages[i];

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "shell/Services/FileChooserService.h"
+
+/** The tester's platform chooser: opens a file or a folder, since a VST3 plug-in is a bundle
+    folder as often as a file. Message thread; a new request replaces the pending one. */
+class PluginFileChooser final : public FileChooserService
+{
+public:
+    void chooseFileToSave (const juce::String& title, const juce::File& initialFile, const juce::String& patterns,
+                           Callback callback) override;
+    void chooseFileToOpen (const juce::String& title, const juce::File& initialFolder, const juce::String& patterns,
+                           Callback callback) override;
+
+private:
+    void launch (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+                 Callback callback);
+
+    std::unique_ptr<juce::FileChooser> chooser;
+};
