@@ -2,6 +2,7 @@
 #include "export/ExportManagerService.h"
 
 #include "export/ExportServiceSettings.h"
+#include "export/Forms/ExportDialog.h"
 #include "shell/MainComponent.h"
 
 ExportManagerService::ExportManagerService()
@@ -12,4 +13,9 @@ ExportManagerService::ExportManagerService()
 void ExportManagerService::showSettingsWindow (MainComponent& hub, const juce::ValueTree& project, const juce::Image& screenshot)
 {
     manager.beginExport (&hub, project, screenshot);
+}
+
+void ExportManagerService::showExportForm (MainComponent& hub)
+{
+    FormWindow::launch (std::make_unique<ExportDialog> (&hub), "Export Plugin");
 }

@@ -15,6 +15,9 @@ public:
 
     void showSettingsWindow (MainComponent& hub, const juce::ValueTree& project, const juce::Image& screenshot) override;
 
+    /** The export form, 800 x 600, in a dialog window "Export Plugin" that owns it. */
+    void showExportForm (MainComponent& hub) override;
+
     ExportManager& getManager() noexcept { return manager; }
 
 private:
