@@ -15,7 +15,19 @@ void ExportManagerService::showSettingsWindow (MainComponent& hub, const juce::V
     manager.beginExport (&hub, project, screenshot);
 }
 
+ExportManagerService::~ExportManagerService()
+{
+    delete exportForm.getComponent();
+}
+
 void ExportManagerService::showExportForm (MainComponent& hub)
 {
-    FormWindow::launch (std::make_unique<ExportDialog> (&hub), "Export Plugin");
+    if (auto* open = exportForm.getComponent())
+    {
+        open->toFront (true);
+        return;
+    }
+
+    // Not modal: the form opens modal windows of its own (see FormWindow::open).
+    exportForm = FormWindow::open (std::make_unique<ExportDialog> (&hub), "Export Plugin");
 }

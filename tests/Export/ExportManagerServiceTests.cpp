@@ -76,6 +76,18 @@ TEST (ExportManagerService, TheFileMenusExportFormItemAndABareTopBarOpenTheExpor
         EXPECT_EQ (form->getWidth(), ExportDialog::defaultWidth);
         EXPECT_EQ (form->getHeight(), ExportDialog::defaultHeight);
         EXPECT_EQ (form->getNameEditor().getText(), "Gamma");
+        EXPECT_FALSE (window->isCurrentlyModal (false)) << "the form opens modal windows of its own";
+
+        // While it is open, asking again brings it forward instead of opening a second one.
+        hub.launchExportForm();
+        pumpUntil ([] { return false; }, 5);
+        int forms = 0;
+
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* other = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                forms += dynamic_cast<ExportDialog*> (other->getContentComponent()) != nullptr ? 1 : 0;
+
+        EXPECT_EQ (forms, 1);
 
         juce::Component::SafePointer<juce::DialogWindow> safeWindow (window);
         window->closeButtonPressed();

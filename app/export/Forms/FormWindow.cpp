@@ -3,22 +3,69 @@
 
 namespace FormWindow
 {
-juce::DialogWindow* launch (std::unique_ptr<juce::Component> content, const juce::String& title)
+namespace
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (content.release());
-    options.dialogTitle = title;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = true;
+    /** A dialog window that owns its form and deletes itself once closed, whether it is modal
+        (the modal manager deletes it) or not (it deletes itself after the close). */
+    class OwningWindow final : public juce::DialogWindow
+    {
+    public:
+        OwningWindow (const juce::String& title, std::unique_ptr<juce::Component> content)
+            : juce::DialogWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                  true, true)
+        {
+            setUsingNativeTitleBar (false);
+            setContentOwned (content.release(), true);
+            setResizable (true, false);
+        }
 
-    // The window takes the form's size plus its title bar and opens in the middle of the screen.
-    auto* window = options.launchAsync();
+        void closeButtonPressed() override
+        {
+            if (isCurrentlyModal (false))
+            {
+                exitModalState (0);
+                return;
+            }
 
-    if (window != nullptr)
+            setVisible (false);
+            juce::MessageManager::callAsync ([window = juce::Component::SafePointer<juce::Component> (this)]
+                                             { delete window.getComponent(); });
+        }
+
+    protected:
+        bool escapeKeyPressed() override
+        {
+            closeButtonPressed();
+            return true;
+        }
+    };
+
+    juce::DialogWindow* show (std::unique_ptr<juce::Component> content, const juce::String& title, bool modal)
+    {
+        auto* window = new OwningWindow (title, std::move (content));
+
+        // The window takes the form's size plus its title bar and opens in the middle of the screen.
         window->centreWithSize (window->getWidth(), window->getHeight());
 
-    return window;
+        // Modal first, then shown: a window shown while an older modal window blocks it would
+        // bring that older window in front of itself.
+        if (modal)
+            window->enterModalState (true, nullptr, true);
+        else
+            window->setVisible (true);
+
+        return window;
+    }
+}
+
+juce::DialogWindow* launch (std::unique_ptr<juce::Component> content, const juce::String& title)
+{
+    return show (std::move (content), title, true);
+}
+
+juce::DialogWindow* open (std::unique_ptr<juce::Component> content, const juce::String& title)
+{
+    return show (std::move (content), title, false);
 }
 
 void closeHolder (juce::Component& content)

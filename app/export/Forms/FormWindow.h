@@ -18,6 +18,12 @@ namespace FormWindow
         when it is closed. */
     juce::DialogWindow* launch (std::unique_ptr<juce::Component> content, const juce::String& title);
 
+    /** The same window without the modal state, for a form that opens modal forms of its own:
+        the framework (7.0.5) restacks the older of two modal windows above the newer one on
+        X11 whenever a popup, chooser or alert over them closes, hiding the newer form while
+        it still blocks the older one. */
+    juce::DialogWindow* open (std::unique_ptr<juce::Component> content, const juce::String& title);
+
     /** Closes the dialog window that holds `content`; nothing happens when there is none. */
     void closeHolder (juce::Component& content);
 

@@ -61,6 +61,14 @@ juce::String BuildOutputView::describe (TestPluginBuild::Outcome outcome, const 
 
 void BuildOutputView::timerCallback()
 {
+    // Keyboard focus inside this window: when an alert over it closes, the focus (and with it
+    // the front) comes back here rather than to the form below.
+    if (! focusTaken && isShowing())
+    {
+        button.grabKeyboardFocus();
+        focusTaken = true;
+    }
+
     if (const auto version = build->getOutputVersion(); version != shownVersion)
     {
         shownVersion = version;

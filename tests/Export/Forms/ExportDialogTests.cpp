@@ -245,6 +245,7 @@ TEST (ExportDialog, TheButtonsOpenTheInstallerAndEulaBuildersAndCancelClosesTheF
     EXPECT_EQ (installer->getWidth(), InstallerBuilderDialog::defaultWidth);
     pumpMessagesUntil ([&] { return installer->isShowing(); });
     clickOn (installer->getNextButton());
+    ASSERT_FALSE (rig.alerts.empty());
     EXPECT_EQ (rig.alerts.last().title, "Next Step") << "the builder reports through the form's handler";
     closeAndWait (rig.form->getInstallerWindow());
 
