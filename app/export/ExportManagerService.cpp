@@ -2,6 +2,7 @@
 #include "export/ExportManagerService.h"
 
 #include "export/ExportServiceSettings.h"
+#include "export/Forms/ExportDialog.h"
 #include "shell/MainComponent.h"
 
 ExportManagerService::ExportManagerService()
@@ -19,4 +20,21 @@ void ExportManagerService::showSettingsWindow (MainComponent& hub, const juce::V
     };
 
     manager.beginExport (&hub, project, screenshot);
+}
+
+ExportManagerService::~ExportManagerService()
+{
+    delete exportForm.getComponent();
+}
+
+void ExportManagerService::showExportForm (MainComponent& hub)
+{
+    if (auto* open = exportForm.getComponent())
+    {
+        open->toFront (true);
+        return;
+    }
+
+    // Not modal: the form opens modal windows of its own (see FormWindow::open).
+    exportForm = FormWindow::open (std::make_unique<ExportDialog> (&hub), "Export Plugin");
 }

@@ -12,13 +12,21 @@ class ExportManagerService final : public ExportService
 {
 public:
     ExportManagerService();
+    ~ExportManagerService() override;
 
     void showSettingsWindow (MainComponent& hub, const juce::ValueTree& project, const juce::Image& screenshot) override;
+
+    /** The export form, 800 x 600, in a dialog window "Export Plugin" that owns it; while it
+        is open it is brought to the front instead. The window goes with the service. */
+    void showExportForm (MainComponent& hub) override;
+
+    juce::DialogWindow* getExportFormWindow() const noexcept { return exportForm.getComponent(); }
 
     ExportManager& getManager() noexcept { return manager; }
 
 private:
     ExportManager manager;
+    juce::Component::SafePointer<juce::DialogWindow> exportForm;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportManagerService)
 };

@@ -1108,6 +1108,12 @@ void MainComponent::launchExportDialog()
     exporter->showSettingsWindow (*this, state, exportScreenshot);
 }
 
+void MainComponent::launchExportForm()
+{
+    if (auto* exporter = getExportService())
+        exporter->showExportForm (*this);
+}
+
 void MainComponent::handleAlignmentAction (int action)
 {
     AlignmentActions::perform (guiDesigner.get(), action);

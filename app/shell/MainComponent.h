@@ -175,6 +175,10 @@ public:
     /** True while the Playground page is shown and its engine renders the device's blocks. */
     bool isPlaygroundRendering() const noexcept { return playgroundActive.load(); }
 
+    /** Opens the export form (bundle to the desktop, cmake test build, installer and EULA
+        builders) through the export service (nothing without one). */
+    void launchExportForm();
+
     /** The designer toolbar's and the "Align / Order" menu's actions 1 to 13; they act through
         the designer's canvas once it offers alignment. */
     void handleAlignmentAction (int action);

@@ -4,6 +4,8 @@
 #include "export/ExportManagerService.h"
 #include "export/ExportOptions.h"
 #include "export/ExportSettingsWindow.h"
+#include "export/Forms/ExportDialog.h"
+#include "shell/Layout/AppTopBar.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 #include "playground/Playground.h"
@@ -89,4 +91,77 @@ TEST (ExportManagerService, ExportToPlaygroundShowsTheExportedPluginOnThePlaygro
     alone.getSettingsWindow()->triggerButtonClick ("Export to Playground");
     ASSERT_TRUE (pumpUntil ([&] { return alone.getState() == ExportManager::idle; }));
     EXPECT_TRUE (alone.getMemoryLog().getBuffer().contains ("Error: Could not find MainComponent for Playground export"));
+}
+
+TEST (ExportManagerService, TheFileMenusExportFormItemAndABareTopBarOpenTheExportFormOverTheHubsProject)
+{
+    auto state = createGreenDefaultAppState();
+    InstrumentParameters (state.getChildWithName (IDs::INSTRUMENT)).setInstrumentName ("Gamma");
+
+    ShellServices services;
+    services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
+    ShellRig rig (state, std::move (services));
+    auto& hub = rig.hub();
+
+    const auto findForm = []
+    {
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (auto* form = dynamic_cast<ExportDialog*> (window->getContentComponent()))
+                    return std::pair<juce::DialogWindow*, ExportDialog*> { window, form };
+
+        return std::pair<juce::DialogWindow*, ExportDialog*> { nullptr, nullptr };
+    };
+
+    const auto openThrough = [&] (const char* label, const std::function<void()>& open)
+    {
+        SCOPED_TRACE (label);
+        open();
+        ASSERT_TRUE (pumpUntil ([&] { return findForm().second != nullptr; }));
+        auto [window, form] = findForm();
+        EXPECT_EQ (window->getName(), "Export Plugin");
+        EXPECT_EQ (form->getWidth(), ExportDialog::defaultWidth);
+        EXPECT_EQ (form->getHeight(), ExportDialog::defaultHeight);
+        EXPECT_EQ (form->getNameEditor().getText(), "Gamma");
+        EXPECT_FALSE (window->isCurrentlyModal (false)) << "the form opens modal windows of its own";
+
+        // While it is open, asking again brings it forward instead of opening a second one.
+        hub.launchExportForm();
+        pumpUntil ([] { return false; }, 5);
+        int forms = 0;
+
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* other = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                forms += dynamic_cast<ExportDialog*> (other->getContentComponent()) != nullptr ? 1 : 0;
+
+        EXPECT_EQ (forms, 1);
+
+        juce::Component::SafePointer<juce::DialogWindow> safeWindow (window);
+        window->closeButtonPressed();
+        EXPECT_TRUE (pumpUntil ([&] { return safeWindow == nullptr; }));
+    };
+
+    openThrough ("File > Export menu", [&]
+    {
+        const auto file = hub.getMenuForIndex ("File");
+        juce::PopupMenu::MenuItemIterator items (file, true);
+        bool chosen = false;
+
+        while (items.next())
+            if (items.getItem().text == "Export Plugin Form..." && items.getItem().action)
+            {
+                items.getItem().action();
+                chosen = true;
+            }
+
+        EXPECT_TRUE (chosen);
+    });
+
+    openThrough ("top bar without an export handler", [&]
+    {
+        auto* topBar = hub.getTopBar();
+        ASSERT_NE (topBar, nullptr);
+        topBar->onExport = nullptr;
+        topBar->getExportButton().onClick();
+    });
 }

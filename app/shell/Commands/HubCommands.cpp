@@ -311,6 +311,12 @@ juce::PopupMenu HubCommands::createFileMenu()
     juce::PopupMenu importMenu, exportMenu;
     addCommands (importMenu, { importSample, importFont });
     addCommands (exportMenu, { exportVlmra });
+    addActionItem (exportMenu, "Export Plugin Form...", true, false,
+                   [safeHub = juce::Component::SafePointer<MainComponent> (&hub)]
+                   {
+                       if (safeHub != nullptr)
+                           safeHub->launchExportForm();
+                   });
     menu.addSubMenu ("Import", importMenu);
     menu.addSubMenu ("Export", exportMenu);
 

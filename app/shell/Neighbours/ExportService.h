@@ -17,4 +17,8 @@ public:
         `screenshot` is the designed face drawn into an image, or an invalid image. */
     virtual void showSettingsWindow (MainComponent& hub, const juce::ValueTree& project,
                                      const juce::Image& screenshot) = 0;
+
+    /** Opens the export form over the hub's project in a window of its own. An export without
+        the form does nothing. */
+    virtual void showExportForm (MainComponent& hub) { juce::ignoreUnused (hub); }
 };

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/Forms/ExportDialog.h"
+
+#include "export/ExportManager.h"
+#include "export/ExportOptions.h"
+#include "export/Forms/EULABuilderDialog.h"
+#include "export/Forms/InstallerBuilderDialog.h"
+#include "export/TestBuild/BuildOutputView.h"
+#include "export/TestBuild/BuildProcess.h"
+#include "export/TestBuild/TestBuildResult.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/InstrumentParameters.h"
+#include "PluginInfo/PluginInfo.h"
+#include "shell/MainComponent.h"
+#include "Utils/Platform.h"
+
+namespace
+{
+    constexpr int labelHeight = 24;
+    constexpr int fieldHeight = 30;
+    constexpr int gap = 10;
+
+    juce::String orDefault (const juce::String& text, const char* fallback)
+    {
+        return text.isNotEmpty() ? text : juce::String (fallback);
+    }
+
+    juce::String enDash()
+    {
+        return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+    }
+}
+
+ExportDialog::ExportDialog (MainComponent* hub)
+    : ExportDialog (juce::Component::SafePointer<MainComponent> (hub), {})
+{
+}
+
+ExportDialog::ExportDialog (juce::ValueTree projectRoot)
+    : ExportDialog (juce::Component::SafePointer<MainComponent>(), std::move (projectRoot))
+{
+}
+
+ExportDialog::ExportDialog (juce::Component::SafePointer<MainComponent> hub, juce::ValueTree projectRoot)
+    : mainComponent (hub), ownRoot (std::move (projectRoot)), buildTimeLimit (TestPluginBuild::getDefaultTimeLimit())
+{
+    FormWindow::styleTitle (title, "Export Plugin");
+
+    const struct { juce::Label& label; const char* text; } labels[] = {
+        { companyLabel, "Company Name:" }, { nameLabel, "Plugin Name:" }, { uniqueIdLabel, "Unique ID:" },
+        { platformsLabel, "Platforms:" }, { typeLabel, "Plugin Type:" }, { eulaLabel, "EULA:" },
+    };
+
+    for (const auto& l : labels)
+        l.label.setText (l.text, juce::dontSendNotification);
+
+    // The initial texts come from the project's INSTRUMENT node, read through a wrapper that
+    // lives only as long as this constructor.
+    {
+        const InstrumentParameters instrument (getProjectRoot().getChildWithName (IDs::INSTRUMENT));
+        companyEditor.setText (orDefault (instrument.getCompanyName(), "Your Company Name"), false);
+        nameEditor.setText (orDefault (instrument.getInstrumentName(), "My Plugin"), false);
+        uniqueIdEditor.setText (orDefault (instrument.getUniqueCode(), "MyP1"), false);
+    }
+
+    for (auto* toggle : { &macToggle, &windowsToggle })
+        toggle->setToggleState (true, juce::dontSendNotification);
+
+    typeBox.addItem ("Instrument", instrumentTypeId);
+    typeBox.addItem ("Effect", effectTypeId);
+    typeBox.addItem ("Synth", synthTypeId);
+    typeBox.setSelectedId (instrumentTypeId, juce::dontSendNotification);
+
+    eulaEditor.setMultiLine (true, true);
+    eulaEditor.setReturnKeyStartsNewLine (true);
+    eulaEditor.setText ("Enter your End User License Agreement here...", false);
+
+    testButton.onClick = [this] { testPlugin(); };
+    exportButton.onClick = [this] { exportPlugin(); };
+    installerButton.onClick = [this] { openInstallerBuilder(); };
+    eulaButton.onClick = [this] { openEulaBuilder(); };
+    cancelButton.onClick = [this] { FormWindow::closeHolder (*this); };
+
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &title, &companyLabel, &nameLabel, &uniqueIdLabel, &platformsLabel, &typeLabel, &eulaLabel,
+             &companyEditor, &nameEditor, &uniqueIdEditor, &eulaEditor, &macToggle, &windowsToggle, &typeBox,
+             &testButton, &exportButton, &installerButton, &eulaButton, &cancelButton })
+        addAndMakeVisible (child);
+
+    setSize (defaultWidth, defaultHeight);
+}
+
+// The windows this form opened own their forms and hold nothing of this one: they stay.
+ExportDialog::~ExportDialog() = default;
+
+juce::ValueTree ExportDialog::getProjectRoot() const
+{
+    if (mainComponent != nullptr)
+        return mainComponent->getState();
+
+    return ownRoot;
+}
+
+//==============================================================================
+void ExportDialog::exportPlugin()
+{
+    const auto companyName = companyEditor.getText();
+    const auto pluginName = nameEditor.getText();
+    const auto uniqueId = uniqueIdEditor.getText();
+    const auto warn = [this] (const juce::String& message)
+    {
+        alert ({ juce::MessageBoxIconType::WarningIcon, "Export", message });
+    };
+
+    // Both codes of the identity record are the ID's first four bytes: a shorter ID would
+    // have no code to give.
+    if (ExportManager::ExportOptions::checkUniqueCode (uniqueId).failed())
+    {
+        warn ("The Unique ID \"" + uniqueId + "\" is shorter than four characters. "
+              "Enter four characters: they become the plugin's code.");
+        return;
+    }
+
+    // The name becomes the bundle's folder and file names.
+    if (const auto name = ExportManager::ExportOptions::checkName (pluginName, "Plugin name"); name.failed())
+    {
+        warn (name.getErrorMessage());
+        return;
+    }
+
+    if (exportManager == nullptr)
+        exportManager = std::make_unique<ExportManager>();
+
+    if (auto instrument = getProjectRoot().getChildWithName (IDs::INSTRUMENT); instrument.isValid())
+    {
+        instrument.setProperty (IDs::instrumentName, pluginName, nullptr);
+        instrument.setProperty (IDs::companyName, companyName, nullptr);
+        instrument.setProperty (IDs::uniqueCode, uniqueId, nullptr);
+    }
+
+    using Velmora::Platform::Folder;
+    const auto outputFolder = Velmora::Platform::getFolder (Folder::userDesktop).getChildFile ("VelmoraExports");
+
+    if (! outputFolder.isDirectory())
+        outputFolder.createDirectory();
+
+    const auto staleTemplate = Velmora::Platform::getFolder (Folder::commonApplicationData)
+                                   .getChildFile ("VST3").getChildFile ("DefaultInstrument.vst3");
+
+    if (staleTemplate.exists())
+        staleTemplate.deleteRecursively (false);
+
+    VelmoraPluginInfo::Data identity;
+    identity.init (pluginName, companyName, uniqueId);
+
+    exportManager->getOptions().pluginType = typeBox.getSelectedId() == effectTypeId
+                                                 ? ExportManager::ExportOptions::fxType
+                                                 : ExportManager::ExportOptions::instrumentType;
+
+    if (exportManager->exportVST3ToFolder (outputFolder, identity))
+        alert ({ juce::MessageBoxIconType::InfoIcon, "Export", "VST3 exported successfully to " + outputFolder.getFullPathName() });
+    else
+        warn ("VST3 export failed " + enDash() + " check logs.");
+}
+
+void ExportDialog::testPlugin()
+{
+    const auto warn = [this] (const juce::String& message)
+    {
+        alert ({ juce::MessageBoxIconType::WarningIcon, "Test Plugin", message });
+    };
+
+    if (auto* running = buildWindow.getComponent())
+    {
+        running->toFront (true);
+        return;
+    }
+
+    // The name becomes the copy's folder name, which replaces an earlier copy of that name.
+    const auto pluginName = nameEditor.getText();
+
+    if (const auto name = ExportManager::ExportOptions::checkName (pluginName, "Plugin name"); name.failed())
+    {
+        warn (name.getErrorMessage());
+        return;
+    }
+
+    const auto cmake = BuildProcess::findProgram ("cmake");
+
+    if (cmake == juce::File())
+    {
+        warn ("Could not start build process.");
+        return;
+    }
+
+    const auto folder = workingFolder != juce::File() ? workingFolder : juce::File::getCurrentWorkingDirectory();
+    auto view = std::make_unique<BuildOutputView> (std::make_unique<TestPluginBuild> (cmake, folder, buildTimeLimit));
+
+    view->onFinished = [report = alert, folder, pluginName] (TestPluginBuild::Outcome outcome, const TestPluginBuild& build)
+    {
+        if (const auto result = TestBuildResult::finish (outcome, build, folder, pluginName); result && report)
+            report (*result);
+    };
+
+    auto* started = view.get();
+    buildWindow = FormWindow::launch (std::move (view), "Test Plugin");
+    started->start();
+}
+
+void ExportDialog::openInstallerBuilder()
+{
+    auto dialog = std::make_unique<InstallerBuilderDialog> (nameEditor.getText());
+    dialog->setAlertHandler (alert);
+    installerWindow = FormWindow::launch (std::move (dialog), "Installer Builder");
+}
+
+void ExportDialog::openEulaBuilder()
+{
+    auto dialog = std::make_unique<EULABuilderDialog> (getProjectRoot());
+    dialog->setAlertHandler (alert);
+    eulaWindow = FormWindow::launch (std::move (dialog), "EULA Builder");
+}
+
+//==============================================================================
+void ExportDialog::paint (juce::Graphics& g)
+{
+    FormWindow::paintFormBackground (*this, g);
+}
+
+void ExportDialog::resized()
+{
+    auto area = getLocalBounds().reduced (20);
+    title.setBounds (area.removeFromTop (40));
+
+    auto left = area.removeFromLeft (area.getWidth() / 2 - 10);
+    area.removeFromLeft (10);
+    auto right = area;
+
+    const auto labelled = [] (juce::Rectangle<int>& column, juce::Label& label, juce::Component& field, bool gapAfter)
+    {
+        label.setBounds (column.removeFromTop (labelHeight));
+        field.setBounds (column.removeFromTop (fieldHeight));
+
+        if (gapAfter)
+            column.removeFromTop (gap);
+    };
+
+    labelled (left, companyLabel, companyEditor, true);
+    labelled (left, nameLabel, nameEditor, true);
+    labelled (left, uniqueIdLabel, uniqueIdEditor, false);
+
+    platformsLabel.setBounds (right.removeFromTop (labelHeight));
+    auto toggles = right.removeFromTop (fieldHeight);
+    macToggle.setBounds (toggles.removeFromLeft (toggles.getWidth() / 2));
+    windowsToggle.setBounds (toggles);
+    right.removeFromTop (gap);
+    labelled (right, typeLabel, typeBox, false);
+
+    // Below both columns, across the full width.
+    area = getLocalBounds().reduced (20).withTop (left.getY());
+    area.removeFromTop (20);
+    eulaLabel.setBounds (area.removeFromTop (labelHeight));
+    eulaEditor.setBounds (area.removeFromTop (100));
+    area.removeFromTop (20);
+
+    auto buttons = area.removeFromTop (30);
+    const struct { juce::Component& button; int width; } row[] = {
+        { cancelButton, 80 }, { eulaButton, 100 }, { installerButton, 120 }, { exportButton, 100 }, { testButton, 100 },
+    };
+
+    for (const auto& b : row)
+    {
+        b.button.setBounds (buttons.removeFromRight (b.width));
+        buttons.removeFromRight (gap);
+    }
+}

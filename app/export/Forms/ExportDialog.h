@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "export/Forms/FormWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ExportManager;
+class MainComponent;
+
+/** The export form: the identity of a plug-in to export (company, name, four-character unique
+    ID, platforms, type, licence text) and its actions:
+    - "Export Plugin": the bundle of the chosen template (the effect template for "Effect",
+      the instrument template otherwise) with its identity record, unpacked into the folder
+      VelmoraExports on the desktop; the three texts also go into the project's INSTRUMENT;
+    - "Test Plugin": a cmake build of the plug-in template in the program's working folder,
+      off the message thread in a window that shows its output and can cancel it, then a copy
+      of the result into the folder VelmoraTest on the desktop;
+    - "Build Installer" and "Edit EULA": the installer builder and the EULA builder;
+    - "Cancel": closes the form's window.
+
+    Outcomes are reported in alert windows. The platform toggles and the licence text are
+    not read by either action. The form lives in a dialog window that owns it, together with
+    its own export manager (created on the first export). Message thread only.
+*/
+class ExportDialog final : public juce::Component
+{
+public:
+    static constexpr int defaultWidth = 800;
+    static constexpr int defaultHeight = 600;
+
+    /** The ids of the Plugin Type combo box. */
+    enum PluginTypeId { instrumentTypeId = 1, effectTypeId = 2, synthTypeId = 3 };
+
+    /** A form over the hub's project (read anew for every action). */
+    explicit ExportDialog (MainComponent* mainComponent);
+
+    /** A form over a project root of its own. */
+    explicit ExportDialog (juce::ValueTree projectRoot);
+
+    ~ExportDialog() override;
+
+    void exportPlugin();
+    void testPlugin();
+    void openInstallerBuilder();
+    void openEulaBuilder();
+
+    /** Where "Test Plugin" runs cmake; the program's current working folder by default. */
+    void setWorkingFolder (const juce::File& folder) { workingFolder = folder; }
+
+    /** How long a test build may run before it is stopped. */
+    void setBuildTimeLimit (juce::RelativeTime limit) { buildTimeLimit = limit; }
+
+    /** Where outcomes go (also those of the builders this form opens). */
+    void setAlertHandler (FormWindow::AlertHandler handler) { alert = std::move (handler); }
+
+    ExportManager* getExportManager() const noexcept { return exportManager.get(); }
+    juce::DialogWindow* getInstallerWindow() const noexcept { return installerWindow.getComponent(); }
+    juce::DialogWindow* getEulaWindow() const noexcept      { return eulaWindow.getComponent(); }
+    juce::DialogWindow* getBuildWindow() const noexcept     { return buildWindow.getComponent(); }
+
+    juce::TextEditor& getCompanyEditor() noexcept   { return companyEditor; }
+    juce::TextEditor& getNameEditor() noexcept      { return nameEditor; }
+    juce::TextEditor& getUniqueIdEditor() noexcept  { return uniqueIdEditor; }
+    juce::TextEditor& getEulaEditor() noexcept      { return eulaEditor; }
+    juce::ToggleButton& getMacToggle() noexcept     { return macToggle; }
+    juce::ToggleButton& getWindowsToggle() noexcept { return windowsToggle; }
+    juce::ComboBox& getTypeBox() noexcept           { return typeBox; }
+    juce::TextButton& getTestButton() noexcept      { return testButton; }
+    juce::TextButton& getExportButton() noexcept    { return exportButton; }
+    juce::TextButton& getInstallerButton() noexcept { return installerButton; }
+    juce::TextButton& getEulaButton() noexcept      { return eulaButton; }
+    juce::TextButton& getCancelButton() noexcept    { return cancelButton; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    ExportDialog (juce::Component::SafePointer<MainComponent> hub, juce::ValueTree projectRoot);
+    juce::ValueTree getProjectRoot() const;
+
+    juce::Component::SafePointer<MainComponent> mainComponent;
+    juce::ValueTree ownRoot;
+
+    juce::Label title, companyLabel, nameLabel, uniqueIdLabel, platformsLabel, typeLabel, eulaLabel;
+    juce::TextEditor companyEditor, nameEditor, uniqueIdEditor, eulaEditor;
+    juce::ToggleButton macToggle { "macOS" }, windowsToggle { "Windows" };
+    juce::ComboBox typeBox;
+    juce::TextButton testButton { "Test Plugin" }, exportButton { "Export Plugin" },
+                     installerButton { "Build Installer" }, eulaButton { "Edit EULA" }, cancelButton { "Cancel" };
+
+    std::unique_ptr<ExportManager> exportManager;
+    juce::Component::SafePointer<juce::DialogWindow> installerWindow, eulaWindow, buildWindow;
+
+    juce::File workingFolder;
+    juce::RelativeTime buildTimeLimit;
+    FormWindow::AlertHandler alert { FormWindow::showAlert };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportDialog)
+};

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The installer builder writes an Inno Setup script for the exported plug-in into
+// Desktop/InstallerScripts and says where, or why it could not.
+#include "FormTestSupport.h"
+#include "export/Forms/InstallerBuilderDialog.h"
+#include "Support/ImageFiles.h"
+#include "Support/TestEnvironment.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    juce::File desktop()
+    {
+        return Velmora::Platform::getFolder (Velmora::Platform::Folder::userDesktop);
+    }
+
+    /** The builder in its dialog window, alerts recorded, removed with what it wrote. */
+    struct BuilderRig
+    {
+        ScopedDisplayLock displayLock;
+        AlertRecord alerts;
+        juce::Component::SafePointer<juce::DialogWindow> window;
+        InstallerBuilderDialog* builder = nullptr;
+
+        explicit BuilderRig (const juce::String& pluginName = "My Plugin")
+        {
+            auto form = std::make_unique<InstallerBuilderDialog> (pluginName);
+            form->setAlertHandler (alerts.handler());
+            builder = form.get();
+            window = FormWindow::launch (std::move (form), "Installer Builder");
+            pumpMessagesUntil ([this] { return builder->isShowing(); });
+        }
+
+        ~BuilderRig()
+        {
+            closeAndWait (window);
+            desktop().getChildFile ("InstallerScripts").deleteRecursively();
+        }
+
+        juce::StringArray generate()
+        {
+            clickOn (builder->getGenerateButton());
+            const auto script = desktop().getChildFile ("InstallerScripts").getChildFile (builder->getNameEditor().getText() + "_Setup.iss");
+            return juce::StringArray::fromLines (script.loadFileAsString());
+        }
+    };
+}
+
+TEST (InstallerBuilder, TheDefaultValuesWriteTheGoldenScriptAndSayWhere)
+{
+    BuilderRig rig;
+    ASSERT_NE (rig.builder, nullptr);
+    EXPECT_EQ (rig.window->getName(), "Installer Builder");
+
+    clickOn (rig.builder->getGenerateButton());
+
+    const auto script = desktop().getChildFile ("InstallerScripts/My Plugin Installer_Setup.iss");
+    ASSERT_TRUE (script.existsAsFile());
+
+    juce::MemoryBlock written, golden;
+    ASSERT_TRUE (script.loadFileAsData (written));
+    ASSERT_TRUE (getTestDataFolder().getChildFile ("InstallerScripts/My Plugin Installer_Setup.iss").loadFileAsData (golden));
+    EXPECT_TRUE (written == golden) << "written:\n" << written.toString();
+
+    ASSERT_FALSE (rig.alerts.empty());
+    EXPECT_TRUE (rig.alerts.lastIsInfo());
+    EXPECT_EQ (rig.alerts.last().title, "Installer Script Generated");
+    EXPECT_EQ (rig.alerts.last().message,
+               "Installer script generated:\n" + script.getFullPathName()
+                   + "\n\nTo build the installer:\n1. Install Inno Setup (https://jrsoftware.org/isdl.php)\n"
+                     "2. Open the .iss file in Inno Setup\n3. Click Build > Compile to create the installer\n");
+
+    // A second run with the same name replaces the script.
+    rig.builder->getVersionEditor().setText ("2.0.0");
+    clickOn (rig.builder->getGenerateButton());
+    EXPECT_TRUE (script.loadFileAsString().contains ("\r\nAppVersion=2.0.0\r\n"));
+    EXPECT_EQ (script.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    saveScreenshot (*rig.builder, "installer-builder.png");
+}
+
+TEST (InstallerBuilder, TheFieldsShapeTheScript)
+{
+    TempFolder folder;
+    const auto licence = folder / "Licence.txt";
+    ASSERT_TRUE (licence.replaceWithText ("Terms"));
+
+    struct Case
+    {
+        const char* label;
+        juce::String pluginName;
+        std::function<void (InstallerBuilderDialog&)> edit;
+        juce::StringArray present, absent;
+    };
+
+    const Case cases[] = {
+        { "toggles off: the sections stay, empty", "My Plugin",
+          [] (InstallerBuilderDialog& b) { b.getDesktopToggle().setToggleState (false, juce::sendNotificationSync);
+                                           b.getStartMenuToggle().setToggleState (false, juce::sendNotificationSync); },
+          { "[Tasks]", "[Icons]" }, { "desktopicon", "{group}", "{autodesktop}" } },
+        { "licence chosen through Browse...", "My Plugin",
+          [&] (InstallerBuilderDialog& b)
+          {
+              b.setFileChooser ([&] (auto chosen) { chosen (licence); });
+              clickOn (b.getBrowseButton());
+          },
+          { "LicenseFile=" + licence.getFullPathName() }, {} },
+        { "licence that does not exist", "My Plugin",
+          [&] (InstallerBuilderDialog& b) { b.getEulaEditor().setText ((folder / "Gone.txt").getFullPathName()); },
+          {}, { "LicenseFile=" } },
+        { "the exported plug-in's name", "Alpha Synth",
+          [] (InstallerBuilderDialog&) {},
+          { "Source: \"..\\VelmoraExports\\Alpha Synth.vst3\\*\"; DestDir: \"{commoncf}\\VST3\\Alpha Synth.vst3\"; "
+            "Flags: ignoreversion recursesubdirs createallsubdirs",
+            "Name: \"{group}\\Alpha Synth\"; Filename: \"{commoncf}\\VST3\\Alpha Synth.vst3\"" },
+          { "YourPlugin", ".exe" } },
+        { "a typed welcome text and name", "My Plugin",
+          [] (InstallerBuilderDialog& b) { typeInto (b.getNameEditor(), "Beta Setup");
+                                           b.getWelcomeEditor().setText ("Hello\n100% sure"); },
+          { "AppName=Beta Setup", "OutputBaseFilename=Beta Setup_Setup", "WelcomeLabel2=Hello%n100%% sure" }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        BuilderRig rig (c.pluginName);
+        c.edit (*rig.builder);
+        const auto lines = rig.generate();
+        ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message;
+
+        for (const auto& line : c.present)
+            EXPECT_TRUE (lines.contains (line)) << line << "\n" << lines.joinIntoString ("\n");
+
+        for (const auto& text : c.absent)
+            for (const auto& line : lines)
+                EXPECT_FALSE (line.contains (text)) << line;
+
+        // Every section is there; an empty one is followed at once by the blank line before the next.
+        for (const auto* section : { "[Tasks]", "[Icons]", "[Files]", "[Run]" })
+        {
+            const auto index = lines.indexOf (section);
+            ASSERT_GE (index, 0) << section;
+
+            if (c.absent.contains ("desktopicon") && juce::String (section) != "[Files]" && juce::String (section) != "[Run]")
+            {
+                EXPECT_EQ (lines[index + 1], "") << section;
+            }
+        }
+
+        if (c.present.contains ("LicenseFile=" + licence.getFullPathName()))
+        {
+            EXPECT_EQ (lines.indexOf ("LicenseFile=" + licence.getFullPathName()), lines.indexOf ("SolidCompression=yes") + 1);
+        }
+    }
+}
+
+TEST (InstallerBuilder, ANameThatIsNoFileNameOrAFailedWriteIsReportedInsteadOfSuccess)
+{
+    const auto scripts = desktop().getChildFile ("InstallerScripts");
+
+    {
+        SCOPED_TRACE ("a name that would leave the folder");
+        BuilderRig rig;
+        typeInto (rig.builder->getNameEditor(), "../Escaped");
+        rig.generate();
+        ASSERT_TRUE (rig.alerts.lastIsWarning());
+        EXPECT_TRUE (rig.alerts.last().message.contains ("Installer name"));
+        EXPECT_FALSE (desktop().getChildFile ("Escaped_Setup.iss").exists());
+    }
+
+    {
+        SCOPED_TRACE ("the script folder cannot be made");
+        BuilderRig rig;
+        desktop().createDirectory();
+        ASSERT_TRUE (scripts.replaceWithText ("a file where the folder belongs"));
+        rig.generate();
+        ASSERT_TRUE (rig.alerts.lastIsWarning());
+        EXPECT_EQ (rig.alerts.last().title, "Installer Builder");
+        EXPECT_TRUE (rig.alerts.last().message.contains (scripts.getFullPathName()));
+        scripts.deleteFile();
+    }
+
+    {
+        SCOPED_TRACE ("the script cannot be written");
+        BuilderRig rig;
+        const auto inTheWay = scripts.getChildFile ("My Plugin Installer_Setup.iss");
+        ASSERT_TRUE (inTheWay.createDirectory().wasOk());
+        ASSERT_TRUE (inTheWay.getChildFile ("keep").replaceWithText ("a folder where the script belongs"));
+        rig.generate();
+        ASSERT_TRUE (rig.alerts.lastIsWarning());
+        EXPECT_NE (rig.alerts.last().title, "Installer Script Generated");
+        EXPECT_TRUE (rig.alerts.last().message.contains ("My Plugin Installer_Setup.iss"));
+    }
+}
+
+TEST (InstallerBuilder, NextTellsWhatIsComingAndCancelClosesTheWindow)
+{
+    BuilderRig rig;
+    clickOn (rig.builder->getNextButton());
+    ASSERT_TRUE (rig.alerts.lastIsInfo());
+    EXPECT_EQ (rig.alerts.last().title, "Next Step");
+    EXPECT_EQ (rig.alerts.last().message, "Advanced installer options coming soon: file associations, custom scripts, etc.");
+
+    clickOn (rig.builder->getCancelButton());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.window == nullptr; }, 5000));
+    EXPECT_FALSE (desktop().getChildFile ("InstallerScripts").exists());
+}
