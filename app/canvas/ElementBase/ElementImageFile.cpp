@@ -10,13 +10,43 @@
 
 namespace ElementImageFile
 {
+namespace
+{
+    /** The images and assets folders, searched once per turn of the message loop: a burst of
+        designs (a face being built, a paste) shares one search, and a folder made by the user
+        is found on the next turn. */
+    struct Folders
+    {
+        juce::File images, assets;
+    };
+
+    const Folders& folders()
+    {
+        static Folders found;
+        static bool current = false;
+
+        if (! current)
+        {
+            found = { FileUtil::getImagesFile(), FileUtil::getAssetsFile() };
+
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            {
+                current = true;
+                juce::MessageManager::callAsync ([] { current = false; });
+            }
+        }
+
+        return found;
+    }
+}
+
 juce::File findFile (juce::ValueTree node, const Names& names)
 {
     const auto name = TreeValues::getString (node, names.nameProperty);
 
     if (name == names.defaultName)
     {
-        const auto file = FileUtil::getImagesFile().getChildFile (names.defaultFileName);
+        const auto file = folders().images.getChildFile (names.defaultFileName);
         return file.existsAsFile() ? file : juce::File();
     }
 
@@ -36,13 +66,13 @@ juce::File findFile (juce::ValueTree node, const Names& names)
     if (fileName.isEmpty())
         return {};
 
-    if (const auto inImages = FileUtil::getImagesFile().getChildFile (fileName); inImages.existsAsFile())
+    if (const auto inImages = folders().images.getChildFile (fileName); inImages.existsAsFile())
     {
         node.setProperty (names.pathProperty, inImages.getFullPathName(), nullptr);
         return inImages;
     }
 
-    if (const auto inAssets = FileUtil::getAssetsFile().getChildFile (fileName); inAssets.existsAsFile())
+    if (const auto inAssets = folders().assets.getChildFile (fileName); inAssets.existsAsFile())
         return inAssets;
 
     return {};

@@ -13,7 +13,9 @@
     the assets folder. When no file exists, the image the face carries in its IMAGES node under
     that name is used: it is what the exported plug-in draws.
 
-    Files are read through the framework's image cache. Message thread only.
+    The two folders are searched once per turn of the message loop (the search walks up from the
+    program and costs dozens of file-system calls); files are read through the framework's image
+    cache. Message thread only.
 */
 namespace ElementImageFile
 {
