@@ -144,6 +144,17 @@ juce::File getAssetsFile()
     return fallback;
 }
 
+juce::File getImagesFile()
+{
+    const auto assets = getAssetsFile();
+    const auto images = assets.getChildFile ("Images");
+
+    if (! images.isDirectory() && assets.getFileName() == "Images")
+        return assets;
+
+    return images;
+}
+
 juce::File getSamplesFile()
 {
     // The executable's folder and up to seven of its parents.

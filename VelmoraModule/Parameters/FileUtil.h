@@ -46,6 +46,10 @@ namespace FileUtil
         installed places; the last fallback may not exist. */
     juce::File getAssetsFile();
 
+    /** The folder Images in the assets folder; the assets folder itself when it has no such
+        folder and is itself named Images. May not exist. */
+    juce::File getImagesFile();
+
     /** The samples folder next to the executable, else documents / Velmora / Samples (which
         may not exist). */
     juce::File getSamplesFile();

@@ -297,6 +297,10 @@ namespace IDs
     inline const juce::Identifier TABS { "TABS" };
     inline const juce::Identifier TAB { "TAB" };
     inline const juce::Identifier DIALOGSTYLES { "DIALOGSTYLES" };
+    // Older spellings of element types that designs still carry.
+    inline const juce::Identifier TabbedContainer { "TabbedContainer" };
+    inline const juce::Identifier PANELCONTAINER { "PANELCONTAINER" };
+    inline const juce::Identifier Led { "Led" };
 
     // GUI node
     inline const juce::Identifier guiW { "guiW" };
@@ -327,10 +331,12 @@ namespace IDs
     inline const juce::Identifier opacity { "opacity" };
     inline const juce::Identifier layerGroupExpanded { "layerGroupExpanded" };
     inline const juce::Identifier layerGroupID { "layerGroupID" };
+    inline const juce::Identifier layerUuid { "layerUuid" };    // the id of layers in older designs
 
     // IMAGES children; FONT and IMPORTEDFONT children
     inline const juce::Identifier imageScale { "imageScale" };
     inline const juce::Identifier imageData { "imageData" };
+    inline const juce::Identifier bgImage { "bgImage" };        // on IMAGES: the background's data
     inline const juce::Identifier fontName { "fontName" };
     inline const juce::Identifier fontData { "fontData" };
     inline const juce::Identifier fontFileExtension { "fontFileExtension" };
@@ -456,6 +462,8 @@ namespace IDs
     inline const juce::Identifier expanded { "expanded" };
     inline const juce::Identifier visible { "visible" };
     inline const juce::Identifier panelToggleGroup { "panelToggleGroup" };
+    inline const juce::Identifier componentValue { "componentValue" };
+    inline const juce::Identifier suppressComponentValueCallback { "suppressComponentValueCallback" };
 
     // Program settings (VelmoraAppData.xml)
     inline const juce::Identifier VELMORA_APP_STATE { "VELMORA_APP_STATE" };

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "canvas/ElementBase/DesignElement.h"
+#include "canvas/ElementBase/ElementKind.h"
+#include "canvas/ElementBase/ElementMakers.h"
+#include "canvas/Elements/VKnobDesign.h"
+#include "canvas/Layers/LayerIndex.h"
+#include "canvas/Layers/StackingOrder.h"
+
+#include "shell/Neighbours/GuiDesignerPage.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+class FileChooserService;
+
+/** The design canvas: the editable face of the plug-in.
+
+    It shows one design element per element node of the project's GUI tree, in the order of the
+    GUI children, and keeps one owned list of designs per element kind (the registry): a design's
+    place in its list equals its node's per-kind index (`knobIndex` ...). Elements are addressed
+    by their 1-based position among the GUI children, which the canvas mirrors into each node's
+    `compIndex`.
+
+    The GUI tree is the single source of truth. The canvas builds its designs from the nodes,
+    places them from node properties and follows every change of the tree through its
+    value-tree callbacks, whoever made it (inspector, undo and redo, the elements, its own
+    operations): a node that arrives gets its design, a node that leaves takes its design with
+    it. Changes that alter the set of elements are gathered into a change set: numbering,
+    placement and the layer refresh run once when the outermost change ends, and only over the
+    elements the change touched, so adding hundreds of elements one by one stays linear.
+
+    Besides, the canvas keeps the layers of the face (GUI/LAYERS, see the layer operations),
+    moves a panel container's members and the rest of a multiple selection along with a moved
+    element, springs elements on a locked layer back, and paints the background, the editor grid
+    and the selection outlines. It implements the hub's `GuiDesignerPage::Canvas`.
+
+    Owned by the GUI designer page (which sizes it); every operation runs on the message thread.
+*/
+class GUIView : public juce::Component,
+                public GuiDesignerPage::Canvas,
+                public VKnobDesign::Listener,
+                private juce::ValueTree::Listener
+{
+public:
+    /** Builds the canvas for the project tree `state` (its GUI child) at the face's size. */
+    GUIView (juce::ValueTree state, juce::MidiKeyboardState& keyboardState);
+    ~GUIView() override;
+
+    bool previewMode = false;
+    bool testMode = false;
+
+    juce::ValueTree getGuiTree() const { return guiTree; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    /** The chooser the elements ask for files (the platform's own unless one is given). */
+    void setFileChooser (FileChooserService* chooser) noexcept { fileChooser = chooser; }
+    FileChooserService& getFileChooser();
+
+    //==============================================================================
+    // The element registry.
+
+    const juce::OwnedArray<DesignElement>& getElements (ElementKind kind) const;
+    int getNumElements (ElementKind kind) const { return getElements (kind).size(); }
+
+    /** Builds and shows the design of a node that is a GUI child, through its kind's maker;
+        returns the existing design when the node has one, null for a kind without designs.
+        The numbering, placement and layer refresh follow when the change ends. */
+    DesignElement* addDesign (const juce::ValueTree& node);
+    DesignElement* addKnobDesign (const juce::ValueTree& node) { return addDesign (node); }
+
+    /** The design shown for a GUI child (panels and tabbed containers only with
+        `includeContainers`; visual EQs never), or null. */
+    DesignElement* findDesignForNode (const juce::ValueTree& node, bool includeContainers) const;
+
+    /** The design holding exactly this node, whatever its kind, or null. */
+    DesignElement* getDesignOf (const juce::ValueTree& node) const;
+
+    /** The numbering pass: every GUI child's `compIndex` becomes its 1-based position and
+        `selectedComp` 0, without undo. */
+    void updateCompIndices() override;
+
+    /** Deletes every design and empties the GUI tree, without undo. */
+    void clearAllComponents();
+
+    //==============================================================================
+    // Adding elements: each builds the kind's node at (x, y) (limited to the canvas), gives it
+    // a layer of its own named after it (made active), appends it to the GUI tree without undo
+    // and shows its design.
+
+    void addKnob (int x, int y);
+    void addFader (int x, int y);
+    void addButton (int x, int y);
+    void addDropDown (int x, int y);
+    void addLabel (int x, int y);
+    void addMeter (int x, int y);
+    void addVUMeter (int x, int y);
+    void addAnalyzer (int x, int y);
+    void addKeyboard (int x, int y);
+    void addDrumPad (int x, int y);
+    void addMidiMeter (int x, int y);
+    void addVendorButton (int x, int y);
+    void addStaticImage (int x, int y);
+    void addTabbedContainer (int x, int y);
+    void addPanelContainer (int x, int y);
+    void addVisualEQ (int x, int y);
+    void addExpansionBrowser (int x, int y);
+    void addPresetBrowser (int x, int y);
+
+    /** An LED node, without a layer, appended under an undo step of its own ("Add LED"). */
+    void addLed (int x, int y);
+
+    /** The "Add Components:" menu of the empty canvas and what its items do at the last
+        mouse-down point. */
+    const juce::PopupMenu& getAddComponentsMenu() const noexcept { return addComponentsMenu; }
+    void showAddComponentsMenu();
+    void handleAddComponentsMenuResult (int itemId);
+    juce::Point<int> getLastMouseDownPoint() const noexcept { return lastMouseDown; }
+
+    //==============================================================================
+    // Layout and painting.
+
+    /** The layout pass: every design placed from its node. */
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    /** Draws the whole canvas (background, elements, outlines) into `image`. */
+    void paintToImage (juce::Image& image) override;
+    void repaintCanvas() override { repaint(); }
+
+    /** Places the design of one node from `x`, `y`, `w`, `h` (no legacy fallback). */
+    void applyNodeBounds (const juce::ValueTree& node);
+
+    /** (`x`, `y`, `w` or else `width`, `h` or else `height`), 0 for what is absent. */
+    static juce::Rectangle<int> getNodeBounds (const juce::ValueTree& node);
+
+    /** getNodeBounds, but (`x`, `y`, `width`, `height`) for a panel and empty for no node. */
+    static juce::Rectangle<int> getElementBounds (const juce::ValueTree& node);
+
+    /** True while the canvas itself moves elements (followers of a move, a locked element's way
+        back, a nudge). */
+    bool isMovingElements() const noexcept { return movingElements; }
+    void setMovingElements (bool moving) noexcept { movingElements = moving; }
+
+    //==============================================================================
+    // Layers (GUI/LAYERS). Layers are addressed by their flat index (the document order of all
+    // LAYER nodes, those inside groups included), groups by `layerGroupID`. Flat layer 0 lies
+    // in front. None of these uses the undo history but `setComponentLayer`.
+
+    void addLayer (const juce::String& name);
+    juce::String addLayerForComponent (const juce::String& name);
+    void addLayerGroup (const juce::String& name);
+    void removeLayer (int flatIndex);
+    void removeLayerGroup (const juce::String& groupID);
+    void moveLayer (int flatIndex, int position);
+    void moveLayerToGroup (int flatIndex, const juce::String& groupID);
+    void renameLayer (int flatIndex, const juce::String& name);
+    void setLayerVisible (int flatIndex, bool visible);
+    void setLayerLocked (int flatIndex, bool locked);
+    void setLayerOpacity (int flatIndex, float opacity);
+    void setLayerGroupVisible (const juce::String& groupID, bool visible);
+    void setLayerGroupLocked (const juce::String& groupID, bool locked);
+    void setLayerGroupOpacity (const juce::String& groupID, float opacity);
+    void setLayerGroupExpanded (const juce::String& groupID, bool expanded);
+    int getNumLayers() const;
+    juce::String getLayerName (int flatIndex) const;
+    juce::String getLayerID (int flatIndex) const;
+    int getActiveLayerIndex() const;
+    void setActiveLayerIndex (int flatIndex);
+
+    /** Puts the element at `compIndex` on a layer, through the undo history (joining the open step). */
+    void setComponentLayer (int compIndex, int flatIndex);
+
+    /** Applies layer, group, tab-page and panel state to the designs: visibility, opacity,
+        click handling and stacking (flat layer 0 in front, container members above the rest). */
+    void refreshLayers() override;
+
+    //==============================================================================
+    // Selection: positions (1-based) of the selected elements; `selectedComp` in the GUI tree
+    // is the current one.
+
+    void selectComponent (int compIndex, bool toggle) override;
+    bool isComponentSelected (int compIndex) const { return selection.contains (compIndex); }
+    int getNumSelected() const noexcept { return selection.size(); }
+    juce::Array<int> getSelection() const override { return selection; }
+    void selectAll() override;
+    void deselectAll() override;
+    void setComponentLinkID (int compIndex, const juce::String& linkID) override;
+
+    //==============================================================================
+    // Editing operations built on the canvas by later parts of the designer.
+
+    void duplicateComponent (int childIndex);
+    void copySelectedComponents() override;
+    void deleteSelectedComponents() override;
+    void pasteComponents (int xOffset, int yOffset) override;
+    void componentMoved (int compIndex, juce::Point<int> delta, bool commandDown) override;
+    void showSelectionContextMenu (juce::Point<int> screenPosition);
+    void replaceImageEverywhere (const juce::String& imageName, const juce::File& newFile);
+    void loadBackgroundImage();
+    void filterSnapshot (juce::Image& image);
+
+    // Element listeners
+    void duplicateRequested (int compIndex) override;
+
+private:
+    class ChangeSet;
+    friend class ChangeSet;
+
+    //==============================================================================
+    // Tree synchronisation
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+
+    void followPanelMove (juce::ValueTree& panel);
+    void followElementMove (juce::ValueTree& element);
+    void reportComponentValue (const juce::ValueTree& element);
+    void removeDesignOf (const juce::ValueTree& removed, int index);
+    void renumberKind (ElementKind kind);
+    void removeUnusedImages (const juce::ValueTree& removed);
+    void restoreDesignOf (const juce::ValueTree& node);
+    bool isElementNode (const juce::ValueTree& tree) const;
+    bool isInLayersTree (const juce::ValueTree& tree) const;
+    bool affectsLayerState (const juce::ValueTree& tree) const;
+    void markLayersChanged();
+
+    //==============================================================================
+    // Registry, numbering and placement
+    void buildComponentsFromTree();
+    void createDesign (const juce::ValueTree& node, const ElementMaker& maker, int listIndex);
+    DesignElement* elementAt (ElementKind kind, int index) const;
+    void renumberFrom (int position);
+    void recordPanelPosition (const juce::ValueTree& panel);
+    void placeDesignOf (const juce::ValueTree& node);
+    void beginChange();
+    void endChange();
+    void requestNumberingFrom (int position);
+
+    //==============================================================================
+    // Creation
+    void addElement (ElementKind kind, int x, int y);
+    void addElementNode (juce::ValueTree node, const juce::String& layerName);
+    void appendElementNode (juce::ValueTree node);
+    int nextKindIndex (ElementKind kind) const;
+    juce::String makeUniqueLayerID (const juce::String& prefix);
+
+    //==============================================================================
+    // Layers
+    void ensureLayers();
+    juce::ValueTree getLayersTree() const;
+    juce::ValueTree getLayerAt (int flatIndex) const;
+    void renumberLayers();
+    const LayerIndex& layers() const;
+    void refreshLayersIfNeeded();
+    void refreshAllLayers();
+    void refreshNewDesigns();
+    void applyShownState (DesignElement& design, bool shown, float alpha, bool locked);
+    StackingOrder::Key stackingKeyOf (const juce::ValueTree& element, int position) const;
+    void stackNewDesign (DesignElement& design);
+
+    void buildAddComponentsMenu();
+    void refreshHueSaturationSnapshot();
+    void paintGrid (juce::Graphics& g);
+
+    //==============================================================================
+    juce::MidiKeyboardState& keyboardState;
+
+    // Hue/saturation snapshot of the whole canvas (drawn instead of the canvas while the face's
+    // colour filter is on).
+    bool renderingSnapshot = false;
+    juce::Image snapshot;
+    int snapshotWidth = 0, snapshotHeight = 0;
+    std::atomic<bool> snapshotDirty { false };
+
+    juce::ValueTree stateTree, guiTree, imagesTree;
+    std::unique_ptr<juce::Image> backgroundImage;
+
+    std::array<juce::OwnedArray<DesignElement>, numElementKinds> elements;
+
+    std::map<juce::String, juce::Point<int>> panelPositions;
+    juce::PopupMenu addComponentsMenu;
+    juce::Point<int> lastMouseDown;
+    juce::Rectangle<int> rubberBand;            // drawn while the user drags one out
+    juce::Array<int> selection;
+    bool movingElements = false;
+    std::vector<juce::Point<int>> positions;   // [position - 1]: last known (x, y)
+    juce::ValueTree clipboard { "Clipboard" };
+    std::unique_ptr<juce::Component> pendingDialog;
+
+    FileChooserService* fileChooser = nullptr;
+    std::unique_ptr<FileChooserService> ownFileChooser;
+
+    // Change sets
+    int changeDepth = 0;
+    int numberFrom = -1;                                 // 0-based child index, -1: none
+    std::vector<juce::ValueTree> nodesToPlace;
+    bool numbering = false;
+
+    // Layer state applied to the designs
+    mutable LayerIndex layerIndex;
+    bool layersChanged = true;
+    std::vector<juce::Component::SafePointer<DesignElement>> newDesigns;
+    bool appendingFreshLayer = false;
+    std::map<juce::String, juce::uint32> lastLayerNumbers;   // per id prefix: the last number given out
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIView)
+};
+
+/** Gathers the changes made while it lives; the numbering, placement and layer refresh they
+    need run once when the outermost one ends. */
+class GUIView::ChangeSet
+{
+public:
+    explicit ChangeSet (GUIView& canvas) : view (canvas) { view.beginChange(); }
+    ~ChangeSet() { view.endChange(); }
+
+private:
+    GUIView& view;
+
+    JUCE_DECLARE_NON_COPYABLE (ChangeSet)
+};

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The canvas's background, editor grid, selection outlines and its picture for the export.
+#include "canvas/Canvas/GUIView.h"
+
+#include "Parameters/ColourText.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
+
+namespace
+{
+    const juce::Colour selectionOutline { 0xff90ee90 };
+
+    /** The first line at or after 0 of a grid with that offset: a remainder with the sign of
+        the dividend, moved into 0 .. step - 1. */
+    int firstGridLine (int offset, int step)
+    {
+        return ((offset % step) + step) % step;
+    }
+}
+
+void GUIView::paint (juce::Graphics& g)
+{
+    if (! renderingSnapshot && TreeValues::getBool (guiTree, IDs::hueSaturationOn))
+    {
+        if (snapshotDirty.load())
+            refreshHueSaturationSnapshot();
+
+        if (snapshot.isValid())
+        {
+            g.drawImageAt (snapshot, 0, 0);
+            return;
+        }
+    }
+
+    g.fillAll (ColourText::getColour (guiTree, IDs::bgColor));
+
+    if (TreeValues::getBool (guiTree, IDs::bgImageOnOff) && backgroundImage != nullptr && backgroundImage->isValid())
+        g.drawImage (*backgroundImage, 0, 0, getWidth(), getHeight(),
+                     0, 0, backgroundImage->getWidth(), backgroundImage->getHeight());
+
+    paintGrid (g);
+}
+
+void GUIView::paintGrid (juce::Graphics& g)
+{
+    if (! TreeValues::getBool (guiTree, IDs::editorShowGrid) || previewMode || testMode)
+        return;
+
+    const auto dark = TreeValues::getBool (guiTree, IDs::editorDarkGrid);
+    const auto stepX = juce::jmax (1, TreeValues::getInt (guiTree, IDs::editorGridW, 20));
+    const auto stepY = juce::jmax (1, TreeValues::getInt (guiTree, IDs::editorGridH, 20));
+    const auto offsetX = TreeValues::getInt (guiTree, IDs::editorGridOffsetX);
+    const auto offsetY = TreeValues::getInt (guiTree, IDs::editorGridOffsetY);
+
+    g.setColour (dark ? juce::Colour (0xff000000).withAlpha (0.22f) : juce::Colour (0xffffffff).withAlpha (0.18f));
+
+    for (auto x = firstGridLine (offsetX, stepX); x < getWidth(); x += stepX)
+        g.drawVerticalLine (x, 0.0f, (float) getHeight());
+
+    for (auto y = firstGridLine (offsetY, stepY); y < getHeight(); y += stepY)
+        g.drawHorizontalLine (y, 0.0f, (float) getWidth());
+}
+
+void GUIView::paintOverChildren (juce::Graphics& g)
+{
+    if (rubberBand.getWidth() > 0 && rubberBand.getHeight() > 0)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.3f));
+        g.fillRect (rubberBand);
+        g.setColour (juce::Colours::white);
+        g.drawRect (rubberBand, 1);
+    }
+
+    const auto count = guiTree.getNumChildren();
+    auto outlined = selection;
+
+    if (outlined.isEmpty())
+        outlined.add (TreeValues::getInt (guiTree, IDs::selectedComp));
+
+    g.setColour (selectionOutline);
+
+    for (const auto position : outlined)
+    {
+        if (position < 1 || position > count)
+            continue;
+
+        const auto child = guiTree.getChild (position - 1);
+        g.drawRect (TreeValues::getInt (child, IDs::x) - 1, TreeValues::getInt (child, IDs::y) - 1,
+                    TreeValues::getInt (child, IDs::w) + 2, TreeValues::getInt (child, IDs::h) + 2, 2);
+    }
+}
+
+void GUIView::paintToImage (juce::Image& image)
+{
+    if (! image.isValid())
+        return;
+
+    juce::Graphics g (image);
+    paintEntireComponent (g, true);
+}
+
+void GUIView::refreshHueSaturationSnapshot()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (! snapshot.isValid() || snapshotWidth != getWidth() || snapshotHeight != getHeight())
+    {
+        snapshot = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        snapshotWidth = getWidth();
+        snapshotHeight = getHeight();
+    }
+
+    snapshot.clear (snapshot.getBounds());
+
+    {
+        const juce::ScopedValueSetter<bool> rendering (renderingSnapshot, true);
+        paintToImage (snapshot);
+    }
+
+    filterSnapshot (snapshot);
+    snapshotDirty = false;
+}

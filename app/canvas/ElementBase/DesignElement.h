@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "canvas/ElementBase/ElementKind.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class GUIView;
+
+/** What every design element has in common: the design-time view of one element node of the
+    face, drawn with the plug-in's own runtime control so the canvas looks like the finished
+    face, and the mouse handling by which the designer selects, moves, resizes and edits it.
+
+    The node is the only model. The element writes every user change into the node (moves and
+    resizes under the kind's undo step, opened at the press) and never moves itself: the canvas
+    places it from the node. It listens to its node for the properties its kind draws.
+
+    A kind derives from this class, builds its inner control in `update` and adds its own
+    listener interface, menu items and placeholder. In preview and test mode (`setInteractive`)
+    the inner control takes the mouse and behaves as in the plug-in.
+
+    Owned by the canvas (`GUIView`), which it finds as its nearest ancestor of that class; it
+    lives as long as its node is a child of the face's GUI tree. Message thread only.
+*/
+class DesignElement : public juce::Component,
+                      private juce::ValueTree::Listener
+{
+public:
+    /** What a kind fixes for the common behaviour. */
+    struct Traits
+    {
+        ElementKind kind;
+
+        /** The section header of the actions menu ("Knob Actions:"). */
+        juce::String menuHeader;
+
+        /** The actions menu's items in the order shown: the ids are `actionDuplicate` and the
+            others below, the texts the kind's ("Duplicate Knob"). */
+        std::vector<std::pair<int, juce::String>> menuItems;
+
+        /** The undo step a left press opens ("Moving knob"); empty for kinds that open none. */
+        juce::String moveStepName;
+
+        /** Draw with the framework's plain look-and-feel instead of the program's (knobs). */
+        bool plainLookAndFeel = false;
+    };
+
+    /** Menu ids shared by the kinds; 1000 plus a layer's flat index moves the element there. */
+    enum Action
+    {
+        actionDuplicate = 1,
+        actionRemove = 2,
+        actionDisconnect = 3,
+        actionReplaceAsset = 4,
+        actionMoveToLayerBase = 1000
+    };
+
+    /** The node must already be a child of the GUI tree. */
+    DesignElement (const juce::ValueTree& node, Traits traits);
+    ~DesignElement() override;
+
+    ElementKind getKind() const noexcept { return traits.kind; }
+    const juce::ValueTree& getNode() const noexcept { return node; }
+
+    /** The node's `compIndex`: its 1-based position in the face. */
+    int getCompIndex() const;
+
+    /** Writes the node's per-kind index, without undo (the canvas renumbers after removals). */
+    void setKindIndex (int index);
+
+    /** Rebuilds the inner control from the node and applies the node's bounds. */
+    virtual void update() = 0;
+
+    /** Steps the canvas runs after adding the design as its child (default: `update`). */
+    virtual void initialiseOnCanvas() { update(); }
+
+    /** Called by the canvas after it has placed a design of a kind that updates itself from
+        its new bounds (LEDs). */
+    virtual void placedByCanvas() {}
+
+    /** The `tabId` of the page a tabbed container shows (empty for every other kind). */
+    virtual juce::String getShownTabId() const { return {}; }
+
+    /** Preview and test mode: the inner control takes (true) or ignores (false) the mouse. */
+    virtual void setInteractive (bool shouldBeInteractive);
+    bool isInteractive() const noexcept { return interactive; }
+
+    /** True when `linkID` is neither empty nor "No Link". */
+    bool isLinked() const;
+
+    /** Clamps `bounds` to the canvas and writes `x`, `y`, `w`, `h` through the undo history
+        (joining the open step). A canvas without area does not clamp. */
+    void writeBoundsToNode (juce::Rectangle<int> bounds);
+
+    /** Recomputes the resize zone under the pointer and the mouse cursor that shows it. */
+    void updateResizeZone (const juce::MouseEvent& event);
+    juce::ResizableBorderComponent::Zone getResizeZone() const noexcept { return zone; }
+
+    bool isHovered() const noexcept { return hovered; }
+    juce::Component* getInnerControl() const noexcept { return innerControl.get(); }
+
+    /** The canvas this design sits on, or null. */
+    GUIView* findCanvas() const;
+
+    /** The actions menu as a right click shows it: the kind's items, then (on a canvas) a
+        "Move to Layer" submenu of the canvas's layers of this moment. */
+    juce::PopupMenu createActionsMenu() const;
+
+    /** Carries out a chosen menu item for the element numbered `compIndex`. */
+    void handleMenuResult (int result, int compIndex);
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+protected:
+    /** Replaces the inner control (the old one is deleted) and shows it. */
+    void setInnerControl (std::unique_ptr<juce::Component> control);
+
+    /** Applies the interactive state to the inner control. */
+    void applyInteractiveState();
+
+    /** A property of the node changed (position and size are applied by the canvas). */
+    virtual void nodePropertyChanged (const juce::Identifier&) {}
+
+    /** Tells the kind's listeners that the user asked for a duplicate. */
+    virtual void sendDuplicateRequest (int compIndex) = 0;
+
+    /** Tells the kind's listeners that a drag moved the element by `delta`. */
+    virtual void sendMoved (int compIndex, juce::Point<int> delta, bool commandDown);
+
+    /** "Replace Image/Asset" of kinds with images. */
+    virtual void replaceAsset() {}
+
+    /** Drawn when there is no inner control. */
+    virtual void paintPlaceholder (juce::Graphics&) {}
+
+    /** Writes the bounds a drag produced (kinds that snap override it). */
+    virtual void commitDraggedBounds (juce::Rectangle<int> bounds) { writeBoundsToNode (bounds); }
+
+    juce::ValueTree node;
+    juce::ValueTree guiTree;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void showActionsMenu (int compIndex);
+
+    Traits traits;
+    bool interactive = false;
+    bool hovered = false;
+    bool pressStartedGesture = false;
+    juce::Point<int> pressPosition;
+    juce::Rectangle<int> boundsAtPress;
+    juce::ResizableBorderComponent::Zone zone;
+    std::unique_ptr<juce::Component> innerControl;
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DesignElement)
+};

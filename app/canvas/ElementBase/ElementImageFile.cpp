@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "canvas/ElementBase/ElementImageFile.h"
+
+#include "shell/EmbeddedImages.h"
+
+#include "Parameters/FileUtil.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
+#include "Utils/Platform.h"
+
+namespace ElementImageFile
+{
+namespace
+{
+    /** The images and assets folders, searched once per turn of the message loop: a burst of
+        designs (a face being built, a paste) shares one search, and a folder made by the user
+        is found on the next turn. */
+    struct Folders
+    {
+        juce::File images, assets;
+    };
+
+    const Folders& folders()
+    {
+        static Folders found;
+        static bool current = false;
+
+        if (! current)
+        {
+            found = { FileUtil::getImagesFile(), FileUtil::getAssetsFile() };
+
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            {
+                current = true;
+                juce::MessageManager::callAsync ([] { current = false; });
+            }
+        }
+
+        return found;
+    }
+}
+
+juce::File findFile (juce::ValueTree node, const Names& names)
+{
+    const auto name = TreeValues::getString (node, names.nameProperty);
+
+    if (name == names.defaultName)
+    {
+        const auto file = folders().images.getChildFile (names.defaultFileName);
+        return file.existsAsFile() ? file : juce::File();
+    }
+
+    const auto storedPath = TreeValues::getString (node, names.pathProperty);
+
+    if (storedPath.isEmpty())
+        return {};
+
+    const auto normalised = Velmora::Platform::normaliseStoredPath (storedPath);
+
+    if (juce::File::isAbsolutePath (normalised))
+        if (const juce::File stored (normalised); stored.existsAsFile())
+            return stored;
+
+    const auto fileName = Velmora::Platform::fileNameOfStoredPath (storedPath);
+
+    if (fileName.isEmpty())
+        return {};
+
+    if (const auto inImages = folders().images.getChildFile (fileName); inImages.existsAsFile())
+    {
+        node.setProperty (names.pathProperty, inImages.getFullPathName(), nullptr);
+        return inImages;
+    }
+
+    if (const auto inAssets = folders().assets.getChildFile (fileName); inAssets.existsAsFile())
+        return inAssets;
+
+    return {};
+}
+
+juce::Image load (juce::ValueTree node, const Names& names)
+{
+    if (const auto file = findFile (node, names); file.existsAsFile())
+        if (auto image = juce::ImageCache::getFromFile (file); image.isValid())
+            return image;
+
+    const auto name = TreeValues::getString (node, names.nameProperty);
+    const auto images = node.getParent().getChildWithName (IDs::IMAGES);
+
+    if (name.isEmpty() || ! images.isValid())
+        return {};
+
+    return EmbeddedImages::decode (images.getChildWithName (name));
+}
+}
