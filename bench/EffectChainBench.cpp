@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the stereo effect chain per stereo sample at 48 kHz in blocks of 256 samples: each
 // stage alone (the others bypassed), the convolution reverb with each response, and the whole
-// chain with and without its per-block parameter update. Prints the best of several runs.
+// chain with and without its per-block parameter update. Prints the best of several runs. Then
+// the convolution reverb beside zita-convolver and the framework's convolution
+// (ConvolutionSideBySide.h). `--convolution` runs only that part.
+#include "ConvolutionSideBySide.h"
 #include "DSP/StereoChain.h"
 #include "DSP/StereoChainUpdater.h"
 
@@ -147,8 +150,14 @@ namespace
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "--convolution")
+    {
+        ConvolutionSideBySide::run();
+        return 0;
+    }
+
     std::printf ("Stereo effect chain at %.0f Hz, %d-sample blocks\n", sampleRate, blockSize);
 
     const char* stageNames[NumChainPositions] = {
@@ -203,5 +212,6 @@ int main()
         }));
     }
 
+    ConvolutionSideBySide::run();
     return 0;
 }
