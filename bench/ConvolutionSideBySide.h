@@ -298,16 +298,6 @@ namespace ConvolutionSideBySide
                      percentile (ours.blockWallSeconds, 0.5) * 1e6, percentile (ours.blockWallSeconds, 0.999) * 1e6,
                      percentile (ours.blockWallSeconds, 1.0) * 1e6);
 
-        if (std::getenv ("VELMORA_BENCH_WORST") != nullptr)
-        {
-            std::vector<std::pair<double, int>> worst;
-            for (int b = 0; b < (int) ours.blockCpuSeconds.size(); ++b)
-                worst.push_back ({ ours.blockCpuSeconds[(size_t) b], b });
-            std::sort (worst.rbegin(), worst.rend());
-            for (int i = 0; i < 20; ++i)
-                std::printf ("  block %d (mod 64: %d): %.1f us\n", worst[(size_t) i].second, worst[(size_t) i].second % 64, worst[(size_t) i].first * 1e6);
-        }
-
         for (const auto& engine : engines)
             if (&engine != &ours)
                 std::printf ("ratio: reverb / %s = %.3f\n", engine.name, ours.bestNsPerStereoSample / engine.bestNsPerStereoSample);

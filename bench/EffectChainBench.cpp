@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -125,20 +126,24 @@ namespace
         }
     };
 
-    /** Best nanoseconds per stereo sample over several runs of `blocksPerRun` blocks. */
+    /** Best CPU nanoseconds per stereo sample over several runs of `blocksPerRun` blocks. */
     double timePerStereoSample (const std::function<void()>& processBlock)
     {
         double best = 1e30;
 
         for (int run = 0; run < runs; ++run)
         {
-            const auto start = std::chrono::steady_clock::now();
+            // The calling thread's CPU time: on a busy machine, time spent waiting for a core
+            // is not the chain's cost.
+            timespec before {}, after {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &before);
 
             for (int block = 0; block < blocksPerRun; ++block)
                 processBlock();
 
-            const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-            best = std::min (best, elapsed.count() / (double (blocksPerRun) * blockSize));
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &after);
+            const auto elapsedNs = (double) (after.tv_sec - before.tv_sec) * 1.0e9 + (double) (after.tv_nsec - before.tv_nsec);
+            best = std::min (best, elapsedNs / (double (blocksPerRun) * blockSize));
         }
 
         return best;
