@@ -4,6 +4,7 @@
 #include "DSP/ImpulseResponsePreparation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Velmora::DSP
 {
@@ -102,11 +103,6 @@ void ConvolutionEngine::loadImpulseResponse (const juce::AudioBuffer<float>& res
         request.channels[(size_t) c] = response.getReadPointer (c);
 
     requests.publish();
-}
-
-std::vector<int> ConvolutionEngine::getCurrentPartitionSizes() const
-{
-    return current->channels[0]->getPartitionSizes();
 }
 
 //==============================================================================

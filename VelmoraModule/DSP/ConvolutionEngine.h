@@ -51,9 +51,6 @@ namespace Velmora::DSP
         /** Length in samples of the response played now (after trimming and resampling). */
         int getCurrentIRSize() const noexcept { return currentSize.load (std::memory_order_relaxed); }
 
-        /** The partition sizes of the response played now (for the benchmark's report). */
-        std::vector<int> getCurrentPartitionSizes() const;
-
     private:
         struct Engines;
         class Loader;
