@@ -10,7 +10,8 @@
 
 namespace
 {
-    const std::string timePattern = "[0-9]{1,2} [A-Za-z]{3} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+    // The framework writes the hour of a 24-hour time without a leading zero ("0:03:29").
+    const std::string timePattern = "[0-9]{1,2} [A-Za-z]{3} [0-9]{4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}";
 }
 
 TEST (VMemoryLog, LinesCarryTimeUnitAndText)
