@@ -291,10 +291,13 @@ namespace ConvolutionSideBySide
                          &engine == &ours ? 0.0 : snrDb (engine.outLeft, ours.outLeft));
 
         const auto blockSeconds = blockSize / sampleRate;
-        std::printf ("reverb per block (%d blocks, %.3f ms each): CPU median %.1f us, worst %.1f us (%.1f %% of the block); "
-                     "wall median %.1f us, 99.9 %% %.1f us, worst %.1f us\n",
+        const auto overQuarter = std::count_if (ours.blockCpuSeconds.begin(), ours.blockCpuSeconds.end(),
+                                                [blockSeconds] (double t) { return t > 0.25 * blockSeconds; });
+        std::printf ("reverb per block (%d blocks, %.3f ms each): CPU median %.1f us, 99.9 %% %.1f us, worst %.1f us "
+                     "(%.1f %% of the block; %d blocks above 25 %%); wall median %.1f us, 99.9 %% %.1f us, worst %.1f us\n",
                      numBlocks, blockSeconds * 1000.0, percentile (ours.blockCpuSeconds, 0.5) * 1e6,
-                     percentile (ours.blockCpuSeconds, 1.0) * 1e6, percentile (ours.blockCpuSeconds, 1.0) / blockSeconds * 100.0,
+                     percentile (ours.blockCpuSeconds, 0.999) * 1e6, percentile (ours.blockCpuSeconds, 1.0) * 1e6,
+                     percentile (ours.blockCpuSeconds, 1.0) / blockSeconds * 100.0, (int) overQuarter,
                      percentile (ours.blockWallSeconds, 0.5) * 1e6, percentile (ours.blockWallSeconds, 0.999) * 1e6,
                      percentile (ours.blockWallSeconds, 1.0) * 1e6);
 
