@@ -16,7 +16,8 @@ PACKAGES=(
     juce-modules-source cmake g++ ninja-build pkg-config libgtest-dev
     xvfb xauth ccache libgl1-mesa-dri clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted unzip flac
-    libcurl4-gnutls-dev python3
+    libcurl4-gnutls-dev python3 libfftw3-dev
+    libzita-convolver-dev  # benchmarks only: the reference convolution engine
 )
 
 install_missing() {

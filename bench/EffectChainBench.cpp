@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the stereo effect chain per stereo sample at 48 kHz in blocks of 256 samples: each
 // stage alone (the others bypassed), the convolution reverb with each response, and the whole
-// chain with and without its per-block parameter update. Prints the best of several runs.
+// chain with and without its per-block parameter update. Prints the best of several runs. Then
+// the convolution reverb beside zita-convolver and the framework's convolution
+// (ConvolutionSideBySide.h). `--convolution` runs only that part.
+#include "ConvolutionSideBySide.h"
 #include "DSP/StereoChain.h"
 #include "DSP/StereoChainUpdater.h"
 
@@ -11,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -122,20 +126,24 @@ namespace
         }
     };
 
-    /** Best nanoseconds per stereo sample over several runs of `blocksPerRun` blocks. */
+    /** Best CPU nanoseconds per stereo sample over several runs of `blocksPerRun` blocks. */
     double timePerStereoSample (const std::function<void()>& processBlock)
     {
         double best = 1e30;
 
         for (int run = 0; run < runs; ++run)
         {
-            const auto start = std::chrono::steady_clock::now();
+            // The calling thread's CPU time: on a busy machine, time spent waiting for a core
+            // is not the chain's cost.
+            timespec before {}, after {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &before);
 
             for (int block = 0; block < blocksPerRun; ++block)
                 processBlock();
 
-            const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-            best = std::min (best, elapsed.count() / (double (blocksPerRun) * blockSize));
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &after);
+            const auto elapsedNs = (double) (after.tv_sec - before.tv_sec) * 1.0e9 + (double) (after.tv_nsec - before.tv_nsec);
+            best = std::min (best, elapsedNs / (double (blocksPerRun) * blockSize));
         }
 
         return best;
@@ -147,8 +155,14 @@ namespace
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "--convolution")
+    {
+        ConvolutionSideBySide::run();
+        return 0;
+    }
+
     std::printf ("Stereo effect chain at %.0f Hz, %d-sample blocks\n", sampleRate, blockSize);
 
     const char* stageNames[NumChainPositions] = {
@@ -203,5 +217,6 @@ int main()
         }));
     }
 
+    ConvolutionSideBySide::run();
     return 0;
 }

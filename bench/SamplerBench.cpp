@@ -9,6 +9,10 @@
 // map) through one layer that maps the WAV across all keys, and prints the same figures, so the
 // engine can be compared with other samplers on identical input:
 //   velmora_bench_sampler --wav piano.wav --midi song.mid [--root 60] [--rate 48000]
+//
+// `--voices-only` leaves out the full-chain pass; `--render FILE` writes the effects-bypassed
+// render (first attempt) to FILE as interleaved stereo 32-bit floats, so that two builds can be
+// compared sample by sample.
 #include "BenchSupport.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
@@ -25,6 +29,8 @@ using BenchSupport::threadCpuSeconds;
 namespace
 {
     double sampleRate = 48000.0; // the output rate (--rate)
+    bool voicesOnly = false;     // --voices-only
+    juce::File renderFile;       // --render
     constexpr int blockSize = 512;
     constexpr int numVoices = 64;
     constexpr double audioSeconds = 100.0;
@@ -72,7 +78,8 @@ namespace
 
     /** Renders `totalSamples` in blocks; `fillBlock (midi, start)` adds each block's events. */
     template <typename FillBlock>
-    Result render (SamplerProcessor& engine, juce::int64 totalSamples, FillBlock&& fillBlock)
+    Result render (SamplerProcessor& engine, juce::int64 totalSamples, FillBlock&& fillBlock,
+                   juce::OutputStream* renderOut = nullptr)
     {
         Result result;
         result.voices = engine.getSynthesiser().getNumVoices();
@@ -91,6 +98,11 @@ namespace
             engine.processBlock (buffer, midi);
             result.cpuSeconds += threadCpuSeconds() - before;
 
+            if (renderOut != nullptr)
+                for (int i = 0; i < blockSize; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        renderOut->writeFloat (buffer.getSample (c, i));
+
             int active = 0;
             for (int v = 0; v < synth.getNumVoices(); ++v)
                 active += synth.getVoice (v)->isVoiceActive() ? 1 : 0;
@@ -108,7 +120,7 @@ namespace
                      r.cpuSeconds / seconds * 100.0, r.voiceFrames > 0.0 ? r.cpuSeconds * 1.0e9 / r.voiceFrames : 0.0);
     }
 
-    Result run (const juce::File& sampleFile, bool effects)
+    Result run (const juce::File& sampleFile, bool effects, juce::OutputStream* renderOut = nullptr)
     {
         SamplerProcessor engine (makeInstrument (sampleFile, effects));
         engine.prepareSampler (sampleRate, blockSize, 0, 2);
@@ -135,7 +147,7 @@ namespace
                         midi.addEvent (juce::MidiMessage::noteOff (1, 36 + k), i);
                 }
             }
-        });
+        }, renderOut);
     }
 
     //==============================================================================
@@ -239,17 +251,25 @@ int main (int argc, char** argv)
     juce::File wav, midiFile;
     int rootNote = 60;
 
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; i += 2)
     {
-        const juce::String option (argv[i]), value (argv[i + 1]);
+        const juce::String option (argv[i]), value (i + 1 < argc ? argv[i + 1] : "");
+
+        if (option == "--voices-only")
+        {
+            voicesOnly = true;
+            --i;
+            continue;
+        }
 
         if (option == "--wav")       wav = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--midi") midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--root") rootNote = juce::jlimit (0, 127, value.getIntValue());
+        else if (option == "--render") renderFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--rate") sampleRate = juce::jlimit (8000.0, 384000.0, value.getDoubleValue());
         else
         {
-            std::fprintf (stderr, "usage: %s [--wav FILE --midi FILE [--root NOTE] [--rate HZ]]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--wav FILE --midi FILE [--root NOTE] [--rate HZ]] [--voices-only] [--render FILE]\n", argv[0]);
             return 64;
         }
     }
@@ -265,11 +285,22 @@ int main (int argc, char** argv)
 
     for (const bool effects : { false, true })
     {
+        if (effects && voicesOnly)
+            continue;
+
         Result best;
 
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            const auto r = run (sampleFile, effects);
+            std::unique_ptr<juce::FileOutputStream> renderOut;
+
+            if (! effects && attempt == 0 && renderFile != juce::File())
+            {
+                renderFile.deleteFile();
+                renderOut = renderFile.createOutputStream();
+            }
+
+            const auto r = run (sampleFile, effects, renderOut.get());
             if (attempt == 0 || r.cpuSeconds < best.cpuSeconds)
                 best = r;
         }

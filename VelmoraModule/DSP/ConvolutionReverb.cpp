@@ -39,7 +39,7 @@ void BufferTransfer::bind (juce::AudioBuffer<float>& decodedResponse, double rat
 
 //==============================================================================
 ConvolutionReverb::ConvolutionReverb()
-    : convolver (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 256 })),
+    : convolver (std::make_unique<Velmora::DSP::ConvolutionEngine>()),
       mixer (std::make_unique<juce::dsp::DryWetMixer<float>>()),
       bufferTransferPlate (std::make_unique<BufferTransfer>()),
       bufferTransferRoom (std::make_unique<BufferTransfer>()),
@@ -166,10 +166,7 @@ void ConvolutionReverb::processBlock (juce::dsp::AudioBlock<float> block) noexce
 
     slotFor (currentIR).get ([this] (BufferWithSampleRate& response)
     {
-        convolver->loadImpulseResponse (std::move (response.buffer), response.sampleRate,
-                                        juce::dsp::Convolution::Stereo::yes,
-                                        juce::dsp::Convolution::Trim::yes,
-                                        juce::dsp::Convolution::Normalise::yes);
+        convolver->loadImpulseResponse (response.buffer, response.sampleRate);
     });
 
     // The engine and the mixer hold at most one prepared block.
@@ -180,7 +177,7 @@ void ConvolutionReverb::processBlock (juce::dsp::AudioBlock<float> block) noexce
         auto part = block.getSubsetChannelBlock (0, channels)
                          .getSubBlock (start, std::min<size_t> (blockSize, block.getNumSamples() - start));
         mixer->pushDrySamples (part);
-        convolver->process (juce::dsp::ProcessContextReplacing<float> (part));
+        convolver->process (part);
         mixer->mixWetSamples (part);
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DSP/ConvolutionEngine.h"
 #include "DSP/EffectUnitContext.h"
 #include "Parameters/PresetRecords.h"
 
@@ -62,7 +63,8 @@ private:
 
 /** The convolution reverb stage: one of five built-in impulse responses (plate, room, hall,
     church, gallery; compiled into the program, never read from disk) convolved with the
-    signal by the framework's partitioned convolution and mixed with the dry signal by the
+    signal by a zero-latency, non-uniformly partitioned convolution (`ConvolutionEngine`) and
+    mixed with the dry signal by the framework's dry/wet mixer, by the
     linear rule: dry x (1 - w) + w x convolved, with w = mix / 100.
 
     Threads: construct, `prepare` and `reset` while no block is processed (preparation decodes
@@ -101,7 +103,7 @@ public:
     }
 
     /** Length in samples of the response the engine plays now (after its trimming and
-        resampling); the framework's one-sample default before the first response arrives. */
+        resampling); one (a pass-through) before the first response arrives. */
     int getCurrentIRSize() const noexcept { return convolver->getCurrentIRSize(); }
 
     /** The decoded response of a slot (empty before preparation or when it did not decode). */
@@ -116,7 +118,7 @@ private:
     unsigned int blockSize = 2048;
     float sampleRate = 44100.0f;
     double sampleRateIR = 44100.0;
-    std::unique_ptr<juce::dsp::Convolution> convolver;
+    std::unique_ptr<Velmora::DSP::ConvolutionEngine> convolver;
     std::unique_ptr<juce::dsp::DryWetMixer<float>> mixer;
     ImpulseResponse previousIR = plate, currentIR = plate;
     juce::AudioBuffer<float> plateBuffer, roomBuffer, hallBuffer, churchBuffer, galleryBuffer;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/VelmoraVoice.h"
 
+#include "Sampler/InterpolatedRun.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,73 +24,14 @@ namespace
         return a + alpha * (samples[index + 1] - a);
     }
 
-    /** The steady stretch of a note: no ramp, no fade, no crossfade, no loop turn and no end
-        within the run, so only the read position and (outside sustain) the envelope move.
-        Returns the samples rendered; fewer than `n` when the envelope ended. */
-    template <bool stereoIn, bool stereoOut, bool constantEnvelope>
-    int renderSteadyRun (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
-                         double& position, double increment, float leftGain, float rightGain, kvo::ADSR& adsr) noexcept
+    using Run = void (*) (const float*, const float*, float*, float*, int, double, double&, double, const float*,
+                          float, float, float) noexcept;
+
+    Run chooseRun (bool stereoIn, bool stereoOut) noexcept
     {
-        double s = position;
-        const auto heldLevel = (float) adsr.getOutput();
-
-        for (int k = 0; k < n; ++k)
-        {
-            const double exact = s + base;
-            const int index = (int) exact;
-            const auto alpha = (float) (exact - index);
-
-            float env;
-            if constexpr (constantEnvelope)
-                env = heldLevel;
-            else
-                env = (float) adsr.process();
-
-            const auto left = interpolate (in0, index, alpha);
-            float right;
-            if constexpr (stereoIn)
-                right = interpolate (in1, index, alpha);
-            else
-                right = left;
-
-            if constexpr (stereoOut)
-            {
-                out0[k] += left * (env * leftGain);
-                out1[k] += right * (env * rightGain);
-            }
-            else
-            {
-                out0[k] += (left * (env * leftGain) + right * (env * rightGain)) * 0.5f;
-            }
-
-            s += increment;
-
-            if constexpr (! constantEnvelope)
-            {
-                if (! adsr.isActive())
-                {
-                    position = s;
-                    return k + 1;
-                }
-            }
-        }
-
-        position = s;
-        return n;
-    }
-
-    using SteadyRun = int (*) (const float*, const float*, float*, float*, int, double, double&, double, float, float, kvo::ADSR&) noexcept;
-
-    SteadyRun chooseSteadyRun (bool stereoIn, bool stereoOut, bool constantEnvelope) noexcept
-    {
-        static constexpr SteadyRun runs[8] = {
-            renderSteadyRun<false, false, false>, renderSteadyRun<false, false, true>,
-            renderSteadyRun<false, true, false>,  renderSteadyRun<false, true, true>,
-            renderSteadyRun<true, false, false>,  renderSteadyRun<true, false, true>,
-            renderSteadyRun<true, true, false>,   renderSteadyRun<true, true, true>
-        };
-
-        return runs[(stereoIn ? 4 : 0) + (stereoOut ? 2 : 0) + (constantEnvelope ? 1 : 0)];
+        static constexpr Run runs[4] = { InterpolatedRun::add<false, false>, InterpolatedRun::add<false, true>,
+                                         InterpolatedRun::add<true, false>, InterpolatedRun::add<true, true> };
+        return runs[(stereoIn ? 2 : 0) + (stereoOut ? 1 : 0)];
     }
 }
 
@@ -499,6 +442,54 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
     const bool loopForward = params.loopMode == forward && ! oneShot;
     const bool stopsAtEnd = params.loopMode == no_loop || oneShot;
 
+    // The steady run through the loop's crossfade: the reading and the scaling of the
+    // sample-by-sample rules below, without the rules that cannot act there (ramps, LFO, fades,
+    // the loop turn). Returns the samples rendered; fewer than `count` when the envelope ended.
+    const auto renderCrossfadeRun = [&] (int count, int first)
+    {
+        const double increment = pitchRatio.getCurrentValue() * pitchWheelOffset * sampleTuneOffset.getCurrentValue();
+        const auto g = gain.getCurrentValue(), leftPan = lpan.getCurrentValue(), rightPan = rpan.getCurrentValue();
+
+        for (int k = 0; k < count; ++k)
+        {
+            const double exact = sourceSamplePosition + playStart;
+            const int pos = (int) exact;
+            const auto alpha = (float) (exact - pos);
+            const double fadeOutPos = crossfade - (loopEndS - exact);
+            const auto fadeInGain = (float) juce::jlimit (0.0, 1.0, fadeOutPos / crossfade);
+            const auto fadeOutGain = 1.0f - fadeInGain;
+            const double incoming = std::max (0.0, loopStartS - crossfade + fadeOutPos);
+            const int inPos = std::min ((int) incoming, lastReadable);
+            const auto inAlpha = (float) (incoming - inPos);
+
+            auto left = interpolate (in0, pos, alpha) * fadeOutGain + interpolate (in0, inPos, inAlpha) * fadeInGain;
+            auto right = stereoIn ? interpolate (in1, pos, alpha) * fadeOutGain + interpolate (in1, inPos, inAlpha) * fadeInGain
+                                  : left;
+
+            const auto env = (float) adsr.process();
+            const auto sampleGain = velocityGain * env * g;
+            left *= sampleGain * leftPan;
+            right *= sampleGain * rightPan;
+
+            if (stereoOut)
+            {
+                out0[first + k] += left;
+                out1[first + k] += right;
+            }
+            else
+            {
+                out0[first + k] += (left + right) * 0.5f;
+            }
+
+            sourceSamplePosition += increment;
+
+            if (! adsr.isActive())
+                return k + 1;
+        }
+
+        return count;
+    };
+
     int i = 0;
 
     while (i < numSamples)
@@ -536,6 +527,27 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
             else
             {
                 const double crossfadeStart = loopEndS - std::max (0, crossfade);
+
+                if (crossfade > 0 && pos >= crossfadeStart && increment > 0.0)
+                {
+                    // Inside the loop's crossfade, up to the sample before the turn.
+                    const auto count = (int) std::min ((double) (numSamples - i),
+                                                       std::floor ((std::min (bound, loopEndS) - exact) / increment) - 1.0);
+
+                    if (count > 0)
+                    {
+                        i += renderCrossfadeRun (count, i);
+
+                        if (! adsr.isActive())
+                        {
+                            ended = true;
+                            return i;
+                        }
+
+                        continue;
+                    }
+                }
+
                 steady = steady && exact < crossfadeStart;
                 bound = std::min (bound, crossfadeStart);
             }
@@ -547,12 +559,38 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
                 if (count > 0)
                 {
                     const auto common = velocityGain * gain.getCurrentValue();
-                    const auto constantEnvelope = adsr.getState() == kvo::ADSR::env_sustain;
-                    const auto run = chooseSteadyRun (stereoIn, stereoOut, constantEnvelope);
-                    const int done = run (in0, in1, out0 + i, stereoOut ? out1 + i : nullptr, count, playStart,
-                                          sourceSamplePosition, increment, common * lpan.getCurrentValue(),
-                                          common * rpan.getCurrentValue(), adsr);
-                    i += done;
+                    const auto leftGain = common * lpan.getCurrentValue(), rightGain = common * rpan.getCurrentValue();
+                    const auto run = chooseRun (stereoIn, stereoOut);
+                    auto* left = out0 + i;
+                    auto* right = stereoOut ? out1 + i : nullptr;
+
+                    if (adsr.getState() == kvo::ADSR::env_sustain)
+                    {
+                        run (in0, in1, left, right, count, playStart, sourceSamplePosition, increment, nullptr,
+                             (float) adsr.getOutput(), leftGain, rightGain);
+                        i += count;
+                    }
+                    else
+                    {
+                        // The envelope moves: its levels first (it may end within the run),
+                        // then the samples they scale.
+                        constexpr int chunkSize = 64;
+                        float levels[chunkSize];
+
+                        for (int done = 0; done < count && adsr.isActive();)
+                        {
+                            const auto chunk = std::min (chunkSize, count - done);
+                            int filled = 0;
+
+                            while (filled < chunk && adsr.isActive())
+                                levels[filled++] = (float) adsr.process();
+
+                            run (in0, in1, left + done, right != nullptr ? right + done : nullptr, filled, playStart,
+                                 sourceSamplePosition, increment, levels, 0.0f, leftGain, rightGain);
+                            done += filled;
+                            i += filled;
+                        }
+                    }
 
                     if (! adsr.isActive())
                     {

@@ -137,6 +137,42 @@ TEST (ConvolutionReverb, TailLengthMatchesEachResponse)
     }
 }
 
+TEST (ConvolutionReverb, PlaysEachResponseAsTheFrameworkConvolutionDoes)
+{
+    // The framework's own partitioned convolution, given the same decoded response with the
+    // same options (stereo, trimmed, normalised), is the reference for what the reverb plays.
+    constexpr double sampleRate = 48000.0;
+
+    for (const auto& c : responses)
+    {
+        SCOPED_TRACE (c.name);
+        LoadedReverb loaded (c.ir, sampleRate);
+        ASSERT_TRUE (loaded.loaded);
+
+        juce::dsp::Convolution framework (juce::dsp::Convolution::NonUniform { 256 });
+        framework.prepare (stereoSpec (sampleRate, blockSize));
+        const auto before = framework.getCurrentIRSize();
+        juce::AudioBuffer<float> decoded (loaded.reverb.getDecodedResponse (c.ir));
+        framework.loadImpulseResponse (std::move (decoded), 44100.0, juce::dsp::Convolution::Stereo::yes,
+                                       juce::dsp::Convolution::Trim::yes, juce::dsp::Convolution::Normalise::yes);
+        ASSERT_TRUE (waitForNewResponse (framework, [&] { return framework.getCurrentIRSize(); }, before, blockSize));
+        framework.reset();
+
+        ASSERT_EQ (loaded.reverb.getCurrentIRSize(), framework.getCurrentIRSize());
+
+        // Noise, then silence until the whole response has rung out.
+        const auto length = (size_t) (8192 + framework.getCurrentIRSize() + blockSize);
+        auto input = makeNoise (8192, 0.5f, 21);
+        input.resize (length, 0.0f);
+        Signal left (input), right (input), expectedLeft (input), expectedRight (input);
+        runStereo (loaded.reverb, left, right, blockSize);
+        runStereo (framework, expectedLeft, expectedRight, blockSize);
+
+        EXPECT_GT (snrDb (std::vector<double> (expectedLeft.begin(), expectedLeft.end()), left), 90.0);
+        EXPECT_GT (snrDb (std::vector<double> (expectedRight.begin(), expectedRight.end()), right), 90.0);
+    }
+}
+
 TEST (ConvolutionReverb, MixFollowsTheLinearRule)
 {
     LoadedReverb loaded (room, 48000.0);

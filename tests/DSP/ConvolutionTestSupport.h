@@ -8,12 +8,97 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <thread>
 #include <vector>
 
-/** Waiting for the convolution engine's background loader, and measuring reverb tails. */
+/** Waiting for the convolution engine's background loader, measuring reverb tails, and a
+    reference convolution in double precision. */
 namespace Velmora::Testing
 {
+    /** In-place radix-2 complex FFT (size a power of two); `inverse` scales by 1 / size. */
+    inline void referenceFft (std::vector<std::complex<double>>& a, bool inverse)
+    {
+        const auto n = a.size();
+
+        for (size_t i = 1, j = 0; i < n; ++i)
+        {
+            auto bit = n >> 1;
+
+            for (; (j & bit) != 0; bit >>= 1)
+                j ^= bit;
+
+            j ^= bit;
+
+            if (i < j)
+                std::swap (a[i], a[j]);
+        }
+
+        for (size_t length = 2; length <= n; length <<= 1)
+        {
+            const auto angle = 2.0 * juce::MathConstants<double>::pi / (double) length * (inverse ? 1.0 : -1.0);
+
+            for (size_t start = 0; start < n; start += length)
+                for (size_t k = 0; k < length / 2; ++k)
+                {
+                    const auto w = std::polar (1.0, angle * (double) k);
+                    const auto u = a[start + k], v = a[start + k + length / 2] * w;
+                    a[start + k] = u + v;
+                    a[start + k + length / 2] = u - v;
+                }
+        }
+
+        if (inverse)
+            for (auto& x : a)
+                x /= (double) n;
+    }
+
+    /** The first `length` samples of the linear convolution of x and h, in double precision
+        by one transform over both whole signals. */
+    inline std::vector<double> referenceConvolution (const Signal& x, const float* h, int hLength, size_t length)
+    {
+        size_t n = 1;
+
+        while (n < x.size() + (size_t) hLength)
+            n <<= 1;
+
+        std::vector<std::complex<double>> a (n), b (n);
+
+        for (size_t i = 0; i < x.size(); ++i)
+            a[i] = x[i];
+
+        for (int i = 0; i < hLength; ++i)
+            b[(size_t) i] = h[i];
+
+        referenceFft (a, false);
+        referenceFft (b, false);
+
+        for (size_t i = 0; i < n; ++i)
+            a[i] *= b[i];
+
+        referenceFft (a, true);
+        std::vector<double> y (length);
+
+        for (size_t i = 0; i < length && i < n; ++i)
+            y[i] = a[i].real();
+
+        return y;
+    }
+
+    /** Signal-to-noise ratio in dB of `y` against the reference. */
+    inline double snrDb (const std::vector<double>& reference, const Signal& y)
+    {
+        double signal = 0.0, noise = 0.0;
+
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            signal += reference[i] * reference[i];
+            noise += (y[i] - reference[i]) * (y[i] - reference[i]);
+        }
+
+        return 10.0 * std::log10 (signal / std::max (noise, 1.0e-300));
+    }
+
     /** Processes silent blocks through `unit` until `irSize()` differs from `previousSize` (the
         engine swapped a new response in), then one more block so its cross-fade has started.
         The loader runs on its own thread, so this polls with short sleeps, for at most 20 s. */
