@@ -12,6 +12,80 @@ namespace SafeXml
 {
 namespace
 {
+/** The framework's own reader and writer accept element names that begin with a digit, "-" or
+    ".", which XML does not; files the program saved hold such names (images named after
+    their files). They are carried through expat under this prefix and given back their own
+    name when the element is built. */
+constexpr const char* leadMarker = "__velmoraLead__";
+constexpr size_t leadMarkerLength = 15;
+
+bool needsLeadMarker (char c) noexcept { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+/** The text with the prefix before every element name that needs it; empty when none does.
+    Comments, CDATA sections and processing instructions are passed over; '<' cannot appear
+    anywhere else but in markup. */
+std::string markLeadingNames (const char* data, size_t size)
+{
+    std::string marked;
+    size_t copied = 0;
+
+    const auto skipTo = [&] (size_t from, const char* end) -> size_t
+    {
+        const auto endLength = std::strlen (end);
+
+        for (size_t i = from; i + endLength <= size; ++i)
+            if (std::memcmp (data + i, end, endLength) == 0)
+                return i + endLength;
+
+        return size;
+    };
+
+    for (size_t i = 0; i + 1 < size; ++i)
+    {
+        if (data[i] != '<')
+            continue;
+
+        if (data[i + 1] == '!')
+        {
+            if (size - i >= 4 && std::memcmp (data + i, "<!--", 4) == 0)
+                i = skipTo (i + 4, "-->") - 1;
+            else if (size - i >= 9 && std::memcmp (data + i, "<![CDATA[", 9) == 0)
+                i = skipTo (i + 9, "]]>") - 1;
+
+            continue;
+        }
+
+        if (data[i + 1] == '?')
+        {
+            i = skipTo (i + 2, "?>") - 1;
+            continue;
+        }
+
+        const auto nameStart = data[i + 1] == '/' ? i + 2 : i + 1;
+
+        if (nameStart < size && needsLeadMarker (data[nameStart]))
+        {
+            marked.append (data + copied, nameStart - copied);
+            marked.append (leadMarker, leadMarkerLength);
+            copied = nameStart;
+        }
+    }
+
+    if (copied == 0)
+        return {};
+
+    marked.append (data + copied, size - copied);
+    return marked;
+}
+
+juce::String elementName (const XML_Char* name)
+{
+    if (std::strncmp (name, leadMarker, leadMarkerLength) == 0)
+        name += leadMarkerLength;
+
+    return juce::String::fromUTF8 (name);
+}
+
 /** One open element while the document is read: its children wait here and are attached in
     one pass when it closes (the framework's list appends walk the whole list each time). */
 struct Frame
@@ -127,7 +201,7 @@ private:
         if ((int) self.stack.size() >= maxDepth)
             return self.refuse ("elements are nested deeper than " + juce::String (maxDepth) + " levels");
 
-        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        auto element = std::make_unique<juce::XmlElement> (elementName (name));
         int count = 0;
 
         for (auto** a = attributes; a[0] != nullptr; a += 2)
@@ -222,6 +296,9 @@ Parsed parse (const void* data, size_t sizeInBytes)
 
     if (sizeInBytes == 0)
         return { nullptr, "the document is empty" };
+
+    if (const auto marked = markLeadingNames (bytes, sizeInBytes); ! marked.empty())
+        return Builder().run (marked.data(), marked.size());
 
     return Builder().run (bytes, sizeInBytes);
 }

@@ -18,6 +18,9 @@
     Nothing it does is recursive over the document, and its work grows linearly with the
     input, so no document can make it hang or exhaust the stack.
 
+    Element names that begin with a digit, "-" or "." are read as the framework's own reader
+    reads them (files the program saved hold such names), although XML forbids them.
+
     Text content follows the framework's own reader: text and CDATA become text elements,
     runs of whitespace alone are left out. Any thread; no shared state.
 */

@@ -861,7 +861,10 @@ void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (! saved.hasType (stateType))
     {
-        writeStepLog ("State refused: " + (parsed.failed() ? parsed.error : juce::String ("not a saved state of this plug-in")));
+        if (parsed.failed())
+            writeStepLog ("State unreadable: " + parsed.error);
+
+        writeStepLog ("State refused: not a saved state of this plug-in");
         return;
     }
 

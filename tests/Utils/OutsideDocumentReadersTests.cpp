@@ -79,6 +79,8 @@ namespace
             { "100,000 siblings", open + "<INSTRUMENT/>" + repeat ("<s/>", 100000) + close, Expect::read },
             { "20,000 attributes", open + "<INSTRUMENT/><s " + [] { std::string a; for (int i = 0; i < 20000; ++i) a += "a" + std::to_string (i) + "=\"1\" "; return a; }() + "/>" + close,
               Expect::refused, "attributes" },
+            { "names the framework writes: a leading digit, dash or dot", open + "<INSTRUMENT/><IMAGES><01_knob data=\"x\"/><-a></-a><.b/></IMAGES>"
+                                                                           "<!-- <9 --><![CDATA[<7]]>" + close, Expect::read },
             { "empty", "", Expect::refused },
         };
     }
