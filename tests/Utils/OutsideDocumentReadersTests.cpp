@@ -6,6 +6,7 @@
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
+#include "Parameters/TreeValues.h"
 #include "Utils/SafeJson.h"
 #include "Utils/SafeXml.h"
 #include "Utils/Utf8.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 
@@ -286,4 +289,26 @@ TEST (OutsideDocumentReaders, Utf8CheckFindsTheFirstBadByte)
 
     for (const auto& c : cases)
         EXPECT_EQ (Velmora::Utf8::findInvalid (c.bytes, c.size), c.bad) << juce::String::toHexString (c.bytes, (int) c.size);
+}
+
+TEST (OutsideDocumentReaders, NumbersInTextNeverOverflowTheConversion)
+{
+    // A tree read from a file holds its numbers as text; the framework's own conversion
+    // overflows an int on long exponents and digit runs.
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        { "333333E33333333333333333333333", -1.0 },   // past a double: the fallback
+        { "1e-33333333333333333333", 0.0 },
+        { "99999999999999999999999999999999", 1.0e32 },
+        { "  +12.5abc", 12.5 },
+        { "-1e3", -1000.0 },
+        { "abc", 0.0 },
+        { "", 0.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (TreeValues::toDouble (juce::var (c.text), -1.0), c.expected, std::abs (c.expected) * 1.0e-12) << c.text;
+
+    EXPECT_EQ (TreeValues::toInt (juce::var ("99999999999999999999999")), std::numeric_limits<int>::max());
+    EXPECT_EQ (TreeValues::toInt (juce::var ("-4.9")), -4);
 }
