@@ -16,7 +16,7 @@ PACKAGES=(
     juce-modules-source cmake g++ ninja-build pkg-config libgtest-dev
     xvfb xauth ccache libgl1-mesa-dri clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted unzip flac
-    libcurl4-gnutls-dev python3 libfftw3-dev
+    libcurl4-gnutls-dev python3 libfftw3-dev libexpat1-dev nlohmann-json3-dev
     libzita-convolver-dev  # benchmarks only: the reference convolution engine
 )
 
@@ -37,7 +37,8 @@ install_missing() {
 build() {
     # ccache: juce_core uses __DATE__/__TIME__; base dir and no-hash-dir give hits across clones.
     export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DVELMORA_WERROR=ON
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DVELMORA_WERROR=ON \
+          -DVELMORA_SANITIZE="${VELMORA_SANITIZE:-}"
     cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 

@@ -3,6 +3,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/SafeXml.h"
 
 #include <algorithm>
 
@@ -40,12 +41,7 @@ bool Expansion::loadFromFolder (const juce::File& folder)
     if (! metadataFile.existsAsFile())
         return false;
 
-    const auto xml = juce::parseXML (metadataFile);
-
-    if (xml == nullptr)
-        return false;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = SafeXml::readTree (metadataFile);
 
     if (! tree.isValid())
         return false;
@@ -88,8 +84,8 @@ std::vector<juce::ValueTree> Expansion::loadAllPresets() const
     std::vector<juce::ValueTree> presets;
 
     for (const auto& file : getPresetFiles())
-        if (const auto xml = juce::parseXML (file))
-            presets.push_back (juce::ValueTree::fromXml (*xml));
+        if (auto tree = SafeXml::readTree (file); tree.isValid())
+            presets.push_back (std::move (tree));
 
     return presets;
 }

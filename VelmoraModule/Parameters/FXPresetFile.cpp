@@ -2,6 +2,7 @@
 #include "Parameters/FXPresetFile.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/SafeXml.h"
 
 namespace FXPresetFile
 {
@@ -49,13 +50,23 @@ juce::ValueTree read (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    const auto element = juce::parseXML (file);
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    return parse (bytes.getData(), bytes.getSize());
+}
+
+juce::ValueTree parse (const void* data, size_t sizeInBytes)
+{
+    const auto element = SafeXml::parse (data, sizeInBytes).element;
 
     // The framework's tag test ignores case; the file format does not.
     if (element == nullptr || element->getTagName() != rootTag)
         return {};
 
-    return juce::ValueTree::fromXml (*element);
+    return SafeXml::toValueTree (*element);
 }
 
 int apply (const juce::ValueTree& fxPreset, juce::ValueTree& presetState, juce::UndoManager* undoManager)

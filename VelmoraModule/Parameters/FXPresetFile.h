@@ -38,6 +38,9 @@ namespace FXPresetFile
         tree when the file is missing, unreadable, not XML or has another root element. */
     juce::ValueTree read (const juce::File& file);
 
+    /** The same for the bytes of such a file. */
+    juce::ValueTree parse (const void* data, size_t sizeInBytes);
+
     /** Sets each of the 46 properties that `fxPreset` holds on the PRESET tree, in file order,
         through `undoManager` (may be null); properties absent from `fxPreset` keep their
         values. Returns how many were set. */

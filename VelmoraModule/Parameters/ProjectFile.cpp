@@ -2,6 +2,7 @@
 #include "Parameters/ProjectFile.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/SafeXml.h"
 
 #include <sys/stat.h>
 
@@ -32,13 +33,13 @@ juce::ValueTree toTree (const juce::XmlElement& element)
     return tree;
 }
 
-LoadResult fromDocument (juce::XmlDocument& document, const juce::String& sourceName)
+LoadResult fromDocument (const SafeXml::Parsed& document, const juce::String& sourceName)
 {
-    const auto xml = document.getDocumentElement();
+    const auto& xml = document.element;
 
     if (xml == nullptr)
     {
-        const auto why = document.getLastParseError();
+        const auto& why = document.error;
         return failure ("The project " + sourceName + " is not readable XML"
                         + (why.isNotEmpty() ? ": " + why : juce::String()) + ".");
     }
@@ -128,10 +129,19 @@ LoadResult load (const juce::File& file)
     if (file.getSize() == 0)
         return failure ("The project " + name + " is empty.");
 
-    // Parsed from text, not from the file: a document opened on a file may pull in other
-    // files that its DOCTYPE names, and a project has no business reading those.
-    juce::XmlDocument document (file.loadFileAsString());
-    return fromDocument (document, name);
+    // A project never makes the reader open other files (a DOCTYPE may name some), and
+    // bytes that are not UTF-8 or nest too deep are refused before any tree is built.
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return failure ("The project " + name + " could not be read.");
+
+    return parse (bytes.getData(), bytes.getSize(), name);
+}
+
+LoadResult parse (const void* data, size_t sizeInBytes, const juce::String& sourceName)
+{
+    return fromDocument (SafeXml::parse (data, sizeInBytes), sourceName);
 }
 
 LoadResult parse (const juce::String& xmlText, const juce::String& sourceName)
@@ -139,7 +149,6 @@ LoadResult parse (const juce::String& xmlText, const juce::String& sourceName)
     if (xmlText.trim().isEmpty())
         return failure ("The project " + sourceName + " is empty.");
 
-    juce::XmlDocument document (xmlText);
-    return fromDocument (document, sourceName);
+    return fromDocument (SafeXml::parse (xmlText), sourceName);
 }
 }

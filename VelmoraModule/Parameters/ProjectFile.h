@@ -38,4 +38,7 @@ namespace ProjectFile
 
     /** Reads a project from XML text; `sourceName` names the source in error messages. */
     LoadResult parse (const juce::String& xmlText, const juce::String& sourceName = "project");
+
+    /** Reads a project from the bytes of a project file, as `load` does. */
+    LoadResult parse (const void* data, size_t sizeInBytes, const juce::String& sourceName);
 }

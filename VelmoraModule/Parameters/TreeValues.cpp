@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/TreeValues.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -26,12 +28,43 @@ int toInt (const juce::var& value, int fallback)
                                            std::trunc (number)));
 }
 
+namespace
+{
+    /** The number at the start of the text, as the framework's conversion reads it (leading
+        space and a "+" allowed, 0 for text that is no number), without its conversion's
+        integer overflow on long digit runs. Infinite when the number does not fit a double. */
+    double parseNumber (const juce::String& text)
+    {
+        const auto* start = text.toRawUTF8();
+        const auto* end = start + text.getNumBytesAsUTF8();
+
+        while (start < end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) *start))
+            ++start;
+
+        if (start < end && *start == '+')
+            ++start;
+
+        double number = 0.0;
+        const auto [next, error] = std::from_chars (start, end, number, std::chars_format::general);
+
+        // Too small for a double reads as 0, too large as infinite.
+        if (error == std::errc::result_out_of_range)
+        {
+            const auto* exponent = std::find_if (start, end, [] (char c) { return c == 'e' || c == 'E'; });
+            const bool tiny = exponent + 1 < end && exponent[1] == '-';
+            return tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        }
+
+        return next == start ? 0.0 : number;
+    }
+}
+
 double toDouble (const juce::var& value, double fallback)
 {
     if (value.isVoid() || value.isUndefined())
         return fallback;
 
-    const auto number = static_cast<double> (value);
+    const auto number = value.isString() ? parseNumber (value.toString()) : static_cast<double> (value);
     return std::isfinite (number) ? number : fallback;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/SafeXml.h"
 
 #include <algorithm>
 
@@ -106,13 +107,10 @@ void VelmoraAppParameters::readSettingsFile()
         return;
     }
 
-    if (const auto xml = juce::parseXML (file))
+    if (auto tree = SafeXml::readTree (file); tree.hasType (IDs::VELMORA_APP_STATE))
     {
-        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (IDs::VELMORA_APP_STATE))
-        {
-            state = tree;
-            return;
-        }
+        state = tree;
+        return;
     }
 
     // Unreadable: keep it for whoever wants to look at it, and start from the defaults.

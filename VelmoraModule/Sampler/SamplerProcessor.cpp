@@ -103,7 +103,13 @@ void SamplerProcessor::prepareSampler (double sampleRate, int samplesPerBlock, i
     chainUpdater.prepare (sampleRate);
 
     forceUpdateParameters = true;
-    publishSoundSettings();
+
+    // The sounds' settings are derived on the message thread only; a host prepares us on its
+    // own thread, and then the timer publishes them.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        publishSoundSettings();
+    else
+        soundSettingsRetryPending.store (true);
 }
 
 //==============================================================================
@@ -509,7 +515,7 @@ void SamplerProcessor::timerCallback()
     samplerSynth.writeQueuedTraceLines();
     freeRetiredSounds();
 
-    if (soundSettingsRetryPending)
+    if (soundSettingsRetryPending.exchange (false))
         publishSoundSettings();
 
     if (currentlyProcessing.load())

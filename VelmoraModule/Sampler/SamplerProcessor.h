@@ -26,7 +26,7 @@
     call `prepareSampler` before audio starts and `processBlock` for every block.
 
     Threads
-    - Message thread: construction, `prepareSampler` (while no block runs), `loadPreset`,
+    - Message thread: construction, `prepareSampler` (while no block runs; a plug-in host may call it on its own thread), `loadPreset`,
       `loadFXPreset`, `reloadSamples`, `loadFile`, every listener call and the 100 ms timer.
       This is the only side that reads the wrappers' trees or walks their layer and sample
       lists: it derives each sound's settings there and hands them over (`VelmoraSound::
@@ -197,7 +197,7 @@ private:
 
     // Message side.
     juce::ReferenceCountedArray<juce::SynthesiserSound> retiredSounds;
-    bool soundSettingsRetryPending = false;
+    std::atomic<bool> soundSettingsRetryPending { false }; ///< set by any thread, taken by the timer
     int soundUpdateDepth = 0; ///< inside a reload or a settings update (they may write the tree)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerProcessor)

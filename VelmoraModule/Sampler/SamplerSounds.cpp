@@ -214,7 +214,9 @@ void SamplerProcessor::publishSoundSettings()
                     sound->publishSettings (makeSettings (*layer, *sample));
     }
 
-    soundSettingsRetryPending = retry;
+    if (retry)
+        soundSettingsRetryPending.store (true);
+
     updateSampleParameters = true;
 }
 

@@ -10,10 +10,13 @@ namespace
     constexpr int maxBuildFolders = 6;
     constexpr double staleHours = 1.0;
 
-    const TemplateKind instrument { "Velmora.vst3", "plugin/VelmoraInstrument_artefacts/Release/VST3",
+    const TemplateKind instrument { "Velmora.vst3", "plugin/VelmoraInstrument_artefacts/<config>/VST3",
                                     "Instrument Plugin (VelmoraInstrument)" };
-    const TemplateKind effect { "VelmoraFX.vst3", "plugin/VelmoraEffect_artefacts/Release/VST3",
+    const TemplateKind effect { "VelmoraFX.vst3", "plugin/VelmoraEffect_artefacts/<config>/VST3",
                                 "FX Plugin (VelmoraEffect)" };
+
+    // The build types a build folder may hold templates of; the newest bundle wins.
+    const char* const buildTypes[] { "Release", "RelWithDebInfo", "Debug", "MinSizeRel" };
 
     juce::Array<juce::File> installedPlaces (const TemplateKind& kind, const juce::File& programFile)
     {
@@ -78,12 +81,27 @@ juce::File find (int pluginType, const juce::File& programFile, const std::funct
     for (int i = 0; i < maxBuildFolders && folder.getParentDirectory().exists(); ++i)
     {
         log ("Searching for artifacts in: " + folder.getFullPathName());
-        const auto candidate = folder.getChildFile (kind.buildOutputPath);
-        log ("Checking candidate: " + candidate.getFullPathName());
+        juce::File found;
+        bool anyCandidate = false;
 
-        if (candidate.isDirectory())
+        for (const auto* buildType : buildTypes)
         {
-            if (const auto found = newestBundleIn (candidate); found != juce::File())
+            const auto candidate = folder.getChildFile (juce::String (kind.buildOutputPath).replace ("<config>", buildType));
+
+            if (! candidate.isDirectory())
+                continue;
+
+            log ("Checking candidate: " + candidate.getFullPathName());
+            anyCandidate = true;
+
+            if (const auto bundle = newestBundleIn (candidate);
+                bundle != juce::File() && (found == juce::File() || bundle.getLastModificationTime() > found.getLastModificationTime()))
+                found = bundle;
+        }
+
+        if (anyCandidate)
+        {
+            if (found != juce::File())
             {
                 const auto modified = found.getLastModificationTime();
                 log ("Found built VST3 at: " + found.getFullPathName());

@@ -10,7 +10,8 @@
     Installed templates win: the folder "Templates" beside the program, the install prefix's
     Velmora/Templates, the per-user VST3 folder and the system VST3 folders. Only when none of
     them holds the bundle are this build's own outputs searched, in the program's folder and
-    up to five of its parents (the newest bundle of the build-output folder wins).
+    up to five of its parents (the newest bundle of the build-output folders of every build
+    type, Release, RelWithDebInfo, Debug or MinSizeRel, wins).
 
     Any thread; reads the file system only.
 */
@@ -19,7 +20,7 @@ namespace BundleTemplateLocator
     struct TemplateKind
     {
         const char* bundleName;       ///< "Velmora.vst3" or "VelmoraFX.vst3"
-        const char* buildOutputPath;  ///< relative to a build folder
+        const char* buildOutputPath;  ///< relative to a build folder; "<config>" stands for each build type
         const char* label;            ///< for the not-found message
     };
 

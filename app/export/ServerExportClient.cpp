@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ServerExportClient.h"
 
+#include "Utils/SafeJson.h"
+#include "Utils/Utf8.h"
+
 namespace
 {
     const juce::String generatePath ("/api/v1/file/generate");
@@ -16,73 +19,85 @@ namespace
         return parsed.getDynamicObject();
     }
 
-    ServerExportClient::GenerateResult interpretGenerate (bool answered, int statusCode, const juce::String& text,
-                                                          const juce::String& operatingSystem)
+}
+
+ServerExportClient::GenerateResult ServerExportClient::interpretGenerate (bool answered, int statusCode, const juce::String& text,
+                                                                          const juce::String& operatingSystem)
+{
+    using Result = ServerExportClient::GenerateResult;
+
+    if (! answered)
+        return { false, "Failed to establish connection to the server during plugin generation, HTTP code: "
+                            + juce::String (statusCode) };
+
+    juce::var parsed;
+    SafeJson::parse (text, parsed);
+    auto* object = objectOf (parsed);
+
+    if (object == nullptr || ! object->hasProperty ("status"))
+        return {};
+
+    const auto status = object->getProperty ("status").toString();
+
+    if (status == "update")
+        return { false, "Velmora version is too old" };
+
+    if (operatingSystem == "windows")
     {
-        using Result = ServerExportClient::GenerateResult;
+        if (status == "done")         return { true, "Successfully published for Windows" };
+        if (status == "in progress")  return { false, "Already exported with this product name" };
 
-        if (! answered)
-            return { false, "Failed to establish connection to the server during plugin generation, HTTP code: "
-                                + juce::String (statusCode) };
-
-        const auto parsed = juce::JSON::parse (text);
-        auto* object = objectOf (parsed);
-
-        if (object == nullptr || ! object->hasProperty ("status"))
-            return {};
-
-        const auto status = object->getProperty ("status").toString();
-
-        if (status == "update")
-            return { false, "Velmora version is too old" };
-
-        if (operatingSystem == "windows")
-        {
-            if (status == "done")         return { true, "Successfully published for Windows" };
-            if (status == "in progress")  return { false, "Already exported with this product name" };
-
-            if (status == "error")
-                return object->hasProperty ("message")
-                           ? Result { false, "Server side error: " + ServerExportClient::clipAnswer (object->getProperty ("message").toString()) }
-                           : Result { false, "Malformed response: " + ServerExportClient::clipAnswer (text) };
-        }
-        else
-        {
-            if (status == "received")     return { true, "Mac export initiated" };
-            if (status == "rejected")     return { false, "Velmora formally screwed up the request, should not happen" };
-            if (status == "in progress")  return { false, "This user has an ongoing export already" };
-            if (status == "error")        return { false, "Server side error" };
-        }
-
-        return { false, "Unknown response, should not happen: " + ServerExportClient::clipAnswer (text) };
+        if (status == "error")
+            return object->hasProperty ("message")
+                       ? Result { false, "Server side error: " + ServerExportClient::clipAnswer (object->getProperty ("message").toString()) }
+                       : Result { false, "Malformed response: " + ServerExportClient::clipAnswer (text) };
+    }
+    else
+    {
+        if (status == "received")     return { true, "Mac export initiated" };
+        if (status == "rejected")     return { false, "Velmora formally screwed up the request, should not happen" };
+        if (status == "in progress")  return { false, "This user has an ongoing export already" };
+        if (status == "error")        return { false, "Server side error" };
     }
 
-    ServerExportClient::StatusResult interpretStatus (bool answered, int statusCode, const juce::String& text)
-    {
-        using Status = ServerExportClient::StatusResult;
+    return { false, "Unknown response, should not happen: " + ServerExportClient::clipAnswer (text) };
+}
 
-        if (! answered)
-            return { Status::failed, "Failed to establish connection to the server during status checking, HTTP code: "
-                                         + juce::String (statusCode) };
+ServerExportClient::StatusResult ServerExportClient::interpretStatus (bool answered, int statusCode, const juce::String& text)
+{
+    using Status = ServerExportClient::StatusResult;
 
-        const auto parsed = juce::JSON::parse (text);
-        auto* object = objectOf (parsed);
+    if (! answered)
+        return { Status::failed, "Failed to establish connection to the server during status checking, HTTP code: "
+                                     + juce::String (statusCode) };
 
-        if (object == nullptr || ! object->hasProperty ("status"))
-            return { Status::failed, {} };
+    juce::var parsed;
+    SafeJson::parse (text, parsed);
+    auto* object = objectOf (parsed);
 
-        const auto status = object->getProperty ("status").toString();
+    if (object == nullptr || ! object->hasProperty ("status"))
+        return { Status::failed, {} };
 
-        if (status == "ready")        return { Status::ready, "Plugin ready to download" };
-        if (status == "in progress")  return { Status::inProgress, "Export is in progress" };
-        if (status == "missing")      return { Status::failed, "Request not found on server" };
-        if (status == "expired")      return { Status::failed, "Download link too old" };
+    const auto status = object->getProperty ("status").toString();
 
-        if (status == "error" && object->hasProperty ("message"))
-            return { Status::failed, "Error during processing: " + ServerExportClient::clipAnswer (object->getProperty ("message").toString()) };
+    if (status == "ready")        return { Status::ready, "Plugin ready to download" };
+    if (status == "in progress")  return { Status::inProgress, "Export is in progress" };
+    if (status == "missing")      return { Status::failed, "Request not found on server" };
+    if (status == "expired")      return { Status::failed, "Download link too old" };
 
-        return { Status::failed, "Unknown error" };
-    }
+    if (status == "error" && object->hasProperty ("message"))
+        return { Status::failed, "Error during processing: " + ServerExportClient::clipAnswer (object->getProperty ("message").toString()) };
+
+    return { Status::failed, "Unknown error" };
+}
+
+juce::String ServerExportClient::answerText (const void* data, size_t sizeInBytes)
+{
+    // The framework's text conversion reads past the end of a sequence cut short.
+    if (data == nullptr || ! Velmora::Utf8::isValid (static_cast<const char*> (data), sizeInBytes))
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data), (int) sizeInBytes);
 }
 
 //==============================================================================
@@ -269,10 +284,10 @@ ServerExportClient::Answer ServerExportClient::post (const juce::String& path, c
 
         if (connected && ! stream->isError() && answer.statusCode > 0)
         {
-            juce::MemoryOutputStream text;
-            text.writeFromInputStream (*stream, maximumAnswerBytes);
+            juce::MemoryOutputStream bytes;
+            bytes.writeFromInputStream (*stream, maximumAnswerBytes);
             answer.answered = true;
-            answer.text = text.toString();
+            answer.text = answerText (bytes.getData(), bytes.getDataSize());
         }
 
         const juce::ScopedLock lock (requestLock);

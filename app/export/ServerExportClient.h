@@ -107,6 +107,17 @@ public:
     /** A server answer as it may go into a message: at most 200 characters, one line. */
     static juce::String clipAnswer (const juce::String& answer);
 
+    /** The text of an answer's bytes; empty when they are not valid UTF-8. */
+    static juce::String answerText (const void* data, size_t sizeInBytes);
+
+    /** What a generate answer means: `answered` is false when the request got no answer, with
+        the HTTP status code (or 0); `text` is the answer's JSON. */
+    static GenerateResult interpretGenerate (bool answered, int statusCode, const juce::String& text,
+                                             const juce::String& operatingSystem);
+
+    /** What a status answer means, as `interpretGenerate`. */
+    static StatusResult interpretStatus (bool answered, int statusCode, const juce::String& text);
+
     int getState() const noexcept           { return state.load(); }
     bool isSuccessful() const noexcept      { return success.load(); }
     double getProgress() const noexcept     { return progress.load(); }

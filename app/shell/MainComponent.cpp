@@ -28,6 +28,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/SafeXml.h"
 
 #include "VelmoraBinaryData.h"
 
@@ -293,7 +294,7 @@ void MainComponent::openAudioDevice()
     if (services.prepareDeviceManager)
         services.prepareDeviceManager (deviceManager);
 
-    const auto settingsXml = juce::parseXML (FileUtil::getAudioSettingsFile());
+    const auto settingsXml = SafeXml::parseFile (FileUtil::getAudioSettingsFile()).element;
     // A saved device that cannot be opened falls back to the default one; errors are not shown.
     deviceManager.initialise (2, 2, settingsXml.get(), true, {}, nullptr);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/ArchiveExtractor.h"
 
+#include "Worker/ArchiveEntryNames.h"
 #include "Worker/FileWriting.h"
 
 namespace Velmora::Installer
@@ -55,6 +56,12 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
                                              juce::Array<juce::File>* written)
 {
     const auto* entry = archive.getEntry (index);
+
+    // The name is checked as bytes before any path is built from it.
+    if (auto checked = ArchiveEntryNames::checkName (entry->filename.toRawUTF8(), entry->filename.getNumBytesAsUTF8());
+        checked.failed())
+        return checked;
+
     const auto name = entry->filename.replaceCharacter ('\\', '/');
 
     if (name.isEmpty())
@@ -79,8 +86,18 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
     if (in == nullptr)
         return juce::Result::fail ("Archive entry " + entry->filename + " cannot be read");
 
-    if (auto result = FileWriting::replaceWithStream (target, *in, isExecutableEntry (*entry)); result.failed())
+    // No more is written than the entry declares, and an entry that holds more is refused.
+    juce::SubregionStream declared (in.get(), 0, entry->uncompressedSize, false);
+
+    if (auto result = FileWriting::replaceWithStream (target, declared, isExecutableEntry (*entry)); result.failed())
         return result;
+
+    if (char extra = 0; in->read (&extra, 1) > 0)
+    {
+        target.deleteFile();
+        return juce::Result::fail ("Archive entry " + entry->filename + " holds more than the "
+                                   + juce::String (entry->uncompressedSize) + " bytes it declares");
+    }
 
     if (written != nullptr)
         written->add (target);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstallManifest.h"
 
+#include "Utils/SafeJson.h"
+
 namespace Velmora::Installer::ManifestFile
 {
 namespace
@@ -49,7 +51,22 @@ std::optional<InstallManifest> read (const juce::File& file, const juce::Array<j
     if (! file.existsAsFile())
         return std::nullopt;
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    return parse (bytes.getData(), bytes.getSize(), defaultShortcuts);
+}
+
+std::optional<InstallManifest> parse (const void* data, size_t sizeInBytes, const juce::Array<juce::File>& defaultShortcuts)
+{
+    // Read by the checked reader: the file lies in a folder others may write to.
+    juce::var parsed;
+
+    if (SafeJson::parse (data, sizeInBytes, parsed).failed())
+        return std::nullopt;
+
     auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

@@ -38,5 +38,9 @@ namespace Velmora::Installer
             members give empty paths (and relative paths count as missing); a missing, non-array
             or empty "shortcuts" gives `defaultShortcuts`. */
         std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts);
+
+        /** The same for the bytes of such a file. */
+        std::optional<InstallManifest> parse (const void* data, size_t sizeInBytes,
+                                              const juce::Array<juce::File>& defaultShortcuts);
     }
 }

@@ -2,6 +2,7 @@
 #include "Worker/InstallWorker.h"
 
 #include "Utils/Platform.h"
+#include "Worker/ArchiveEntryNames.h"
 #include "Worker/ArchiveExtractor.h"
 #include "Worker/DeletionGuard.h"
 #include "Worker/DesktopShortcut.h"
@@ -218,6 +219,12 @@ bool InstallWorker::extractBundleResource (int id, const juce::File& bundle)
     if (! bytes.isPresent())
         return false;
 
+    if (auto names = ArchiveEntryNames::checkArchive (bytes.data, bytes.size); names.failed())
+    {
+        lastError = names.getErrorMessage();
+        return false;
+    }
+
     juce::MemoryInputStream in (bytes.data, bytes.size, false);
     juce::ZipFile zip (in);
 
@@ -259,6 +266,12 @@ bool InstallWorker::extractZipResource (int id, const juce::File& targetFolder)
 
     if (! bytes.isPresent())
         return false;
+
+    if (auto names = ArchiveEntryNames::checkArchive (bytes.data, bytes.size); names.failed())
+    {
+        lastError = names.getErrorMessage();
+        return false;
+    }
 
     juce::MemoryInputStream in (bytes.data, bytes.size, false);
     juce::ZipFile zip (in);

@@ -7,6 +7,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Utils/SafeXml.h"
 #include "Utils/TraceFile.h"
 
 #include <cmath>
@@ -570,6 +571,10 @@ std::vector<bool> VelmorAudioProcessor::getMidiNoteHasSamplesMapped() const
 
 void VelmorAudioProcessor::presetSelected (int)
 {
+    // A quiet restore keeps the restored values; it writes them into the preset itself.
+    if (restoringQuietly)
+        return;
+
     syncParametersFromPreset();
     updateProgramName();
 }
@@ -684,30 +689,36 @@ void VelmorAudioProcessor::syncParametersFromPreset()
     // rewrites the preset (nor limits its values to the parameter ranges).
     const auto previousSyncingThread = syncingThread.exchange (juce::Thread::getCurrentThreadId());
     const juce::ScopeGuard endOfSync { [&] { syncingThread.store (previousSyncingThread); } };
-    const auto& tree = preset->getPresetState();
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+        if (const auto value = presetValueOf (*preset, i))
+            setParameterIfChanged (i, *value);
+}
 
+std::optional<float> VelmorAudioProcessor::presetValueOf (PresetParameters& preset, int index) const
+{
     // A property the preset lacks (one added after the preset was made) reads as its default,
     // never as whatever the previous preset left in the parameter.
-    for (int i = 0; i < lNumParams; ++i)
+    if (index < lNumParams)
     {
-        const auto& property = instIDs[(size_t) i];
+        const auto& tree = preset.getPresetState();
+        const auto& property = instIDs[(size_t) index];
         const auto stored = tree.hasProperty (property) ? tree.getProperty (property)
                                                         : juce::var ((double) PresetParameters::getDefaultValue (property));
-        setParameterIfChanged (i, toParameterValue (i, stored));
+        return toParameterValue (index, stored);
     }
 
-    for (int i = PluginParameters::numGlobal; i < PluginParameters::numParameters; ++i)
-    {
-        const auto info = PluginParameters::getLayerInfo (i);
+    if (! PluginParameters::isLayerParameter (index))
+        return std::nullopt;
 
-        if (auto* layer = preset->getLayerParameters (info.layerIndex))
-        {
-            const auto& property = layerProperty (info.ID);
-            setParameterIfChanged (i, layer->layerState.hasProperty (property)
-                                          ? TreeValues::getFloat (layer->layerState, property)
-                                          : layerDefault (*layer, info.ID));
-        }
-    }
+    const auto info = PluginParameters::getLayerInfo (index);
+    auto* layer = preset.getLayerParameters (info.layerIndex);
+
+    if (layer == nullptr)
+        return std::nullopt;
+
+    const auto& property = layerProperty (info.ID);
+    return layer->layerState.hasProperty (property) ? TreeValues::getFloat (layer->layerState, property)
+                                                    : layerDefault (*layer, info.ID);
 }
 
 //==============================================================================
@@ -844,11 +855,15 @@ std::unique_ptr<juce::XmlElement> VelmorAudioProcessor::createPendingStateXml (c
 
 void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = data != nullptr && sizeInBytes > 0 ? getXmlFromBinary (data, sizeInBytes) : nullptr;
-    const auto saved = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    // A host hands back whatever its project file holds: read by the checked reader.
+    const auto parsed = SafeXml::parseBinaryXml (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0);
+    const auto saved = parsed.failed() ? juce::ValueTree() : SafeXml::toValueTree (*parsed.element);
 
     if (! saved.hasType (stateType))
     {
+        if (parsed.failed())
+            writeStepLog ("State unreadable: " + parsed.error);
+
         writeStepLog ("State refused: not a saved state of this plug-in");
         return;
     }
@@ -862,23 +877,30 @@ void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     // Never wait for the message thread here: the host's UI thread may be waiting for us.
-    // The host sees the saved values at once; the message thread selects the preset and
-    // writes them into it.
+    // Every parameter takes its final value now, on the host's thread and inside its state
+    // load, which is where the framework's wrapper expects them to change (it reports them to
+    // the host itself once the load is done). The values a state gives no value for are the
+    // saved preset's. The message thread later selects the preset and writes the values into
+    // it, without telling the host anything more.
     stateHandOff.setPendingRestore (saved);
 
     const auto previousRestoringThread = restoringThread.exchange (juce::Thread::getCurrentThreadId());
     const juce::ScopeGuard notForThePreset { [&] { restoringThread.store (previousRestoringThread); } };
-    applySavedParameters (saved);
+
+    if (const auto complete = createPendingStateXml (saved))
+        applySavedParameters (juce::ValueTree::fromXml (*complete));
 }
 
 void VelmorAudioProcessor::applyPendingState()
 {
     if (const auto pending = stateHandOff.takePendingRestore(); pending.isValid())
     {
-        // The parameters already hold the saved values, which belong to the preset the state
-        // selects: back to the current preset's first, so the restore writes them there.
-        syncParametersFromPreset();
-        restoreState (pending);
+        // The parameters already hold the restored values: the preset follows them, and no
+        // gesture or value goes to the host from here.
+        const juce::ScopedValueSetter<bool> quiet (restoringQuietly, true);
+        selectSavedPreset (pending);
+        writeParametersIntoPreset();
+        updateProgramName();
     }
 
     stateHandOff.refreshIfChanged();
@@ -891,6 +913,13 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
 
     // The preset first: selecting it gives every parameter the preset's value, so the saved
     // values that follow write only what the session changed on top of the preset.
+    selectSavedPreset (saved);
+    applySavedParameters (saved);
+    return true;
+}
+
+void VelmorAudioProcessor::selectSavedPreset (const juce::ValueTree& saved)
+{
     if (instrument != nullptr)
     {
         const auto savedInstrument = saved.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT);
@@ -918,9 +947,30 @@ bool VelmorAudioProcessor::restoreState (const juce::ValueTree& saved)
                 instrument->selectPreset (target);
         }
     }
+}
 
-    applySavedParameters (saved);
-    return true;
+void VelmorAudioProcessor::writeParametersIntoPreset()
+{
+    auto* preset = getCurrentPreset();
+
+    if (preset == nullptr)
+        return;
+
+    // Only the values that differ from what the preset holds, as a restore on the message
+    // thread writes them.
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        const auto presetValue = presetValueOf (*preset, i);
+
+        if (! presetValue.has_value())
+            continue;
+
+        auto* parameter = parameterAt (i);
+        const auto held = parameter->convertFrom0to1 (parameter->getValue());
+
+        if (parameter->convertFrom0to1 (parameter->convertTo0to1 (*presetValue)) != held)
+            writeParameterToPreset (i, held);
+    }
 }
 
 void VelmorAudioProcessor::applySavedParameters (const juce::ValueTree& saved)

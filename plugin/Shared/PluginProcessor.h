@@ -20,6 +20,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 /** The audio processor of both plug-in templates, one per plug-in instance.
@@ -189,6 +190,11 @@ private:
     std::unique_ptr<PendingChangeTimer> pendingChangeTimer;
     StateHandOff stateHandOff;
     std::recursive_mutex handOffLock; // the timer's hand-over against saves from other threads
+
+    void selectSavedPreset (const juce::ValueTree& savedState);
+    void writeParametersIntoPreset();
+    std::optional<float> presetValueOf (PresetParameters& preset, int index) const;
+    bool restoringQuietly = false; // message thread: a state applied after a load off it
 
     std::unique_ptr<juce::XmlElement> createStateXml();
     std::unique_ptr<juce::XmlElement> createPendingStateXml (const juce::ValueTree& pending) const;

@@ -4,6 +4,7 @@
 
 #include "Parameters/ColourText.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/TreeValues.h"
 
 namespace
@@ -281,9 +282,9 @@ juce::String VView::getContainerId (const juce::ValueTree& node)
 
 juce::Rectangle<int> VView::getNodeBounds (const juce::ValueTree& node)
 {
-    const auto width = node.hasProperty (IDs::w) ? TreeValues::getInt (node, IDs::w) : TreeValues::getInt (node, IDs::width);
-    const auto height = node.hasProperty (IDs::h) ? TreeValues::getInt (node, IDs::h) : TreeValues::getInt (node, IDs::height);
-    return { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y), width, height };
+    const auto width = DesignCoordinates::get (node, node.hasProperty (IDs::w) ? IDs::w : IDs::width);
+    const auto height = DesignCoordinates::get (node, node.hasProperty (IDs::h) ? IDs::h : IDs::height);
+    return { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y), width, height };
 }
 
 namespace

@@ -592,8 +592,7 @@ void VView::loadAssetBrowser (const juce::ValueTree& node)
 
     auto browser = std::make_unique<PresetBrowser> (processor, DialogStyleConfig::getShared(), true);
     browser->setName ("PresetBrowserAsset");
-    browser->setBounds (TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y),
-                        TreeValues::getInt (node, IDs::w), TreeValues::getInt (node, IDs::h));
+    browser->setBounds (getNodeBounds (node));
     registerNode (node, browser.get());
     placeComponent (browser.get(), node);
     otherComponents.push_back (std::move (browser));

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 using namespace Velmora::Testing;
 
 namespace
@@ -268,4 +272,48 @@ TEST (ExportServiceSettings, TheAddressAndTokenComeFromTheSettingsOrTheEnvironme
     EXPECT_EQ (saved.baseUrl, "https://saved.invalid");
     EXPECT_EQ (saved.token, "savedtoken");
     ASSERT_TRUE (ExportServiceSettings::getProgramSettingsFile().deleteFile());
+}
+
+TEST (ServerExportClient, HostileAnswersAreRefusedInTime)
+{
+    // Answers fit the client's 1 MB limit; each is read or refused within a second.
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        bool generateSucceeds;
+        const char* generateMessage;
+        int status;
+        const char* statusMessage;
+    };
+
+    const std::vector<Case> cases {
+        { "100,000 open brackets", std::string (100000, '['), false, "", ServerExportClient::StatusResult::failed, "" },
+        { "100,000 nested objects", [] { std::string s; for (int i = 0; i < 100000; ++i) s += "{\"a\":"; return s; }(), false, "",
+          ServerExportClient::StatusResult::failed, "" },
+        { "a status number past int64", "{\"status\": 99999999999999999999999}", false, "Unknown response, should not happen: ",
+          ServerExportClient::StatusResult::failed, "Unknown error" },
+        { "a number past double", "{\"status\": \"done\", \"eta\": 1e999}", false, "", ServerExportClient::StatusResult::failed, "" },
+        { "invalid UTF-8", "{\"status\": \"done\", \"message\": \"\xe2\x82\"}", false, "", ServerExportClient::StatusResult::failed, "" },
+        { "a good answer", "{\"status\": \"done\"}", true, "Successfully published for Windows", ServerExportClient::StatusResult::failed,
+          "Unknown error" },
+        { "ready", "{\"status\": \"ready\", \"extra\": [1, 2, {\"x\": null}]}", false, "Unknown response, should not happen: ",
+          ServerExportClient::StatusResult::ready, "Plugin ready to download" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto start = std::chrono::steady_clock::now();
+
+        const auto text = ServerExportClient::answerText (c.bytes.data(), c.bytes.size());
+        const auto generated = ServerExportClient::interpretGenerate (true, 200, text, "windows");
+        const auto status = ServerExportClient::interpretStatus (true, 200, text);
+
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_EQ (generated.success, c.generateSucceeds);
+        EXPECT_TRUE (generated.message.startsWith (c.generateMessage)) << generated.message;
+        EXPECT_EQ (status.status, c.status);
+        EXPECT_EQ (status.message, c.statusMessage);
+    }
 }

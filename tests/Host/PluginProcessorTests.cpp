@@ -561,6 +561,84 @@ TEST_F (ProcessorTest, ConstructionSaveAndRestoreOnAWorkerNeverWaitForTheMessage
     }
 }
 
+TEST_F (ProcessorTest, ARestoreOnAHostThreadReachesTheHostOnlyThroughTheLoad)
+{
+    // The framework's wrapper reads every parameter once the host's state load returns and
+    // reports them itself; nothing may reach the host from the plug-in's own thread later,
+    // while the host may still be inside that load.
+    juce::MemoryBlock saved, reduced;
+
+    {
+        auto source = load();
+        source->getInstrumentParameters()->selectPreset (1);
+        set (*source, "delayMix", 44.0f);
+        source->getStateInformation (saved);
+
+        // A state that gives one value only: the others are the saved preset's.
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+
+            if (child->hasTagName ("PARAM") && child->getStringAttribute ("id") != "delayMix")
+                xml->removeChildElement (child, true);
+
+            child = next;
+        }
+
+        juce::AudioProcessor::copyXmlToBinary (*xml, reduced);
+    }
+
+    float brightReverb = 0.0f;
+    {
+        auto reference = load();
+        reference->getInstrumentParameters()->selectPreset (1);
+        brightReverb = valueOf (*reference, "reverbMix");
+    }
+
+    struct HostSide : juce::AudioProcessorListener
+    {
+        std::atomic<int> changesLater { 0 }, gesturesLater { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { count (changesLater); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { count (gesturesLater); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        static void count (std::atomic<int>& n)
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                ++n;
+        }
+    };
+
+    for (const auto* block : { &saved, &reduced })
+    {
+        SCOPED_TRACE (block == &saved ? "whole state" : "one value");
+        auto processor = load();
+        HostSide host;
+        processor->addListener (&host);
+
+        std::thread loader ([&] { processor->setStateInformation (block->getData(), (int) block->getSize()); });
+        loader.join();
+
+        // Every parameter holds its restored value as the load returns.
+        EXPECT_NEAR (valueOf (*processor, "delayMix"), 44.0f, 0.01f);
+        EXPECT_NEAR (valueOf (*processor, "reverbMix"), brightReverb, 0.01f);
+
+        // The message thread selects the preset and writes the values into it, silently.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+        EXPECT_NEAR ((double) presetTree (*processor)[IDs::delayMix], 44.0, 0.01);
+        EXPECT_NEAR (valueOf (*processor, "delayMix"), 44.0f, 0.01f);
+        EXPECT_NEAR (valueOf (*processor, "reverbMix"), brightReverb, 0.01f);
+        EXPECT_EQ (host.changesLater.load(), 0);
+        EXPECT_EQ (host.gesturesLater.load(), 0);
+
+        processor->removeListener (&host);
+    }
+}
+
 TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
 {
     juce::MemoryBlock good;
@@ -590,6 +668,13 @@ TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
     juce::MemoryBlock other;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomeoneElses_State"), other);
 
+    // What hosts were seen to hand back from damaged or hostile project files.
+    const auto text = [] (const std::string& s) { return s.c_str(); };
+    const std::string deep = "<Velmora_Plugin_State>" + [] { std::string d; for (int i = 0; i < 30000; ++i) d += "<a>"; for (int i = 0; i < 30000; ++i) d += "</a>"; return d; }()
+                             + "</Velmora_Plugin_State>";
+    const std::string processingInstruction = "<Velmora_Plugin_State><a> <?x?>y</a></Velmora_Plugin_State>";
+    const std::string badUtf8 = "<Velmora_Plugin_State><PARAM id=\"gain\" value=\"\xe2\x82\"/></Velmora_Plugin_State>";
+
     struct Case { const char* label; juce::MemoryBlock data; };
     const Case cases[] = {
         { "empty", {} },
@@ -598,6 +683,9 @@ TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
         { "broken XML", withLength ("<Velmora_Plugin_State><PARAM id=", 40) },
         { "half a state", truncated },
         { "another plug-in", other },
+        { "text after a processing instruction", withLength (text (processingInstruction), (juce::uint32) processingInstruction.size()) },
+        { "invalid UTF-8", withLength (text (badUtf8), (juce::uint32) badUtf8.size()) },
+        { "30,000 nested elements", withLength (text (deep), (juce::uint32) deep.size()) },
     };
 
     for (const auto& c : cases)
@@ -611,7 +699,9 @@ TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
         for (auto* p : processor->getParameters())
             values.push_back (p->getValue());
 
+        const auto start = std::chrono::steady_clock::now();
         processor->setStateInformation (c.data.getData(), (int) c.data.getSize());
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0);
 
         EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 0);
         EXPECT_TRUE (presetTree (*processor).isEquivalentTo (before));

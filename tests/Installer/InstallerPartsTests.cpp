@@ -4,7 +4,12 @@
 #include "Worker/FileCopier.h"
 #include "Worker/PrivateTempFolder.h"
 
+#include "Worker/ArchiveExtractor.h"
+
 #include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
 
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
@@ -77,8 +82,15 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
     const auto file = f.worker.getManifestFile();
     const auto defaults = f.roots.shortcutFiles();
 
+    // Hostile files too: each read or refused within a second.
+    const std::string brackets (100000, '[');
+
     struct Case { const char* label; const char* json; bool present; int numShortcuts; };
     const std::vector<Case> cases {
+        { "100,000 open brackets", brackets.c_str(), false, 0 },
+        { "numbers past int64 and double", "{\"installDir\": 123456789012345678901234567890, \"x\": -9223372036854775809}", true, 2 },
+        { "a number past double", "{\"installDir\": \"/opt/V\", \"x\": 1e999}", false, 0 },
+        { "invalid UTF-8", "{\"installDir\": \"/opt/\xe2\x82\"}", false, 0 },
         { "not an object", "[1, 2]", false, 0 },
         { "not JSON", "installDir=/x", false, 0 },
         { "empty shortcuts", "{\"installDir\": \"/opt/V\", \"shortcuts\": []}", true, 2 },
@@ -88,8 +100,10 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
 
     for (const auto& c : cases)
     {
-        ASSERT_TRUE (file.replaceWithText (c.json));
+        ASSERT_TRUE (file.replaceWithData (c.json, std::strlen (c.json)));
+        const auto start = std::chrono::steady_clock::now();
         const auto manifest = f.worker.readManifest();
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0) << c.label;
         ASSERT_EQ (manifest.has_value(), c.present) << c.label;
 
         if (manifest.has_value())
@@ -144,4 +158,30 @@ TEST (InstallerParts, TemporaryExtractionFoldersArePrivateAndFresh)
         EXPECT_TRUE (scoped.getFile().isDirectory());
     }
     EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findDirectories), 2);
+}
+
+TEST (InstallerParts, AnEntryNeverWritesMoreThanItDeclares)
+{
+    // The central directory says 1000 bytes; the entry inflates to a million.
+    auto zip = makeZip ({ { "big.bin", juce::String::repeatedString ("0", 1000000) } });
+    auto* bytes = static_cast<unsigned char*> (zip.getData());
+
+    const unsigned char declared[] { 0xe8, 0x03, 0, 0 };
+
+    for (size_t i = 0; i + 46 <= zip.getSize(); ++i)
+        if (std::memcmp (bytes + i, "PK\x01\x02", 4) == 0 && juce::ByteOrder::littleEndianInt (bytes + i + 24) == 1000000u)
+            std::memcpy (bytes + i + 24, declared, sizeof (declared));
+
+    TempFolder temp;
+    juce::MemoryInputStream in (zip, false);
+    juce::ZipFile archive (in);
+    ASSERT_EQ (archive.getNumEntries(), 1);
+    ASSERT_EQ (archive.getEntry (0)->uncompressedSize, 1000);
+
+    Installer::ArchiveExtractor extractor (nullptr, nullptr);
+    const auto result = extractor.extract (archive, temp / "target");
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("holds more than the 1000 bytes it declares")) << result.getErrorMessage();
+    EXPECT_FALSE ((temp / "target/big.bin").existsAsFile());
 }

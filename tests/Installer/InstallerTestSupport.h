@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 namespace Velmora::Testing
@@ -42,6 +43,20 @@ namespace Velmora::Testing
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();
+    }
+
+    /** `zip` with every occurrence of `placeholder` (a stored name) replaced by bytes of the
+        same length, which need not be valid UTF-8. */
+    inline juce::MemoryBlock withRawName (juce::MemoryBlock zip, const char* placeholder, const char* raw)
+    {
+        const auto length = std::strlen (placeholder);
+        auto* bytes = static_cast<char*> (zip.getData());
+
+        for (size_t i = 0; i + length <= zip.getSize(); ++i)
+            if (std::memcmp (bytes + i, placeholder, length) == 0)
+                std::memcpy (bytes + i, raw, length);
+
+        return zip;
     }
 
     inline juce::MemoryBlock bytesOf (const juce::String& text)

@@ -152,10 +152,18 @@ TEST (ProjectFile, StrayTextAndExternalEntitiesAreNotLoaded)
                                        "<VELMORA_STATE velmoraVersion=\"2.5.0\" eula=\"&secret;\">"
                                        "stray text<INSTRUMENT instrumentName=\"A\"/><GUI/></VELMORA_STATE>"));
 
-    // A document read straight from its file would fetch secret.txt for the entity.
+    // A document read straight from its file would fetch secret.txt for the entity; the
+    // project reader refuses to declare entities at all, and says so.
+    const auto refused = ProjectFile::load (file);
+    ASSERT_FALSE (refused.wasOk());
+    EXPECT_TRUE (refused.result.getErrorMessage().contains ("entities")) << refused.result.getErrorMessage();
+    EXPECT_FALSE (refused.result.getErrorMessage().contains ("SECRET"));
+
+    // Stray text beside the nodes is left out.
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<VELMORA_STATE velmoraVersion=\"2.5.0\">"
+                                       "stray text<INSTRUMENT instrumentName=\"A\"/><GUI/></VELMORA_STATE>"));
     const auto loaded = ProjectFile::load (file);
     ASSERT_TRUE (loaded.wasOk()) << loaded.result.getErrorMessage();
-    EXPECT_FALSE (TreeValues::getString (loaded.tree, IDs::eula).contains ("SECRET"));
     ASSERT_EQ (loaded.tree.getNumChildren(), 2);
     EXPECT_TRUE (loaded.tree.getChild (0).hasType (IDs::INSTRUMENT));
     EXPECT_TRUE (loaded.tree.getChild (1).hasType (IDs::GUI));

@@ -1,13 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Interposes the C allocation functions (and so every operator new, which goes through malloc)
-// in the test executables, so a test can prove a real-time path allocates nothing. Only the
-// thread inside a ScopedAllocationCounter counts.
+// Counts the heap allocations of the test executables, so a test can prove a real-time path
+// allocates nothing. Only the thread inside a ScopedAllocationCounter counts.
+//
+// A normal build interposes the C allocation functions (and so every operator new, which goes
+// through malloc). A sanitizer build must leave allocation to the sanitizer, whose own
+// allocator is what finds the faults: there the counter listens through the sanitizer's
+// allocation hooks instead.
 #include "Support/AllocationCounter.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <new>
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VELMORA_COUNT_THROUGH_SANITIZER 1
+ #include <sanitizer/allocator_interface.h>
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define VELMORA_COUNT_THROUGH_SANITIZER 1
+  #include <sanitizer/allocator_interface.h>
+ #endif
+#endif
+
+#if ! VELMORA_COUNT_THROUGH_SANITIZER
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -16,6 +31,8 @@ extern "C"
     void* __libc_memalign (std::size_t, std::size_t);
     void __libc_free (void*);
 }
+
+#endif
 
 namespace
 {
@@ -36,6 +53,16 @@ namespace
     }
 }
 
+#if VELMORA_COUNT_THROUGH_SANITIZER
+namespace
+{
+    void countAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+    void countFree (const volatile void* p)                  { noteFree (const_cast<void*> (p)); }
+
+    // Installed before main, so the counter works from the first test on.
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, countFree);
+}
+#else
 extern "C"
 {
     void* malloc (std::size_t size)                    { noteAllocation(); return __libc_malloc (size); }
@@ -92,6 +119,7 @@ void operator delete (void* p, std::align_val_t) noexcept                  { fre
 void operator delete[] (void* p, std::align_val_t) noexcept                { free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept     { free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept   { free (p); }
+#endif
 
 namespace Velmora::Testing
 {

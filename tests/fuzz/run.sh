@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the fuzz targets with clang and runs each for a bounded time over a copy of its seed
-# corpus (tests/fuzz/corpus/<name> seeds the target fuzz_<name>). Usage: tests/fuzz/run.sh <build dir> [seconds per target]
+# Builds the fuzz targets with clang, runs each once over its regression inputs
+# (tests/fuzz/regressions/<name>, larger documents kept out of the corpus so they do not raise
+# the input length) and then for a bounded time over a copy of its seed corpus
+# (tests/fuzz/corpus/<name> seeds the target fuzz_<name>).
+# Usage: tests/fuzz/run.sh <build dir> [seconds per target]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?build dir}
 seconds=${2:-30}
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build"
+cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
 
 for corpus in "$here"/corpus/*/; do
     name=$(basename "$corpus")
     target="$build/fuzz_$name"
     [ -x "$target" ] || { echo "no fuzz target for corpus $name" >&2; exit 1; }
+
+    if [ -d "$here/regressions/$name" ]; then
+        echo "regression inputs of $(basename "$target")"
+        "$target" -timeout=10 -rss_limit_mb=2048 "$here/regressions/$name"/* 2>&1 | tail -2
+    fi
+
     work="$build/corpus-$name"
     rm -rf "$work"; mkdir -p "$work"; cp "$corpus"/* "$work"/
     echo "fuzzing $(basename "$target") for ${seconds}s"

@@ -2,6 +2,7 @@
 #include "shell/Design/AlignmentActions.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
 
@@ -25,14 +26,14 @@ namespace
     int sizeOf (const juce::ValueTree& element, const juce::Identifier& shortName, const juce::Identifier& longName)
     {
         if (element.hasProperty (shortName))
-            return TreeValues::getInt (element, shortName);
+            return DesignCoordinates::get (element, shortName);
 
-        return TreeValues::getInt (element, longName, 100);
+        return DesignCoordinates::get (element, longName, 100);
     }
 
     Placed placedElement (const juce::ValueTree& element)
     {
-        return { element, TreeValues::getInt (element, IDs::x), TreeValues::getInt (element, IDs::y),
+        return { element, DesignCoordinates::get (element, IDs::x), DesignCoordinates::get (element, IDs::y),
                  sizeOf (element, IDs::w, IDs::width), sizeOf (element, IDs::h, IDs::height) };
     }
 

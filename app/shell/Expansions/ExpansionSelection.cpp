@@ -4,6 +4,7 @@
 #include "Parameters/Expansion.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/SafeXml.h"
 
 namespace
 {
@@ -182,13 +183,7 @@ bool ExpansionSelection::replaceGUIFromExpansion (const Expansion& expansion)
         return false;
 
     const auto guiFolder = expansion.expansionFolder.getChildFile (Expansion::k_guiFolder);
-    juce::XmlDocument document (guiFolder.getChildFile (Expansion::k_guiSkinFile).loadFileAsString());
-    const auto xml = document.getDocumentElement();
-
-    if (xml == nullptr)
-        return false;
-
-    auto skin = juce::ValueTree::fromXml (*xml);
+    auto skin = SafeXml::readTree (guiFolder.getChildFile (Expansion::k_guiSkinFile));
 
     if (! skin.isValid())
         return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Home/ProjectScan.h"
 
+#include "Utils/SafeXml.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ std::vector<ProjectEntry> ProjectScan::scanFolder (const juce::File& folder)
         entry.path = file.getFullPathName();
         entry.lastModified = file.getLastModificationTime();
 
-        const auto tree = juce::ValueTree::fromXml (file.loadFileAsString());
+        const auto tree = SafeXml::readTree (file);
 
         if (tree.isValid())
         {

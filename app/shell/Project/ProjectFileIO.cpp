@@ -4,6 +4,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
+#include "Utils/SafeXml.h"
 
 namespace ProjectFileIO
 {
@@ -32,10 +33,9 @@ juce::String readRootType (const juce::File& file)
     if (! file.existsAsFile() || file.getSize() == 0)
         return {};
 
-    // Parsed from text: a document opened on a file could pull in other files its DOCTYPE names.
-    juce::XmlDocument document (file.loadFileAsString());
-    const auto outer = document.getDocumentElement (true);
-    return outer != nullptr ? outer->getTagName() : juce::String();
+    // Never a document that names other files to read, nor one that is not valid UTF-8.
+    const auto parsed = SafeXml::parseFile (file);
+    return parsed.failed() ? juce::String() : parsed.element->getTagName();
 }
 
 FileKind readFileKind (const juce::File& file)

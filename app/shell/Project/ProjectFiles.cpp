@@ -11,6 +11,7 @@
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "Utils/Platform.h"
+#include "Utils/SafeXml.h"
 
 #include <exception>
 
@@ -364,13 +365,11 @@ void ProjectFiles::newProjectFromTemplate (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    juce::XmlDocument document (file.loadFileAsString());
-    const auto xml = document.getDocumentElement();
+    // Read as a document on its own: nothing a template names is ever opened.
+    const auto templateGUI = SafeXml::readTree (file);
 
-    if (xml == nullptr || ! xml->hasTagName (IDs::GUI.toString()))
+    if (! templateGUI.hasType (IDs::GUI))
         return;
-
-    const auto templateGUI = juce::ValueTree::fromXml (*xml);
 
     if (auto gui = project.getChildWithName (IDs::GUI); gui.isValid())
         gui.copyPropertiesAndChildrenFrom (templateGUI, nullptr);

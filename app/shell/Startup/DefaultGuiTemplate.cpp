@@ -4,6 +4,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "Utils/SafeXml.h"
 
 namespace DefaultGuiTemplate
 {
@@ -74,12 +75,7 @@ bool loadInto (juce::ValueTree& projectState, const juce::File& templatesFolder)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::parseXML (file);
-
-    if (xml == nullptr)
-        return false;
-
-    const auto gui = juce::ValueTree::fromXml (*xml);
+    const auto gui = SafeXml::readTree (file);
     auto existing = projectState.getChildWithName (IDs::GUI);
 
     if (! gui.hasType (IDs::GUI) || ! existing.isValid())

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/SafeXml.h"
+#include "Utils/Utf8.h"
+
+#include <expat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace SafeXml
+{
+namespace
+{
+/** The framework's own reader and writer accept element names that begin with a digit, "-" or
+    ".", which XML does not; files the program saved hold such names (images named after
+    their files). They are carried through expat under this prefix and given back their own
+    name when the element is built. */
+constexpr const char* leadMarker = "__velmoraLead__";
+constexpr size_t leadMarkerLength = 15;
+
+bool needsLeadMarker (char c) noexcept { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+/** The text with the prefix before every element name that needs it; empty when none does.
+    Comments, CDATA sections and processing instructions are passed over; '<' cannot appear
+    anywhere else but in markup. */
+std::string markLeadingNames (const char* data, size_t size)
+{
+    std::string marked;
+    size_t copied = 0;
+
+    const auto skipTo = [&] (size_t from, const char* end) -> size_t
+    {
+        const auto endLength = std::strlen (end);
+
+        for (size_t i = from; i + endLength <= size; ++i)
+            if (std::memcmp (data + i, end, endLength) == 0)
+                return i + endLength;
+
+        return size;
+    };
+
+    for (size_t i = 0; i + 1 < size; ++i)
+    {
+        if (data[i] != '<')
+            continue;
+
+        if (data[i + 1] == '!')
+        {
+            if (size - i >= 4 && std::memcmp (data + i, "<!--", 4) == 0)
+                i = skipTo (i + 4, "-->") - 1;
+            else if (size - i >= 9 && std::memcmp (data + i, "<![CDATA[", 9) == 0)
+                i = skipTo (i + 9, "]]>") - 1;
+
+            continue;
+        }
+
+        if (data[i + 1] == '?')
+        {
+            i = skipTo (i + 2, "?>") - 1;
+            continue;
+        }
+
+        const auto nameStart = data[i + 1] == '/' ? i + 2 : i + 1;
+
+        if (nameStart < size && needsLeadMarker (data[nameStart]))
+        {
+            marked.append (data + copied, nameStart - copied);
+            marked.append (leadMarker, leadMarkerLength);
+            copied = nameStart;
+        }
+    }
+
+    if (copied == 0)
+        return {};
+
+    marked.append (data + copied, size - copied);
+    return marked;
+}
+
+juce::String elementName (const XML_Char* name)
+{
+    if (std::strncmp (name, leadMarker, leadMarkerLength) == 0)
+        name += leadMarkerLength;
+
+    return juce::String::fromUTF8 (name);
+}
+
+/** One open element while the document is read: its children wait here and are attached in
+    one pass when it closes (the framework's list appends walk the whole list each time). */
+struct Frame
+{
+    std::unique_ptr<juce::XmlElement> element;
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+};
+
+class Builder
+{
+public:
+    Builder()
+        : parser (XML_ParserCreate ("UTF-8"))
+    {
+        if (parser == nullptr)
+            return;
+
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, &Builder::startElement, &Builder::endElement);
+        XML_SetCharacterDataHandler (parser, &Builder::characters);
+        XML_SetCdataSectionHandler (parser, &Builder::startCdata, &Builder::endCdata);
+        XML_SetEntityDeclHandler (parser, &Builder::entityDeclaration);
+        XML_SetSkippedEntityHandler (parser, &Builder::skippedEntity);
+        XML_SetStartDoctypeDeclHandler (parser, &Builder::doctype);
+        XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+
+    ~Builder()
+    {
+        if (parser != nullptr)
+            XML_ParserFree (parser);
+    }
+
+    Parsed run (const char* data, size_t size)
+    {
+        Parsed parsed;
+
+        if (parser == nullptr)
+        {
+            parsed.error = "out of memory";
+            return parsed;
+        }
+
+        if (const auto bad = Velmora::Utf8::findInvalid (data, size); bad >= 0)
+        {
+            parsed.error = "the text is not valid UTF-8 (at byte " + juce::String (bad) + ")";
+            return parsed;
+        }
+
+        // Fed in pieces: expat counts lengths in int.
+        constexpr size_t piece = 1 << 20;
+        size_t done = 0;
+
+        do
+        {
+            const auto length = std::min (piece, size - done);
+            const bool last = done + length == size;
+
+            if (XML_Parse (parser, data + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            {
+                parsed.error = "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser))
+                             + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser)) + ": "
+                             + (refusal.isNotEmpty() ? refusal : juce::String (XML_ErrorString (XML_GetErrorCode (parser))));
+                return parsed;
+            }
+
+            done += length;
+        }
+        while (done < size);
+
+        if (root == nullptr)
+            parsed.error = "no document element";
+
+        parsed.element = std::move (root);
+        return parsed;
+    }
+
+private:
+    static Builder& of (void* userData) { return *static_cast<Builder*> (userData); }
+
+    void refuse (const juce::String& why)
+    {
+        if (refusal.isEmpty())
+            refusal = why;
+
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    void flushText()
+    {
+        if (text.empty() || stack.empty())
+            return;
+
+        // Runs of whitespace alone are layout, as the framework's reader treats them.
+        const bool onlySpace = text.find_first_not_of (" \t\r\n") == std::string::npos;
+
+        if (! onlySpace || inCdata)
+            stack.back().children.emplace_back (juce::XmlElement::createTextElement (
+                juce::String::fromUTF8 (text.data(), (int) text.size())));
+
+        text.clear();
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = of (userData);
+
+        if (self.refusal.isNotEmpty())
+            return;
+
+        self.flushText();
+
+        if ((int) self.stack.size() >= maxDepth)
+            return self.refuse ("elements are nested deeper than " + juce::String (maxDepth) + " levels");
+
+        auto element = std::make_unique<juce::XmlElement> (elementName (name));
+        int count = 0;
+
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+        {
+            if (++count > maxAttributes)
+                return self.refuse ("an element has more than " + juce::String (maxAttributes) + " attributes");
+
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+        }
+
+        self.stack.push_back ({ std::move (element), {} });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& self = of (userData);
+
+        // After a refusal expat may still close the element it refused.
+        if (self.refusal.isNotEmpty() || self.stack.empty())
+            return;
+
+        self.flushText();
+
+        auto frame = std::move (self.stack.back());
+        self.stack.pop_back();
+
+        for (auto child = frame.children.rbegin(); child != frame.children.rend(); ++child)
+            frame.element->prependChildElement (child->release());
+
+        if (self.stack.empty())
+            self.root = std::move (frame.element);
+        else
+            self.stack.back().children.push_back (std::move (frame.element));
+    }
+
+    static void XMLCALL characters (void* userData, const XML_Char* s, int length)
+    {
+        auto& self = of (userData);
+
+        if (! self.stack.empty())
+            self.text.append (s, (size_t) length);
+    }
+
+    static void XMLCALL startCdata (void* userData)
+    {
+        auto& self = of (userData);
+        self.flushText();
+        self.inCdata = true;
+    }
+
+    static void XMLCALL endCdata (void* userData)
+    {
+        auto& self = of (userData);
+        self.flushText();
+        self.inCdata = false;
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                           const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse ("the document declares entities, which are not accepted");
+    }
+
+    static void XMLCALL doctype (void* userData, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId, int)
+    {
+        if (systemId != nullptr || publicId != nullptr)
+            of (userData).refuse ("the document names a DTD file, which is not read");
+    }
+
+    static void XMLCALL skippedEntity (void* userData, const XML_Char* name, int)
+    {
+        of (userData).refuse ("the document refers to an undefined entity '" + juce::String::fromUTF8 (name) + "'");
+    }
+
+    XML_Parser parser;
+    std::vector<Frame> stack;
+    std::unique_ptr<juce::XmlElement> root;
+    std::string text;
+    bool inCdata = false;
+    juce::String refusal;
+};
+}
+
+Parsed parse (const void* data, size_t sizeInBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (bytes == nullptr)
+        sizeInBytes = 0;
+    else if (const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, sizeInBytes)))
+        sizeInBytes = (size_t) (zero - bytes);
+
+    if (sizeInBytes == 0)
+        return { nullptr, "the document is empty" };
+
+    if (const auto marked = markLeadingNames (bytes, sizeInBytes); ! marked.empty())
+        return Builder().run (marked.data(), marked.size());
+
+    return Builder().run (bytes, sizeInBytes);
+}
+
+Parsed parse (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return parse (utf8, std::strlen (utf8));
+}
+
+Parsed parseFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile())
+        return { nullptr, file.getFullPathName() + " does not exist" };
+
+    if (! file.loadFileAsData (bytes))
+        return { nullptr, file.getFullPathName() + " could not be read" };
+
+    auto parsed = parse (bytes.getData(), bytes.getSize());
+
+    if (parsed.failed())
+        parsed.error = file.getFullPathName() + ": " + parsed.error;
+
+    return parsed;
+}
+
+juce::ValueTree toValueTree (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return {};
+
+    juce::ValueTree tree (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto& name = element.getAttributeName (i);
+        const auto& value = element.getAttributeValue (i);
+
+        // The framework writes a binary property as an attribute named "base64:" + its name,
+        // in its own base-64 form, and reads it back so.
+        if (name.startsWith ("base64:") && name.length() > 7)
+        {
+            juce::MemoryBlock block;
+
+            if (block.fromBase64Encoding (value))
+            {
+                tree.setProperty (juce::Identifier (name.substring (7)), juce::var (std::move (block)), nullptr);
+                continue;
+            }
+        }
+
+        tree.setProperty (juce::Identifier (name), value, nullptr);
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (toValueTree (*child), nullptr);
+
+    return tree;
+}
+
+juce::ValueTree readTree (const juce::File& file, juce::String* error)
+{
+    const auto parsed = parseFile (file);
+
+    if (error != nullptr)
+        *error = parsed.error;
+
+    return parsed.failed() ? juce::ValueTree() : toValueTree (*parsed.element);
+}
+
+Parsed parseBinaryXml (const void* data, size_t sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return { nullptr, "not the framework's binary XML form" };
+
+    const auto declared = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (declared == 0)
+        return { nullptr, "the document is empty" };
+
+    return parse (juce::addBytesToPointer (data, 8), std::min (declared, sizeInBytes - 8));
+}
+}

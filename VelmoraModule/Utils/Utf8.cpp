@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/Utf8.h"
+
+namespace Velmora::Utf8
+{
+juce::int64 findInvalid (const char* data, size_t size) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    size_t i = 0;
+
+    while (i < size)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        juce::uint32 codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      { length = 2; codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef) { length = 3; codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; codePoint = lead & 0x07u; }
+        else                                   return (juce::int64) i;
+
+        if (size - i < length)
+            return (juce::int64) i;
+
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return (juce::int64) i;
+
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+        const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+
+        if (overlong || surrogate || codePoint > 0x10ffff)
+            return (juce::int64) i;
+
+        i += length;
+    }
+
+    return -1;
+}
+}

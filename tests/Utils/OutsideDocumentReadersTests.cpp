@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Documents from outside the process, as an attacker or an unlucky user hands them over,
+// through every reader of the module: each is refused with a reason or read correctly, and
+// within a second.
+#include "Parameters/Expansion.h"
+#include "Parameters/FXPresetFile.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectFile.h"
+#include "Parameters/TreeValues.h"
+#include "Utils/SafeJson.h"
+#include "Utils/SafeXml.h"
+#include "Utils/Utf8.h"
+
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <functional>
+#include <string>
+
+namespace
+{
+    std::string repeat (const std::string& text, int times)
+    {
+        std::string result;
+        result.reserve (text.size() * (size_t) times);
+
+        for (int i = 0; i < times; ++i)
+            result += text;
+
+        return result;
+    }
+
+    std::string nested (const std::string& root, int depth)
+    {
+        return "<" + root + "><INSTRUMENT/>" + repeat ("<a>", depth) + repeat ("</a>", depth) + "</" + root + ">";
+    }
+
+    /** Runs `read` and fails the test when it takes a second or more. */
+    template <typename Read>
+    void withinASecond (const std::string& label, Read&& read)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        read();
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (seconds, 1.0) << label;
+    }
+
+    enum class Expect { read, refused };
+
+    struct XmlCase
+    {
+        const char* label;
+        std::string bytes;
+        Expect expect;
+        const char* reason = ""; ///< a part of the refusal's message
+    };
+
+    /** The inputs and their neighbours, wrapped in `root`. */
+    std::vector<XmlCase> xmlCases (const std::string& root)
+    {
+        const auto open = "<" + root + ">", close = "</" + root + ">";
+
+        return {
+            { "whitespace, a processing instruction, then text", open + "<INSTRUMENT/><a> <?x?>y</a>" + close, Expect::read },
+            { "a comment between text", open + "<INSTRUMENT/><a> <!-- c -->y</a>" + close, Expect::read },
+            { "a sequence cut short at the end", open + "<INSTRUMENT a=\"\xe2\x82\"/>" + close, Expect::refused, "UTF-8" },
+            { "a lone continuation byte", open + "<INSTRUMENT a=\"\x80\"/>" + close, Expect::refused, "UTF-8" },
+            { "an overlong slash", open + "<INSTRUMENT a=\"\xc0\xaf\"/>" + close, Expect::refused, "UTF-8" },
+            { "a surrogate", open + "<INSTRUMENT a=\"\xed\xa0\x80\"/>" + close, Expect::refused, "UTF-8" },
+            { "the last byte a lead byte", open + "<INSTRUMENT/>" + close + "\xf0", Expect::refused, "UTF-8" },
+            { "30,000 nested elements", nested (root, 30000), Expect::refused, "nested deeper" },
+            { "200 nested elements", nested (root, 200), Expect::read },
+            { "an entity declared", "<!DOCTYPE r [<!ENTITY e \"x\">]>" + open + "<INSTRUMENT a=\"&e;\"/>" + close, Expect::refused, "entities" },
+            { "a DOCTYPE naming a file", "<!DOCTYPE r SYSTEM \"/etc/passwd\">" + open + "<INSTRUMENT/>" + close, Expect::refused, "DTD" },
+            { "a DOCTYPE of its own", "<!DOCTYPE r>" + open + "<INSTRUMENT/>" + close, Expect::read },
+            { "an undefined entity", open + "<INSTRUMENT a=\"&nope;\"/>" + close, Expect::refused },
+            { "unclosed", open + "<INSTRUMENT>", Expect::refused },
+            { "100,000 siblings", open + "<INSTRUMENT/>" + repeat ("<s/>", 100000) + close, Expect::read },
+            { "20,000 attributes", open + "<INSTRUMENT/><s " + [] { std::string a; for (int i = 0; i < 20000; ++i) a += "a" + std::to_string (i) + "=\"1\" "; return a; }() + "/>" + close,
+              Expect::refused, "attributes" },
+            { "names the framework writes: a leading digit, dash or dot", open + "<INSTRUMENT/><IMAGES><01_knob data=\"x\"/><-a></-a><.b/></IMAGES>"
+                                                                           "<!-- <9 --><![CDATA[<7]]>" + close, Expect::read },
+            { "empty", "", Expect::refused },
+        };
+    }
+}
+
+TEST (OutsideDocumentReaders, XmlInputsAreRefusedOrReadInTimeByEveryReader)
+{
+    for (const auto& c : xmlCases ("VELMORA_STATE"))
+    {
+        SCOPED_TRACE (c.label);
+
+        withinASecond ("document reader", [&]
+        {
+            const auto parsed = SafeXml::parse (c.bytes.data(), c.bytes.size());
+            EXPECT_EQ (parsed.failed(), c.expect == Expect::refused) << parsed.error;
+            EXPECT_TRUE (parsed.error.contains (c.reason)) << parsed.error;
+
+            if (! parsed.failed())
+            {
+                EXPECT_TRUE (parsed.element->hasTagName ("VELMORA_STATE"));
+            }
+        });
+
+        withinASecond ("project", [&]
+        {
+            const auto loaded = ProjectFile::parse (c.bytes.data(), c.bytes.size(), "Hostile.vlmra");
+            EXPECT_EQ (loaded.wasOk(), c.expect == Expect::read) << loaded.result.getErrorMessage();
+
+            if (loaded.wasOk())
+            {
+                EXPECT_TRUE (loaded.tree.getChildWithName (IDs::INSTRUMENT).isValid());
+            }
+            else
+            {
+                EXPECT_TRUE (loaded.result.getErrorMessage().contains ("Hostile.vlmra"));
+            }
+        });
+
+        withinASecond ("host state", [&]
+        {
+            juce::MemoryOutputStream block;
+            block.write ("VC2!", 4);
+            block.writeInt ((int) c.bytes.size() + 1);
+            block.write (c.bytes.data(), c.bytes.size());
+            block.writeByte (0);
+            const auto parsed = SafeXml::parseBinaryXml (block.getData(), block.getDataSize());
+            EXPECT_EQ (parsed.failed(), c.expect == Expect::refused) << parsed.error;
+        });
+    }
+
+    for (const auto& c : xmlCases ("FX_PRESET"))
+    {
+        SCOPED_TRACE (c.label);
+
+        withinASecond ("FX preset", [&]
+        {
+            const auto preset = FXPresetFile::parse (c.bytes.data(), c.bytes.size());
+            EXPECT_EQ (preset.isValid(), c.expect == Expect::read);
+        });
+    }
+}
+
+TEST (OutsideDocumentReaders, WhatIsReadMatchesWhatTheFrameworkWrites)
+{
+    // Attributes with every kind of escape, text, CDATA, a byte-order mark, a declaration and
+    // a binary property: read back exactly as the framework's own writer wrote them.
+    juce::ValueTree tree ("VELMORA_STATE");
+    tree.setProperty ("text", juce::String (juce::CharPointer_UTF8 ("a < b & \"c\" 'd' \t\r\n \xc3\xa9 \xf0\x9f\x98\x80")), nullptr);
+    tree.setProperty ("blob", juce::var (juce::MemoryBlock ("\x01\x02\x03", 3)), nullptr);
+    tree.appendChild (juce::ValueTree ("INSTRUMENT").setProperty ("n", 32, nullptr), nullptr);
+    const auto xml = tree.createXml();
+    const auto written = "\xef\xbb\xbf" + xml->toString().toStdString();
+
+    const auto parsed = SafeXml::parse (written.data(), written.size());
+    ASSERT_FALSE (parsed.failed()) << parsed.error;
+    EXPECT_TRUE (SafeXml::toValueTree (*parsed.element).isEquivalentTo (tree))
+        << SafeXml::toValueTree (*parsed.element).toXmlString() << tree.toXmlString();
+
+    const auto mixed = SafeXml::parse (juce::String ("<r>one <b/> two <![CDATA[<raw>]]>\n  <c/></r>"));
+    ASSERT_FALSE (mixed.failed()) << mixed.error;
+    juce::StringArray children;
+
+    for (auto* child : mixed.element->getChildIterator())
+        children.add (child->isTextElement() ? "text:" + child->getText() : child->getTagName());
+
+    EXPECT_EQ (children.joinIntoString ("|"), "text:one |b|text: two |text:<raw>|c");
+}
+
+TEST (OutsideDocumentReaders, FilesNamedByADoctypeAreNeverRead)
+{
+    Velmora::Testing::TempFolder temp;
+    const auto secret = temp / "secret.txt";
+    ASSERT_TRUE (secret.replaceWithText ("SECRET"));
+
+    // An external entity would pull the file in; a parameter entity would read it as a DTD.
+    for (const auto& text : { "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + secret.getFullPathName() + "\">]><VELMORA_STATE a=\"&e;\"><INSTRUMENT/></VELMORA_STATE>",
+                              "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + secret.getFullPathName() + "\"> %p;]><VELMORA_STATE><INSTRUMENT/></VELMORA_STATE>",
+                              "<!DOCTYPE VELMORA_STATE SYSTEM \"" + secret.getFullPathName() + "\"><VELMORA_STATE a=\"&x;\"><INSTRUMENT/></VELMORA_STATE>" })
+    {
+        SCOPED_TRACE (text);
+        const auto file = temp / "Hostile.vlmra";
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        const auto loaded = ProjectFile::load (file);
+        EXPECT_FALSE (loaded.wasOk());
+        EXPECT_FALSE (loaded.tree.isValid());
+        EXPECT_FALSE (SafeXml::readTree (file).toXmlString().contains ("SECRET"));
+    }
+}
+
+TEST (OutsideDocumentReaders, ExpansionFilesAreReadByTheCheckedReader)
+{
+    Velmora::Testing::TempFolder temp;
+    const auto folder = Expansion::createExpansionFolder (temp.getFile(), "Pack", "Me", "1.0", "");
+    const auto presets = folder.getChildFile (Expansion::k_presetsFolder);
+    ASSERT_TRUE (presets.getChildFile ("Good.xml").replaceWithText ("<PRESET presetName=\"Good\"/>"));
+    ASSERT_TRUE (presets.getChildFile ("Hang.xml").replaceWithText ("<PRESET><a> <?x?>y</a></PRESET>"));
+    ASSERT_TRUE (presets.getChildFile ("Deep.xml").replaceWithText (nested ("PRESET", 30000)));
+    const std::string broken ("<PRESET a=\"\xe2\x82\"/>");
+    ASSERT_TRUE (presets.getChildFile ("Broken.xml").replaceWithData (broken.data(), broken.size()));
+
+    Expansion expansion;
+    withinASecond ("expansion", [&]
+    {
+        ASSERT_TRUE (expansion.loadFromFolder (folder));
+        juce::StringArray names;
+
+        for (const auto& preset : expansion.loadAllPresets())
+            names.add (preset[IDs::presetName].toString());
+
+        // The hang case is valid XML: read, with its text left out of the tree.
+        EXPECT_EQ (names.joinIntoString ("|"), "Good|");
+    });
+
+    ASSERT_TRUE (folder.getChildFile (Expansion::k_metadataFile).replaceWithText (nested ("EXPANSION", 30000)));
+    Expansion refused;
+    withinASecond ("metadata", [&] { EXPECT_FALSE (refused.loadFromFolder (folder)); });
+}
+
+TEST (OutsideDocumentReaders, JsonInputsAreRefusedOrReadInTime)
+{
+    struct Case { const char* label; std::string text; Expect expect; const char* reason; };
+    const Case cases[] = {
+        { "100,000 open brackets", repeat ("[", 100000), Expect::refused, "nested deeper" },
+        { "100,000 nested objects", repeat ("{\"a\":", 100000) + "1" + repeat ("}", 100000), Expect::refused, "nested deeper" },
+        { "200 nested arrays", repeat ("[", 200) + repeat ("]", 200), Expect::read, "" },
+        { "an integer past int64", "{\"n\": 99999999999999999999999999}", Expect::read, "" },
+        { "a negative integer past int64", "[-9223372036854775809]", Expect::read, "" },
+        { "a number past double", "[1e400]", Expect::refused, "overflow" },
+        { "invalid UTF-8 in a string", "{\"status\": \"\xe2\x82\"}", Expect::refused, "UTF-8" },
+        { "invalid UTF-8 outside", "{\"status\": 1}\xff", Expect::refused, "" },
+        { "a lone surrogate escape", "[\"\\ud800\"]", Expect::refused, "" },
+        { "an empty key", "{\"\": 1}", Expect::refused, "empty key" },
+        { "trailing garbage", "{} {}", Expect::refused, "" },
+        { "a service answer", "{\"status\": \"error\", \"message\": \"disk \\u00e9 full\"}", Expect::read, "" },
+        { "empty", "", Expect::refused, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        withinASecond (c.label, [&]
+        {
+            juce::var parsed;
+            const auto result = SafeJson::parse (c.text.data(), c.text.size(), parsed);
+            EXPECT_EQ (result.wasOk(), c.expect == Expect::read) << result.getErrorMessage();
+            EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+        });
+    }
+
+    // Values come out as the framework's own parser makes them.
+    juce::var parsed;
+    ASSERT_TRUE (SafeJson::parse (juce::String ("{\"i\": 7, \"l\": 5000000000, \"d\": 0.5, \"b\": true, \"n\": null, "
+                                                "\"s\": \"\\u00e9\\ud83d\\ude00\", \"a\": [1, \"x\"], \"u\": 18446744073709551615}"),
+                                  parsed).wasOk());
+    EXPECT_TRUE (parsed["i"].isInt());
+    EXPECT_TRUE (parsed["l"].isInt64());
+    EXPECT_EQ ((juce::int64) parsed["l"], 5000000000LL);
+    EXPECT_EQ ((double) parsed["d"], 0.5);
+    EXPECT_TRUE (parsed["b"].isBool());
+    EXPECT_TRUE (parsed["n"].isVoid());
+    EXPECT_EQ (parsed["s"].toString(), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9\xf0\x9f\x98\x80")));
+    EXPECT_EQ (parsed["a"].size(), 2);
+    EXPECT_TRUE (parsed["u"].isDouble());
+    EXPECT_EQ (juce::JSON::toString (parsed["a"], true), "[1, \"x\"]");
+}
+
+TEST (OutsideDocumentReaders, Utf8CheckFindsTheFirstBadByte)
+{
+    struct Case { const char* bytes; size_t size; juce::int64 bad; };
+    const Case cases[] = {
+        { "plain", 5, -1 },
+        { "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", 9, -1 },
+        { "ab\xe2\x82", 4, 2 },
+        { "a\x80", 2, 1 },
+        { "\xc1\xbf", 2, 0 },
+        { "\xe0\x80\xaf", 3, 0 },
+        { "\xf4\x90\x80\x80", 4, 0 },
+        { "\xed\xbf\xbf", 3, 0 },
+        { "ok\xf5", 3, 2 },
+        { "a\0b", 3, -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Velmora::Utf8::findInvalid (c.bytes, c.size), c.bad) << juce::String::toHexString (c.bytes, (int) c.size);
+}
+
+TEST (OutsideDocumentReaders, NumbersInTextNeverOverflowTheConversion)
+{
+    // A tree read from a file holds its numbers as text; the framework's own conversion
+    // overflows an int on long exponents and digit runs.
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        { "333333E33333333333333333333333", -1.0 },   // past a double: the fallback
+        { "1e-33333333333333333333", 0.0 },
+        { "99999999999999999999999999999999", 1.0e32 },
+        { "  +12.5abc", 12.5 },
+        { "-1e3", -1000.0 },
+        { "abc", 0.0 },
+        { "", 0.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (TreeValues::toDouble (juce::var (c.text), -1.0), c.expected, std::abs (c.expected) * 1.0e-12) << c.text;
+
+    EXPECT_EQ (TreeValues::toInt (juce::var ("99999999999999999999999")), std::numeric_limits<int>::max());
+    EXPECT_EQ (TreeValues::toInt (juce::var ("-4.9")), -4);
+}
