@@ -115,6 +115,7 @@ juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
         return {};
 
     assignTabs (design);
+    EmbeddedImages::makeImageNamesValid (design);
     auto unreadable = EmbeddedFonts::embedFonts (design);
 
     auto images = design.getChildWithName (IDs::IMAGES);
