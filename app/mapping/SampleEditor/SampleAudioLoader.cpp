@@ -103,9 +103,9 @@ juce::String SampleAudioLoader::checkEditable (const juce::AudioFormatReader& re
     if (values > maxEditableValues || length > std::numeric_limits<int>::max())
     {
         const auto megabytes = (double) values * (double) sizeof (float) / (1024.0 * 1024.0);
-        return "The sample \"" + name + "\" is too large to edit here: " + juce::String (channels) + " channels of "
-             + juce::String (length) + " samples would need " + juce::String (juce::roundToInt (megabytes))
-             + " MB. It still plays; edit a shorter copy of it.";
+        return "The sample \"" + name + "\" is too large to edit here: " + juce::String (channels)
+             + (channels == 1 ? " channel of " : " channels of ") + juce::String (length) + " samples would need "
+             + juce::String (juce::roundToInt (megabytes)) + " MB. It still plays in the instrument; to edit it, use a shorter copy.";
     }
 
     return {};
