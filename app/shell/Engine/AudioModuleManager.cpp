@@ -286,7 +286,9 @@ void AudioModuleManager::renderHybrid (juce::AudioBuffer<float>& buffer, juce::M
     synthPart.clear();
     samplerPart.clear();
 
-    renderSynth (synthPart, synthMidi, false, true);
+    // Each part through an effect chain once, as the exported instrument plays: the synth
+    // through the effects engine, the sampler through its own chain.
+    renderSynth (synthPart, synthMidi, true, true);
     samplerEngine.processBlock (samplerPart, samplerMidi);
 
     const auto synthGain = synthLevel.load();
@@ -298,6 +300,4 @@ void AudioModuleManager::renderHybrid (juce::AudioBuffer<float>& buffer, juce::M
         buffer.addFrom (c, 0, synthPart, c, 0, numSamples, synthGain);
         buffer.addFrom (c, 0, samplerPart, c, 0, numSamples, samplerGain);
     }
-
-    effectsEngine.processBlock (buffer, midi);
 }

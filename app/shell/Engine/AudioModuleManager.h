@@ -19,11 +19,14 @@
     calls the same function from its own callback. It is never registered with a device manager.
 
     Render modes (`getRenderMode`):
-      0 Sampler  the sampler (with its own effect chain), then the effects engine
+      0 Sampler  the sampler with its own effect chain
       1 Synth    the synth path, then the effects engine; silent while the preset's synth is off
-      2 Hybrid   synth (played even when off) and sampler mixed at the hybrid levels, then the
-                 effects engine
+      2 Hybrid   the synth path (played even when off) through the effects engine and the
+                 sampler through its own chain, mixed at the hybrid levels
       3 Effects  the device input through the effects engine
+
+    Every sound passes one effect chain once, as in the exported instrument; running the effects
+    engine after the sampler would apply each of the preset's effects twice.
 
     The mode follows the project: after `loadInstrument` and after every preset selection it is
     derived from the current preset's `synthEnabled` by `deriveRenderMode`, the rule the synth

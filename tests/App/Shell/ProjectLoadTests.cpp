@@ -77,9 +77,16 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
     rig.hub().getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Edited", undo);
     ASSERT_TRUE (undo->canUndo());
 
+    // The edit is unsaved, so Open asks first; this test throws it away.
     rig.hub().loadProject();
+    auto* question = rig.hub().getSaveChangesQuestion().getDialog();
+    ASSERT_NE (question, nullptr);
+    question->triggerButtonClick ("Don't save");
+    pump (50);
+
     ASSERT_TRUE (rig.fileChooser->isPending());
     EXPECT_EQ (rig.fileChooser->title, "Choose an existing Velmora Project");
+    EXPECT_EQ (rig.fileChooser->initialFile, ProjectFiles::getProjectsFolder());
     rig.fileChooser->answer (file);
 
     EXPECT_FALSE (undo->canUndo());
