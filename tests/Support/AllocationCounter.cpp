@@ -8,6 +8,29 @@
 #include <cstddef>
 #include <new>
 
+// Under ThreadSanitizer the allocation functions must stay the sanitizer's own (it tracks
+// every block to tell reused memory from shared memory): nothing is interposed and the
+// counters stay at 0. A sanitizer build checks races, not allocations.
+#if defined (__SANITIZE_THREAD__)
+ #define VELMORA_COUNT_ALLOCATIONS 0
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VELMORA_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+
+#ifndef VELMORA_COUNT_ALLOCATIONS
+ #define VELMORA_COUNT_ALLOCATIONS 1
+#endif
+
+namespace
+{
+    thread_local bool countingThisThread = false;
+    thread_local std::size_t allocationsThisThread = 0;
+    thread_local std::size_t freesThisThread = 0;
+}
+
+#if VELMORA_COUNT_ALLOCATIONS
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -19,10 +42,6 @@ extern "C"
 
 namespace
 {
-    thread_local bool countingThisThread = false;
-    thread_local std::size_t allocationsThisThread = 0;
-    thread_local std::size_t freesThisThread = 0;
-
     inline void noteAllocation() noexcept
     {
         if (countingThisThread)
@@ -92,6 +111,7 @@ void operator delete (void* p, std::align_val_t) noexcept                  { fre
 void operator delete[] (void* p, std::align_val_t) noexcept                { free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept     { free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept   { free (p); }
+#endif
 
 namespace Velmora::Testing
 {
