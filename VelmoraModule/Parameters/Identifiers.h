@@ -447,6 +447,12 @@ namespace IDs
     inline const juce::Identifier gradientOpacity { "gradientOpacity" };
     inline const juce::Identifier enableAnimations { "enableAnimations" };
     inline const juce::Identifier animationSpeed { "animationSpeed" };
+    // The visual EQ's band records: VisualEQ > ParametricEQ > Band (enabled, type, frequency, gain, q)
+    inline const juce::Identifier ParametricEQ { "ParametricEQ" };
+    inline const juce::Identifier Band { "Band" };
+    inline const juce::Identifier type { "type" };
+    inline const juce::Identifier frequency { "frequency" };
+    inline const juce::Identifier q { "q" };
     inline const juce::Identifier browserMode { "browserMode" };
     inline const juce::Identifier activeTabIndex { "activeTabIndex" };
     inline const juce::Identifier tabId { "tabId" };
