@@ -429,6 +429,8 @@ namespace IDs
     inline const juce::Identifier textOffColor { "textOffColor" };
     inline const juce::Identifier textOnColor { "textOnColor" };
     inline const juce::Identifier borderColor { "borderColor" };
+    inline const juce::Identifier headerColor { "headerColor" };   // panel containers: ARGB as an integer
+    inline const juce::Identifier behavior { "behavior" };         // panel containers: 1 normal, 2 collapsible, 3 draggable only
     inline const juce::Identifier vendorName { "vendorName" };
     inline const juce::Identifier vendorUrl { "vendorUrl" };
     inline const juce::Identifier freqColor { "freqColor" };
