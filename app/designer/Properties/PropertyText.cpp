@@ -2,65 +2,13 @@
 #include "designer/Properties/PropertyText.h"
 
 #include "Parameters/GUITree.h"
+#include "Parameters/XmlNames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace
-{
-    bool isNameStartChar (juce::juce_wchar c)
-    {
-        struct Range { juce::juce_wchar first, last; };
-        static constexpr Range ranges[] = {
-            { 0xC0, 0xD6 }, { 0xD8, 0xF6 }, { 0xF8, 0x2FF }, { 0x370, 0x37D }, { 0x37F, 0x1FFF },
-            { 0x200C, 0x200D }, { 0x2070, 0x218F }, { 0x2C00, 0x2FEF }, { 0x3001, 0xD7FF },
-            { 0xF900, 0xFDCF }, { 0xFDF0, 0xFFFD }, { 0x10000, 0xEFFFF }
-        };
-
-        if (c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            return true;
-
-        for (const auto& range : ranges)
-            if (c >= range.first && c <= range.last)
-                return true;
-
-        return false;
-    }
-
-    bool isNameChar (juce::juce_wchar c)
-    {
-        return isNameStartChar (c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-            || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
-    }
-}
-
-juce::String makeValidXmlName (const juce::String& text)
-{
-    juce::String result;
-    bool first = true;
-
-    for (const auto c : text)
-    {
-        const auto allowed = first ? isNameStartChar (c) : isNameChar (c);
-        result << (allowed ? c : (juce::juce_wchar) '_');
-        first = false;
-    }
-
-    return result;
-}
-
-bool isValidXmlName (const juce::String& text)
-{
-    return text.isNotEmpty() && makeValidXmlName (text) == text;
-}
-
 juce::String imageNameForChosenFile (const juce::File& file)
 {
-    return makeValidXmlName (imageNameForFile (file));
-}
-
-juce::String colourToText (juce::Colour colour)
-{
-    return juce::String::toHexString ((juce::int64) colour.getARGB());
+    return XmlNames::makeValidXmlName (imageNameForFile (file));
 }
 
 juce::String midiNoteText (int noteNumber)

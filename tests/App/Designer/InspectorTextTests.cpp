@@ -3,6 +3,9 @@
 
 #include "designer/Properties/PropertyText.h"
 
+#include "Parameters/ColourText.h"
+#include "Parameters/XmlNames.h"
+
 #include <gtest/gtest.h>
 
 TEST (InspectorText, XmlNamesReplaceWhatMayNotStandWhereItIs)
@@ -17,16 +20,16 @@ TEST (InspectorText, XmlNamesReplaceWhatMayNotStandWhereItIs)
         { "a&b<c>", "a_b_c_" },
         { "Gr\xc3\xbcn", "Gr\xc3\xbcn" },        // letters of the name ranges stay
         { "\xc2\xb7" "ab\xc2\xb7", "_ab\xc2\xb7" }, // U+00B7 may follow, not start
-        { "", "" },
+        { "", "_" },                             // an empty name still gives a name
     };
 
     for (const auto& c : cases)
     {
         const auto in = juce::String (juce::CharPointer_UTF8 (c.in));
         const auto out = juce::String (juce::CharPointer_UTF8 (c.out));
-        EXPECT_EQ (makeValidXmlName (in), out) << c.in;
-        EXPECT_EQ (makeValidXmlName (in).length(), in.length());
-        EXPECT_EQ (isValidXmlName (in), in.isNotEmpty() && in == out) << c.in;
+        EXPECT_EQ (XmlNames::makeValidXmlName (in), out) << c.in;
+        EXPECT_EQ (XmlNames::makeValidXmlName (in).length(), juce::jmax (1, in.length()));
+        EXPECT_EQ (XmlNames::isValidXmlName (in), in.isNotEmpty() && in == out) << c.in;
     }
 
     // A chosen file's image name also keeps to the characters every saved face can hold.
@@ -42,12 +45,16 @@ TEST (InspectorText, XmlNamesReplaceWhatMayNotStandWhereItIs)
 TEST (InspectorText, ColourAndNoteTexts)
 {
     const struct { juce::uint32 argb; const char* text; } colours[] = {
-        { 0xff3d7cb9, "ff3d7cb9" }, { 0xff000000, "ff000000" }, { 0x00000000, "0" }, { 0x0000ff00, "ff00" },
-        { 0x80ffff00, "80ffff00" },
+        { 0xff3d7cb9, "ff3d7cb9" }, { 0xff000000, "ff000000" }, { 0x00000000, "00000000" },
+        { 0x0000ff00, "0000ff00" }, { 0x80ffff00, "80ffff00" },
+        { 0x00263238, "00263238" },   // six digits would read back as an opaque colour
     };
 
     for (const auto& c : colours)
-        EXPECT_EQ (colourToText (juce::Colour (c.argb)), c.text);
+        {
+            EXPECT_EQ (ColourText::toText (juce::Colour (c.argb)), c.text);
+            EXPECT_EQ (ColourText::toColour (c.text).getARGB(), c.argb);
+        }
 
     const struct { int note; const char* text; } notes[] = {
         { 60, "C3 (60)" }, { 0, "C-2 (0)" }, { 36, "C1 (36)" }, { 37, "C#1 (37)" }, { 127, "G8 (127)" },
