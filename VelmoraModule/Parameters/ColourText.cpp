@@ -40,6 +40,12 @@ juce::String toText (juce::Colour colour)
     return juce::String::toHexString ((int) colour.getARGB()).paddedLeft ('0', 8);
 }
 
+juce::String toShortText (juce::Colour colour)
+{
+    const auto text = juce::String::toHexString ((juce::int64) colour.getARGB());
+    return toColour (text) == colour ? text : toText (colour);
+}
+
 juce::Colour fromArgbNumber (const juce::var& value)
 {
     if (value.isInt() || value.isInt64() || value.isBool())

@@ -33,6 +33,12 @@ namespace ColourText
         colour written as "263238" would read back as opaque. */
     juce::String toText (juce::Colour colour);
 
+    /** The colour as the inspector's colour rows store it: lower-case hexadecimal without leading
+        zeros ("ff3d7cb9", transparent black "0"), except where that short text would read back
+        as another colour (a transparent colour whose short text has six digits, "263238"): then
+        all eight digits. */
+    juce::String toShortText (juce::Colour colour);
+
     /** A colour stored as a number holding the ARGB word (the panel container's `bgColor`,
         `headerColor` and `borderColor`), truncated to 32 bits. A project read back from XML
         holds such a number as decimal text ("4280953386"), which is read as that number; any

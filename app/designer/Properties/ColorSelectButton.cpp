@@ -62,7 +62,7 @@ void ColorSelectButton::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (open == nullptr || source != open)
         return;
 
-    const auto text = ColourText::toText (open->getCurrentColour());
+    const auto text = ColourText::toShortText (open->getCurrentColour());
 
     if (value.toString() != text)
         value = text;

@@ -7,7 +7,7 @@
     option shown) in a call-out box over the row, starting at the colour the value holds.
 
     Opening the selector writes nothing: only a colour the user picks in it is written, as the
-    colour text of ColourText::toText (eight digits, alpha first: "ff3d7cb9", "00000000"); every step of a drag is
+    colour text of ColourText::toShortText ("ff3d7cb9", "0" for transparent black); every step of a drag is
     written and the undo history merges them. Closing the box without picking leaves the
     property as it was.
 

@@ -45,14 +45,14 @@ TEST (InspectorText, XmlNamesReplaceWhatMayNotStandWhereItIs)
 TEST (InspectorText, ColourAndNoteTexts)
 {
     const struct { juce::uint32 argb; const char* text; } colours[] = {
-        { 0xff3d7cb9, "ff3d7cb9" }, { 0xff000000, "ff000000" }, { 0x00000000, "00000000" },
-        { 0x0000ff00, "0000ff00" }, { 0x80ffff00, "80ffff00" },
-        { 0x00263238, "00263238" },   // six digits would read back as an opaque colour
+        { 0xff3d7cb9, "ff3d7cb9" }, { 0xff000000, "ff000000" }, { 0x00000000, "0" }, { 0x0000ff00, "ff00" },
+        { 0x80ffff00, "80ffff00" },
+        { 0x00263238, "00263238" },   // "263238" would read back as an opaque colour
     };
 
     for (const auto& c : colours)
         {
-            EXPECT_EQ (ColourText::toText (juce::Colour (c.argb)), c.text);
+            EXPECT_EQ (ColourText::toShortText (juce::Colour (c.argb)), c.text);
             EXPECT_EQ (ColourText::toColour (c.text).getARGB(), c.argb);
         }
 
