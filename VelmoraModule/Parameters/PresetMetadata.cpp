@@ -51,7 +51,29 @@ namespace PresetMetadata
 
     juce::StringArray parseUserList (const juce::String& text)
     {
-        return splitClean (text, "|", false);
+        juce::StringArray items;
+
+        for (const auto& token : splitClean (text, "|", false))
+            items.addIfNotAlreadyThere (unquoteUserListItem (token), false);
+
+        items.removeEmptyStrings();
+        return items;
+    }
+
+    juce::String quoteUserListItem (const juce::String& item)
+    {
+        if (! item.containsAnyOf ("|\""))
+            return item;
+
+        return "\"" + item.replace ("\"", "\"\"") + "\"";
+    }
+
+    juce::String unquoteUserListItem (const juce::String& token)
+    {
+        if (token.length() < 2 || ! token.startsWithChar ('"') || ! token.endsWithChar ('"'))
+            return token;
+
+        return token.substring (1, token.length() - 1).replace ("\"\"", "\"");
     }
 
     juce::StringArray getUserList (const juce::ValueTree& instrument, const juce::Identifier& property)
@@ -68,7 +90,13 @@ namespace PresetMetadata
             return;
 
         list.add (item);
-        instrument.setProperty (property, list.joinIntoString ("|"), nullptr);
+
+        juce::StringArray stored;
+
+        for (const auto& entry : list)
+            stored.add (quoteUserListItem (entry));
+
+        instrument.setProperty (property, stored.joinIntoString ("|"), nullptr);
     }
 
     juce::String makeUniqueName (juce::String base, const juce::StringArray& existing)

@@ -30,9 +30,18 @@ namespace PresetMetadata
         lower-cased, empty and repeated ones dropped, in order of first appearance. */
     juce::StringArray parseTagList (const juce::String& text);
 
-    /** A "|"-joined user list: split (double quotes group), trimmed, empty items and exact
-        duplicates dropped, first occurrence kept. */
+    /** A "|"-joined user list: split (double quotes group), trimmed, quoted items unquoted,
+        empty items and exact duplicates dropped, first occurrence kept. */
     juce::StringArray parseUserList (const juce::String& text);
+
+    /** An item as a user list stores it: as it is, or, when it holds "|" or a double quote,
+        in double quotes with each inner quote doubled ("Big | Pads" is stored "\"Big | Pads\""),
+        so the list reads back with the same items. */
+    juce::String quoteUserListItem (const juce::String& item);
+
+    /** The item a stored token stands for: a token in double quotes loses them and its
+        doubled quotes become single ones; any other token stays as it is. */
+    juce::String unquoteUserListItem (const juce::String& token);
 
     /** The INSTRUMENT's user list under `property` (`userPresetCategories` or `userPresetFolders`). */
     juce::StringArray getUserList (const juce::ValueTree& instrument, const juce::Identifier& property);

@@ -105,6 +105,12 @@ juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, boo
     if (temporary.getFile().getSize() != (juce::int64) content.getDataSize())
         return juce::Result::fail ("Could not write " + path + " completely (is the disk full?).");
 
+    // What reached the disk must read back as XML before it replaces the old file: a name
+    // that is no XML name (an image named "Knob 1") would otherwise leave a file that never
+    // opens again, in place of one that did.
+    if (asXml && juce::parseXML (temporary.getFile().loadFileAsString()) == nullptr)
+        return juce::Result::fail ("The text written for " + path + " does not read back as XML, so the old file was kept.");
+
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("Could not replace " + path + ".");
 

@@ -30,7 +30,8 @@ namespace ProjectFile
         file beside `file`, checks that all of it reached the disk (a full device may take part
         of a write without an error), then renames it over `file`. The old file stays whole
         unless the new one was written completely. Refuses a target that exists but is not a
-        regular file (a device, a folder), which the rename would replace. */
+        regular file (a device, a folder), which the rename would replace. XML is read back
+        from the temporary file first and refused when it does not parse. */
     juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
 
     /** Reads a project file. */

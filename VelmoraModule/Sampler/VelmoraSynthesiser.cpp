@@ -330,13 +330,5 @@ void VelmoraSynthesiser::writeQueuedTraceLines()
     if (text.isEmpty())
         return;
 
-    const auto file = Velmora::TraceFile::locate (traceFileName);
-
-    if (! file.getParentDirectory().createDirectory())
-        return;
-
-    juce::FileOutputStream out (file);
-
-    if (out.openedOk())
-        out.writeText (text, false, false, nullptr);
+    Velmora::TraceFile::appendText (Velmora::TraceFile::locate (traceFileName), text);
 }

@@ -14,19 +14,31 @@ juce::String formatLine (juce::Time when, const juce::String& message)
     return when.toString (true, true, true, true) + " - " + message;
 }
 
-void append (const juce::String& fileName, const juce::String& message)
+juce::File rotatedFile (const juce::File& file)
 {
-    const auto file = locate (fileName);
+    return file.getSiblingFile (file.getFileName() + ".1");
+}
 
+bool appendText (const juce::File& file, const juce::String& text)
+{
     if (! file.getParentDirectory().createDirectory())
-        return;
+        return false;
+
+    if (file.getSize() >= rotationBytes)
+        file.moveFileTo (rotatedFile (file));   // replaces the older rotated file
 
     juce::FileOutputStream out (file);
 
-    if (out.openedOk())
-    {
-        out.writeText (formatLine (juce::Time::getCurrentTime(), message) + "\r\n", false, false, nullptr);
-        out.flush();
-    }
+    if (! out.openedOk())
+        return false;
+
+    const auto wrote = out.writeText (text, false, false, nullptr);
+    out.flush();
+    return wrote && out.getStatus().wasOk();
+}
+
+void append (const juce::String& fileName, const juce::String& message)
+{
+    appendText (locate (fileName), formatLine (juce::Time::getCurrentTime(), message) + "\r\n");
 }
 }

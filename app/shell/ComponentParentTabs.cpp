@@ -14,6 +14,7 @@ juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
         return {};
 
     assignParentTabs (design);
+    EmbeddedImages::makeImageNamesValid (design);
     auto unreadable = EmbeddedFonts::embedFonts (design);
 
     auto images = design.getChildWithName (IDs::IMAGES);

@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Parameters/XmlNames.h"
 #include "Utils/Platform.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -232,6 +233,59 @@ void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images
     for (const auto& child : node)
         if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
             embedReferencedImages (child, images, unreadable);
+}
+}
+
+namespace EmbeddedImages
+{
+namespace
+{
+    void makeValid (juce::ValueTree& node, const juce::Identifier& property)
+    {
+        const auto name = node[property].toString();
+
+        if (name.isNotEmpty() && ! XmlNames::isValidXmlName (name))
+            node.setProperty (property, XmlNames::makeValidXmlName (name), nullptr);
+    }
+
+    void makeElementNamesValid (juce::ValueTree node)
+    {
+        for (const auto& row : imageTable())
+            if (node.hasType (row.type))
+                for (const auto& property : row.properties)
+                    makeValid (node, property.name);
+
+        for (auto child : node)
+            if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
+                makeElementNamesValid (child);
+    }
+}
+
+void makeImageNamesValid (juce::ValueTree& design)
+{
+    makeValid (design, IDs::bgImageName);
+    makeElementNamesValid (design);
+
+    auto images = design.getChildWithName (IDs::IMAGES);
+
+    for (int i = images.getNumChildren(); --i >= 0;)
+    {
+        const auto image = images.getChild (i);
+        const auto name = image.getType().toString();
+
+        if (XmlNames::isValidXmlName (name))
+            continue;
+
+        const auto validName = XmlNames::makeValidXmlName (name);
+        images.removeChild (i, nullptr);
+
+        if (images.getChildWithName (validName).isValid())
+            continue;
+
+        juce::ValueTree renamed (validName);
+        renamed.copyPropertiesAndChildrenFrom (image, nullptr);
+        images.addChild (renamed, i, nullptr);
+    }
 }
 }
 

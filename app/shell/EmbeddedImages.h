@@ -46,6 +46,13 @@ namespace EmbeddedImages
         Each image that could not be read and is not embedded adds a line to `unreadable`. */
     void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable = nullptr);
 
+    /** Makes every image name of the design an XML name (the designer's rule,
+        `XmlNames::makeValidXmlName`), since IMAGES keeps each image as a child named after it:
+        the background's name, the names the elements of `design` and its descendants carry,
+        and the names of IMAGES children, which are renamed with their data (a child whose new
+        name is already taken gives way to the one already there). Without undo. */
+    void makeImageNamesValid (juce::ValueTree& design);
+
     /** The image an IMAGES child holds (invalid when it holds none). */
     juce::Image decode (const juce::ValueTree& imageNode);
 }

@@ -19,6 +19,7 @@
 
 #include "mapping/Editor/MappingEditor.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
+#include "mapping/SampleBrowser/SampleLibrary.h"
 #include "mapping/SampleEditor/SampleEditorHost.h"
 #include "editors/Connections/ControlValueRouter.h"
 #include "editors/Dock/RightDockPanel.h"
@@ -165,6 +166,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
     sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
     sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
+    sampleBrowser->findSamplesUsing = [this] (const juce::File& entry) { return SampleLibrary::samplesUsing (state, entry); };
     writeStartupLog ("SampleBrowser onSamplesImported set");
     addChildComponent (*sampleBrowser);
 
@@ -328,6 +330,7 @@ void MainComponent::createProjectServices()
     };
     projectFiles->hooks.reloadNow = [this] { reloadSampler(); };
     projectFiles->hooks.restoreExpansion = [this] { expansionSelection->restoreExpansionFromProject(); };
+    saveChanges = std::make_unique<SaveChangesQuestion> (*projectFiles, parameters, this);
 
     expansionSelection = std::make_unique<ExpansionSelection> (state, expansionManager);
     expansionSelection->projectChanged = [this] { parameters.projectDataChanged(); };
@@ -769,6 +772,7 @@ void MainComponent::reloadSampler()
     writeProjectOpenTrace ("reloadSampler setPage done");
     resized();
     writeProjectOpenTrace ("reloadSampler resized done");
+    refreshPageAvailability();
     writeProjectOpenTrace ("reloadSampler end");
 }
 
@@ -949,12 +953,7 @@ void MainComponent::createNavigationAndSidePanel()
     writeStartupLog ("AppNavigation ctor done");
 
     // Pages whose subsystem the program does not have yet cannot be chosen.
-    navigation->setPageAvailable (guiDesignerPage, guiDesigner != nullptr);
-    navigation->setPageAvailable (sampleEditorPage, mappingEditor != nullptr);
-    navigation->setPageAvailable (fxEditorPage, fxEditor != nullptr);
-    navigation->setPageAvailable (synthEditorPage, synthEditor != nullptr);
-    navigation->setPageAvailable (expansionsPage, expansionBrowser != nullptr);
-    navigation->setPageAvailable (playgroundPage, playground != nullptr);
+    refreshPageAvailability();
 
     navigation->onPageSelected = [this] (int page) { setPage (page); };
     // "Connect" arms the dock for the editor of the page shown.
@@ -1061,6 +1060,10 @@ void MainComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
 void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
     CommandTable::fillCommandInfo (commandID, result, lastThemeDark);
+
+    // A command that leads to, or acts through, a page the program does not have yet.
+    if (const auto page = CommandTable::pageNeededBy (commandID); page >= 0 && ! isPageAvailable (page))
+        result.setActive (false);
 }
 
 bool MainComponent::perform (const InvocationInfo& info)

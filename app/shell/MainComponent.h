@@ -6,7 +6,9 @@
 #include "shell/Expansions/ExpansionSelection.h"
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
 #include "shell/Project/ProjectFiles.h"
+#include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Resolving/MissingSampleCheck.h"
+#include "shell/Services/DesignerHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
 
@@ -58,7 +60,8 @@ class MainComponent final : public juce::Component,
                             private ThemeChangeListener,
                             private InstrumentParameters::Listener,
                             private juce::AudioIODeviceCallback,
-                            public juce::MidiInputCallback
+                            public juce::MidiInputCallback,
+                            public DesignerHost
 {
 public:
     enum Page : int
@@ -94,6 +97,11 @@ public:
     FXEditor* getFXEditor() noexcept { return fxEditor.get(); }
     SynthEditor* getSynthEditor() noexcept { return synthEditor.get(); }
 
+    /** What the designer's canvas asks of the hub: the current preset and the post-EQ
+        spectrum of the engine's effects processor (null without an engine). */
+    PresetParameters* getDesignerPreset() override;
+    DesignerHost::Spectrum* getPostEQSpectrum() override;
+
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
     int getCurrentPage() const noexcept { return currentPage; }
@@ -110,16 +118,26 @@ public:
         selections announced meanwhile are ignored. */
     void reloadSampler();
 
-    /** The project operations; each load replaces the tree, and the next timer tick reloads. */
-    void newProject()                               { projectFiles->newProject(); }
-    void closeProject()                             { projectFiles->closeProject(); }
-    void loadProject()                              { projectFiles->loadProject(); }
-    void loadProjectFromFile (const juce::File& f)  { projectFiles->loadProjectFromFile (f); }
+    /** The project operations; each load replaces the tree, and the next timer tick reloads.
+        Those that replace the open project ask first whether to save its unsaved changes
+        (`getSaveChangesQuestion`). */
+    void newProject();
+    void closeProject();
+    void loadProject();
+    void loadProjectFromFile (const juce::File& file);
+    void openRecentProject (const juce::File& file);
+    void newProjectFromTemplate();
     void saveProject()                              { projectFiles->saveProject(); }
     void saveProjectAs()                            { projectFiles->saveProjectAs(); }
     void saveProjectAsTemplate()                    { projectFiles->saveProjectAsTemplate(); }
 
     ProjectFiles& getProjectFiles() noexcept               { return *projectFiles; }
+    SaveChangesQuestion& getSaveChangesQuestion() noexcept { return *saveChanges; }
+
+    /** Whether the page with that number is built in this program: a page whose subsystem is
+        missing cannot be chosen, neither from the navigation nor from the menus and keys that
+        lead to it (or act through it). */
+    bool isPageAvailable (int page) const noexcept;
     ExpansionSelection& getExpansionSelection() noexcept   { return *expansionSelection; }
     MissingSampleCheck* getMissingSampleCheck() noexcept   { return missingSampleCheck.get(); }
     bool isReloadPending() const noexcept                  { return loadProjectFlag.load(); }
@@ -235,6 +253,8 @@ private:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     void openAudioDevice();
+    /** Applies `isPageAvailable` to the navigation and tells the command manager. */
+    void refreshPageAvailability();
     void createCommandsAndMenus();
     void createNavigationAndSidePanel();
     void rebuildHomePage();
@@ -308,6 +328,7 @@ private:
     juce::Component expansionsContainer;
     ExpansionManager expansionManager;
     std::unique_ptr<AudioModuleManager> audioModuleManager;
+    AnalyserSpectrum postEQSpectrum;
     SamplePreviewManager previewManager;
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboard> keyboard;
@@ -319,6 +340,7 @@ private:
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)
     std::unique_ptr<ProjectFiles> projectFiles;
+    std::unique_ptr<SaveChangesQuestion> saveChanges;
     std::unique_ptr<ExpansionSelection> expansionSelection;
     std::unique_ptr<MissingSampleCheck> missingSampleCheck;
     bool startupCheckPending = false;

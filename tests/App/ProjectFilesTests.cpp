@@ -2,12 +2,14 @@
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
 
+#include "shell/Home/ProjectScan.h"
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/ProjectOpenTrace.h"
 
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
@@ -184,24 +186,99 @@ TEST (ProjectFiles, AnOldFormatProjectIsRefusedWithAWarningAndChangesNothing)
     }
 }
 
-TEST (ProjectFiles, UnreadableOrForeignFilesLeaveTheProjectAlone)
+TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
 {
     ProjectFilesRig rig;
     const auto before = rig.project.createCopy();
 
-    for (const auto* text : { "", "not xml at all", "<OTHER/>", "<VELMORA_STATE><GUI/></VELMORA_STATE>" })
+    // A real project, cut short, and random bytes.
+    const auto good = rig.folder / "good.vlmra";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (createProjectState(), good, true));
+    const auto goodText = good.loadFileAsString();
+    juce::MemoryBlock noise;
+    juce::Random random (31);
+
+    for (int i = 0; i < 4096; ++i)
     {
-        SCOPED_TRACE (text);
-        const auto file = rig.folder / "bad.vlmra";
-        file.replaceWithText (text);
-        rig.files.openChosenProject (file);
-        rig.files.openRecentProject (file);
-        rig.files.loadProjectFromFile (file);
-        expectSameTree (rig.project, before);
-        EXPECT_EQ (rig.replacedCount, 0);
-        EXPECT_EQ (rig.files.getAlertWindow(), nullptr);
+        const auto byte = (char) random.nextInt (256);
+        noise.append (&byte, 1);
+    }
+
+    struct Case { const char* label; std::function<void (const juce::File&)> write; const char* reason; };
+    const Case cases[] = {
+        { "empty", [] (const juce::File& f) { f.replaceWithText (""); }, "empty" },
+        { "not XML", [] (const juce::File& f) { f.replaceWithText ("not xml at all"); }, "not readable XML" },
+        { "another root", [] (const juce::File& f) { f.replaceWithText ("<OTHER/>"); }, "not a Velmora project" },
+        { "no instrument", [] (const juce::File& f) { f.replaceWithText ("<VELMORA_STATE><GUI/></VELMORA_STATE>"); }, "INSTRUMENT" },
+        { "truncated", [&] (const juce::File& f) { f.replaceWithText (goodText.substring (0, goodText.length() / 2)); }, "not readable XML" },
+        { "random bytes", [&] (const juce::File& f) { f.replaceWithData (noise.getData(), noise.getSize()); }, "" },
+        { "missing", [] (const juce::File& f) { f.deleteFile(); }, "does not exist" },
+    };
+
+    const std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens {
+        { "chooser", [&] (const juce::File& f) { rig.files.openChosenProject (f); } },
+        { "recent", [&] (const juce::File& f) { rig.files.openRecentProject (f); } },
+        { "home page", [&] (const juce::File& f) { rig.files.loadProjectFromFile (f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& [way, open] : opens)
+        {
+            SCOPED_TRACE (juce::String (c.label) + " through the " + way);
+            const auto file = rig.folder / "bad.vlmra";
+            c.write (file);
+            open (file);
+
+            expectSameTree (rig.project, before);
+            EXPECT_EQ (rig.replacedCount, 0);
+            ASSERT_EQ (rig.alertTitle(), "Could not open project");
+            EXPECT_TRUE (rig.files.getAlertWindow()->isCurrentlyModal());
+            const auto message = rig.files.getLastWarningMessage();
+            EXPECT_TRUE (message.contains (file.getFullPathName())) << message;
+            EXPECT_TRUE (message.contains (c.reason)) << message;
+            rig.files.getAlertWindow()->exitModalState (1);
+
+            // So the next open must show its own message.
+            rig.files.showWarning ("reset", "");
+            rig.files.getAlertWindow()->exitModalState (0);
+        }
     }
 }
+
+TEST (ProjectFiles, SaveAsStartsInTheProjectsFolderAndGivesTypedNamesTheExtension)
+{
+    struct Case { const char* typed; const char* written; };
+    const Case cases[] = {
+        { "Piano", "Piano.vlmra" }, { "Piano.vlmra", "Piano.vlmra" }, { "Piano.VLMRA", "Piano.VLMRA" },
+        { "Piano v1.2", "Piano v1.2.vlmra" }, { "Piano.xml", "Piano.xml.vlmra" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        rig.nextChoice = rig.folder / c.typed;
+        bool written = false;
+        rig.files.saveProjectAs ([&] (bool w) { written = w; });
+
+        ASSERT_EQ (rig.choices.size(), 1u);
+        EXPECT_EQ (rig.choices[0].initialLocation, ProjectScan::getDefaultProjectsFolder());
+        EXPECT_TRUE (rig.choices[0].initialLocation.isDirectory());
+        EXPECT_TRUE (written);
+        EXPECT_TRUE ((rig.folder / c.written).existsAsFile());
+        EXPECT_EQ (rig.settings.getCurrentProjectFile(), rig.folder / c.written);
+
+        // The home page lists it, and the next Save writes there without asking.
+        EXPECT_TRUE ((rig.folder / c.written).hasFileExtension (".vlmra"));
+        rig.settings.projectDataChanged();
+        rig.files.saveProject();
+        EXPECT_EQ (rig.choices.size(), 1u);
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+    }
+}
+
 
 TEST (ProjectFiles, OpeningFromTheHomePageTracesEachStepInOrder)
 {
@@ -347,7 +424,7 @@ TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
 
     ASSERT_EQ (rig.choices.size(), 1u); // nothing loaded yet: Save asks where
     EXPECT_EQ (rig.choices[0].title, "Choose a location to save your Velmora Project As...");
-    EXPECT_EQ (rig.choices[0].initialLocation, rig.programFiles / "Thornquill/Velmora/Instruments");
+    EXPECT_EQ (rig.choices[0].initialLocation, ProjectScan::getDefaultProjectsFolder());
     EXPECT_TRUE (rig.choices[0].initialLocation.isDirectory());
     EXPECT_FALSE (reported);
     EXPECT_TRUE (rig.settings.hasUnsavedChanges());
@@ -582,4 +659,75 @@ TEST (ProjectFiles, ImagesThatCannotBeReadAreLeftOutOfASaveAndListed)
     }
 
     EXPECT_EQ (rig.alertTitle(), "Saved Without Some Files");
+}
+
+TEST (ProjectFiles, AnImageNamedAsNoXmlNameIsSavedUnderAValidNameAndOpensAgain)
+{
+    ProjectFilesRig rig;
+    const auto png = rig.folder / "Knob 1.png";
+    {
+        juce::Image image (juce::Image::ARGB, 40, 400, true);
+        image.clear (image.getBounds(), juce::Colours::orange);
+        ASSERT_TRUE (writeImageFile (image, png));
+    }
+
+    struct Case { const char* name; const char* stored; };
+    const Case cases[] = { { "Knob 1", "Knob_1" }, { "01knob", "_1knob" }, { "knob.alt", "knob.alt" } };
+
+    rig.files.newProject();
+    auto gui = rig.project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "My Background", nullptr);
+    gui.setProperty (IDs::bgImagePath, png.getFullPathName(), nullptr);
+
+    for (const auto& c : cases)
+    {
+        auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+        knob.setProperty (IDs::w, 40, nullptr);
+        knob.setProperty (IDs::frameHeight, 40, nullptr);
+        knob.setProperty (IDs::stripImagePath, png.getFullPathName(), nullptr);
+        knob.setProperty (IDs::stripImageName, c.name, nullptr);
+        gui.appendChild (knob, nullptr);
+    }
+
+    // An older project or a skin may also carry an embedded image under such a name.
+    auto images = gui.getChildWithName (IDs::IMAGES);
+
+    if (! images.isValid())
+    {
+        images = juce::ValueTree (IDs::IMAGES);
+        gui.appendChild (images, nullptr);
+    }
+
+    juce::ValueTree embedded ("Old Pad");
+    embedded.setProperty (IDs::imageData, "12.abc", nullptr);
+    images.appendChild (embedded, nullptr);
+
+    const auto target = rig.folder / "names.vlmra";
+    ASSERT_TRUE (rig.files.writeProject (target));
+    ASSERT_NE (juce::parseXML (target.loadFileAsString()), nullptr);
+
+    const auto reopened = ProjectFile::load (target);
+    ASSERT_TRUE (reopened.wasOk()) << reopened.result.getErrorMessage();
+    const auto savedGui = reopened.tree.getChildWithName (IDs::GUI);
+    const auto savedImages = savedGui.getChildWithName (IDs::IMAGES);
+    EXPECT_EQ (savedGui[IDs::bgImageName].toString(), "My_Background");
+    EXPECT_TRUE (savedImages.getChildWithName ("My_Background").isValid());
+    EXPECT_TRUE (savedImages.getChildWithName ("Old_Pad").isValid());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_TRUE (savedGui.getChildWithProperty (IDs::stripImageName, c.stored).isValid());
+        const auto image = savedImages.getChildWithName (c.stored);
+        ASSERT_TRUE (image.isValid());
+        juce::MemoryBlock data;
+        ASSERT_TRUE (data.fromBase64Encoding (image[IDs::imageData].toString()));
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data.getData(), data.getSize()).isValid());
+    }
+
+    // Opened again through the program, the project is whole.
+    const auto replacedBefore = rig.replacedCount;
+    rig.files.openChosenProject (target);
+    EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
+    EXPECT_EQ (rig.alertTitle(), "");
 }

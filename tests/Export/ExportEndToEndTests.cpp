@@ -8,6 +8,9 @@
 #include "Parameters/FileUtil.h"
 #include "Support/PluginHost.h"
 #include "Support/Vst3ModuleProbe.h"
+#include "Support/ImageFiles.h"
+#include "Support/ShippedAssets.h"
+#include "shell/Startup/DefaultGuiTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +91,80 @@ TEST (ExportEndToEnd, AnExportedInstrumentLoadsUnderItsNameAndPlaysItsSamples)
     ASSERT_NE (second, nullptr) << error;
     PluginHost::setState (*second, state);
     EXPECT_TRUE (pluginTreeOf (PluginHost::getState (*second)).isEquivalentTo (tree));
+}
+
+TEST (ExportEndToEnd, TheDefaultFaceOfAFreshInstallIsExportedWithItsImages)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    // A fresh install: the shipped images where the installer puts them, and the face every
+    // new start shows (the default template), over the start-up project.
+    installShippedAssets();
+    auto project = createGreenDefaultAppState();
+    auto gui = project.getChildWithName (IDs::GUI);
+    project.removeChild (gui, nullptr);
+    project.appendChild (DefaultGuiTemplate::create(), nullptr);
+
+    TempFolder folder;
+    const auto exportFolder = folder / "Exports";
+    ExportManager manager;
+    auto& options = manager.getOptions();
+    options.projectState = project;
+    options.exportFolder = exportFolder;
+    options.pluginName = "Faced";
+    options.companyName = "Beta";
+    options.uniqueCode = "Fcd1";
+    options.quickExport = false;
+    options.exportMac = false;
+    options.pluginType = 0;
+
+    ExportBuildSequence sequence (manager);
+    sequence.startThread();
+    ASSERT_TRUE (sequence.waitForThreadToExit (120000));
+    const auto report = manager.getMemoryLog().getBuffer();
+    ASSERT_TRUE (sequence.succeeded()) << sequence.getStatusText() << "\n" << report;
+    EXPECT_FALSE (report.contains ("Left out")) << report;
+
+    const auto exported = getArtefactsFolder().getChildFile ("exported");
+    const auto bundle = exported.getChildFile ("Faced.vst3");
+    bundle.deleteRecursively();
+    ASSERT_TRUE (juce::ZipFile (exportFolder.getChildFile ("Faced_VST3.zip")).uncompressTo (exported).wasOk());
+    const auto module = bundle.getChildFile ("Contents/x86_64-linux/Faced.so");
+    module.getSiblingFile ("Faced_Data").deleteRecursively();
+    ASSERT_TRUE (exportFolder.getChildFile ("Faced_Data").copyDirectoryTo (module.getSiblingFile ("Faced_Data")));
+
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load (bundle, error, 48000.0, 512);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    EditorWindow window (*plugin);
+    ASSERT_NE (window.getEditor(), nullptr);
+    const auto image = window.snapshot();
+    ASSERT_TRUE (image.isValid());
+    saveImage (image, "exported-default-face.png");
+
+    // The four knobs show the shipped knob (its dark plate), not the grey disc a knob without
+    // an image draws; the fader shows its cap with the orange line, not the grey body.
+    const auto scale = (float) image.getWidth() / 800.0f;
+    const auto at = [&] (float x, float y) { return image.getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale)); };
+    const juce::Colour fallbackGrey (0xff555555);
+
+    for (int n = 0; n < 4; ++n)
+    {
+        SCOPED_TRACE ("knob " + juce::String (n + 1));
+        const auto centre = at (100.0f + 150.0f * (float) n + 27.0f, 120.0f + 27.0f);
+        EXPECT_NE (centre, fallbackGrey);
+        EXPECT_LT (centre.getBrightness(), 0.3f) << centre.toDisplayString (true);
+    }
+
+    int orange = 0;
+
+    for (int y = 100; y < 256; ++y)
+        for (int x = 700; x < 728; ++x)
+            if (const auto c = at ((float) x, (float) y); c.getRed() > 200 && c.getGreen() > 100 && c.getGreen() < 190 && c.getBlue() < 80)
+                ++orange;
+
+    EXPECT_GT (orange, 10) << "the fader's cap is not shown";
 }

@@ -6,6 +6,9 @@
 #include "Worker/FileWriting.h"
 
 #include "Support/DesktopWindows.h"
+#include "Support/ShippedAssets.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
@@ -65,6 +68,14 @@ TEST (EmbeddedPayload, InstallsEveryDeliverable)
     EXPECT_TRUE (data.getChildFile ("Resources/fonts/Roboto-Regular.ttf").existsAsFile());
     EXPECT_TRUE (data.getChildFile ("VelmoraModule/Utils/Platform.h").existsAsFile());
     EXPECT_TRUE (install.roots.manifestFile().existsAsFile());
+
+    // The default images of the face, from the data archive, where the program looks for them.
+    for (const auto& name : defaultImageNames())
+    {
+        const auto image = install.roots.userData.getChildFile ("Velmora/Assets").getChildFile (name + ".png");
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (image).isValid()) << image.getFullPathName();
+        EXPECT_TRUE (data.getChildFile ("Resources/Assets").getChildFile (name + ".png").existsAsFile()) << name;
+    }
 }
 
 TEST (EmbeddedPayload, TheInstalledProgramStarts)

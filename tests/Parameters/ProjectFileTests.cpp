@@ -168,3 +168,23 @@ TEST (ProjectFile, StrayTextAndExternalEntitiesAreNotLoaded)
     EXPECT_TRUE (loaded.tree.getChild (0).hasType (IDs::INSTRUMENT));
     EXPECT_TRUE (loaded.tree.getChild (1).hasType (IDs::GUI));
 }
+
+TEST (ProjectFile, ATreeThatWouldNotReadBackNeverReplacesTheOldFile)
+{
+    Velmora::Testing::TempFolder folder;
+    const auto file = folder / "Song.vlmra";
+    auto project = createProjectState();
+    ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
+    const auto good = file.loadFileAsString();
+
+    // The framework writes any node type as an element name, valid or not.
+    auto images = juce::ValueTree (IDs::IMAGES);
+    images.appendChild (juce::ValueTree ("Knob 1"), nullptr);
+    project.getChildWithName (IDs::GUI).appendChild (images, nullptr);
+
+    const auto refused = ProjectFile::save (project, file);
+    EXPECT_FALSE (refused.wasOk());
+    EXPECT_TRUE (refused.getErrorMessage().contains (file.getFullPathName())) << refused.getErrorMessage();
+    EXPECT_EQ (file.loadFileAsString(), good);
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);   // no temporary left
+}

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editors/Rows/WheelAfterClick.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The slider rows of the program's property panels. Each binds a framework value (usually a
     project-tree property made with the undo manager, so every drag is an undoable change that
     joins the current transaction) and follows changes of that value made elsewhere.
+    The mouse wheel scrolls the panel unless the row's slider has been clicked (WheelAfterClick).
     Message thread only. */
 
 /** A slider row bound to a value. The property is written only when the user moves the slider,
@@ -31,6 +34,7 @@ private:
     void sliderValueChanged (juce::Slider*) override;
 
     juce::Value value;
+    WheelAfterClick wheel { slider };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoundSliderPropertyComponent)
 };
@@ -84,6 +88,7 @@ private:
     juce::Slider slider;
     juce::Value minimum, maximum;
     double shownMin = 0.0, shownMax = 0.0;   ///< the thumbs as the values last placed them
+    WheelAfterClick wheel { slider };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwoValueSliderPropertyComponent)
 };
@@ -103,6 +108,7 @@ public:
 private:
     std::function<void (float)> onMixChanged;
     juce::Slider slider;
+    WheelAfterClick wheel { slider };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HybridMixPropertyComponent)
 };

@@ -119,6 +119,9 @@ void PropertiesMenu::rebuildRows (bool rememberSections)
     if (rememberSections)
         rememberOpenSections();
 
+    // A new selection keeps the panel where the user scrolled it, instead of its top.
+    const auto scrolledTo = viewport.getViewPosition();
+
     pluginNameRow = nullptr;
     panel.clear();
 
@@ -158,6 +161,7 @@ void PropertiesMenu::rebuildRows (bool rememberSections)
 
     restoreOpenSections();
     resized();
+    viewport.setViewPosition (scrolledTo);
 }
 
 void PropertiesMenu::setAllSectionsCollapsed (bool shouldBeCollapsed)

@@ -19,8 +19,9 @@ class ValidatedTextPropertyComponent;
     The mapping page writes `layerIndex`, `previousLayerIndex` and `sampleIndex` and then sets
     `needsRebuild`; a 50 ms timer rebuilds the rows, as does a change of any `sampleLength`
     (a sample whose audio was read). Rebuilds keep the open sections and collapsed
-    sub-sections by title for the life of the panel; "Expand All" and "Collapse All" open or
-    close everything.
+    sub-sections by title for the life of the panel, and the scroll position; "Expand All" and
+    "Collapse All" open or close everything. The mouse wheel scrolls the panel; a slider row
+    takes it only after it has been clicked.
 
     Message thread, except `valueTreePropertyChanged`, which only sets the atomic flag.
 */

@@ -362,10 +362,11 @@ void SampleBrowser::showEntryContextMenu (const juce::File& file)
             return;
 
         if (chosen == renameItem)
-            safeThis->askForName ("Rename", "Enter new name:", "name", "Name:", file.getFileName(), "Rename",
+            safeThis->askForName ("Rename", safeThis->withUsersOf (file, "Enter new name:", "after the rename"),
+                                  "name", "Name:", file.getFileName(), "Rename",
                                   [browser = safeThis.getComponent(), file] (const juce::String& name) { browser->renameEntry (file, name); });
         else if (chosen == deleteItem)
-            safeThis->askToConfirm ("Delete", "Delete selected item?",
+            safeThis->askToConfirm ("Delete", safeThis->withUsersOf (file, "Delete selected item?", "once it is deleted"),
                                     [browser = safeThis.getComponent(), file] { browser->deleteEntry (file); });
     });
 }
@@ -417,10 +418,12 @@ void SampleBrowser::showFolderContextMenu (const juce::File& folder)
             return;
 
         if (chosen == renameItem)
-            safeThis->askForName ("Rename Folder", "Enter new name:", "name", "Name:", folder.getFileName(), "Rename",
+            safeThis->askForName ("Rename Folder", safeThis->withUsersOf (folder, "Enter new name:", "after the rename"),
+                                  "name", "Name:", folder.getFileName(), "Rename",
                                   [browser = safeThis.getComponent(), folder] (const juce::String& name) { browser->renameFolder (folder, name); });
         else if (chosen == deleteItem)
-            safeThis->askToConfirm ("Delete Folder", "Delete folder and all contents?",
+            safeThis->askToConfirm ("Delete Folder",
+                                    safeThis->withUsersOf (folder, "Delete folder and all contents?", "once it is deleted"),
                                     [browser = safeThis.getComponent(), folder] { browser->deleteFolder (folder); });
     });
 }
@@ -468,6 +471,28 @@ void SampleBrowser::moveViewOutOf (const juce::File& removed)
         currentFolder = parent;
         updatePathLabel();
     }
+}
+
+juce::String SampleBrowser::withUsersOf (const juce::File& entry, const juce::String& message,
+                                         const juce::String& consequence) const
+{
+    const auto users = findSamplesUsing ? findSamplesUsing (entry) : juce::StringArray();
+
+    if (users.isEmpty())
+        return message;
+
+    constexpr int maxListed = 8;
+    juce::StringArray listed;
+
+    for (int i = 0; i < juce::jmin (maxListed, users.size()); ++i)
+        listed.add ("  " + users[i]);
+
+    if (users.size() > maxListed)
+        listed.add ("  and " + juce::String (users.size() - maxListed) + " more");
+
+    return "The open project plays " + juce::String (entry.isDirectory() ? "files in this folder" : "this file")
+         + " in these samples, which will be missing " + consequence + ":\n" + listed.joinIntoString ("\n")
+         + "\n\n" + message;
 }
 
 //==============================================================================

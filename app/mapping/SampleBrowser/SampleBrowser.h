@@ -44,6 +44,10 @@ public:
     std::function<void (const juce::File&)> onPreviewFile;
     std::function<void()> onStopPreview;
 
+    /** The open project's samples that play a file (or files inside a folder), one line each;
+        Rename and Delete name them before the user confirms. Empty: nothing is warned of. */
+    std::function<juce::StringArray (const juce::File&)> findSamplesUsing;
+
     /** The chooser behind "Import"; without one the platform's own dialog is used. */
     void setFileChooser (FileChooserService* chooser) noexcept { fileChooser = chooser; }
 
@@ -108,6 +112,9 @@ private:
     void addFolder (const juce::String& typedName);
 
     void showMenu (const juce::PopupMenu& menu, std::function<void (int)> chosen);
+    /** The message of a Rename or Delete dialog, with the samples of the project that use the
+        entry and will go missing. */
+    juce::String withUsersOf (const juce::File& entry, const juce::String& message, const juce::String& consequence) const;
     void showWarning (const juce::String& title, const juce::String& message);
     void askForName (const juce::String& title, const juce::String& message, const juce::String& fieldName,
                      const juce::String& fieldLabel, const juce::String& initialText,

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/SampleBrowser/SampleLibrary.h"
 
+#include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+
+#include <functional>
 
 namespace SampleLibrary
 {
@@ -122,10 +125,79 @@ namespace SampleLibrary
     {
         auto candidate = childFile (folder, stem + extension);
 
-        for (int number = 2; candidate.exists(); ++number)
-            candidate = childFile (folder, stem + juce::String (number) + extension);
+        if (! candidate.exists())
+            return candidate;
+
+        // The framework's rule: a name ending in "(n)" counts on in brackets; a name ending in
+        // a digit gets "_" before the number, so "Piano_C3" becomes "Piano_C3_2", never the
+        // "Piano_C32" that reads as another note.
+        auto prefix = stem;
+        int number = 1;
+        bool inBrackets = false;
+
+        if (prefix.trim().endsWithChar (')'))
+        {
+            inBrackets = true;
+            const auto open = prefix.lastIndexOfChar ('(');
+            const auto close = prefix.lastIndexOfChar (')');
+
+            if (open > 0 && close > open && prefix.substring (open + 1, close).containsOnly ("0123456789"))
+            {
+                number = prefix.substring (open + 1, close).getIntValue();
+                prefix = prefix.substring (0, open);
+            }
+        }
+
+        const auto separator = ! inBrackets && juce::CharacterFunctions::isDigit (prefix.getLastCharacter()) ? "_" : "";
+
+        do
+        {
+            ++number;
+            candidate = childFile (folder, prefix + (inBrackets ? "(" + juce::String (number) + ")"
+                                                                 : separator + juce::String (number))
+                                               + extension);
+        }
+        while (candidate.exists());
 
         return candidate;
+    }
+
+    juce::StringArray samplesUsing (const juce::ValueTree& project, const juce::File& fileOrFolder)
+    {
+        juce::StringArray users;
+
+        const std::function<void (const juce::ValueTree&, const juce::String&, const juce::String&)> visit =
+            [&] (const juce::ValueTree& node, const juce::String& preset, const juce::String& layer)
+        {
+            for (const auto& child : node)
+            {
+                if (child.hasType (IDs::SAMPLE))
+                {
+                    const auto stored = child[IDs::sampleFilePath].toString();
+                    const juce::File file (Velmora::Platform::normaliseStoredPath (stored));
+
+                    if (stored.isEmpty() || ! juce::File::isAbsolutePath (file.getFullPathName())
+                        || (file != fileOrFolder && ! file.isAChildOf (fileOrFolder)))
+                        continue;
+
+                    auto name = child[IDs::sampleName].toString();
+
+                    if (name.isEmpty())
+                        name = file.getFileNameWithoutExtension();
+
+                    users.addIfNotAlreadyThere (name + " (" + preset + ", " + layer + ")");
+                }
+                else
+                {
+                    visit (child,
+                           child.hasType (IDs::PRESET) ? child[IDs::presetName].toString() : preset,
+                           child.hasType (IDs::LAYER) ? child[IDs::layerName].toString() : layer);
+                }
+            }
+        };
+
+        visit (project, {}, {});
+        return users;
     }
 
     juce::Result checkEntryName (const juce::String& name)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 /** The sound designer's private sample library: a folder under the per-user application data
     with six category folders, filled by copying audio files into it.
@@ -51,9 +51,16 @@ namespace SampleLibrary
         name beginning with "~" stays inside the folder instead of naming a home folder. */
     juce::File childFile (const juce::File& folder, const juce::String& name);
 
-    /** A child of `folder` that does not exist yet: `stem` + `extension`, else `stem` with 2, 3, ...
-        appended before the extension. */
+    /** A child of `folder` that does not exist yet: `stem` + `extension`, else numbered by the
+        framework's rule (`File::getNonexistentChildFile` without brackets): 2, 3, ... appended,
+        after a "_" when `stem` ends in a digit ("Piano_C3" gives "Piano_C3_2"), and counted on
+        in brackets when it ends in one ("Take (1)" gives "Take (2)"). */
     juce::File nonexistentChildFile (const juce::File& folder, const juce::String& stem, const juce::String& extension);
+
+    /** The samples of `project` (every SAMPLE below it) whose file is `fileOrFolder` or lies
+        inside it, one line each: the sample's name and, in brackets, its preset and layer.
+        Used to warn before a library file the project plays is renamed or deleted. */
+    juce::StringArray samplesUsing (const juce::ValueTree& project, const juce::File& fileOrFolder);
 
     /** The message shown when a typed folder or file name is refused. */
     extern const char* const invalidNameMessage;

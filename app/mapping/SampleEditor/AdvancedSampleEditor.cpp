@@ -40,6 +40,7 @@ AdvancedSampleEditor::AdvancedSampleEditor (InstrumentParameters& instrumentToEd
 
 AdvancedSampleEditor::~AdvancedSampleEditor()
 {
+    loader.cancel();
     AppTheme::get().removeListener (this);
     thumbnail.removeChangeListener (this);
     instrumentTree.removeListener (this);
@@ -183,6 +184,7 @@ void AdvancedSampleEditor::loadSelectedAudio()
     sampleUnreadable = false;
     statusText.clear();
     thumbnail.clear();
+    loader.cancel();
 
     auto* sample = getSelectedSample();
 
@@ -190,28 +192,38 @@ void AdvancedSampleEditor::loadSelectedAudio()
         return;
 
     const auto file = sample->getSampleAudioFile();
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto name = file.getFileName().isNotEmpty() ? file.getFileName() : sample->getSampleName();
 
-    if (file.existsAsFile())
-        reader.reset (formatManager.createReaderFor (file));
-
-    const bool lengthFits = reader != nullptr && reader->lengthInSamples > 0
-                            && reader->lengthInSamples <= std::numeric_limits<int>::max() && reader->numChannels > 0;
-
-    if (! lengthFits)
+    if (! file.existsAsFile())
     {
         sampleUnreadable = true;
-        statusText = (file.existsAsFile() ? "Cannot read the sample file \"" : "The sample file is missing: \"")
-                   + (file.getFileName().isNotEmpty() ? file.getFileName() : sample->getSampleName()) + "\"";
+        statusText = "The sample file is missing: \"" + name + "\"";
         return;
     }
 
-    sampleRate = reader->sampleRate > 0.0 ? reader->sampleRate : initialSampleRate;
-    audioBuffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audioBuffer, 0, audioBuffer.getNumSamples(), 0, true, true);
+    // Read off the message thread; the edits wait for the audio (they do nothing without it).
+    statusText = "Reading \"" + name + "\"...";
+    loader.load (file, [this] (SampleAudioLoader::Result& result) { audioLoaded (result); });
+}
+
+void AdvancedSampleEditor::audioLoaded (SampleAudioLoader::Result& result)
+{
+    if (! result.wasOk())
+    {
+        sampleUnreadable = true;
+        statusText = result.error;
+        waveformViewport.repaint();
+        return;
+    }
+
+    sampleRate = result.sampleRate;
+    audioBuffer = std::move (result.audio);
+    statusText.clear();
 
     // The path alone makes the thumbnail's hash: an edit always writes a new path.
-    thumbnail.setSource (new juce::FileInputSource (file, false));
+    thumbnail.setSource (new juce::FileInputSource (result.file, false));
+    showSelectedSettings();
+    waveformViewport.repaint();
 }
 
 void AdvancedSampleEditor::showSelectedSettings()
@@ -497,4 +509,5 @@ void AdvancedSampleEditor::resized()
     rrGroupLabel.setBounds (4, labelRow.getY(), juce::jmin (100, juce::jmax (0, getWidth() - 4)), labelRow.getHeight());
 
     waveformViewport.setBounds (area);
+    waveformViewport.setViewOffset (waveformViewport.getViewOffset());
 }

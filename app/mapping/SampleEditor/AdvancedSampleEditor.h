@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mapping/SampleEditor/EditedSampleWriter.h"
+#include "mapping/SampleEditor/SampleAudioLoader.h"
 #include "mapping/SampleEditor/SampleEditorHost.h"
 #include "shell/Theme/AppTheme.h"
 
@@ -43,8 +44,13 @@ public:
                                    const juce::File& editedSamplesFolder = EditedSampleWriter::defaultFolder());
     ~AdvancedSampleEditor() override;
 
-    /** Shows that sample of the current preset; changes nothing on the sample. */
+    /** Shows that sample of the current preset; changes nothing on the sample. Its audio is
+        read on a thread of its own (`isLoadingAudio` meanwhile), and a file too large to edit
+        is refused with a message instead of being read. */
     void selectSample (int layerIndex, int sampleIndex);
+
+    /** True while the selected sample's audio is being read. */
+    bool isLoadingAudio() const noexcept { return loader.isLoading(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -64,17 +70,39 @@ public:
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
         float getZoomFactor() const noexcept { return zoomFactor; }
+
+        /** How far the zoomed waveform is scrolled, in pixels (0 shows its start). */
+        int getViewOffset() const noexcept { return viewOffset; }
+
+        /** Zooms to `factor` (kept within the limits) keeping the point at `anchorX` in place. */
+        void setZoom (float factor, int anchorX = 0);
+
+        /** Scrolls the zoomed waveform; kept within its width. */
+        void setViewOffset (int offset);
+
+        /** Where a fraction of the sample lies, and back: the waveform, the markers, the loop
+            region and the second lines all use this, so zoom and scrolling move them together. */
         int fractionToX (double fraction) const;
         double xToFraction (int x) const;
 
+        /** The seconds at which grid lines are drawn between `firstSecond` and `lastSecond`
+            (within 0 to the duration): every second, or every 2, 5, 10, ... seconds so that
+            lines stay at least `minGridSpacing` pixels apart, so a sample lasting for days (a
+            header with a tiny sample rate) still draws a handful of lines. */
+        static juce::Array<double> gridSeconds (double durationSeconds, double pixelsPerSecond,
+                                                double firstSecond, double lastSecond);
+
         static constexpr float minZoom = 0.1f, maxZoom = 10.0f;
         static constexpr int markerGrabDistance = 12;
+        static constexpr double minGridSpacing = 8.0;
 
     private:
         void paintMarkers (juce::Graphics&, int startX, int endX);
+        double zoomedWidth() const noexcept { return (double) getWidth() * zoomFactor; }
 
         AdvancedSampleEditor* editor;
         float zoomFactor = 1.0f;
+        int viewOffset = 0;
         bool panning = false;
         int lastMouseX = 0, lastMouseY = 0;
     };
@@ -118,6 +146,7 @@ private:
     SampleEditorHost* getHost();
 
     void loadSelectedAudio();
+    void audioLoaded (SampleAudioLoader::Result& result);
     void showSelectedSettings();
     void refreshRoundRobinLabel();
     int numSamples() const noexcept { return audioBuffer.getNumSamples(); }
@@ -156,6 +185,7 @@ private:
     bool sampleUnreadable = false;
     juce::String statusText;
 
+    SampleAudioLoader loader;
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 10 };
     juce::AudioThumbnail thumbnail { thumbnailSamplesPerPixel, formatManager, thumbnailCache };

@@ -3,6 +3,8 @@
 
 #include "Parameters/SampleParameters.h"
 
+#include <cmath>
+
 namespace
 {
     juce::Colour darkened (juce::Colour c)
@@ -17,13 +19,51 @@ Waveform::WaveformViewport (AdvancedSampleEditor& owner) : editor (&owner) {}
 
 int Waveform::fractionToX (double fraction) const
 {
-    return (int) (fraction * getWidth() * zoomFactor) - getViewPositionX();
+    return (int) (fraction * zoomedWidth()) - viewOffset;
 }
 
 double Waveform::xToFraction (int x) const
 {
-    const double span = (double) getWidth() * zoomFactor;
-    return span > 0.0 ? (x + getViewPositionX()) / span : 0.0;
+    const double span = zoomedWidth();
+    return span > 0.0 ? (x + viewOffset) / span : 0.0;
+}
+
+void Waveform::setViewOffset (int offset)
+{
+    const auto widest = juce::jmax (0, (int) zoomedWidth() - getWidth());
+    viewOffset = juce::jlimit (0, widest, offset);
+    repaint();
+}
+
+void Waveform::setZoom (float factor, int anchorX)
+{
+    const auto anchored = xToFraction (anchorX);
+    zoomFactor = juce::jlimit (minZoom, maxZoom, factor);
+    setViewOffset ((int) (anchored * zoomedWidth()) - anchorX);
+}
+
+juce::Array<double> Waveform::gridSeconds (double durationSeconds, double pixelsPerSecond, double firstSecond,
+                                           double lastSecond)
+{
+    juce::Array<double> seconds;
+
+    if (! (durationSeconds > 0.0) || ! (pixelsPerSecond > 0.0) || ! std::isfinite (durationSeconds)
+        || ! std::isfinite (pixelsPerSecond))
+        return seconds;
+
+    // 1, 2, 5, 10, 20, 50, ... seconds: the first step that leaves room between the lines.
+    double step = 1.0;
+
+    for (int i = 0; step * pixelsPerSecond < minGridSpacing && std::isfinite (step); ++i)
+        step *= (i % 3 == 1) ? 2.5 : 2.0;
+
+    const auto from = juce::jmax (0.0, std::ceil (firstSecond / step) * step);
+    const auto to = juce::jmin (durationSeconds, lastSecond);
+
+    for (auto t = from; t < to; t += step)
+        seconds.add (t);
+
+    return seconds;
 }
 
 //==============================================================================
@@ -33,10 +73,19 @@ void Waveform::paint (juce::Graphics& g)
     const auto area = getLocalBounds();
     g.fillAll (darkened (e.backgroundColour));
 
-    if (e.thumbnail.getNumChannels() > 0)
+    // The waveform, zoomed and scrolled exactly as the markers are: only the part on screen.
+    if (e.thumbnail.getNumChannels() > 0 && zoomedWidth() > 0.0)
     {
-        g.setColour (e.waveformColour);
-        e.thumbnail.drawChannels (g, area, 0.0, e.thumbnail.getTotalLength(), 1.0f);
+        const auto total = e.thumbnail.getTotalLength();
+        const auto right = juce::jmin (getWidth(), (int) zoomedWidth() - viewOffset);
+
+        if (right > 0 && total > 0.0)
+        {
+            const auto startTime = xToFraction (0) * total;
+            const auto endTime = xToFraction (right) * total;
+            g.setColour (e.waveformColour);
+            e.thumbnail.drawChannels (g, area.withWidth (right), startTime, endTime, 1.0f);
+        }
     }
 
     const int n = e.numSamples();
@@ -55,9 +104,10 @@ void Waveform::paint (juce::Graphics& g)
         paintMarkers (g, startX, endX);
 
         const double duration = n / e.sampleRate;
+        const double pixelsPerSecond = zoomedWidth() / duration;
         g.setColour (e.waveformColour.withAlpha (0.1f));
 
-        for (int t = 0; t < duration; ++t)
+        for (const auto t : gridSeconds (duration, pixelsPerSecond, xToFraction (0) * duration, xToFraction (getWidth()) * duration))
             g.fillRect (fractionToX (t / duration), 0, 1, getHeight());
     }
 
@@ -66,7 +116,7 @@ void Waveform::paint (juce::Graphics& g)
 
     if (e.statusText.isNotEmpty())
     {
-        g.setColour (juce::Colour (0xffff6b6b));
+        g.setColour (e.isLoadingAudio() ? juce::Colour (0xffcccccc) : juce::Colour (0xffff6b6b));
         g.setFont (14.0f);
         g.drawFittedText (e.statusText, area.reduced (12), juce::Justification::centred, 3);
     }
@@ -124,7 +174,7 @@ void Waveform::mouseDrag (const juce::MouseEvent& event)
         e.moveMarker (e.draggingStart, f);
     else if (panning)
     {
-        setViewPosition (lastMouseX + getViewPositionX() - event.x, getViewPositionY());
+        setViewOffset (viewOffset + lastMouseX - event.x);
         lastMouseX = event.x;
         lastMouseY = event.y;
     }
@@ -149,10 +199,11 @@ void Waveform::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseW
 {
     if (event.mods.isShiftDown())
     {
-        zoomFactor = juce::jlimit (minZoom, maxZoom, zoomFactor * (1.0f + wheel.deltaY));
-        repaint();
+        setZoom (zoomFactor * (1.0f + wheel.deltaY), event.x);
         return;
     }
 
-    setViewPosition (getViewPositionX() + (int) (wheel.deltaX * 100.0f), getViewPositionY());
+    // Either wheel scrolls a zoomed waveform, in the direction the framework's views scroll.
+    const auto delta = wheel.deltaX != 0.0f ? wheel.deltaX : wheel.deltaY;
+    setViewOffset (viewOffset - (int) (delta * 100.0f));
 }

@@ -126,3 +126,17 @@ void CommandTable::fillCommandInfo (juce::CommandID id, juce::ApplicationCommand
     if (description->keyCode != 0)
         info.addDefaultKeypress (description->keyCode, juce::ModifierKeys (description->modifiers));
 }
+
+int CommandTable::pageNeededBy (juce::CommandID id) noexcept
+{
+    constexpr int guiDesignerPage = 1, sampleEditorPage = 2, playgroundPage = 6;
+
+    switch (id)
+    {
+        case CommandIDs::openGUIDesigner:   return guiDesignerPage;   // "Open FX Editor" shows the designer
+        case CommandIDs::clearGUI:          return guiDesignerPage;
+        case CommandIDs::openMappingEditor: return sampleEditorPage;
+        case CommandIDs::openPlayground:    return playgroundPage;
+        default:                            return -1;
+    }
+}

@@ -34,4 +34,8 @@ namespace CommandTable
     /** Fills the info from the table (flags 0) and ticks the theme command that matches
         `darkThemeOn`; an undescribed id leaves the info untouched. */
     void fillCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info, bool darkThemeOn);
+
+    /** The page a command shows or acts through (1 GUI Designer, 2 Sample Editor, 6 Playground),
+        so the hub can disable it while the program lacks that page; -1 for every other command. */
+    int pageNeededBy (juce::CommandID id) noexcept;
 }

@@ -38,6 +38,10 @@ bool HubCommands::perform (juce::CommandID id)
 
     writeStartupLog ("perform() called");
 
+    // Disabled while the page it needs is missing; reached only by a direct call.
+    if (const auto page = CommandTable::pageNeededBy (id); page >= 0 && ! hub.isPageAvailable (page))
+        return true;
+
     auto* designer = hub.getGuiDesigner();
     auto* canvas = designer != nullptr ? designer->getCanvas() : nullptr;
     auto* engine = hub.getEngineHost();
@@ -51,10 +55,7 @@ bool HubCommands::perform (juce::CommandID id)
         case saveTemplate:    hub.saveProjectAsTemplate(); break;
         case newBlankProject:
         case newProject:      hub.newProject(); break;
-        case newFromTemplate:
-            chooseFileFor ("Choose a GUI template to start from...", FileUtil::getTemplatesDirectory(),
-                           "*.vlmraTemplate", &ProjectFiles::newProjectFromTemplate);
-            break;
+        case newFromTemplate: hub.newProjectFromTemplate(); break;
         case closeProject:    hub.closeProject(); break;
         case exportVlmra:     hub.launchExportDialog(); break;
         case importSample:    openSampleImport(); break;
@@ -230,6 +231,9 @@ void HubCommands::launchClearGUIMessage()
 //==============================================================================
 void HubCommands::loadFXTemplate (const juce::String& name)
 {
+    if (! hub.isPageAvailable (MainComponent::guiDesignerPage))
+        return;
+
     hub.getState().setProperty (IDs::projectName, name + " FX", nullptr);
     hub.setPage (MainComponent::fxEditorPage);
 
@@ -334,7 +338,7 @@ juce::PopupMenu HubCommands::createFileMenu()
             addActionItem (recentMenu, entry->getProjectName(), true, false, [safeHub, file]
                            {
                                if (safeHub != nullptr)
-                                   safeHub->getProjectFiles().openRecentProject (file);
+                                   safeHub->openRecentProject (file);
                            });
         }
 
@@ -405,7 +409,7 @@ juce::PopupMenu HubCommands::createViewMenu()
                                       { "Open Playground", 6 }, { "Open Settings", 8 } })
     {
         const auto target = page;
-        addActionItem (menu, text, true, hub.getCurrentPage() == page, [safeHub, target]
+        addActionItem (menu, text, hub.isPageAvailable (page), hub.getCurrentPage() == page, [safeHub, target]
                        {
                            if (safeHub != nullptr)
                                safeHub->setPage (target);
@@ -420,8 +424,11 @@ juce::PopupMenu HubCommands::createFXTemplatesMenu()
     juce::PopupMenu menu;
     juce::Component::SafePointer<MainComponent> safeHub (&hub);
 
+    // A template's controls are added through the designer.
+    const auto available = hub.isPageAvailable (MainComponent::guiDesignerPage);
+
     for (const auto& name : FXTemplates::getNames())
-        addActionItem (menu, name, true, false, [safeHub, name]
+        addActionItem (menu, name, available, false, [safeHub, name]
                        {
                            if (safeHub != nullptr)
                                safeHub->loadFXTemplate (name);

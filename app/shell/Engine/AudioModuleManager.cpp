@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Engine/AudioModuleManager.h"
 
+#include "DSP/VisualEQBandRecords.h"
 #include "Parameters/Identifiers.h"
 #include "Synth/MultiOscSynthVoice.h"
 
@@ -46,6 +47,7 @@ AudioModuleManager::AudioModuleManager (const juce::ValueTree& instrumentState, 
 
     getInstrumentParameters().addListener (this);
     followCurrentPreset();
+    loadVisualEQBands (instrumentState);
 }
 
 AudioModuleManager::~AudioModuleManager()
@@ -141,8 +143,16 @@ void AudioModuleManager::loadInstrument (const juce::ValueTree& instrumentState)
     // to the project that plays.
     effectsEngine.getInstrumentParameters().loadState (instrumentState);
     effectsEngine.newInstrumentLoaded();
+    loadVisualEQBands (instrumentState);
 
     followCurrentPreset();
+}
+
+void AudioModuleManager::loadVisualEQBands (const juce::ValueTree& instrumentState)
+{
+    // The design beside the instrument keeps the visual EQ's bands (on its VisualEQ elements).
+    const auto gui = instrumentState.getParent().getChildWithName (IDs::GUI);
+    Velmora::DSP::VisualEQBandRecords::loadFromGui (gui, effectsEngine.getVisualEQProcessor().getParametricEQ());
 }
 
 int AudioModuleManager::synthVoicesFor (int synthMode, int numVoices) noexcept
@@ -286,7 +296,9 @@ void AudioModuleManager::renderHybrid (juce::AudioBuffer<float>& buffer, juce::M
     synthPart.clear();
     samplerPart.clear();
 
-    renderSynth (synthPart, synthMidi, false, true);
+    // Each part through an effect chain once, as the exported instrument plays: the synth
+    // through the effects engine, the sampler through its own chain.
+    renderSynth (synthPart, synthMidi, true, true);
     samplerEngine.processBlock (samplerPart, samplerMidi);
 
     const auto synthGain = synthLevel.load();
@@ -298,6 +310,4 @@ void AudioModuleManager::renderHybrid (juce::AudioBuffer<float>& buffer, juce::M
         buffer.addFrom (c, 0, synthPart, c, 0, numSamples, synthGain);
         buffer.addFrom (c, 0, samplerPart, c, 0, numSamples, samplerGain);
     }
-
-    effectsEngine.processBlock (buffer, midi);
 }

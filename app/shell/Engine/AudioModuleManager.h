@@ -19,11 +19,14 @@
     calls the same function from its own callback. It is never registered with a device manager.
 
     Render modes (`getRenderMode`):
-      0 Sampler  the sampler (with its own effect chain), then the effects engine
+      0 Sampler  the sampler with its own effect chain
       1 Synth    the synth path, then the effects engine; silent while the preset's synth is off
-      2 Hybrid   synth (played even when off) and sampler mixed at the hybrid levels, then the
-                 effects engine
+      2 Hybrid   the synth path (played even when off) through the effects engine and the
+                 sampler through its own chain, mixed at the hybrid levels
       3 Effects  the device input through the effects engine
+
+    Every sound passes one effect chain once, as in the exported instrument; running the effects
+    engine after the sampler would apply each of the preset's effects twice.
 
     The mode follows the project: after `loadInstrument` and after every preset selection it is
     derived from the current preset's `synthEnabled` by `deriveRenderMode`, the rule the synth
@@ -74,7 +77,9 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     /** Swaps in another project's INSTRUMENT: the sampler and the effects engine follow it, the
-        samples are reloaded and the render mode is derived from the new current preset. */
+        samples are reloaded and the render mode is derived from the new current preset. The
+        visual EQ takes its bands from the band records of the design beside the INSTRUMENT (its
+        parent's GUI), or has none without them. The constructor does the same. */
     void loadInstrument (const juce::ValueTree& instrumentState);
 
     /** The mode the engine takes for a preset whose synth switch is `synthEnabled`, coming from
@@ -116,6 +121,9 @@ private:
     void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool withEffects, bool force) noexcept;
     void renderHybrid (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     bool currentPresetHasSynthEnabled();
+
+    /** Message thread: the visual EQ's bands from the band records of the project's design. */
+    void loadVisualEQBands (const juce::ValueTree& instrumentState);
 
     juce::MidiKeyboardState* keyboardState;
     juce::MidiMessageCollector collector;

@@ -28,8 +28,7 @@ void MainComponent::rebuildMappingEditor()
                                                      std::move (pageServices));
     addChildComponent (*mappingEditor);
 
-    if (navigation != nullptr)
-        navigation->setPageAvailable (sampleEditorPage, true);
+    refreshPageAvailability();
 }
 
 void MainComponent::removeMappingEditor()

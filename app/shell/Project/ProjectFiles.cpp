@@ -2,12 +2,14 @@
 #include "shell/Project/ProjectFiles.h"
 
 #include "shell/ComponentParentTabs.h"
+#include "shell/Home/ProjectScan.h"
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectOpenTrace.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/ProjectFile.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "Utils/Platform.h"
@@ -95,7 +97,8 @@ void ProjectFiles::closeProject()
 
 void ProjectFiles::loadProject()
 {
-    launchChooser ({ "Choose an existing Velmora Project", {}, projectPattern, false, false },
+    // Where Save As puts projects and the home page lists them.
+    launchChooser ({ "Choose an existing Velmora Project", getProjectsFolder(), projectPattern, false, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this)] (const juce::File& file)
                    {
                        if (weakThis != nullptr && file != juce::File())
@@ -109,7 +112,7 @@ void ProjectFiles::openChosenProject (const juce::File& file)
     {
         case ProjectFileIO::FileKind::project:
         {
-            auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+            auto loaded = loadOrExplain (file);
 
             if (! loaded.isValid())
                 return;
@@ -129,8 +132,24 @@ void ProjectFiles::openChosenProject (const juce::File& file)
 
         case ProjectFileIO::FileKind::other:
         case ProjectFileIO::FileKind::unreadable:
+            loadOrExplain (file);
             return;
     }
+}
+
+juce::ValueTree ProjectFiles::loadOrExplain (const juce::File& file)
+{
+    auto loaded = ProjectFile::load (file);
+
+    if (loaded.wasOk())
+        return loaded.tree;
+
+    // The reason names the file too; it is said once, above it.
+    const auto reason = loaded.result.getErrorMessage().replace (" " + file.getFullPathName(), "");
+    showWarning ("Could not open project",
+                 "Could not open the project:\n" + file.getFullPathName() + "\n\n" + reason
+                     + "\n\nThe open project was left as it was.");
+    return {};
 }
 
 void ProjectFiles::loadProjectFromFile (const juce::File& file)
@@ -140,6 +159,7 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
     if (! file.existsAsFile())
     {
         writeProjectOpenTrace ("loadProjectFromFile file missing");
+        loadOrExplain (file);
         return;
     }
 
@@ -159,11 +179,12 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
         if (kind != ProjectFileIO::FileKind::project)
         {
             writeProjectOpenTrace ("loadProjectFromFile invalid format");
+            loadOrExplain (file);
             return;
         }
 
         writeProjectOpenTrace ("loadProjectFromFile loading instrument from disk");
-        auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+        auto loaded = loadOrExplain (file);
 
         if (! loaded.isValid())
         {
@@ -212,10 +233,13 @@ void ProjectFiles::openRecentProject (const juce::File& file)
     }
 
     if (kind != ProjectFileIO::FileKind::project)
+    {
+        loadOrExplain (file);
         return;
+    }
 
     writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
-    auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+    auto loaded = loadOrExplain (file);
 
     if (! loaded.isValid())
         return;
@@ -286,7 +310,11 @@ bool ProjectFiles::writeProject (const juce::File& file)
         return false;
     }
 
+    // From now on the project is this file: Save, and Save on quit, write here without asking.
     settings.projectSaved (file);
+
+    if (! settings.isProjectLoaded())
+        settings.loadProjectFile (file);
 
     if (! filesLeftOut.isEmpty())
         showWarning ("Saved Without Some Files", "The project was saved to:\n" + file.getFullPathName()
@@ -313,23 +341,32 @@ void ProjectFiles::saveProject (std::function<void (bool)> done)
     saveProjectAs (std::move (done));
 }
 
-juce::File ProjectFiles::getInstrumentsFolder()
+juce::File ProjectFiles::getProjectsFolder()
 {
-    const auto folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::programFiles)
-                            .getChildFile ("Thornquill").getChildFile ("Velmora").getChildFile ("Instruments");
+    const auto folder = ProjectScan::getDefaultProjectsFolder();
     folder.createDirectory();
     return folder;
+}
+
+juce::File ProjectFiles::withProjectExtension (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.hasFileExtension (".vlmra"))
+        return chosen;
+
+    // Appended, not swapped: "Piano v1.2" is a name, not a file of type ".2".
+    return chosen.getSiblingFile (chosen.getFileName() + ".vlmra");
 }
 
 void ProjectFiles::saveProjectAs (std::function<void (bool)> done)
 {
     ProjectFileIO::resetSampleKeyFields (project);
 
-    launchChooser ({ "Choose a location to save your Velmora Project As...", getInstrumentsFolder(), projectPattern,
+    launchChooser ({ "Choose a location to save your Velmora Project As...", getProjectsFolder(), projectPattern,
                      true, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this), done = std::move (done)] (const juce::File& file)
                    {
-                       const auto written = weakThis != nullptr && file != juce::File() && weakThis->writeProject (file);
+                       const auto written = weakThis != nullptr && file != juce::File()
+                                            && weakThis->writeProject (withProjectExtension (file));
 
                        if (done)
                            done (written);

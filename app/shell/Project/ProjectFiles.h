@@ -69,7 +69,11 @@ public:
     void newProject();
     void closeProject();
 
-    /** Opens the project chooser; the chosen file is opened by `openChosenProject`. */
+    /** Opens the project chooser; the chosen file is opened by `openChosenProject`.
+
+        Every way of opening shows "Could not open project" with the file and the reason when
+        the file is missing, empty, not XML, cut short or not a project, and leaves the open
+        project as it was. */
     void loadProject();
     void openChosenProject (const juce::File& file);
 
@@ -92,7 +96,8 @@ public:
 
     /** The write behind Save and Save As: prepares the tree, resets the sample key fields and
         writes it to `file`. Only a complete write clears the unsaved flag and updates the
-        recent list; a failure shows "Save Failed". A complete write that had to leave files
+        recent list, and makes `file` the project's own file (so the next Save writes there
+        without asking); a failure shows "Save Failed". A complete write that had to leave files
         out shows which (`getFilesLeftOut`). */
     bool writeProject (const juce::File& file);
 
@@ -108,8 +113,13 @@ public:
     void importFont (const juce::File& file);
     void importEula (const juce::File& file);
 
-    /** The Save As folder (Instruments under the install prefix), created when missing. */
-    static juce::File getInstrumentsFolder();
+    /** Where Save As starts: "VelmoraProjects" in the user's documents, the folder the home
+        page lists; created when missing. */
+    static juce::File getProjectsFolder();
+
+    /** The chosen file with ".vlmra" appended unless it already ends in it (any case), so a
+        name typed without the extension is listed by Open and the home page. */
+    static juce::File withProjectExtension (const juce::File& chosen);
 
     //==============================================================================
     void launchOldProjectWarning();
@@ -121,6 +131,8 @@ public:
 
 private:
     void launchChooser (const FileChoice& choice, ChooserResult result);
+    /** The project of the file, or an invalid tree after showing why it cannot be opened. */
+    juce::ValueTree loadOrExplain (const juce::File& file);
     void projectWasReplaced();
     void clearUndoHistory();
     void loadImportedFontsOfProject();

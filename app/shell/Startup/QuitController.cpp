@@ -4,6 +4,8 @@
 #include "shell/ComponentParentTabs.h"
 #include "shell/MainComponent.h"
 #include "shell/Project/ProjectFileIO.h"
+#include "shell/Project/ProjectFiles.h"
+#include "shell/Project/SaveChangesQuestion.h"
 
 #include "Parameters/ProjectFile.h"
 #include "Utils/Platform.h"
@@ -29,16 +31,13 @@ QuitController::QuitController (std::function<MainComponent*()> hubFinder, std::
 
 QuitController::~QuitController() = default;
 
-juce::File QuitController::getInstrumentsFolder()
-{
-    const auto folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::programFiles)
-                            .getChildFile ("Thornquill").getChildFile ("Velmora").getChildFile ("Instruments");
-    folder.createDirectory();
-    return folder;
-}
-
 void QuitController::systemRequestedQuit()
 {
+    // A second request while the question is up would replace the dialog under its own
+    // answer; the question already asks what the user wants.
+    if (isAsking())
+        return;
+
     auto* hub = findHub != nullptr ? findHub() : nullptr;
 
     if (hub != nullptr && ! hub->getAppParameters().hasUnsavedChanges())
@@ -52,17 +51,19 @@ void QuitController::systemRequestedQuit()
 
 void QuitController::askForSave()
 {
-    quitAlert = makeAlert ("Save current instrument?",
-                           "If you close the Velmora without saving your current instrument, the changes you made will be lost");
-    quitAlert->addButton ("Don't save", dontSave);
-    // Return answers "Save": a key that throws the work away must not be the easy one.
-    quitAlert->addButton ("Save", save, juce::KeyPress (juce::KeyPress::returnKey));
-    quitAlert->addButton ("Cancel", cancelled, juce::KeyPress (juce::KeyPress::escapeKey));
+    quitAlert = SaveChangesQuestion::createDialog (
+        "If you close the Velmora without saving your current instrument, the changes you made will be lost", nullptr);
 
     juce::WeakReference<QuitController> safe (this);
-    quitAlert->enterModalState (true, juce::ModalCallbackFunction::create ([safe] (int result)
+    juce::Component::SafePointer<juce::AlertWindow> shown (quitAlert.get());
+
+    quitAlert->enterModalState (true, juce::ModalCallbackFunction::create ([safe, shown] (int result)
                                 {
-                                    if (safe != nullptr)
+                                    // The dialog that finished is hidden, never another one.
+                                    if (shown != nullptr)
+                                        shown->setVisible (false);
+
+                                    if (safe != nullptr && shown != nullptr && shown.getComponent() == safe->quitAlert.get())
                                         safe->quitDialogFinished (result);
                                 }),
                                 false);
@@ -70,9 +71,6 @@ void QuitController::askForSave()
 
 void QuitController::quitDialogFinished (int result)
 {
-    if (quitAlert != nullptr)
-        quitAlert->setVisible (false);
-
     if (result == save)
         saveOnQuit();
     else if (result == dontSave)
@@ -86,14 +84,21 @@ void QuitController::saveOnQuit()
     if (hub == nullptr)
         return;
 
-    const auto initialFile = getInstrumentsFolder().getNonexistentChildFile ("Instrument", ".vlmra", false);
+    // A project with a file is saved there: the next start opens that file again.
+    if (const auto ownFile = hub->getProjectFiles().getUsableProjectFile(); ownFile != juce::File())
+    {
+        writeProjectAndQuit (ownFile);
+        return;
+    }
+
+    const auto initialFile = ProjectFiles::getProjectsFolder().getNonexistentChildFile ("Instrument", ".vlmra", false);
     juce::WeakReference<QuitController> safe (this);
 
     hub->getFileChooser().chooseFileToSave ("Choose a location to save your Velmora instrument...", initialFile, "*.vlmra",
                                             [safe] (const juce::File& chosen)
                                             {
                                                 if (safe != nullptr && chosen != juce::File())
-                                                    safe->writeProjectAndQuit (chosen);
+                                                    safe->writeProjectAndQuit (ProjectFiles::withProjectExtension (chosen));
                                             });
 }
 

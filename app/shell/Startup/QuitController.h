@@ -10,10 +10,15 @@ class MainComponent;
 
 /** The program's way out: quits at once when nothing is unsaved, otherwise asks
     "Save current instrument?" with "Don't save", "Save" (the Return key) and "Cancel"
-    (Escape). "Save" asks for a file and writes the project through a temporary file; the
-    program quits only once the file is written. When writing fails it says why and stays open.
+    (Escape). "Save" writes the project to its own file; only a project that has none (or
+    whose folder is gone) asks for a file, starting in the projects folder, and gets ".vlmra"
+    when the name has no such extension. The file is written through a temporary file and the
+    program quits only once it is written; when writing fails it says why and stays open.
 
-    Owned by the application; at most one dialog and one chooser are pending. Message thread.
+    While the question or an error message is up, further quit requests (a second click on the
+    window's close button) do nothing, so an answer always reaches the dialog it belongs to.
+
+    Owned by the application; at most one dialog is pending. Message thread.
 */
 class QuitController
 {
@@ -28,12 +33,11 @@ public:
     void askForSave();
     void saveOnQuit();
 
-    /** The folder the save-on-quit chooser starts in: install prefix / Thornquill / Velmora /
-        Instruments (created when missing). */
-    static juce::File getInstrumentsFolder();
-
     /** The pending question or error message, if any (for tests and for the key handling). */
     juce::AlertWindow* getPendingAlert() noexcept { return quitAlert.get(); }
+
+    /** True while the question or an error message waits for an answer. */
+    bool isAsking() const noexcept { return quitAlert != nullptr && quitAlert->isCurrentlyModal(); }
 
     enum Result : int { cancelled = 0, save = 1, dontSave = 2 };
 

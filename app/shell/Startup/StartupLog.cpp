@@ -18,16 +18,6 @@ juce::String formatLine (juce::Time when, const juce::String& message)
 
 void writeStartupLog (const juce::String& message)
 {
-    const auto file = StartupLog::getFile();
-
-    if (! file.getParentDirectory().createDirectory())
-        return;
-
-    juce::FileOutputStream out (file);
-
-    if (out.openedOk())
-    {
-        out.writeText (StartupLog::formatLine (juce::Time::getCurrentTime(), message) + "\r\n", false, false, nullptr);
-        out.flush();
-    }
+    Velmora::TraceFile::appendText (StartupLog::getFile(),
+                                    StartupLog::formatLine (juce::Time::getCurrentTime(), message) + "\r\n");
 }

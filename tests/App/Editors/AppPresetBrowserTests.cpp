@@ -5,6 +5,7 @@
 #include "Host/FaceWindow.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/PresetMetadata.h"
 #include "Parameters/ProjectTree.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
@@ -157,7 +158,7 @@ TEST (AppPresetBrowser, AnInstrumentWithoutPresetsListsAllAndTheUserCategories)
     project.instrument->getInstrumentState().setProperty (IDs::userPresetCategories, " Keys |ALL|Keys|\"Big | Pads\"", nullptr);
     AppPresetBrowser browser (*project.instrument, {});
 
-    EXPECT_EQ (browser.getCategories(), strings ({ "ALL", "Keys", "\"Big | Pads\"" }));
+    EXPECT_EQ (browser.getCategories(), strings ({ "ALL", "Keys", "Big | Pads" }));
     EXPECT_EQ (browser.getCurrentCategory(), "ALL");
     EXPECT_EQ (browser.getFolders(), strings ({ "General" }));
     EXPECT_TRUE (browser.getPresetRowNames().isEmpty());
@@ -385,4 +386,47 @@ TEST (AppPresetBrowser, Screenshot)
 
     Velmora::Testing::saveScreenshot (host, "preset-browser.png");
     EXPECT_EQ (browser.getCurrentCategory(), "Pads");
+}
+
+TEST (AppPresetBrowser, CategoryAndFolderNamesWithBarsOrQuotesReadBackAsTyped)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const char* names[] = { "Big | Pads", "Say \"Hi\"", "\"", "Odd \" | mix", "|", "Plain" };
+
+    for (const auto& property : { IDs::userPresetCategories, IDs::userPresetFolders })
+    {
+        SCOPED_TRACE (property.toString());
+        Project project ({ { "A" } });
+        auto instrument = project.instrument->getInstrumentState();
+
+        for (const auto* name : names)
+            PresetMetadata::addToUserList (instrument, property, name);
+
+        // Each name once, as typed, also after a save and a load (the text is all that is kept).
+        const auto expected = strings ({ "Big | Pads", "Say \"Hi\"", "\"", "Odd \" | mix", "|", "Plain" });
+        EXPECT_EQ (PresetMetadata::getUserList (instrument, property), expected) << instrument[property].toString();
+
+        juce::ValueTree reread (IDs::INSTRUMENT);
+        reread.setProperty (property, juce::ValueTree::fromXml (*instrument.createXml())[property], nullptr);
+        EXPECT_EQ (PresetMetadata::getUserList (reread, property), expected);
+
+        for (const auto* name : names)
+            PresetMetadata::addToUserList (instrument, property, name);
+
+        EXPECT_EQ (PresetMetadata::getUserList (instrument, property), expected);
+    }
+
+    // Lists stored before names were quoted read as they did.
+    juce::ValueTree older (IDs::INSTRUMENT);
+    older.setProperty (IDs::userPresetCategories, " Keys |Pads||Keys", nullptr);
+    EXPECT_EQ (PresetMetadata::getUserList (older, IDs::userPresetCategories), strings ({ "Keys", "Pads" }));
+
+    // Through the browser's dialog.
+    Project project ({ { "A" } });
+    AppPresetBrowser browser (*project.instrument, {});
+    browser.getButton ("New Category").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&browser] { return browser.getPendingDialog() != nullptr; }));
+    browser.getPendingDialog()->getTextEditor ("name")->setText ("Keys | \"Soft\"");
+    answerDialog (browser, "Create");
+    EXPECT_EQ (browser.getCategories(), strings ({ "ALL", "Keys | \"Soft\"", "FACTORY" }));
 }

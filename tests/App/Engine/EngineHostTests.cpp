@@ -139,6 +139,36 @@ TEST (EngineHost, TheSamplerModeAppliesThePresetsEffectsOnce)
     EXPECT_NEAR (quieter / plain, juce::Decibels::decibelsToGain (-12.0f), 0.03f);
 }
 
+TEST (EngineHost, EverySoundPassesThePresetsEffectsOnceInEveryMode)
+{
+    // The preset's gain stage is part of the effect chain: a sound that passed two chains
+    // would drop by twice the decibels.
+    struct Case { const char* label; int mode; float synthLevel, samplerLevel; };
+    const Case cases[] = {
+        { "sampler", AudioModuleManager::sampler, 0.0f, 0.0f },
+        { "hybrid, the sampler part", AudioModuleManager::hybrid, 0.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder folder;
+        EngineRig rig (folder);
+        ASSERT_NE (rig.device, nullptr);
+        rig.engine().setRenderMode (c.mode);
+        rig.engine().setHybridParameters (true, c.synthLevel, c.samplerLevel);
+
+        const auto plain = rig.rmsOfNote();
+        rig.preset().setProperty (IDs::gain, -12.0, nullptr);
+        pump (250);
+        rig.render (20);
+        const auto quieter = rig.rmsOfNote();
+
+        ASSERT_GT (plain, 0.01f);
+        EXPECT_NEAR (quieter / plain, juce::Decibels::decibelsToGain (-12.0f), 0.03f);
+    }
+}
+
 TEST (EngineHost, HybridLevelsAreLimited)
 {
     TempFolder folder;

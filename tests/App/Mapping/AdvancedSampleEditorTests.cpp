@@ -62,7 +62,14 @@ namespace
             editor = std::make_unique<AdvancedSampleEditor> (engineRig.engine->getInstrumentParameters(), &host, editedFolder);
             editor->setSize (width, height);
             editor->selectSample (0, 0);
+            waitForAudio();
             return *editor;
+        }
+
+        /** The audio is read on a thread of its own and delivered through the message loop. */
+        void waitForAudio()
+        {
+            EXPECT_TRUE (AppTests::pumpUntil ([this] { return ! editor->isLoadingAudio(); }, 5000));
         }
 
         SampleParameters& sample (int index = 0)
@@ -254,6 +261,7 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
 
     VUndoManager::undoLast();
     AppTests::pumpMessages (50);
+    rig.waitForAudio();
 
     EXPECT_EQ (juce::File (rig.sample().getFilePath()), original);
     EXPECT_EQ (rig.sample().getSampleLength(), 44100);
@@ -264,6 +272,7 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
     // Redo brings the edited file back; the edit's file is still there for it.
     VUndoManager::redoLast();
     AppTests::pumpMessages (50);
+    rig.waitForAudio();
     EXPECT_EQ (juce::File (rig.sample().getFilePath()), rig.editedFiles()[0]);
     EXPECT_NEAR (editor.getAudio().getMagnitude (0, 0, editor.getAudio().getNumSamples()), 1.0f, 1.0e-3f);
 }
@@ -518,4 +527,226 @@ TEST (AdvancedSampleEditor, NarrowEditorsCarryTheButtonsOnToFurtherBands)
     editor.setSize (1000, 420);
     EXPECT_EQ (editor.normalizeButton.getX(), 4 + 3 * (65 + 4) + 16);
     EXPECT_EQ (editor.autoLoopButton.getRight(), editor.x4Button.getRight() + 4 + 75);
+}
+
+namespace
+{
+    /** A PCM WAV whose header says what the test wants, whatever the file really holds. */
+    void writeWavHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 claimedDataBytes, int realFrames)
+    {
+        juce::MemoryOutputStream out;
+        const auto realBytes = (juce::uint32) (realFrames * channels * 2);
+        out.write ("RIFF", 4);
+        out.writeInt ((int) (36 + juce::jmin (claimedDataBytes, 0x7fffffffu - 36)));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) channels);
+        out.writeInt (sampleRate);
+        out.writeInt (sampleRate * channels * 2);
+        out.writeShort ((short) (channels * 2));
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt ((int) claimedDataBytes);
+
+        for (juce::uint32 i = 0; i < realBytes / 2; ++i)
+            out.writeShort ((short) ((i / 7) % 2 == 0 ? 12000 : -12000));
+
+        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    }
+
+    juce::ValueTree addHeaderOnlySample (EditorRig& rig, const juce::String& name, int channels, int rate,
+                                         juce::uint32 claimedBytes, int realFrames)
+    {
+        const auto file = rig.engineRig.folder / name;
+        writeWavHeader (file, channels, rate, claimedBytes, realFrames);
+        auto node = createSampleState (0, file, 60, 0, 127, 0, 127);
+        rig.engineRig.getLayer().appendChild (node, nullptr);
+        return node;
+    }
+
+    /** The first column of the waveform area, left to right, where the waveform itself is drawn
+        (the bright waveform colour low in the area, below the markers' flags). */
+    int firstWaveformColumn (AdvancedSampleEditor& editor)
+    {
+        auto& area = editor.getWaveformArea();
+        const auto image = ControlTest::render (area);
+        const auto y = area.getHeight() * 3 / 4;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBlue() > 180)
+                return x;
+
+        return -1;
+    }
+}
+
+TEST (AdvancedSampleEditor, AudioIsReadOffTheMessageThreadAndFilesTooLargeToEditAreRefused)
+{
+    struct Case
+    {
+        const char* label;
+        int channels, rate;
+        juce::uint32 claimedBytes;
+        int realFrames;
+        bool editable;
+    };
+
+    const Case cases[] = {
+        { "a 2 GB stereo header over a few bytes", 2, 44100, 0x7ffffff0u, 1000, false },
+        { "a mono header just over the limit", 1, 44100, (juce::uint32) (SampleAudioLoader::maxEditableValues + 1) * 2, 1000, false },
+        { "an honest short file", 2, 44100, 4000 * 2 * 2, 4000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EditorRig rig;
+        auto node = addHeaderOnlySample (rig, "claimed.wav", c.channels, c.rate, c.claimedBytes, c.realFrames);
+        const auto before = node.createCopy();
+        rig.engineRig.start();
+        rig.editor = std::make_unique<AdvancedSampleEditor> (rig.engineRig.engine->getInstrumentParameters(), &rig.host,
+                                                             rig.editedFolder);
+        auto& editor = *rig.editor;
+        editor.setSize (1000, 420);
+
+        // Selecting returns at once; the audio arrives later through the message loop.
+        editor.selectSample (0, 0);
+        EXPECT_TRUE (editor.isLoadingAudio());
+        EXPECT_EQ (editor.getAudio().getNumSamples(), 0);
+        EXPECT_TRUE (editor.getStatusText().startsWith ("Reading"));
+        rig.waitForAudio();
+
+        EXPECT_EQ (editor.isSampleUnreadable(), ! c.editable);
+
+        if (c.editable)
+        {
+            EXPECT_EQ (editor.getAudio().getNumSamples(), c.realFrames);
+            EXPECT_TRUE (editor.getStatusText().isEmpty());
+            continue;
+        }
+
+        EXPECT_TRUE (editor.getStatusText().contains ("too large to edit")) << editor.getStatusText();
+        EXPECT_TRUE (editor.getStatusText().contains ("claimed.wav"));
+        EXPECT_EQ (editor.getAudio().getNumSamples(), 0);
+
+        for (auto* button : { &editor.normalizeButton, &editor.reverseButton, &editor.x2Button, &editor.autoLoopButton })
+            rig.click (*button);
+
+        EXPECT_TRUE (rig.editedFiles().isEmpty());
+        EXPECT_TRUE (node.isEquivalentTo (before));
+        saveScreenshot (editor, "SampleEditor-too-large.png");
+    }
+}
+
+TEST (AdvancedSampleEditor, GridLinesStayFewWhateverTheSampleRateClaims)
+{
+    using Waveform = AdvancedSampleEditor::WaveformViewport;
+
+    struct Case
+    {
+        const char* label;
+        double duration, pixelsPerSecond, first, last;
+        std::vector<double> expected;   // empty: only the count is checked
+        int maxCount;
+    };
+
+    const Case cases[] = {
+        { "two seconds at 500 px/s", 2.0, 500.0, 0.0, 2.0, { 0.0, 1.0 }, 2 },
+        { "a visible window", 100.0, 100.0, 10.5, 12.2, { 11.0, 12.0 }, 2 },
+        { "a second is 4 px: every 2 s", 10.0, 4.0, 0.0, 10.0, { 0.0, 2.0, 4.0, 6.0, 8.0 }, 5 },
+        { "a 1 Hz header: 20000 s over 1000 px", 20000.0, 0.05, 0.0, 20000.0, {}, 1000 / 8 + 1 },
+        { "days of audio", 1.0e9, 1.0e-6, 0.0, 1.0e9, {}, 1000 / 8 + 1 },
+        { "no duration", 0.0, 100.0, 0.0, 10.0, {}, 0 },
+        { "no width", 10.0, 0.0, 0.0, 10.0, {}, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto seconds = Waveform::gridSeconds (c.duration, c.pixelsPerSecond, c.first, c.last);
+        EXPECT_LE (seconds.size(), c.maxCount);
+
+        if (! c.expected.empty())
+        {
+            ASSERT_EQ ((size_t) seconds.size(), c.expected.size());
+
+            for (size_t i = 0; i < c.expected.size(); ++i)
+                EXPECT_DOUBLE_EQ (seconds[(int) i], c.expected[i]);
+        }
+
+        for (int i = 1; i < seconds.size(); ++i)
+            EXPECT_GE ((seconds[i] - seconds[i - 1]) * c.pixelsPerSecond, Waveform::minGridSpacing - 1.0e-9);
+    }
+
+    // A real file whose header claims 1 Hz: selected, drawn, and the drawing stays quick.
+    EditorRig rig;
+    addHeaderOnlySample (rig, "one-hertz.wav", 1, 1, 20000 * 2, 20000);
+    auto& editor = rig.open();
+    ASSERT_EQ (editor.getAudio().getNumSamples(), 20000);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ControlTest::render (editor.getWaveformArea());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+}
+
+TEST (AdvancedSampleEditor, TheWaveformFollowsZoomAndScrollingAsTheMarkersDo)
+{
+    // Silent first half, loud second half: the waveform starts where the fraction 0.5 lies.
+    EditorRig rig;
+    // The change lies on a boundary of the thumbnail's 512-sample blocks, so it is sharp at any zoom.
+    constexpr int length = 512 * 1000;
+    rig.add ("half.wav", makeSignal (1, length, [] (int, int i) { return i < length / 2 ? 0.0f : ((i / 3) % 2 == 0 ? 0.9f : -0.9f); }));
+    auto& editor = rig.open();
+    ASSERT_TRUE (AppTests::pumpUntil ([&editor] { return editor.isWaveformReady(); }, 5000));
+    auto& area = editor.getWaveformArea();
+    ASSERT_EQ (area.getWidth(), 1000);
+
+    struct Case { const char* label; float zoom; int offset; int expectedOffset; };
+    const Case cases[] = {
+        { "whole sample", 1.0f, 0, 0 },
+        { "zoomed twice, scrolled half a screen", 2.0f, 500, 500 },
+        { "zoomed four times", 4.0f, 1700, 1700 },
+        { "zoomed twice, scrolled past the end", 2.0f, 5000, 1000 },
+        { "zoomed out", 0.5f, 300, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        area.setZoom (c.zoom);
+        area.setViewOffset (c.offset);
+        EXPECT_EQ (area.getViewOffset(), c.expectedOffset);
+
+        const auto markerX = area.fractionToX (0.5);
+        const auto expected = juce::jlimit (0, area.getWidth(), markerX);
+        EXPECT_NEAR (firstWaveformColumn (editor), expected, 5) << "the fraction 0.5 lies at " << markerX;
+    }
+
+    // The mouse scrolls and zooms the same way: a middle-button drag, the wheel, Shift and the wheel.
+    area.setZoom (2.0f);
+    area.setViewOffset (0);
+    const juce::Point<float> from (600.0f, 100.0f), to (400.0f, 100.0f);
+    const juce::ModifierKeys middle (juce::ModifierKeys::middleButtonModifier);
+    area.mouseDown (ControlTest::mouseEvent (area, from, from, true, middle));
+    area.mouseDrag (ControlTest::mouseEvent (area, to, from, true, middle));
+    area.mouseUp (ControlTest::mouseEvent (area, to, from, false));
+    EXPECT_EQ (area.getViewOffset(), 200);
+    EXPECT_NEAR (firstWaveformColumn (editor), area.fractionToX (0.5), 5);
+
+    juce::MouseWheelDetails wheelDown {};
+    wheelDown.deltaY = -1.0f;
+    area.mouseWheelMove (ControlTest::mouseEvent (area, to, to, false), wheelDown);
+    EXPECT_EQ (area.getViewOffset(), 300);
+    EXPECT_NEAR (firstWaveformColumn (editor), area.fractionToX (0.5), 5);
+
+    // Zooming keeps the point under the mouse where it is.
+    const auto under = area.xToFraction (700);
+    juce::MouseWheelDetails wheelUp {};
+    wheelUp.deltaY = 0.5f;
+    area.mouseWheelMove (ControlTest::mouseEvent (area, { 700.0f, 100.0f }, { 700.0f, 100.0f }, false,
+                                                  juce::ModifierKeys (juce::ModifierKeys::shiftModifier)),
+                         wheelUp);
+    EXPECT_FLOAT_EQ (area.getZoomFactor(), 3.0f);
+    EXPECT_NEAR (area.xToFraction (700), under, 0.002);
+    EXPECT_NEAR (firstWaveformColumn (editor), juce::jlimit (0, area.getWidth(), area.fractionToX (0.5)), 5);
 }

@@ -446,3 +446,89 @@ TEST (PropertiesMenu, ShowingTheRowsWritesNothingIntoTheProject)
         EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
     }
 }
+
+TEST (PropertiesMenu, TheWheelScrollsThePanelUntilASliderIsClickedAndANewSelectionKeepsThePlace)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Velmora::Testing::ScopedDisplayLock display;
+    PanelFixture panel;
+    panel.menu->setBounds (0, 0, 420, 500);
+    ASSERT_TRUE (panel.waitForSections());
+
+    auto& menu = *panel.menu;
+    menu.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    menu.setTopLeftPosition (60, 60);
+    menu.setVisible (true);
+    auto* peer = menu.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const auto send = [&] (juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        juce::ModifierKeys::currentModifiers = buttons;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 30);
+    };
+    const auto wheel = [&] (juce::Point<float> at, float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, time += 30, details);
+        pumpMessages (10);
+    };
+
+    // The first thumb-slider row that lies on screen once the panel is scrolled down a little.
+    auto& viewport = menu.getViewport();
+    viewport.setViewPosition (0, 300);
+    ThumbSliderPropertyComponent* row = nullptr;
+
+    for (auto* candidate : findRows (menu.getPanel()))
+        if (auto* slider = dynamic_cast<ThumbSliderPropertyComponent*> (candidate))
+            if (menu.getLocalArea (slider, slider->getSlider().getBounds()).getY() > viewport.getY() + 20
+                && menu.getLocalArea (slider, slider->getSlider().getBounds()).getBottom() < menu.getHeight() - 40)
+            {
+                row = slider;
+                break;
+            }
+
+    ASSERT_NE (row, nullptr);
+    auto& slider = row->getSlider();
+    // On the track, right of the value box.
+    const auto trackPoint = [&] { const auto b = menu.getLocalArea (&slider, slider.getLocalBounds()); return juce::Point<float> ((float) b.getX() + (float) b.getWidth() * 0.8f, (float) b.getCentreY()); };
+    const auto onSlider = trackPoint();
+    const auto value = slider.getValue();
+
+    send (onSlider, {});
+    wheel (onSlider, -0.5f);
+    EXPECT_EQ (slider.getValue(), value) << "the wheel reached the slider without a click";
+    EXPECT_GT (viewport.getViewPositionY(), 300) << "the panel did not scroll";
+
+    // Clicked: the wheel now belongs to the slider, until the pointer leaves it.
+    viewport.setViewPosition (0, 300);
+    const auto clickedAt = trackPoint();
+    send (clickedAt, {});
+    send (clickedAt, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    send (clickedAt, {});
+    const auto afterClick = slider.getValue();
+    const auto scrolled = viewport.getViewPositionY();
+    wheel (clickedAt, -0.5f);
+    EXPECT_NE (slider.getValue(), afterClick);
+    EXPECT_EQ (viewport.getViewPositionY(), scrolled);
+
+    send ({ 2.0f, 2.0f }, {});
+    send (clickedAt, {});
+    const auto beforeLastWheel = slider.getValue();
+    wheel (clickedAt, 0.5f);
+    EXPECT_EQ (slider.getValue(), beforeLastWheel);
+
+    // A new selection rebuilds every row, and the panel stays where it was scrolled.
+    const auto place = viewport.getViewPositionY();
+    ASSERT_GT (place, 0);
+    panel.selectSample (0);
+    EXPECT_EQ (viewport.getViewPositionY(), place);
+
+    juce::ModifierKeys::currentModifiers = {};
+    menu.removeFromDesktop();
+}

@@ -10,6 +10,8 @@
 
 #include "shell/Services/FileChooserService.h"
 #include "Utils/Platform.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
 
 #include <gtest/gtest.h>
 
@@ -531,4 +533,64 @@ TEST (SampleBrowser, TheHubPreviewsThroughItsPreviewPlayer)
     EXPECT_TRUE (AppTests::pumpUntil ([&] { return rig.fileChooser->isPending(); }));
     EXPECT_EQ (rig.fileChooser->title, "Import audio files");
     rig.fileChooser->answer ({});
+}
+
+TEST (SampleBrowser, RenameAndDeleteNameTheProjectSamplesThatPlayTheEntry)
+{
+    Velmora::Testing::ShellRig rig;
+    auto* browser = rig.hub().getSampleBrowser();
+    ASSERT_NE (browser, nullptr);
+
+    const auto drums = browser->getLibraryRoot() / "Drums";
+    const auto used = drums / "Kick.wav", unused = drums / "Snare.wav";
+    writeWav (used);
+    writeWav (unused);
+
+    auto layer = rig.hub().getState().getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER);
+    ASSERT_TRUE (layer.isValid());
+    auto sample = createSampleState (0, used, 36, 0, 127, 0, 127);
+    sample.setProperty (IDs::sampleName, "Big Kick", nullptr);
+    layer.appendChild (sample, nullptr);
+
+    std::function<void (int)> pendingMenu;
+    juce::StringArray menuItems;
+    browser->setMenuLauncher ([&] (const juce::PopupMenu& menu, std::function<void (int)> chosen)
+    {
+        menuItems = AppTests::menuTexts (menu);
+        pendingMenu = std::move (chosen);
+    });
+
+    struct Case { const char* label; juce::File entry; bool folder; const char* item; bool namesSample; };
+    const Case cases[] = {
+        { "rename a played file", used, false, "Rename", true },
+        { "delete a played file", used, false, "Delete", true },
+        { "delete a file no sample plays", unused, false, "Delete", false },
+        { "rename the folder of a played file", drums, true, "Rename Folder", true },
+        { "delete the folder of a played file", drums, true, "Delete Folder", true },
+        { "delete another folder", browser->getLibraryRoot() / "Loops", true, "Delete Folder", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.folder)
+            browser->showFolderContextMenu (c.entry);
+        else
+            browser->showEntryContextMenu (c.entry);
+
+        ASSERT_TRUE (pendingMenu != nullptr);
+        std::exchange (pendingMenu, nullptr) (menuItems.indexOf (c.item) + 1);
+
+        auto* dialog = browser->getAlertWindow();
+        ASSERT_NE (dialog, nullptr);
+        const auto message = browser->getAlertMessage();
+        EXPECT_EQ (message.contains ("Big Kick"), c.namesSample) << message;
+        EXPECT_EQ (message.contains ("missing"), c.namesSample) << message;
+
+        // Cancelled: nothing was renamed or deleted.
+        dialog->triggerButtonClick ("Cancel");
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return browser->getAlertWindow() != dialog; }));
+        EXPECT_TRUE (c.entry.exists());
+    }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/SampleBrowser/SampleLibrary.h"
+#include "mapping/RootNotes/RootNoteDetection.h"
 
 #include "Support/TestEnvironment.h"
 
@@ -86,4 +87,43 @@ TEST (SampleLibrary, CategoryFoldersAndPathLabels)
     EXPECT_EQ (SampleLibrary::pathLabelText (root.getFile(), root.getFile().getParentDirectory()),
                root.getFile().getParentDirectory().getFullPathName());
     EXPECT_EQ (SampleLibrary::pathLabelText (root.getFile(), root / "Gone"), "");
+}
+
+TEST (SampleLibrary, NumberedCopiesFollowTheFrameworksRuleSoRootNotesSurvive)
+{
+    struct Case
+    {
+        const char* imported;
+        std::vector<const char*> present;   // files already in the folder
+        const char* copy;                   // the name of the next copy
+    };
+
+    const Case cases[] = {
+        { "Piano_C3.wav", { "Piano_C3.wav" }, "Piano_C3_2.wav" },
+        { "Piano_C3.wav", { "Piano_C3.wav", "Piano_C3_2.wav" }, "Piano_C3_3.wav" },
+        { "Kick.wav", { "Kick.wav" }, "Kick2.wav" },
+        { "Kick.wav", {}, "Kick.wav" },
+        { "Take (1).wav", { "Take (1).wav" }, "Take (2).wav" },
+        { "Loop 120.aif", { "Loop 120.aif" }, "Loop 120_2.aif" },
+        { "~odd.wav", { "~odd.wav" }, "~odd2.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.imported);
+        const Velmora::Testing::TempFolder folder;
+
+        for (auto* name : c.present)
+            ASSERT_TRUE (SampleLibrary::childFile (folder.getFile(), name).create());
+
+        const juce::File source (juce::String ("/samples/") + c.imported);
+        const auto copy = SampleLibrary::nonexistentChildFile (folder.getFile(), source.getFileNameWithoutExtension(),
+                                                               source.getFileExtension());
+        EXPECT_EQ (copy.getFileName(), juce::String (c.copy));
+        EXPECT_EQ (copy.getParentDirectory(), folder.getFile());
+
+        // The copy's name names the same root note as the original's.
+        EXPECT_EQ (RootNoteDetection::parseRootNote (copy.getFileNameWithoutExtension()),
+                   RootNoteDetection::parseRootNote (source.getFileNameWithoutExtension()));
+    }
 }

@@ -2,6 +2,7 @@
 #include "App/Shell/FakeNeighbours.h"
 
 #include "shell/Commands/CommandTable.h"
+#include "shell/Layout/AppNavigation.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/LayerParameters.h"
@@ -90,7 +91,10 @@ TEST (ShellCommands, TheCommandTableListsDescribesAndPerformsEveryCommand)
         hub.getCommandInfo (row.id, info);
         EXPECT_EQ (info.shortName, juce::String (row.shortName)) << row.id;
         EXPECT_EQ (info.categoryName, juce::String (row.category)) << row.id;
-        EXPECT_EQ (info.flags & ~juce::ApplicationCommandInfo::isTicked, 0) << row.id;
+        // This rig has no GUI designer and no playground: what leads to them is disabled.
+        const auto needsMissingPage = row.id == 49 || row.id == 51 || row.id == 57;
+        EXPECT_EQ (info.flags & ~juce::ApplicationCommandInfo::isTicked,
+                   needsMissingPage ? juce::ApplicationCommandInfo::isDisabled : 0) << row.id;
         EXPECT_EQ (info.defaultKeypresses.size(), juce::String (row.key).isEmpty() ? 0 : 1) << row.id;
 
         if (! info.defaultKeypresses.isEmpty())
@@ -204,7 +208,7 @@ TEST (ShellCommands, PageCommandsAndTheViewMenuShowTheirPages)
     auto& hub = rig.hub();
 
     // Ctrl+2 and the Window menu's "Open FX Editor" show the GUI Designer; the View menu's the FX Editor.
-    const std::pair<juce::CommandID, int> commands[] = { { 48, 2 }, { 49, 1 }, { 50, 8 }, { 51, 6 } };
+    const std::pair<juce::CommandID, int> commands[] = { { 48, 2 }, { 49, 1 }, { 50, 8 } };
 
     for (const auto& [id, page] : commands)
     {
@@ -476,4 +480,60 @@ TEST (ShellCommands, TheAlignOrderItemsActOnTheDesignersSelectedElement)
 
     EXPECT_EQ (design.indexOf (first), design.getNumChildren() - 1);
     EXPECT_TRUE (neighbours.designer->canvas.calls.contains ("selectComponent"));
+}
+
+TEST (ShellCommands, WhatLeadsToAPageNotBuiltIsDisabledByThatPagesOwnPredicate)
+{
+    // Without makers for them the program has no GUI Designer, Expansions or Playground page;
+    // with the designer's maker it has the designer.
+    for (const auto withDesigner : { false, true })
+    {
+        SCOPED_TRACE (withDesigner ? "with a designer" : "without a designer");
+        FakeNeighbours neighbours;
+        ShellRig rig ({}, neighbours.makeServices (withDesigner));
+        auto& hub = rig.hub();
+        hub.setPage (MainComponent::settingsPage);
+
+        EXPECT_EQ (hub.isPageAvailable (MainComponent::guiDesignerPage), withDesigner);
+        EXPECT_FALSE (hub.isPageAvailable (MainComponent::expansionsPage));
+        EXPECT_FALSE (hub.isPageAvailable (MainComponent::playgroundPage));
+        EXPECT_TRUE (hub.isPageAvailable (MainComponent::sampleEditorPage));
+
+        const auto commandActive = [&hub] (juce::CommandID id)
+        {
+            juce::ApplicationCommandInfo info (id);
+            hub.getCommandInfo (id, info);
+            return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+        };
+
+        struct Case { const char* label; std::function<bool()> enabled; int page; };
+        const Case cases[] = {
+            { "Window > Open FX Editor (Ctrl+2)", [&] { return commandActive (CommandIDs::openGUIDesigner); }, MainComponent::guiDesignerPage },
+            { "Open Playground (Ctrl+4)", [&] { return commandActive (CommandIDs::openPlayground); }, MainComponent::playgroundPage },
+            { "Edit > Clear GUI", [&] { return commandActive (CommandIDs::clearGUI); }, MainComponent::guiDesignerPage },
+            { "Open Mapping Editor (Ctrl+1)", [&] { return commandActive (CommandIDs::openMappingEditor); }, MainComponent::sampleEditorPage },
+            { "View > Open GUI Designer", [&] { return findItem (hub.getMenuForIndex ("View"), "Open GUI Designer")->isEnabled; }, MainComponent::guiDesignerPage },
+            { "View > Open Expansions", [&] { return findItem (hub.getMenuForIndex ("View"), "Open Expansions")->isEnabled; }, MainComponent::expansionsPage },
+            { "View > Open Settings", [&] { return findItem (hub.getMenuForIndex ("View"), "Open Settings")->isEnabled; }, MainComponent::settingsPage },
+            { "File > FX Templates > Compressor", [&] { return findItem (hub.getMenuForIndex ("File"), "Compressor")->isEnabled; }, MainComponent::guiDesignerPage },
+            { "the GUI Designer navigation entry", [&] { return hub.getNavigation()->getButtonForPage (1)->isEnabled(); }, MainComponent::guiDesignerPage },
+            { "the Expansions navigation entry", [&] { return hub.getNavigation()->getButtonForPage (5)->isEnabled(); }, MainComponent::expansionsPage },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (c.enabled(), hub.isPageAvailable (c.page)) << c.label;
+
+        // A disabled key does nothing visible: the page stays and the design is not asked.
+        auto* peer = rig.window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyPress (juce::KeyPress ('2', juce::ModifierKeys::commandModifier, 0));
+        peer->handleKeyPress (juce::KeyPress ('4', juce::ModifierKeys::commandModifier, 0));
+        pump (50);
+        EXPECT_EQ (hub.getCurrentPage(), withDesigner ? (int) MainComponent::guiDesignerPage : (int) MainComponent::settingsPage);
+
+        const auto nameBefore = hub.getState()[IDs::projectName].toString();
+        hub.loadFXTemplate ("Compressor");
+        pump (200);
+        EXPECT_EQ (hub.getState()[IDs::projectName].toString() != nameBefore, withDesigner);
+    }
 }

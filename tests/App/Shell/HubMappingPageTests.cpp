@@ -176,10 +176,14 @@ TEST (ShellMappingPage, TheSampleEditorShowsThePagesSampleAndEverythingFitsTheWi
     EXPECT_EQ (editor->getX(), page.getSampleList().getRight());
     EXPECT_EQ (editor->getBottom(), page.getHeight());
     EXPECT_EQ (page.getSelectedSample(), 0);
+
+    // The audio is read on a thread of its own and arrives through the message loop.
+    ASSERT_TRUE (pumpUntil ([editor] { return ! editor->isLoadingAudio(); }));
     EXPECT_EQ (editor->getAudio().getNumSamples(), 4410);
 
     page.sampleClicked (2);
     EXPECT_EQ (editor->getSelectedSampleIndex(), 2);
+    ASSERT_TRUE (pumpUntil ([editor] { return ! editor->isLoadingAudio(); }));
     EXPECT_EQ (editor->getAudio().getNumSamples(), 3 * 4410);
 
     // Its buttons all fit beside the list, none over another, and so do the waveform and sliders.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
 #include "Support/ImageFiles.h"
+#include "Support/ShippedAssets.h"
 
 #include "shell/Startup/DefaultGuiTemplate.h"
 #include "shell/Startup/StartupLog.h"
@@ -205,4 +206,37 @@ TEST (ShellStartup, TheAudioDeviceStateIsKeptForTheNextStart)
     ASSERT_TRUE (settings.replaceWithText ("<DEVICESETUP deviceType=\"Nowhere\" audioOutputDeviceName=\"Gone\"/>"));
     ShellRig again;
     EXPECT_NE (again.hub().getDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
+TEST (ShellStartup, AFreshInstallSavesItsDefaultFaceWithoutLeavingAnyImageOut)
+{
+    // The images where an installation puts them, before the first start makes the template.
+    const auto assets = installShippedAssets();
+    defaultTemplateFile().deleteFile();
+
+    for (const auto& name : defaultImageNames())
+        ASSERT_TRUE (assets.getChildFile (name + ".png").existsAsFile()) << name;
+
+    ShellRig rig;
+    auto& hub = rig.hub();
+    ASSERT_EQ (FileUtil::getAssetsFile(), assets);
+
+    TempFolder folder;
+    ASSERT_TRUE (hub.getProjectFiles().writeProject (folder / "First.vlmra"));
+    EXPECT_TRUE (hub.getProjectFiles().getFilesLeftOut().isEmpty())
+        << hub.getProjectFiles().getFilesLeftOut().joinIntoString ("\n");
+    EXPECT_EQ (hub.getProjectFiles().getAlertWindow(), nullptr) << hub.getProjectFiles().getLastWarningMessage();
+
+    // Every image the face names travels in the file.
+    const auto gui = hub.getState().getChildWithName (IDs::GUI);
+    const auto images = gui.getChildWithName (IDs::IMAGES);
+
+    for (const auto* name : { "default_knob", "default_vertfader", "default_onButton", "default_offButton", "default_vumeter" })
+    {
+        const auto image = images.getChildWithName (name);
+        ASSERT_TRUE (image.isValid()) << name;
+        juce::MemoryBlock data;
+        ASSERT_TRUE (data.fromBase64Encoding (image[IDs::imageData].toString())) << name;
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data.getData(), data.getSize()).isValid()) << name;
+    }
 }

@@ -125,7 +125,7 @@ TEST (ShellQuit, ReturnSavesAndQuitsOnlyOnceTheFileIsWritten)
     ASSERT_TRUE (rig.fileChooser->isPending());
     EXPECT_EQ (rig.fileChooser->title, "Choose a location to save your Velmora instrument...");
     EXPECT_EQ (rig.fileChooser->patterns, "*.vlmra");
-    EXPECT_EQ (rig.fileChooser->initialFile.getParentDirectory(), QuitController::getInstrumentsFolder());
+    EXPECT_EQ (rig.fileChooser->initialFile.getParentDirectory(), ProjectFiles::getProjectsFolder());
     EXPECT_EQ (rig.fileChooser->initialFile.getFileName(), "Instrument.vlmra");
 
     // A cancelled chooser leaves the program running.
