@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/FontLibrary.h"
+#include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 
@@ -318,7 +319,11 @@ TEST_F (FontLibraryTest, RestoringFontsOnOneThreadWhileAnotherLooksThemUpIsSafe)
     });
 
     // Each restore replaces the six fonts, erasing and appending to the list the reader walks.
-    for (int round = 0; round < 200; ++round)
+    // ThreadSanitizer reports an unguarded pair of accesses the first time it happens, so a
+    // sanitized build needs only a few of the rounds that make a crash likely in a plain one.
+    const int rounds = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 20 : 200;
+
+    for (int round = 0; round < rounds; ++round)
         EXPECT_EQ (FontLibrary::loadEmbeddedFonts (gui), 6);
 
     done.store (true);

@@ -12,13 +12,27 @@
 #include <cstddef>
 #include <new>
 
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+#if defined (__SANITIZE_THREAD__)
  #define VELMORA_COUNT_THROUGH_SANITIZER 1
- #include <sanitizer/allocator_interface.h>
+ #define VELMORA_THREAD_SANITIZER 1
+#elif defined (__SANITIZE_ADDRESS__)
+ #define VELMORA_COUNT_THROUGH_SANITIZER 1
 #elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+ #if __has_feature (thread_sanitizer)
   #define VELMORA_COUNT_THROUGH_SANITIZER 1
+  #define VELMORA_THREAD_SANITIZER 1
+ #elif __has_feature (address_sanitizer)
+  #define VELMORA_COUNT_THROUGH_SANITIZER 1
+ #endif
+#endif
+
+#if VELMORA_COUNT_THROUGH_SANITIZER
+ #if __has_include (<sanitizer/allocator_interface.h>)
   #include <sanitizer/allocator_interface.h>
+ #else
+// GCC ships no header for the hooks, but its sanitizer runtimes (the same code as clang's) have them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
  #endif
 #endif
 
@@ -62,6 +76,26 @@ namespace
     // Installed before main, so the counter works from the first test on.
     [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, countFree);
 }
+
+ #if VELMORA_THREAD_SANITIZER
+// ThreadSanitizer calls the hooks for every allocation except the C library's aligned ones. The
+// executable's own definitions come before its runtime's, so these count and hand the call on to
+// the runtime, which keeps full control of the memory.
+extern "C"
+{
+    void* __interceptor_memalign (std::size_t, std::size_t);
+    void* __interceptor_aligned_alloc (std::size_t, std::size_t);
+    int __interceptor_posix_memalign (void**, std::size_t, std::size_t);
+    void* __interceptor_valloc (std::size_t);
+    void* __interceptor_pvalloc (std::size_t);
+
+    void* memalign (std::size_t align, std::size_t size)      { noteAllocation(); return __interceptor_memalign (align, size); }
+    void* aligned_alloc (std::size_t align, std::size_t size) { noteAllocation(); return __interceptor_aligned_alloc (align, size); }
+    int posix_memalign (void** out, std::size_t align, std::size_t size) { noteAllocation(); return __interceptor_posix_memalign (out, align, size); }
+    void* valloc (std::size_t size)                           { noteAllocation(); return __interceptor_valloc (size); }
+    void* pvalloc (std::size_t size)                          { noteAllocation(); return __interceptor_pvalloc (size); }
+}
+ #endif
 #else
 extern "C"
 {

@@ -11,6 +11,7 @@
 #include "Utils/SafeXml.h"
 #include "Utils/Utf8.h"
 
+#include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,14 @@ namespace
         return "<" + root + "><INSTRUMENT/>" + repeat ("<a>", depth) + repeat ("</a>", depth) + "</" + root + ">";
     }
 
-    /** Runs `read` and fails the test when it takes a second or more. */
+    /** Runs `read` and fails the test when it takes a second or more (longer in a sanitizer build). */
     template <typename Read>
     void withinASecond (const std::string& label, Read&& read)
     {
         const auto start = std::chrono::steady_clock::now();
         read();
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT (seconds, 1.0) << label;
+        EXPECT_LT (seconds, 1.0 * Velmora::Testing::sanitizerSlowdown()) << label;
     }
 
     enum class Expect { read, refused };
