@@ -6,6 +6,8 @@
 #include "shell/Commands/HubCommands.h"
 #include "shell/Commands/MainMenuModel.h"
 #include "shell/Design/AlignmentActions.h"
+
+#include "canvas/Toolbar/AlignmentToolbar.h"
 #include "shell/Home/HomePage.h"
 #include "shell/Layout/AppNavigation.h"
 #include "shell/Layout/AppTopBar.h"
@@ -116,6 +118,11 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
             addChildComponent (guiDesigner->getComponent());
         }
     }
+
+    // The designer's toolbar, shown above the designer page.
+    alignmentToolbar = std::make_unique<AlignmentToolbar>();
+    alignmentToolbar->onAction = [this] (AlignmentToolbar::ActionType action) { handleAlignmentAction ((int) action); };
+    addChildComponent (*alignmentToolbar);
 
     // 10-11. The mapping, FX and synth editor pages, and the canvas's callbacks.
     rebuildMappingEditor();
@@ -426,6 +433,9 @@ void MainComponent::setPage (int page)
     if (guiDesigner != nullptr)
         guiDesigner->setPageShown (false);
 
+    if (alignmentToolbar != nullptr)
+        alignmentToolbar->setVisible (false);
+
     // The right dock belongs to the editor pages and the playground; the side panel to the
     // editor pages. The FX Editor opens with its side panel hidden, the sample and synth
     // editors with theirs shown; the GUI Designer keeps the user's choice.
@@ -680,6 +690,12 @@ void MainComponent::resized()
     pageTitle.setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (30, area.getHeight()));
     pageTitle.toFront (true);
     auto content = area.withTrimmedTop (juce::jmin (30, area.getHeight()));
+
+    if (currentPage == guiDesignerPage && guiDesigner != nullptr && alignmentToolbar != nullptr)
+    {
+        alignmentToolbar->setVisible (true);
+        alignmentToolbar->setBounds (content.removeFromTop (juce::jmin (36, content.getHeight())));
+    }
 
     if (isDesignerShownPage() && guiDesigner != nullptr)
     {

@@ -37,6 +37,7 @@ class HubCommands;
 class FXEditor;
 class SynthEditor;
 class ControlValueRouter;
+class AlignmentToolbar;
 
 /** The content of the main window and the hub of the desktop program.
 
@@ -86,6 +87,9 @@ public:
     FileChooserService& getFileChooser() noexcept { return *fileChooser; }
     SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
+
+    /** The toolbar shown above the GUI designer page; its buttons run handleAlignmentAction. */
+    AlignmentToolbar* getAlignmentToolbar() noexcept { return alignmentToolbar.get(); }
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
     MidiKeyboard* getKeyboardComponent() noexcept { return keyboard.get(); }
     SampleBrowser* getSampleBrowser() noexcept { return sampleBrowser.get(); }
@@ -361,6 +365,7 @@ private:
     std::unique_ptr<FXEditor> fxEditor;
     std::unique_ptr<SynthEditor> synthEditor;
     std::unique_ptr<ControlValueRouter> controlValues;
+    std::unique_ptr<AlignmentToolbar> alignmentToolbar;
     juce::ValueTree pendingConnectComponent;
     int pendingConnectIndex = -1;
     juce::var pendingOriginalLink;   // the picked element's link before its placeholder (void: none)

@@ -407,57 +407,6 @@ void VView::updateBG()
                                    TreeValues::getFloat (guiState, IDs::lightness));
 }
 
-void applyHueSaturationToImage (juce::Image& image, float hue, float saturation, float lightness)
-{
-    if (! image.isValid())
-        return;
-
-    const auto full = juce::Colour::fromHSV (hue / 100.0f, 1.0f, 1.0f, 1.0f);
-    const auto s = saturation / 100.0f;
-    const auto L = lightness / 100.0f;
-
-    struct Rgb { float r, g, b; };
-    const auto grey = 128.0f / 255.0f;
-    const Rgb tint { grey * (1.0f - s) + full.getFloatRed() * s,
-                     grey * (1.0f - s) + full.getFloatGreen() * s,
-                     grey * (1.0f - s) + full.getFloatBlue() * s };
-
-    const auto mix = [] (Rgb a, Rgb b, float t) { return Rgb { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t }; };
-    const Rgb black { 0.0f, 0.0f, 0.0f }, white { 1.0f, 1.0f, 1.0f };
-
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-
-    for (int x = 0; x < data.width; ++x)
-    {
-        for (int y = 0; y < data.height; ++y)
-        {
-            const auto pixel = data.getPixelColour (x, y);
-            const auto b = (float) juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue()) / 255.0f;
-
-            Rgb out;
-
-            if (L >= 1.0f)
-                out = white;
-            else if (L <= -1.0f)
-                out = black;
-            else
-            {
-                const auto t = L >= 0.0f ? 2.0f * (1.0f - L) * (b - 1.0f) + 1.0f
-                                         : 2.0f * (L + 1.0f) * b - 1.0f;
-
-                if (t < 0.0f)
-                    out = mix (black, tint, t + 1.0f);
-                else if (t > 0.0f)
-                    out = mix (tint, white, t);
-                else
-                    out = tint;
-            }
-
-            data.setPixelColour (x, y, juce::Colour::fromFloatRGBA (out.r, out.g, out.b, pixel.getFloatAlpha()));
-        }
-    }
-}
-
 //==============================================================================
 void VView::paint (juce::Graphics& g)
 {

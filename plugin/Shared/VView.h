@@ -10,6 +10,7 @@
 #include "GUI/VButton.h"
 #include "GUI/VDropDown.h"
 #include "GUI/VDrumPad.h"
+#include "GUI/HueSaturationFilter.h"
 #include "GUI/VFader.h"
 #include "GUI/VKeyboard.h"
 #include "GUI/VKnob.h"
@@ -294,7 +295,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VView)
 };
 
-/** Colourises an image in place, keeping each pixel's alpha: its brightness is mapped onto a
-    ramp black -> tint -> white, the tint being the hue (0 to 100) at the saturation (0 to 100)
-    blended from mid grey, the ramp shifted by the lightness (-100 black to 100 white). */
-void applyHueSaturationToImage (juce::Image& image, float hue, float saturation, float lightness);

@@ -299,20 +299,11 @@ void GUIView::clearAllComponents()
 }
 
 //==============================================================================
-// Editing operations that the later parts of the designer fill in. Until then they do nothing.
-
 void GUIView::duplicateRequested (int compIndex)
 {
     if (compIndex > 0)
         duplicateComponent (compIndex - 1);
 }
 
-void GUIView::duplicateComponent (int)          {}  // TODO(#35): duplicate an element
-void GUIView::copySelectedComponents()          {}  // TODO(#35): copy into the clipboard
-void GUIView::deleteSelectedComponents()        {}  // TODO(#35): delete the selection
-void GUIView::pasteComponents (int, int)        {}  // TODO(#35): paste the clipboard
-void GUIView::replaceImageEverywhere (const juce::String&, const juce::File&) {}  // TODO(#35): replace an image
-void GUIView::loadBackgroundImage()             {}  // TODO(#35): background image
-void GUIView::filterSnapshot (juce::Image&)     {}  // TODO(#35): the face's hue/saturation filter
 void GUIView::componentMoved (int, juce::Point<int>, bool) {}                  // TODO(#37): tab page members follow
 void GUIView::showSelectionContextMenu (juce::Point<int>) {}                   // TODO(#37): selection menu

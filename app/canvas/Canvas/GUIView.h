@@ -15,6 +15,7 @@
 #include "canvas/Elements/VMeterDesign.h"
 #include "canvas/Elements/VMidiMeterDesign.h"
 #include "canvas/Elements/VSpectrumAnalyzerDesign.h"
+#include "canvas/Elements/VStaticImageDesign.h"
 #include "canvas/Elements/VVUMeterDesign.h"
 #include "canvas/Elements/VVendorButtonDesign.h"
 #include "canvas/Layers/LayerIndex.h"
@@ -70,6 +71,7 @@ class GUIView : public juce::Component,
                 public VDrumPadDesign::Listener,
                 public VMidiMeterDesign::Listener,
                 public VVendorButtonDesign::Listener,
+                public VStaticImageDesign::Listener,
                 private juce::ValueTree::Listener
 {
 public:
@@ -218,21 +220,83 @@ public:
     void deselectAll() override;
     void setComponentLinkID (int compIndex, const juce::String& linkID) override;
 
+    /** Replaces the selection list as given (positions in order; `selectedComp` unchanged). */
+    void setSelection (const juce::Array<int>& positions) { selection = positions; repaint(); }
+
     //==============================================================================
     // Editing operations built on the canvas by later parts of the designer.
 
+    /** Duplicates the GUI child at a 0-based index as one undo step ("Duplicating
+        component"): the copy lands right of the original (a panel 20 px beyond its `width`,
+        titled "... Copy", with a panel id of its own), gets the next number of its kind and
+        keeps layer, link and container membership. A tabbed container's copy gets tab ids of
+        its own. Browsers and LEDs are not duplicated. */
     void duplicateComponent (int childIndex);
+
+    /** Replaces the canvas's clipboard by deep copies of the selected elements, in selection
+        order (no undo step: the clipboard is no part of the project). */
     void copySelectedComponents() override;
+
+    /** Removes the selected elements (or the `selectedComp` one) as one undo step, highest
+        position first, and clears the selection. */
     void deleteSelectedComponents() override;
-    void pasteComponents (int xOffset, int yOffset) override;
+
+    /** Inserts the clipboard's elements so that their common top-left corner lands on (x, y),
+        as one undo step ("Paste components"). Every copy gets the next number of its kind, a
+        pasted panel a panel id of its own and a pasted tabbed container tab ids of its own;
+        elements pasted with the container they sit in follow its new ids. */
+    void pasteComponents (int x, int y) override;
+
+    /** The clipboard of copy and paste (a "Clipboard" tree of element copies). */
+    const juce::ValueTree& getClipboard() const noexcept { return clipboard; }
+
     void componentMoved (int compIndex, juce::Point<int> delta, bool commandDown) override;
     void showSelectionContextMenu (juce::Point<int> screenPosition);
-    void replaceImageEverywhere (const juce::String& imageName, const juce::File& newFile);
-    void loadBackgroundImage();
+
+    /** Points every element image named `oldName` (knob strips, button states, static and drum
+        pad images, any `assetName`) at the file `newFilePath`, as one undo step ("Global Asset
+        Replacement: " + oldName). Nothing when either text is empty. */
+    void replaceAssetGlobally (const juce::String& oldName, const juce::String& newFilePath);
+
+    /** Loads the background image the GUI tree names and returns `bgImageOnOff`. "default_bg"
+        is the shipped background of the backgrounds folder; any other image is read only from
+        `bgImagePath` (an absolute path, or one relative to the assets folder that stays inside
+        it), else from the face's own IMAGES; an unreadable file leaves no background and is
+        reported once. */
+    bool loadBackgroundImage();
+
+    /** The assets folder's "Backgrounds", else its "Images/Backgrounds" when that exists. */
+    static juce::File getBackgroundsFolder();
+
+    /** The background image as loaded (invalid when there is none). */
+    juce::Image getBackgroundImage() const { return backgroundImage != nullptr ? *backgroundImage : juce::Image(); }
+
+    /** Applies the GUI tree's hue, saturation and lightness to a picture of the face. */
     void filterSnapshot (juce::Image& image);
+
+    /** How many times the hue/saturation picture of the face was rebuilt (tests, benchmarks). */
+    int getSnapshotRebuildCount() const noexcept { return snapshotRebuilds; }
 
     // Element listeners
     void duplicateRequested (int compIndex) override;
+
+    //==============================================================================
+    // Mouse and keys on the canvas itself (presses on an element go to the element).
+
+    /** A press on empty canvas clears the selection and starts a rubber band; a press inside
+        the selection's box (grown by 2 px) starts moving the selection ("Move selection"); a
+        right press opens the "Add Components:" menu, or the selection menu while elements are
+        selected. Nothing but remembering the point in test mode. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    /** Ctrl+C, Ctrl+V (at the last press), Ctrl+D, Delete or Backspace, and the arrows (1 px, 10
+        with Shift) on the selection; false for keys it leaves to the page around it. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The rubber band while the user drags one out (empty otherwise). */
+    juce::Rectangle<int> getRubberBand() const noexcept { return rubberBand; }
 
     //==============================================================================
     // Preview and test mode.
@@ -320,6 +384,13 @@ private:
     void setBrowsersShown (bool presetBrowsersOnly, bool show);
 
     void buildAddComponentsMenu();
+
+    // Editing (GUIViewEditing.cpp) and keys (GUIViewMouse.cpp)
+    juce::Array<int> selectedPositions() const;
+    void appendCopy (juce::ValueTree copy);
+    void removeElementsAt (juce::Array<int> positions, const juce::String& stepName);
+    bool nudgeSelection (juce::Point<int> step);
+    bool duplicateSelection();
     void refreshHueSaturationSnapshot();
     void paintGrid (juce::Graphics& g);
 
@@ -344,6 +415,12 @@ private:
     juce::Rectangle<int> rubberBand;            // drawn while the user drags one out
     juce::Array<int> selection;
     bool movingElements = false;
+
+    // The canvas's own pointer gestures: moving the selection by its first entry, or a rubber band.
+    bool movingSelection = false, rubberBandActive = false;
+    int moveAnchor = 0;
+    juce::Point<int> anchorStart, mouseStart;
+    int snapshotRebuilds = 0;
     std::vector<juce::Point<int>> positions;   // [position - 1]: last known (x, y)
     juce::ValueTree clipboard { "Clipboard" };
     std::unique_ptr<juce::Component> pendingDialog;

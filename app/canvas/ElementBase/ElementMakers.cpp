@@ -12,6 +12,7 @@
 #include "canvas/Elements/VMeterDesign.h"
 #include "canvas/Elements/VMidiMeterDesign.h"
 #include "canvas/Elements/VSpectrumAnalyzerDesign.h"
+#include "canvas/Elements/VStaticImageDesign.h"
 #include "canvas/Elements/VVUMeterDesign.h"
 #include "canvas/Elements/VVendorButtonDesign.h"
 
@@ -38,7 +39,7 @@ namespace
             &VDrumPadDesign::make,  // drum pad
             &VMidiMeterDesign::make, // MIDI meter
             &VVendorButtonDesign::make, // vendor button
-            {},                     // static image
+            &VStaticImageDesign::make, // static image
             {},                     // visual EQ
             {},                     // tabbed container
             {},                     // panel container

@@ -165,7 +165,7 @@ void VButtonDesign::applyAsset (const juce::File& file)
 
     if (name.isNotEmpty() && name != "default_onButton")
     {
-        canvas->replaceImageEverywhere (name, file);
+        canvas->replaceAssetGlobally (name, file.getFullPathName());
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Replaced",
                                                 "All instances of '" + name + "' have been replaced with the new asset.");
         return;

@@ -180,7 +180,7 @@ void VKnobDesign::applyAsset (const juce::File& file)
     {
         if (auto* canvas = findCanvas())
         {
-            canvas->replaceImageEverywhere (name, file);
+            canvas->replaceAssetGlobally (name, file.getFullPathName());
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Replaced",
                                                     "All instances of '" + name + "' have been replaced with the new asset.");
         }

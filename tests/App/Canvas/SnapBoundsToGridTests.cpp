@@ -20,6 +20,8 @@ TEST (SnapBoundsToGrid, MovesAndResizesLandOnTheGrid)
 
     const Case cases[] = {
         { "a move keeps the size", { 44, 44, 102, 102 }, true, false, false, 0, { 30, 30, 102, 102 } },
+        { "46 snaps up to the next line", { 46, 0, 10, 10 }, true, false, false, 0, { 60, 0, 10, 10 } },
+        { "negative positions snap too", { -16, -14, 5, 5 }, true, false, false, 0, { -30, 0, 5, 5 } },
         { "ties go to the even line", { 45, 15, 10, 10 }, true, false, false, 0, { 60, 0, 10, 10 } },
         { "an offset shifts the lines", { 44, 44, 10, 10 }, true, false, false, 5, { 35, 30, 10, 10 } },
         { "the right and bottom edges snap instead", { 44, 44, 50, 50 }, true, true, true, 0, { 40, 40, 50, 50 } },
@@ -52,4 +54,14 @@ TEST (SnapBoundsToGrid, NothingSnapsWhenSwitchedOffOrWhileAltIsHeld)
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
     EXPECT_EQ (snapBoundsToGrid (bounds, gui, true), bounds);
     juce::ModifierKeys::currentModifiers = {};
+}
+
+TEST (SnapBoundsToGrid, ACellBelowTwoPixelsCountsAsOne)
+{
+    juce::ValueTree gui (IDs::GUI);
+    gui.setProperty (IDs::editorSnapToGrid, true, nullptr);
+    gui.setProperty (IDs::editorGridW, 1, nullptr);
+    gui.setProperty (IDs::editorGridH, 0, nullptr);
+    const juce::Rectangle<int> bounds { 7, 9, 13, 3 };
+    EXPECT_EQ (snapBoundsToGrid (bounds, gui, false), bounds);
 }

@@ -50,10 +50,10 @@ TEST (ShellDock, TheDockShowsOnTheEditorPagesWithTheTabOfEachPage)
         }
     }
 
-    // The GUI Designer shares the width with the side panel and the dock.
+    // The GUI Designer shares the width with the side panel and the dock, below its alignment toolbar.
     hub.setPage (MainComponent::guiDesignerPage);
     EXPECT_EQ (neighbours.designer->component.getBounds(),
-               juce::Rectangle<int> (304, bandsHeight + 30, hub.getWidth() - 304 - dockWidth, pageHeight (hub) - 30));
+               juce::Rectangle<int> (304, bandsHeight + 30 + 36, hub.getWidth() - 304 - dockWidth, pageHeight (hub) - 30 - 36));
 
     // Hidden, the dock leaves its width to the page and "Props" brings it back.
     dock->onToggleVisibility();

@@ -95,8 +95,9 @@ TEST (ShellNeighbours, TheHubBuildsEachNeighbourPageOnceAndShowsItAsItsPage)
         for (const auto& [other, otherComponent] : pages)
             EXPECT_EQ (otherComponent->isVisible(), other == number) << "page " << number << " / " << other;
 
-        // Below the menu, top and navigation bars (and, on the designer's page, its title).
-        const auto title = number == MainComponent::guiDesignerPage ? 30 : 0;
+        // Below the menu, top and navigation bars (and, on the designer's page, its title and
+        // the alignment toolbar).
+        const auto title = number == MainComponent::guiDesignerPage ? 30 + 36 : 0;
         EXPECT_EQ (component->getHeight(), pageHeight (hub) - title) << "page " << number;
     }
 

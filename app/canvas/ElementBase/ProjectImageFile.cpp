@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "canvas/ElementBase/ProjectImageFile.h"
+
+#include "Parameters/FileUtil.h"
+#include "Utils/Platform.h"
+
+#include <iostream>
+#include <set>
+
+namespace ProjectImageFile
+{
+juce::File resolve (const juce::String& storedPath, const juce::File& assetsFolder)
+{
+    if (storedPath.trim().isEmpty())
+        return {};
+
+    const auto normalised = Velmora::Platform::normaliseStoredPath (storedPath);
+
+    if (juce::File::isAbsolutePath (normalised))
+        return juce::File (normalised);
+
+    if (assetsFolder == juce::File())
+        return {};
+
+    const auto inside = assetsFolder.getChildFile (normalised);
+    return inside.isAChildOf (assetsFolder) ? inside : juce::File();
+}
+
+juce::Image load (const juce::String& storedPath)
+{
+    const auto file = resolve (storedPath, FileUtil::getAssetsFile());
+
+    if (! file.existsAsFile())
+        return {};
+
+    return juce::ImageCache::getFromFile (file);
+}
+
+bool reportUnreadable (const juce::String& storedPath)
+{
+    static std::set<juce::String> reported;
+
+    if (! reported.insert (storedPath).second)
+        return false;
+
+    std::cout << "Image not readable: " << storedPath << std::endl;
+    return true;
+}
+}
