@@ -314,5 +314,3 @@ void GUIView::pasteComponents (int, int)        {}  // TODO(#35): paste the clip
 void GUIView::replaceImageEverywhere (const juce::String&, const juce::File&) {}  // TODO(#35): replace an image
 void GUIView::loadBackgroundImage()             {}  // TODO(#35): background image
 void GUIView::filterSnapshot (juce::Image&)     {}  // TODO(#35): the face's hue/saturation filter
-void GUIView::componentMoved (int, juce::Point<int>, bool) {}                  // TODO(#37): tab page members follow
-void GUIView::showSelectionContextMenu (juce::Point<int>) {}                   // TODO(#37): selection menu

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/ElementMakers.h"
 #include "canvas/ElementBase/DesignElement.h"
+#include "canvas/Containers/VPanelContainerDesign.h"
+#include "canvas/Containers/VTabbedContainerDesign.h"
 #include "canvas/Elements/VButtonDesign.h"
 #include "canvas/Elements/VDropDownDesign.h"
 #include "canvas/Elements/VDrumPadDesign.h"
@@ -40,8 +42,8 @@ namespace
             &VVendorButtonDesign::make, // vendor button
             {},                     // static image
             {},                     // visual EQ
-            {},                     // tabbed container
-            {},                     // panel container
+            &VTabbedContainerDesign::make, // tabbed container
+            &VPanelContainerDesign::make,  // panel container
             &VLedDesign::make,      // LED
         };
 
