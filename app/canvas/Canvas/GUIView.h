@@ -323,6 +323,10 @@ public:
         the group's other panels and turns their buttons off. */
     void togglePanel (const juce::String& panelId, bool show);
 
+    /** True while togglePanel runs: it hides the other panels of a toggle group itself, in the
+        undo step of the toggle, so the panels' own group rule stays out of the way. */
+    bool isTogglingPanels() const noexcept { return togglingPanels; }
+
 private:
     class ChangeSet;
     friend class ChangeSet;
@@ -430,6 +434,7 @@ private:
     std::unique_ptr<juce::Component> pendingDialog;
     std::map<int, juce::String> selectionMenuTabIds;     // tab item id -> tabId
     bool panelMoveWithoutUndo = false;
+    bool togglingPanels = false;
 
     TestModePreset testModePreset;
 

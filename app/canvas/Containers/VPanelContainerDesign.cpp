@@ -376,6 +376,10 @@ void VPanelContainerDesign::nodePropertyChanged (const juce::Identifier& propert
     if (group.isEmpty() || ! gui.isValid())
         return;
 
+    // A panel toggle of the canvas hides the group's others itself, in its own undo step.
+    if (auto* canvas = findCanvas(); canvas != nullptr && canvas->isTogglingPanels())
+        return;
+
     for (auto other : gui)
         if (other != node && other.hasType (IDs::PanelContainer)
             && TreeValues::getString (other, IDs::panelToggleGroup) == group)

@@ -38,6 +38,7 @@ public:
     const std::vector<ImageEntry>& getEntries() const noexcept { return entries; }
     juce::String getPathText() const { return pathLabel.getText(); }
     juce::TextButton& getBackButton() noexcept { return backButton; }
+    juce::TextButton& getImportButton() noexcept { return importButton; }
     juce::ListBox& getList() noexcept { return list; }
 
     /** What a drag of `entry`, shown in `folder`, carries; void for a folder. */

@@ -114,6 +114,36 @@ TEST (SelectionTemplate, SavesALegalNameWithThumbnailAndTheBrowserListsItAtOnce)
     EXPECT_TRUE (browser.getThumbnails()[0].isValid());
 }
 
+TEST (SelectionTemplate, TheNameWindowSavesWhatIsTypedAndCancelSavesNothing)
+{
+    struct Case { const char* name; int button; bool saved; };
+    const Case cases[] = { { "viaWindow", 1, true }, { "cancelled", 0, false }, { "   ", 1, false } };
+
+    const auto folder = templatesFolder();
+    CanvasRig rig (makeProject());
+    auto& canvas = rig.build();
+    rig.gui().appendChild (knob (0, 100, 100), nullptr);
+    canvas.selectComponent (1, false);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        canvas.saveSelectionAsTemplate();
+        auto* window = dynamic_cast<juce::AlertWindow*> (canvas.getPendingDialog());
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Save Template");
+
+        // A second request while the window is open is ignored.
+        canvas.saveSelectionAsTemplate();
+        EXPECT_EQ (canvas.getPendingDialog(), window);
+
+        window->getTextEditor ("name")->setText (c.name);
+        window->exitModalState (c.button);
+        ASSERT_TRUE (AppTests::pumpUntil ([&canvas] { return canvas.getPendingDialog() == nullptr; }));
+        EXPECT_EQ (folder.getChildFile (juce::String (c.name).trim() + ".vlmraTemplate").existsAsFile(), c.saved);
+    }
+}
+
 TEST (SelectionTemplate, CaptureAreaIsTheUnionWidenedByEightOnTheCanvas)
 {
     const juce::Rectangle<int> canvas (0, 0, 1000, 492);

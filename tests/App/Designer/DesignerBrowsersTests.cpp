@@ -188,7 +188,11 @@ TEST (ImagesBrowserPage, ImportCopiesUnderAFreeName)
                        source.getChildFile ("gone.png") };
 
     Page page (root, chooser);
-    page.importChosenFiles (chooser.answer);
+    page.getImportButton().triggerClick();
+    ASSERT_TRUE (AppTests::pumpUntil ([&chooser] { return chooser.lastTitle.isNotEmpty(); }));
+    EXPECT_EQ (chooser.lastTitle, "Import Images");
+    EXPECT_EQ (chooser.lastFolder, root);
+    EXPECT_EQ (chooser.lastPatterns, "*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.webp");
 
     EXPECT_TRUE (root.getChildFile ("knob2.png").existsAsFile());
     EXPECT_TRUE (root.getChildFile ("knob1_2.png").existsAsFile());
