@@ -305,5 +305,3 @@ void GUIView::duplicateRequested (int compIndex)
         duplicateComponent (compIndex - 1);
 }
 
-void GUIView::componentMoved (int, juce::Point<int>, bool) {}                  // TODO(#37): tab page members follow
-void GUIView::showSelectionContextMenu (juce::Point<int>) {}                   // TODO(#37): selection menu

@@ -5,6 +5,8 @@
 #include "canvas/ElementBase/ElementKind.h"
 #include "canvas/ElementBase/ElementMakers.h"
 #include "canvas/Canvas/TestModePreset.h"
+#include "canvas/Containers/VPanelContainerDesign.h"
+#include "canvas/Containers/VTabbedContainerDesign.h"
 #include "canvas/Elements/VButtonDesign.h"
 #include "canvas/Elements/VDropDownDesign.h"
 #include "canvas/Elements/VDrumPadDesign.h"
@@ -72,6 +74,9 @@ class GUIView : public juce::Component,
                 public VMidiMeterDesign::Listener,
                 public VVendorButtonDesign::Listener,
                 public VStaticImageDesign::Listener,
+                public VPanelContainerDesign::Listener,
+                public VTabbedContainerDesign::Listener,
+                public juce::DragAndDropTarget,
                 private juce::ValueTree::Listener
 {
 public:
@@ -297,6 +302,63 @@ public:
 
     /** The rubber band while the user drags one out (empty otherwise). */
     juce::Rectangle<int> getRubberBand() const noexcept { return rubberBand; }
+    // Containers and the selection menu.
+
+    /** A panel or tabbed container moved by `delta`: a tabbed container's page members move
+        with it through the undo history (joining the open step); panels' members follow their
+        panel's `x` and `y` instead. */
+    void containerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
+
+    /** Adds an element of `kind` (0 knob ... 11 MIDI meter, the panel menu's order) at (x, y)
+        as a member of the panel. */
+    void addComponentToPanel (const juce::String& panelId, int kind, int x, int y) override;
+
+    /** Adds an element (`kind`: an "Add Components:" item id) on page `tabIndex` of the tabbed
+        container at `compIndex`, 20 px right of and 50 px below the container's corner. */
+    void addComponentToTab (int compIndex, int tabIndex, int kind) override;
+
+    /** A tabbed container shows another page: its members show and hide. */
+    void tabChanged (int tabbedContainerIndex, int tabIndex, const juce::String& tabId) override;
+
+    /** Writes a panel's bounds without undo; its members follow it without undo too, so no
+        other step ever holds half of a panel move. */
+    void writePanelBounds (juce::ValueTree panel, juce::Rectangle<int> bounds);
+
+    /** The "Selection Actions:" menu; the tab items remember their page ids until the next
+        menu is built. */
+    juce::PopupMenu createSelectionContextMenu();
+    void handleSelectionMenuResult (int itemId);
+
+    //==============================================================================
+    // Selection templates.
+
+    /** Asks for a name (the canvas's pending dialog), then saves the selection as a template
+        with a 256 x 256 thumbnail in the templates folder. */
+    void saveSelectionAsTemplate() override;
+
+    /** The name window's answer: 1 saves under the typed name. */
+    void writeSelectionTemplate (int result);
+
+    /** Saves the selection under `typedName` (made a legal file name). When a template of that
+        name exists the canvas first asks whether to replace it (a pending dialog). */
+    void saveSelectionTemplateAs (const juce::String& typedName);
+
+    /** Inserts a Template tree's elements with their common top-left corner at `position`, as
+        one undo step "Paste Template"; panel and tab ids are renewed. */
+    void pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position);
+
+    /** The part of the canvas a template's thumbnail shows: the saved elements' union widened
+        by 8 px on each side and kept on the canvas (the whole canvas when nothing is left). */
+    static juce::Rectangle<int> templateCaptureArea (juce::Rectangle<int> elementsUnion, juce::Rectangle<int> canvasBounds);
+
+    /** The open name or question window, or null. */
+    juce::Component* getPendingDialog() const noexcept { return pendingDialog.get(); }
+
+    //==============================================================================
+    // Drops from the designer's browsers.
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
 
     //==============================================================================
     // Preview and test mode.
@@ -322,6 +384,10 @@ public:
         through the undo history joining the open step; showing a panel of a toggle group hides
         the group's other panels and turns their buttons off. */
     void togglePanel (const juce::String& panelId, bool show);
+
+    /** True while togglePanel runs: it hides the other panels of a toggle group itself, in the
+        undo step of the toggle, so the panels' own group rule stays out of the way. */
+    bool isTogglingPanels() const noexcept { return togglingPanels; }
 
 private:
     class ChangeSet;
@@ -391,6 +457,22 @@ private:
     void removeElementsAt (juce::Array<int> positions, const juce::String& stepName);
     bool nudgeSelection (juce::Point<int> step);
     bool duplicateSelection();
+    // Templates
+    void writeTemplateFile (const juce::File& target, const juce::Array<int>& positions);
+    void writeTemplateThumbnail (const juce::File& thumbnail, const juce::Array<int>& positions,
+                                 juce::Rectangle<int> area);
+    juce::Array<int> templateSelection() const;
+    void appendTemplateNodes (const std::vector<juce::ValueTree>& nodes);
+
+    // Drops
+    void dropComponent (const juce::var& description, juce::Point<int> at);
+    void dropEffectComponent (const juce::var& description, juce::Point<int> at);
+    void dropEffectModule (const juce::var& description, juce::Point<int> at);
+    void dropAsset (const juce::var& description, juce::Point<int> at);
+    void dropTemplate (const juce::var& description, juce::Point<int> at);
+    void addDropLabel (const juce::String& text, int x, int y, double fontHeight, int w, int h,
+                       const juce::String& typeface = {});
+    void linkNewElement (int childrenBefore, const juce::String& parameter);
     void refreshHueSaturationSnapshot();
     void paintGrid (juce::Graphics& g);
 
@@ -424,6 +506,9 @@ private:
     std::vector<juce::Point<int>> positions;   // [position - 1]: last known (x, y)
     juce::ValueTree clipboard { "Clipboard" };
     std::unique_ptr<juce::Component> pendingDialog;
+    std::map<int, juce::String> selectionMenuTabIds;     // tab item id -> tabId
+    bool panelMoveWithoutUndo = false;
+    bool togglingPanels = false;
 
     TestModePreset testModePreset;
 

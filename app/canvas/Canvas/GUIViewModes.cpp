@@ -132,6 +132,7 @@ void GUIView::togglePanel (const juce::String& panelId, bool show)
     }
 
     auto* undo = VUndoManager::get();
+    const juce::ScopedValueSetter<bool> toggling (togglingPanels, true);
     juce::String group;
 
     for (auto child : guiTree)

@@ -34,9 +34,8 @@ namespace
         return { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y) };
     }
 
-    void moveBy (juce::ValueTree node, juce::Point<int> delta)
+    void moveBy (juce::ValueTree node, juce::Point<int> delta, juce::UndoManager* undo = VUndoManager::get())
     {
-        auto* undo = VUndoManager::get();
         node.setProperty (IDs::x, TreeValues::getInt (node, IDs::x) + delta.x, undo);
         node.setProperty (IDs::y, TreeValues::getInt (node, IDs::y) + delta.y, undo);
     }
@@ -318,12 +317,15 @@ void GUIView::followPanelMove (juce::ValueTree& panel)
 
         if (now != before && ! isReplayingHistory())
         {
-            // The members' moves join the step in progress (the panel's own move).
+            // The members' moves go where the panel's own move went: into the step in progress,
+            // or nowhere when the panel moved without undo (its drags), so that undoing some
+            // other step never pulls the members off their panel.
             const juce::ScopedValueSetter<bool> moving (movingElements, true);
+            auto* undo = panelMoveWithoutUndo ? nullptr : VUndoManager::get();
 
             for (auto child : guiTree)
                 if (child != panel && TreeValues::getString (child, IDs::parentPanelId) == id)
-                    moveBy (child, now - before);
+                    moveBy (child, now - before, undo);
         }
     }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/ElementMakers.h"
 #include "canvas/ElementBase/DesignElement.h"
+#include "canvas/Containers/VPanelContainerDesign.h"
+#include "canvas/Containers/VTabbedContainerDesign.h"
 #include "canvas/Elements/VButtonDesign.h"
 #include "canvas/Elements/VDropDownDesign.h"
 #include "canvas/Elements/VDrumPadDesign.h"
@@ -41,8 +43,8 @@ namespace
             &VVendorButtonDesign::make, // vendor button
             &VStaticImageDesign::make, // static image
             {},                     // visual EQ
-            {},                     // tabbed container
-            {},                     // panel container
+            &VTabbedContainerDesign::make, // tabbed container
+            &VPanelContainerDesign::make,  // panel container
             &VLedDesign::make,      // LED
         };
 

@@ -119,7 +119,7 @@ TEST (ElementCreation, EveryKindGetsItsNodeItsNumberAndItsLayer)
         { &GUIView::addMidiMeter, "MIDIMETER", "midiMeterIndex", 1, "MIDI Meter 2", true },
         { &GUIView::addVendorButton, "VENDORBUTTON", "vendorButtonIndex", 1, "Vendor Button 2", true },
         { &GUIView::addStaticImage, "STATICIMAGE", "staticImageIndex", 1, "Image 2", false },
-        { &GUIView::addTabbedContainer, "TABBEDCONTAINER", "tabbedContainerIndex", 1, "Tabbed Container 2", false },
+        { &GUIView::addTabbedContainer, "TABBEDCONTAINER", "tabbedContainerIndex", 1, "Tabbed Container 2", true },
         { &GUIView::addPanelContainer, "PanelContainer", "index", 1, "Panel 2", false },
         { &GUIView::addVisualEQ, "VisualEQ", "visualEQIndex", 1, "Visual EQ", true },
         { &GUIView::addPresetBrowser, "ASSETBROWSER", "browserIndex", 0, "Preset Browser", true },

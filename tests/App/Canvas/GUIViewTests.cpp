@@ -45,12 +45,11 @@ TEST (GUIView, BuildsItsKnobsFromTheFaceAndNumbersEveryChild)
     EXPECT_EQ (canvas.getElements (ElementKind::knob)[1]->getName(), "Knob1");
     EXPECT_EQ (canvas.getElements (ElementKind::knob)[1]->getBounds(), juce::Rectangle<int> (100, 10, 54, 54));
 
-    // The fader and the label get their designs; a kind whose design comes later (the tabbed
-    // container) stays in the tree, inert.
+    // The fader, the label and the tabbed container get their designs.
     EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 1);
     EXPECT_EQ (canvas.getNumElements (ElementKind::label), 1);
-    EXPECT_EQ (canvas.getNumElements (ElementKind::tabbedContainer), 0);
-    EXPECT_EQ (canvas.getNumChildComponents(), 4);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::tabbedContainer), 1);
+    EXPECT_EQ (canvas.getNumChildComponents(), 5);
     EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1000, 492));
 }
 
