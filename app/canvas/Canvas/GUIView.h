@@ -17,6 +17,7 @@
 #include "canvas/Elements/VSpectrumAnalyzerDesign.h"
 #include "canvas/Elements/VVUMeterDesign.h"
 #include "canvas/Elements/VVendorButtonDesign.h"
+#include "canvas/Elements/VisualEQDesign.h"
 #include "canvas/Layers/LayerIndex.h"
 #include "canvas/Layers/StackingOrder.h"
 
@@ -70,6 +71,7 @@ class GUIView : public juce::Component,
                 public VDrumPadDesign::Listener,
                 public VMidiMeterDesign::Listener,
                 public VVendorButtonDesign::Listener,
+                public VisualEQDesign::Listener,
                 private juce::ValueTree::Listener
 {
 public:

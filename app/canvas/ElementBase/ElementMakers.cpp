@@ -14,6 +14,7 @@
 #include "canvas/Elements/VSpectrumAnalyzerDesign.h"
 #include "canvas/Elements/VVUMeterDesign.h"
 #include "canvas/Elements/VVendorButtonDesign.h"
+#include "canvas/Elements/VisualEQDesign.h"
 
 #include <array>
 #include <utility>
@@ -39,7 +40,7 @@ namespace
             &VMidiMeterDesign::make, // MIDI meter
             &VVendorButtonDesign::make, // vendor button
             {},                     // static image
-            {},                     // visual EQ
+            &VisualEQDesign::make,  // visual EQ
             {},                     // tabbed container
             {},                     // panel container
             &VLedDesign::make,      // LED
