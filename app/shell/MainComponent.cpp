@@ -471,6 +471,8 @@ void MainComponent::setPage (int page)
         guiDesigner->setOwnInspectorShown (false);
     }
 
+    showEditorCentre();
+
     if (navigation != nullptr)
         navigation->showPage (page);
 
@@ -689,6 +691,8 @@ void MainComponent::resized()
 
     if (currentPage == sampleEditorPage)
         layOutMappingPage (content);
+
+    layOutEditorCentre (content);
 }
 
 //==============================================================================
@@ -995,6 +999,13 @@ void MainComponent::createNavigationAndSidePanel()
         assetBrowser = services.makeAssetBrowser();
 
     writeStartupLog ("AssetBrowser ctor done");
+
+    if (services.makeFXAssetPanel)
+        fxAssetPanel = services.makeFXAssetPanel ([safeHub = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& name)
+                                                  {
+                                                      if (safeHub != nullptr)
+                                                          safeHub->loadFXTemplate (name);
+                                                  });
 
     if (assetBrowser != nullptr)
     {
