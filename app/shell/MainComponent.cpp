@@ -481,6 +481,8 @@ void MainComponent::setPage (int page)
         guiDesigner->setOwnInspectorShown (false);
     }
 
+    showEditorCentre();
+
     if (navigation != nullptr)
         navigation->showPage (page);
 
@@ -705,6 +707,8 @@ void MainComponent::resized()
 
     if (currentPage == sampleEditorPage)
         layOutMappingPage (content);
+
+    layOutEditorCentre (content);
 }
 
 //==============================================================================
@@ -1011,6 +1015,13 @@ void MainComponent::createNavigationAndSidePanel()
         assetBrowser = services.makeAssetBrowser();
 
     writeStartupLog ("AssetBrowser ctor done");
+
+    if (services.makeFXAssetPanel)
+        fxAssetPanel = services.makeFXAssetPanel ([safeHub = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& name)
+                                                  {
+                                                      if (safeHub != nullptr)
+                                                          safeHub->loadFXTemplate (name);
+                                                  });
 
     if (assetBrowser != nullptr)
     {

@@ -105,6 +105,7 @@ public:
         spectrum of the engine's effects processor (null without an engine). */
     PresetParameters* getDesignerPreset() override;
     DesignerHost::Spectrum* getPostEQSpectrum() override;
+    Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() override;
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
@@ -285,6 +286,10 @@ private:
     void releaseEditorPages();
     juce::Component* sidePanelContent (int page);
 
+    // The editor pages' own centre (Wiring/EditorCentre.cpp): shown while no designer is.
+    void showEditorCentre();
+    void layOutEditorCentre (juce::Rectangle<int> content);
+
     // Designed controls and connect mode (Wiring/DesignWiring.cpp, Wiring/ConnectMode.cpp).
     enum class ControlKind { toggle, knob, fader };
     void wireGUIViewCallbacks();
@@ -357,6 +362,7 @@ private:
     std::unique_ptr<AppNavigation> navigation;
     std::unique_ptr<AppTopBar> topBar;
     std::unique_ptr<AssetBrowserPanel> assetBrowser;
+    std::unique_ptr<juce::Component> fxAssetPanel;
     std::unique_ptr<LeftPanelResizeBar> resizeBar;
     juce::TextButton showAssetBrowserButton { "Show" }, showPropertiesButton { "Props" };
     juce::Label pageTitle;

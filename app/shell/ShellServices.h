@@ -33,4 +33,13 @@ struct ShellServices
     std::function<std::unique_ptr<ExpansionsPage> (ExpansionManager&, InstrumentParameters&)> makeExpansionsPage;
     std::function<std::unique_ptr<PlaygroundPage>()> makePlayground;
     std::function<std::unique_ptr<AssetBrowserPanel>()> makeAssetBrowser;
+
+    /** The FX and synth editor pages' centre canvas and the FX page's module tree, used when
+        the designer offers none; the hub then shows them on those pages itself. */
+    std::function<std::unique_ptr<CenterCanvas>()> makeCenterCanvas;
+    std::function<std::unique_ptr<ModuleBrowser>()> makeModuleBrowser;
+
+    /** What the side panel frames on the FX editor page (the FX asset panel); `onTemplate` is
+        raised with a template's name when the user picks one there. */
+    std::function<std::unique_ptr<juce::Component> (std::function<void (const juce::String&)> onTemplate)> makeFXAssetPanel;
 };

@@ -4,6 +4,7 @@
 #include "shell/MainComponent.h"
 #include "shell/Startup/StartupLog.h"
 
+#include "designer/Panels/PanelServices.h"
 #include "export/ExportManagerService.h"
 #include "export/Expansions/ExpansionBrowserPage.h"
 #include "playground/Playground.h"
@@ -36,6 +37,7 @@ void VelmorApplication::initialise (const juce::String&)
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
     services.makeExpansionsPage = ExpansionBrowserPage::create;
     services.makePlayground = [] { return std::make_unique<Playground>(); };
+    DesignerPanels::addTo (services);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (services));
     writeStartupLog ("MainWindow ctor done");
 }

@@ -20,6 +20,7 @@
 #include "canvas/Elements/VStaticImageDesign.h"
 #include "canvas/Elements/VVUMeterDesign.h"
 #include "canvas/Elements/VVendorButtonDesign.h"
+#include "canvas/Elements/VisualEQDesign.h"
 #include "canvas/Layers/LayerIndex.h"
 #include "canvas/Layers/StackingOrder.h"
 
@@ -77,6 +78,7 @@ class GUIView : public juce::Component,
                 public VPanelContainerDesign::Listener,
                 public VTabbedContainerDesign::Listener,
                 public juce::DragAndDropTarget,
+                public VisualEQDesign::Listener,
                 private juce::ValueTree::Listener
 {
 public:

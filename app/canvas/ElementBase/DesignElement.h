@@ -100,6 +100,10 @@ public:
         analysers) or ignore both (LEDs) override it. */
     virtual void applyCanvasModes (bool previewMode, bool testMode) { setInteractive (previewMode || testMode); }
 
+    /** Whether the layer state lets the element take the mouse (the canvas's layer refresh);
+        by default the element and its children take it or not alike. */
+    virtual void setClickable (bool clickable) { setInterceptsMouseClicks (clickable, clickable); }
+
     /** True when `linkID` is neither empty nor "No Link". */
     bool isLinked() const;
 

@@ -17,6 +17,7 @@
 #include "canvas/Elements/VStaticImageDesign.h"
 #include "canvas/Elements/VVUMeterDesign.h"
 #include "canvas/Elements/VVendorButtonDesign.h"
+#include "canvas/Elements/VisualEQDesign.h"
 
 #include <array>
 #include <utility>
@@ -42,7 +43,7 @@ namespace
             &VMidiMeterDesign::make, // MIDI meter
             &VVendorButtonDesign::make, // vendor button
             &VStaticImageDesign::make, // static image
-            {},                     // visual EQ
+            &VisualEQDesign::make,  // visual EQ
             &VTabbedContainerDesign::make, // tabbed container
             &VPanelContainerDesign::make,  // panel container
             &VLedDesign::make,      // LED

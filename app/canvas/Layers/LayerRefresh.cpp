@@ -61,7 +61,7 @@ void GUIView::applyShownState (DesignElement& design, bool shown, float alpha, b
 
     // A locked layer keeps its elements from the mouse only while the face is being edited.
     const auto clickable = shown && ! (locked && ! previewMode && ! testMode);
-    design.setInterceptsMouseClicks (clickable, clickable);
+    design.setClickable (clickable);
 }
 
 StackingOrder::Key GUIView::stackingKeyOf (const juce::ValueTree& element, int position) const

@@ -60,41 +60,12 @@ FXEditor::FXEditor (InstrumentParameters& instrumentToUse, GuiDesignerPage* desi
       designer (designerPage),
       instrumentTree (instrumentToUse.getInstrumentState())
 {
-    if (designer != nullptr)
-    {
-        moduleBrowser = designer->createModuleBrowser();
-        canvas = designer->createCenterCanvas();
-    }
-
     setOpaque (true);
 
-    if (moduleBrowser != nullptr)
+    if (designer != nullptr)
     {
-        for (const auto& entry : getModuleEntries())
-            moduleBrowser->addModule (entry.category, entry.displayName, entry.moduleType);
-
-        moduleBrowser->onModuleSelected = [this] (const juce::String& moduleType)
-        {
-            if (moduleType.isNotEmpty())
-                showModuleProperties (moduleType);
-        };
-    }
-
-    if (canvas != nullptr)
-    {
-        canvas->onComponentSelected = [this] (CenterCanvas::PlacedComponent* placed)
-        {
-            if (placed != nullptr)
-                showPlacedComponentProperties (*placed);
-            else
-                showModuleProperties ("COMP");
-        };
-
-        canvas->onComponentAdded = [this] (CenterCanvas::PlacedComponent* placed)
-        {
-            if (placed != nullptr)
-                showPlacedComponentProperties (*placed);
-        };
+        setModuleBrowser (designer->createModuleBrowser());
+        setCenterCanvas (designer->createCenterCanvas());
     }
 
     addAndMakeVisible (settingsPanel);
@@ -108,6 +79,45 @@ FXEditor::FXEditor (InstrumentParameters& instrumentToUse, GuiDesignerPage* desi
     }
 
     showModuleProperties ("COMP");
+}
+
+void FXEditor::setModuleBrowser (std::unique_ptr<ModuleBrowser> browser)
+{
+    moduleBrowser = std::move (browser);
+
+    if (moduleBrowser == nullptr)
+        return;
+
+    for (const auto& entry : getModuleEntries())
+        moduleBrowser->addModule (entry.category, entry.displayName, entry.moduleType);
+
+    moduleBrowser->onModuleSelected = [this] (const juce::String& moduleType)
+    {
+        if (moduleType.isNotEmpty())
+            showModuleProperties (moduleType);
+    };
+}
+
+void FXEditor::setCenterCanvas (std::unique_ptr<CenterCanvas> newCanvas)
+{
+    canvas = std::move (newCanvas);
+
+    if (canvas == nullptr)
+        return;
+
+    canvas->onComponentSelected = [this] (CenterCanvas::PlacedComponent* placed)
+    {
+        if (placed != nullptr)
+            showPlacedComponentProperties (*placed);
+        else
+            showModuleProperties ("COMP");
+    };
+
+    canvas->onComponentAdded = [this] (CenterCanvas::PlacedComponent* placed)
+    {
+        if (placed != nullptr)
+            showPlacedComponentProperties (*placed);
+    };
 }
 
 FXEditor::~FXEditor()
@@ -184,7 +194,8 @@ void FXEditor::resized()
 {
     settingsPanel.setBounds (getLocalBounds());
 
-    if (canvas != nullptr)
+    // The hub may show the canvas on the page itself; it lays it out then.
+    if (canvas != nullptr && canvas->getParentComponent() == this)
         canvas->setBounds (getLocalBounds());
 }
 

@@ -53,6 +53,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The module tree and the centre canvas (each replacing any before, null for none), with
+        the module entries added and the callbacks wired. The designer's are set at
+        construction; the hub gives its own when the designer offers none. */
+    void setModuleBrowser (std::unique_ptr<ModuleBrowser> browser);
+    void setCenterCanvas (std::unique_ptr<CenterCanvas> canvas);
+
     juce::PropertyPanel& getSettingsPanel() noexcept { return settingsPanel; }
     ModuleBrowser* getModuleBrowser() noexcept { return moduleBrowser.get(); }
     CenterCanvas* getCanvas() noexcept { return canvas.get(); }

@@ -26,24 +26,7 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GuiDesignerPage
     wireBrowser (*secondLayerBrowser);
 
     if (designer != nullptr)
-        canvas = designer->createCenterCanvas();
-
-    if (canvas != nullptr)
-    {
-        canvas->onComponentSelected = [this] (CenterCanvas::PlacedComponent* placed)
-        {
-            if (placed != nullptr)
-                showPlacedComponentProperties (*placed);
-            else
-                showModuleProperties (IDs::OSC.toString());
-        };
-
-        canvas->onComponentAdded = [this] (CenterCanvas::PlacedComponent* placed)
-        {
-            if (placed != nullptr)
-                showPlacedComponentProperties (*placed);
-        };
-    }
+        setCenterCanvas (designer->createCenterCanvas());
 
     templateBox.addItem ("Synth Template", 1);
     templateBox.addItem ("Sample Template", 2);
@@ -69,9 +52,6 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GuiDesignerPage
     addAndMakeVisible (sampleTemplateButton);
     addAndMakeVisible (fxTemplateButton);
 
-    if (canvas != nullptr)
-        addAndMakeVisible (*canvas);
-
     instrumentTree.addListener (this);
 
     if (designer != nullptr)
@@ -82,6 +62,31 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GuiDesignerPage
 
     rebuildLayers();
     showModuleProperties (IDs::OSC.toString());
+}
+
+void SynthEditor::setCenterCanvas (std::unique_ptr<CenterCanvas> newCanvas)
+{
+    canvas = std::move (newCanvas);
+
+    if (canvas == nullptr)
+        return;
+
+    canvas->onComponentSelected = [this] (CenterCanvas::PlacedComponent* placed)
+    {
+        if (placed != nullptr)
+            showPlacedComponentProperties (*placed);
+        else
+            showModuleProperties (IDs::OSC.toString());
+    };
+
+    canvas->onComponentAdded = [this] (CenterCanvas::PlacedComponent* placed)
+    {
+        if (placed != nullptr)
+            showPlacedComponentProperties (*placed);
+    };
+
+    addAndMakeVisible (*canvas);
+    resized();
 }
 
 SynthEditor::~SynthEditor()
@@ -300,7 +305,8 @@ void SynthEditor::resized()
     if (layerTabs.getParentComponent() == this)
         layerTabs.setBounds (area.removeFromLeft (juce::jmin (area.getWidth(), 280)));
 
-    if (canvas != nullptr)
+    // The hub may show the canvas on the page itself; it lays it out then.
+    if (canvas != nullptr && canvas->getParentComponent() == this)
         canvas->setBounds (area);
 }
 

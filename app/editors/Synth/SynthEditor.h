@@ -68,6 +68,11 @@ public:
     juce::TextButton& getSampleTemplateButton() noexcept { return sampleTemplateButton; }
     juce::TextButton& getFXTemplateButton() noexcept { return fxTemplateButton; }
     CenterCanvas* getCanvas() noexcept { return canvas.get(); }
+
+    /** The centre canvas (replacing any before, null for none), shown on the page with its
+        callbacks wired. The designer's is set at construction; the hub gives its own when the
+        designer offers none. */
+    void setCenterCanvas (std::unique_ptr<CenterCanvas> canvas);
     const SynthLayerList& getLayers() const noexcept { return layers; }
 
     ParameterConnectionManager connectionManager;

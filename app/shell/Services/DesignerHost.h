@@ -3,6 +3,8 @@
 
 #include "DSP/SpectrumAnalyzer.h"
 
+namespace Velmora::DSP { class VisualEQProcessor; }
+
 class PresetParameters;
 
 /** What the GUI designer's canvas asks of the hub it sits in: the preset that test mode tries
@@ -42,6 +44,10 @@ public:
 
     /** The spectrum after the engine's visual EQ, or null without an engine. */
     virtual Spectrum* getPostEQSpectrum() = 0;
+
+    /** The engine's visual EQ, which the designed visual EQs show and edit, or null without an
+        engine. It lives as long as the engine. */
+    virtual Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() { return nullptr; }
 };
 
 /** A Spectrum over one of the engine's analysers (which must outlive the reads). */

@@ -85,6 +85,11 @@ DesignerHost::Spectrum* MainComponent::getPostEQSpectrum()
     return &postEQSpectrum;
 }
 
+Velmora::DSP::VisualEQProcessor* MainComponent::getVisualEQProcessor()
+{
+    return audioModuleManager != nullptr ? &audioModuleManager->getEffects().getVisualEQProcessor() : nullptr;
+}
+
 void MainComponent::wireRightDockPanelCallbacks()
 {
     if (rightDockPanel == nullptr)

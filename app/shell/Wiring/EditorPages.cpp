@@ -38,11 +38,21 @@ void MainComponent::rebuildEditorPages()
     fxEditor = std::make_unique<FXEditor> (instrument, guiDesigner.get());
     addChildComponent (*fxEditor);
 
+    // Without a designer offering them, the pages get the hub's own centre canvas and module tree.
+    if (fxEditor->getModuleBrowser() == nullptr && services.makeModuleBrowser)
+        fxEditor->setModuleBrowser (services.makeModuleBrowser());
+
+    if (fxEditor->getCanvas() == nullptr && services.makeCenterCanvas)
+        fxEditor->setCenterCanvas (services.makeCenterCanvas());
+
     if (isReloading)
         writeProjectOpenTrace ("reloadSampler fxEditor rebuilt");
 
     synthEditor = std::make_unique<SynthEditor> (instrument, guiDesigner.get());
     addChildComponent (*synthEditor);
+
+    if (synthEditor->getCanvas() == nullptr && services.makeCenterCanvas)
+        synthEditor->setCenterCanvas (services.makeCenterCanvas());
 
     if (isReloading)
         writeProjectOpenTrace ("reloadSampler synthEditor rebuilt");
@@ -50,10 +60,11 @@ void MainComponent::rebuildEditorPages()
 
 juce::Component* MainComponent::sidePanelContent (int page)
 {
-    // Pages 1 and 3 frame the designer's asset panels, which come with the designer.
+    // Page 1 frames the designer's assets browser, which comes with the designer.
     switch (page)
     {
         case sampleEditorPage: return sampleBrowser.get();
+        case fxEditorPage:     return fxAssetPanel.get();
         case synthEditorPage:  return synthEditor != nullptr ? &synthEditor->getLayerTabs() : nullptr;
         default:               return nullptr;
     }
