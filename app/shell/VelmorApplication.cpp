@@ -4,6 +4,7 @@
 #include "shell/MainComponent.h"
 #include "shell/Startup/StartupLog.h"
 
+#include "designer/Page/GUIDesigner.h"
 #include "export/ExportManagerService.h"
 #include "export/Expansions/ExpansionBrowserPage.h"
 #include "playground/Playground.h"
@@ -33,6 +34,7 @@ void VelmorApplication::initialise (const juce::String&)
     writeStartupLog ("MainWindow ctor begin");
     mainWindow = nullptr;
     ShellServices services;
+    services.makeGuiDesigner = GUIDesigner::create;
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
     services.makeExpansionsPage = ExpansionBrowserPage::create;
     services.makePlayground = [] { return std::make_unique<Playground>(); };
