@@ -17,6 +17,7 @@ PACKAGES=(
     xvfb xauth ccache libgl1-mesa-dri clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted unzip flac
     libcurl4-gnutls-dev python3 libfftw3-dev libexpat1-dev nlohmann-json3-dev
+    xdotool  # tests: pointer drags on a hosted plug-in face
     libzita-convolver-dev  # benchmarks only: the reference convolution engine
 )
 

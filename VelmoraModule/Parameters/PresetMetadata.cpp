@@ -20,15 +20,14 @@ namespace PresetMetadata
             juce::StringArray result;
 
             for (auto token : tokens)
-            {
-                token = token.trim();
-
-                if (lowerCase)
-                    token = token.toLowerCase();
-
-                if (token.isNotEmpty())
+                if (token = token.trim(); token.isNotEmpty())
                     result.addIfNotAlreadyThere (token, false);
-            }
+
+            // Repeats are found as typed, before the case is folded: "Bass" and "bass" stay two
+            // entries, which the browsers' own lists collapse.
+            if (lowerCase)
+                for (auto& token : result)
+                    token = token.toLowerCase();
 
             return result;
         }

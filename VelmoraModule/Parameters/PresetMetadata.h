@@ -26,8 +26,9 @@ namespace PresetMetadata
     /** `presetFolder`, or "General" when absent or empty. */
     juce::String getListedFolder (const juce::ValueTree& preset);
 
-    /** Tags of a tag text: tokens split at "," ";" "|" (double quotes group), trimmed,
-        lower-cased, empty and repeated ones dropped, in order of first appearance. */
+    /** Tags of a tag text: tokens split at "," ";" "|" (double quotes group and stay in the
+        tag), trimmed, empty ones and exact repeats dropped, then lower-cased, in order of first
+        appearance (so "Bass" and "bass" give "bass" twice). */
     juce::StringArray parseTagList (const juce::String& text);
 
     /** A "|"-joined user list: split (double quotes group), trimmed, quoted items unquoted,

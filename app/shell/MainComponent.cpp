@@ -1126,7 +1126,10 @@ void MainComponent::launchExportDialog()
     {
         if (auto* canvas = guiDesigner->getCanvas())
         {
-            const auto bounds = guiDesigner->getComponent().getLocalBounds();
+            // The picture has the face's own size: the canvas's, not the page's around it.
+            const auto* canvasComponent = dynamic_cast<juce::Component*> (canvas);
+            const auto bounds = canvasComponent != nullptr ? canvasComponent->getLocalBounds()
+                                                           : guiDesigner->getComponent().getLocalBounds();
 
             if (! bounds.isEmpty())
             {

@@ -5,6 +5,7 @@
 #include "shell/Startup/StartupLog.h"
 
 #include "designer/Panels/PanelServices.h"
+#include "designer/Page/GUIDesigner.h"
 #include "export/ExportManagerService.h"
 #include "export/Expansions/ExpansionBrowserPage.h"
 #include "playground/Playground.h"
@@ -34,6 +35,7 @@ void VelmorApplication::initialise (const juce::String&)
     writeStartupLog ("MainWindow ctor begin");
     mainWindow = nullptr;
     ShellServices services;
+    services.makeGuiDesigner = GUIDesigner::create;
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
     services.makeExpansionsPage = ExpansionBrowserPage::create;
     services.makePlayground = [] { return std::make_unique<Playground>(); };

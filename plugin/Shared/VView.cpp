@@ -177,10 +177,10 @@ void VView::constructComponents()
         (this->*(match->loader)) (node);
     }
 
-    trace ("Reordering Z-indexes");
-    updatePanelVisibility();
     trace ("Updating panel visibility");
     updatePanelVisibility();
+    trace ("Reordering Z-indexes");
+    stackByLayers();
     trace ("constructComponents() finished successfully");
 }
 
@@ -321,6 +321,8 @@ void VView::placeComponent (juce::Component* component, const juce::ValueTree& n
 {
     if (component == nullptr)
         return;
+
+    placedNodes.emplace_back (node, component);
 
     if (component->getWidth() == 0 || component->getHeight() == 0)
         component->setBounds (getNodeBounds (node));

@@ -35,6 +35,18 @@ void MainComponent::showPageInDock (int page)
         case guiDesignerPage:
             rightDockPanel->setLayoutMode (2);
             showMappingPartsInDock();
+
+            // The designer's preset manager and inspector go to the UI Editor tab while they
+            // are still on the page (the page names them); once moved they stay there.
+            if (guiDesigner != nullptr)
+            {
+                auto& designer = guiDesigner->getComponent();
+
+                if (auto* inspector = designer.findChildWithID ("inspector"))
+                    rightDockPanel->setUIEditorContent (designer.findChildWithID ("presetManager"), 75, nullptr, 0,
+                                                        inspector, nullptr, 0);
+            }
+
             selectTab (RightDockPanel::uiEditorTab);
             break;
 

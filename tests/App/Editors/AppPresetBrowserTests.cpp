@@ -430,3 +430,55 @@ TEST (AppPresetBrowser, CategoryAndFolderNamesWithBarsOrQuotesReadBackAsTyped)
     answerDialog (browser, "Create");
     EXPECT_EQ (browser.getCategories(), strings ({ "ALL", "Keys | \"Soft\"", "FACTORY" }));
 }
+
+TEST (AppPresetBrowser, CategoryAndFolderRowsPaintTheStyleColoursWithTheirFixedAlphas)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    Project project ({ { "A", "Pads" } });
+    juce::ValueTree styles (IDs::DIALOGSTYLES);
+    styles.setProperty ("presetBrowserSelectedItemColor", "803d7cb9", nullptr);   // an alpha of its own
+    AppPresetBrowser browser (*project.instrument, styles);
+    browser.setSize (1000, 700);
+
+    for (auto* list : { &browser.getCategoryList(), &browser.getFolderList() })
+    {
+        auto* model = list->getModel();
+        ASSERT_NE (model, nullptr);
+
+        const auto paintRow = [model] (int row, bool selected)
+        {
+            juce::Image image (juce::Image::ARGB, 200, 24, true);
+            juce::Graphics g (image);
+            model->paintListBoxItem (row, g, 200, 24, selected);
+            return image;
+        };
+
+        // The selected fill is the style's colour at alpha 76, whatever alpha it has.
+        const auto selected = paintRow (0, true);
+        EXPECT_EQ (selected.getPixelAt (2, 2).getAlpha(), 76);
+        const auto fill = selected.getPixelAt (2, 2);
+        EXPECT_NEAR (fill.getRed(), 0x3d, 2);
+        EXPECT_NEAR (fill.getGreen(), 0x7c, 2);
+        EXPECT_NEAR (fill.getBlue(), 0xb9, 2);
+
+        // Unselected rows fill nothing; rows past the names draw nothing at all.
+        EXPECT_EQ (paintRow (0, false).getPixelAt (2, 2).getAlpha(), 0);
+
+        for (int row : { -1, model->getNumRows(), model->getNumRows() + 3 })
+        {
+            const auto empty = paintRow (row, true);
+            EXPECT_EQ (empty.getPixelAt (2, 2).getAlpha(), 0) << row;
+        }
+
+        // The unselected text is drawn at alpha 217 at most.
+        const auto text = paintRow (0, false);
+        int maxAlpha = 0;
+
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 200; ++x)
+                maxAlpha = juce::jmax (maxAlpha, (int) text.getPixelAt (x, y).getAlpha());
+
+        EXPECT_GT (maxAlpha, 100);
+        EXPECT_LE (maxAlpha, 217);
+    }
+}

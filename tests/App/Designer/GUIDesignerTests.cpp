@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The designer page: what it builds, its toggles, clearing the design, the linked controls the
+// hub's module faces are made of, zoom and its layout with or without its own column.
+
+#include "App/Designer/InspectorTestSupport.h"
+#include "App/ShellRig.h"
+
+#include "designer/Page/GUIDesigner.h"
+#include "GUI/VFader.h"
+#include "shell/Commands/CommandTable.h"
+
+#include "Parameters/InstrumentParameters.h"
+#include "Parameters/ProjectTree.h"
+#include "Parameters/TreeValues.h"
+#include "Support/ImageFiles.h"
+#include "Support/TestEnvironment.h"
+
+using namespace InspectorTests;
+
+namespace
+{
+    /** A project with one preset and a face holding a knob and a button. */
+    juce::ValueTree fixtureProject()
+    {
+        juce::ValueTree root (IDs::VELMORA_STATE);
+        root.appendChild (createInstrumentState(), nullptr);
+        auto gui = createBlankGUI();
+        gui.removeAllChildren (nullptr);   // the canvas adds the layers after the elements
+        gui.appendChild (createKnobState (0, 1, 20, 20, 1000, 600), nullptr);
+        gui.appendChild (createButtonState (0, 2, 100, 20, 1000, 600), nullptr);
+        root.appendChild (gui, nullptr);
+        return root;
+    }
+
+    struct PageRig
+    {
+        explicit PageRig (juce::ValueTree project = fixtureProject())
+            : state (std::move (project)), instrument (state.getChildWithName (IDs::INSTRUMENT))
+        {
+            page = std::make_unique<GUIDesigner> (state, instrument, false, keyboard);
+            page->setSize (1600, 900);
+        }
+
+        juce::ValueTree gui() const { return state.getChildWithName (IDs::GUI); }
+        GUIView& canvas() { return *page->getGUIView(); }
+
+        juce::StringArray sectionNames()
+        {
+            juce::StringArray names;
+
+            for (const auto& [name, rows] : rowsBySection (page->getUIEditor()->getPanel()))
+                names.add (name);
+
+            return names;
+        }
+
+        /** Answers the alert the page shows with `result`. */
+        static void answerAlert (int result)
+        {
+            auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (alert, nullptr);
+            alert->exitModalState (result);
+            AppTests::pumpMessages();
+        }
+
+        juce::ValueTree state;
+        InstrumentParameters instrument;
+        juce::MidiKeyboardState keyboard;
+        std::unique_ptr<GUIDesigner> page;
+    };
+}
+
+TEST (GUIDesigner, BuildsCanvasInspectorAndControlsAndShowsTheSelectionInTheInspector)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& page = *rig.page;
+
+    ASSERT_NE (page.getGUIView(), nullptr);
+    ASSERT_NE (page.getUIEditor(), nullptr);
+    EXPECT_EQ (page.getCanvas(), static_cast<GuiDesignerPage::Canvas*> (page.getGUIView()));
+    EXPECT_EQ (rig.canvas().getNumElements (ElementKind::knob), 1);
+    EXPECT_EQ (rig.canvas().getNumElements (ElementKind::button), 1);
+    EXPECT_EQ (page.getPreviewToggle().getButtonText(), "Preview GUI Design");
+    EXPECT_EQ (page.getTestModeToggle().getButtonText(), "Test Mode");
+    EXPECT_EQ (page.getSendButton().getButtonText(), "Send to Playground");
+    EXPECT_TRUE (page.getGuiTree() == rig.gui());
+    EXPECT_NE (page.getLinkHandler(), nullptr) << "the instrument has a current preset";
+    EXPECT_EQ (page.getCommandTarget(), static_cast<juce::ApplicationCommandTarget*> (&page));
+
+    auto* inspector = page.getUIEditor();
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return inspector->getRefreshCount() >= 1; }));
+    const auto before = inspector->getRefreshCount();
+
+    ASSERT_TRUE (rig.gui().getChild (1).hasType (IDs::BUTTON));
+
+    // Two changes within one tick: one rebuild, for the last.
+    rig.gui().setProperty (IDs::selectedComp, 1, nullptr);
+    rig.gui().setProperty (IDs::selectedComp, 2, nullptr);
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return inspector->getRefreshCount() > before; }));
+    AppTests::pumpMessages (120);
+    EXPECT_EQ (inspector->getRefreshCount(), before + 1);
+
+    const auto names = rig.sectionNames();
+
+    for (auto* expected : { "Editor Settings", "GUI Settings", "Button - General", "Button - Style", "Button - Control" })
+        EXPECT_TRUE (names.contains (expected)) << expected;
+
+    int panelIdRows = 0;
+
+    for (auto* row : AppTests::findRows (inspector->getPanel()))
+        panelIdRows += row->getName() == "Panel ID" ? 1 : 0;
+
+    EXPECT_EQ (panelIdRows, 2);
+}
+
+TEST (GUIDesigner, ClearingIsOneUndoStepThatAlsoClearsTheFacesBackground)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto gui = rig.gui();
+    gui.setProperty (IDs::bgImageName, "wood", nullptr);
+    gui.setProperty (IDs::bgImagePath, "/images/wood.png", nullptr);
+    gui.setProperty (IDs::bgImageOnOff, true, nullptr);
+    gui.setProperty (IDs::bgColor, "ff336699", nullptr);
+    const auto before = gui.createCopy();
+    const auto childrenBefore = gui.getNumChildren();
+    ASSERT_GE (childrenBefore, 2);
+
+    // Cancel: nothing changes and no undo step is added.
+    rig.page->clearEverything();
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Clear GUI");
+        EXPECT_FALSE (juce::String (GUIDesigner::clearQuestion).containsIgnoreCase ("cannot be undone"));
+    }
+    PageRig::answerAlert (0);
+    EXPECT_TRUE (gui.isEquivalentTo (before));
+    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+
+    // Clear: the children go, and so does every background property the face reads.
+    rig.page->clearEverything();
+    PageRig::answerAlert (1);
+    EXPECT_EQ (gui.getNumChildren(), 0);
+    EXPECT_EQ (rig.canvas().getNumElements (ElementKind::knob), 0);
+    EXPECT_EQ (gui[IDs::bgColor].toString(), "ff000000");
+    EXPECT_EQ (gui[IDs::bgImageName].toString(), "");
+    EXPECT_EQ (gui[IDs::bgImagePath].toString(), "");
+    EXPECT_FALSE (TreeValues::getBool (gui, IDs::bgImageOnOff, true));
+    EXPECT_EQ (gui[IDs::guiW], before[IDs::guiW]);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Clear GUI");
+
+    // One undo brings the face back, shown on the canvas.
+    VUndoManager::undoLast();
+    EXPECT_TRUE (gui.isEquivalentTo (before));
+    EXPECT_EQ (rig.canvas().getNumElements (ElementKind::knob), 1);
+    EXPECT_EQ (rig.canvas().getNumElements (ElementKind::button), 1);
+
+    auto* knob = rig.canvas().getElements (ElementKind::knob)[0];
+    ASSERT_NE (knob, nullptr);
+    EXPECT_TRUE (knob->isVisible());
+    EXPECT_EQ (knob->getParentComponent(), &rig.canvas());
+}
+
+TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
+{
+    AppTests::ScopedUndoHistory history;
+    juce::ValueTree project (IDs::VELMORA_STATE);
+    project.appendChild (createInstrumentState(), nullptr);
+    project.appendChild (createBlankGUI(), nullptr);
+    PageRig rig (project);
+    auto gui = rig.gui();
+    const auto firstElement = gui.getNumChildren();   // LAYERS and IMAGES come first
+
+    rig.page->addLinkedKnob (40, 50, "Gain", "");
+    ASSERT_EQ (gui.getNumChildren(), firstElement + 1) << "no caption for an empty caption text";
+    auto knob = gui.getChild (firstElement);
+    EXPECT_TRUE (knob.hasType (IDs::KNOB));
+    EXPECT_EQ (knob[IDs::linkID].toString(), "Gain");
+    EXPECT_FALSE (VUndoManager::getInstance()->canUndo()) << "adding is not an undo step";
+
+    struct Case { const char* kind; int offsetBelow, w, h; juce::Identifier type; };
+    const Case cases[] = { { "knob", 56, 54, 14, IDs::KNOB }, { "fader", 122, 40, 14, IDs::FADER },
+                           { "button", 32, 50, 14, IDs::BUTTON } };
+    int labels = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        const juce::String kind (c.kind);
+
+        if (kind == "knob")        rig.page->addLinkedKnob (300, 100, "Filter Cutoff", "Cutoff");
+        else if (kind == "fader")  rig.page->addLinkedFader (300, 100, "Gain", "Output");
+        else                       rig.page->addLinkedButton (300, 100, "Bypass", "On");
+
+        auto control = gui.getChild (gui.getNumChildren() - 2);
+        auto caption = gui.getChild (gui.getNumChildren() - 1);
+        EXPECT_TRUE (control.hasType (c.type));
+        ASSERT_TRUE (caption.hasType (IDs::LABEL));
+        EXPECT_EQ (TreeValues::getInt (caption, IDs::labelIndex, -1), labels) << "numbered among the labels";
+        EXPECT_NEAR (TreeValues::getInt (caption, IDs::y), 100 + c.offsetBelow, 30) << "below, snapped to the grid";
+        EXPECT_EQ (TreeValues::getInt (caption, IDs::w), c.w);
+        EXPECT_EQ (TreeValues::getInt (caption, IDs::h), c.h);
+        EXPECT_EQ (TreeValues::getInt (caption, IDs::compIndex), gui.getNumChildren());
+
+        auto* design = rig.canvas().getElements (ElementKind::label)[labels];
+        ASSERT_NE (design, nullptr) << "the canvas finds the caption at its index";
+        EXPECT_TRUE (rig.canvas().getDesignOf (caption) == design);
+        ++labels;
+    }
+
+    // Removing a caption takes its design along and leaves the other labels numbered in order.
+    gui.removeChild (gui.getNumChildren() - 3, nullptr);   // the fader's caption
+    AppTests::pumpMessages();
+    EXPECT_EQ (rig.canvas().getNumElements (ElementKind::label), 2);
+}
+
+TEST (GUIDesigner, TogglesReachTheCanvasAndTestModeTicksGreen)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& test = rig.page->getTestModeToggle();
+    const auto defaultTick = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ToggleButton::tickColourId);
+
+    rig.page->getPreviewToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (rig.canvas().previewMode);
+
+    test.setColour (juce::ToggleButton::tickColourId, juce::Colours::hotpink);
+    test.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (rig.canvas().testMode);
+    EXPECT_EQ (test.findColour (juce::ToggleButton::tickColourId), juce::Colour (0xff008000));
+    EXPECT_EQ (test.findColour (juce::ToggleButton::tickDisabledColourId), juce::Colour (0xff008000));
+
+    test.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (rig.canvas().testMode);
+    EXPECT_EQ (test.findColour (juce::ToggleButton::tickColourId), defaultTick) << "not the earlier custom colour";
+
+    rig.page->setPreviewAndTestMode (false);
+    EXPECT_FALSE (rig.canvas().previewMode);
+}
+
+TEST (GUIDesigner, SendNamePrefersTheInstrumentThenThePreset)
+{
+    juce::ValueTree preset (IDs::PRESET);
+    EXPECT_EQ (GUIDesigner::getSendName ("", preset), "Untitled GUI");
+    preset.setProperty (IDs::presetName, "Warm Pad", nullptr);
+    EXPECT_EQ (GUIDesigner::getSendName ("", preset), "Warm Pad");
+    EXPECT_EQ (GUIDesigner::getSendName ("Strings", preset), "Strings");
+}
+
+TEST (GUIDesigner, ZoomStaysWithinItsLimitsAndTheColumnIsLaidOutOnlyWhenAsked)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& page = *rig.page;
+
+    for (int i = 0; i < 40; ++i)
+        page.zoomBy (1.1f);
+
+    EXPECT_FLOAT_EQ (page.getZoomScale(), GUIDesigner::maxZoom);
+
+    for (int i = 0; i < 80; ++i)
+        page.zoomBy (0.9090909f);
+
+    EXPECT_FLOAT_EQ (page.getZoomScale(), GUIDesigner::minZoom);
+
+    EXPECT_TRUE (page.keyPressed (juce::KeyPress ('0', juce::ModifierKeys::ctrlModifier, '0')));
+    const auto& canvas = *page.getGUIView();
+    EXPECT_NEAR (page.getZoomScale(), juce::jmin (1600.0f / (float) canvas.getWidth(), 900.0f / (float) canvas.getHeight()), 1.0e-4f)
+        << "fits the canvas";
+    EXPECT_FALSE (page.keyPressed (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 'q')));
+
+    // Without its own column the page hides the inspector and the controls and the canvas
+    // takes the whole page; with it, a 460 px column on the right.
+    page.resized();
+    EXPECT_FALSE (page.getUIEditor()->isVisible());
+    EXPECT_EQ (page.getCanvasArea(), page.getLocalBounds());
+
+    page.setOwnInspectorShown (true);
+    EXPECT_TRUE (page.getUIEditor()->isVisible());
+    EXPECT_EQ (page.getCanvasArea().getWidth(), 1600 - GUIDesigner::sideColumnWidth);
+    EXPECT_EQ (page.getPresetManager().getBounds(), juce::Rectangle<int> (1140, 0, 460, 75));
+    EXPECT_EQ (page.getSendButton().getBounds(), juce::Rectangle<int> (1140, 145, 460, 35));
+    EXPECT_EQ (page.getUIEditor()->getBounds(), juce::Rectangle<int> (1140, 180, 460, 720));
+}
+
+TEST (GUIDesigner, ShowsTheLinkedParameterOnTheDesignAndNudgesUnderOneStep)
+{
+    AppTests::ScopedUndoHistory history;
+    auto project = fixtureProject();
+    auto gui = project.getChildWithName (IDs::GUI);
+    gui.appendChild (createFaderState (0, 3, 400, 40, 1000, 600), nullptr);
+    PageRig rig (project);
+    auto faderNode = rig.gui().getChildWithName (IDs::FADER);
+    auto* fader = dynamic_cast<VFaderDesign*> (rig.canvas().getElements (ElementKind::fader)[0]);
+    ASSERT_NE (fader, nullptr);
+    ASSERT_NE (fader->getFader(), nullptr);
+    auto& slider = *fader->getFader();
+
+    rig.page->updateComponentFromParameter (faderNode, 0.25f);
+    EXPECT_NEAR (slider.getValue(), 0.25, 1.0e-3);
+
+    // An index past the canvas's list changes nothing.
+    auto stray = faderNode.createCopy();
+    stray.setProperty (IDs::faderIndex, 7, nullptr);
+    rig.page->updateComponentFromParameter (stray, 0.9f);
+    EXPECT_NEAR (slider.getValue(), 0.25, 1.0e-3);
+
+    rig.gui().setProperty (IDs::selectedComp, rig.gui().indexOf (faderNode) + 1, nullptr);
+    const auto x = TreeValues::getInt (faderNode, IDs::x);
+    juce::ApplicationCommandTarget::InvocationInfo info (CommandIDs::nudgeRight);
+    EXPECT_TRUE (rig.page->perform (info));
+    EXPECT_EQ (TreeValues::getInt (faderNode, IDs::x), x + 1);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Nudging component");
+    VUndoManager::undoLast();
+    EXPECT_EQ (TreeValues::getInt (faderNode, IDs::x), x);
+}
+
+TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDock)
+{
+    ShellServices services;
+    services.makeGuiDesigner = GUIDesigner::create;
+    Velmora::Testing::ShellRig rig ({}, std::move (services));
+    auto& hub = rig.hub();
+
+    ASSERT_TRUE (hub.isPageAvailable (MainComponent::guiDesignerPage)) << "the navigation entry and menus are enabled";
+    hub.setPage (MainComponent::guiDesignerPage);
+    auto* page = dynamic_cast<GUIDesigner*> (hub.getGuiDesigner());
+    ASSERT_NE (page, nullptr);
+    ASSERT_TRUE (page->isShowing());
+
+    // The hub keeps the page's column in its dock.
+    auto* inspector = page->getUIEditor();
+    EXPECT_NE (inspector->getParentComponent(), page);
+    EXPECT_TRUE (inspector->isShowing());
+    EXPECT_TRUE (page->getPresetManager().isShowing());
+    EXPECT_TRUE (page->getGUIView()->isShowing());
+
+    // A knob linked to "Filter Cutoff", selected: its rows show in the inspector.
+    auto& canvas = *page->getGUIView();
+    auto gui = page->getGuiTree();
+    page->addLinkedKnob (560, 330, "Filter Cutoff", "Cutoff");
+    auto knob = gui.getChild (gui.getNumChildren() - 2);
+    ASSERT_TRUE (knob.hasType (IDs::KNOB));
+    canvas.selectComponent (gui.indexOf (knob) + 1, false);
+    ASSERT_TRUE (AppTests::pumpUntil ([&]
+    {
+        for (auto* row : AppTests::findRows (inspector->getPanel()))
+            if (auto* section = row->getParentComponent(); section != nullptr && section->getName() == "Knob - General")
+                return true;
+
+        return false;
+    }, 3000));
+    AppTests::pumpMessages (100);
+
+    Velmora::Testing::saveImage (hub.createComponentSnapshot (hub.getLocalBounds()), "designer-page-selection.png");
+}
