@@ -47,8 +47,9 @@ void GUIView::paintGrid (juce::Graphics& g)
         return;
 
     const auto dark = TreeValues::getBool (guiTree, IDs::editorDarkGrid);
-    const auto stepX = juce::jmax (1, TreeValues::getInt (guiTree, IDs::editorGridW, 20));
-    const auto stepY = juce::jmax (1, TreeValues::getInt (guiTree, IDs::editorGridH, 20));
+    // Cells under 2 px (older projects) would draw a line on every pixel.
+    const auto stepX = juce::jmax (2, TreeValues::getInt (guiTree, IDs::editorGridW, 20));
+    const auto stepY = juce::jmax (2, TreeValues::getInt (guiTree, IDs::editorGridH, 20));
     const auto offsetX = TreeValues::getInt (guiTree, IDs::editorGridOffsetX);
     const auto offsetY = TreeValues::getInt (guiTree, IDs::editorGridOffsetY);
 
