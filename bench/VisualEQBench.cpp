@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the visual EQ per stereo sample at 48 kHz in blocks of 256 samples: the whole suite
-// in Full mode (every section on, both analysers running), then each section on its own.
-// Prints the best of several runs.
+// in Full mode (every section on, both analysers running), then each section on its own, then
+// the per-block cost of the parametric EQ with 8 bands while a display reads it (the band list,
+// the response at 512 points and the output spectrum, as each drawn frame does) and a drag
+// edits a band. Prints the best of several runs.
+#include "DSP/EQResponse.h"
 #include "DSP/VisualEQProcessor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <array>
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -128,6 +134,78 @@ namespace
         return best;
     }
 
+    /** What one frame of the display reads: the band list, the response at 512 points and
+        the output spectrum at the same points. */
+    float readLikeADisplayFrame (VisualEQProcessor& eq)
+    {
+        static std::array<float, 512> frequencies = []
+        {
+            std::array<float, 512> f {};
+            generateLogFrequencies (f.data(), (int) f.size());
+            return f;
+        }();
+
+        std::array<float, 512> levels {};
+        const auto bands = eq.getParametricEQ().getSnapshot();
+        auto sum = 0.0f;
+
+        for (auto f : frequencies)
+            sum += (float) EQResponse::magnitudeDb (bands.bands.data(), bands.numBands, bands.sampleRate, f);
+
+        eq.getPostAnalyzer().getLogMagnitudes (levels.data(), frequencies.data(), (int) frequencies.size());
+        return sum + levels[100];
+    }
+
+    enum class Reader { none, sixtyFramesPerSecond, continuous };
+
+    /** Microseconds per 256-sample block of the parametric EQ (8 bands, analysers on), best of
+        the runs, with a display reading on another thread and, when asked, a drag moving a band
+        60 times a second from a third thread. */
+    double usPerBlockWhileRead (const juce::AudioBuffer<float>& input, Reader reader, bool dragging)
+    {
+        VisualEQProcessor eq;
+        setUpEverySection (eq);
+        eq.setMode (VisualEQMode::ParametricEQ);
+
+        std::atomic<bool> stop { false };
+        std::atomic<float> displayResult { 0.0f };
+        std::thread display, drag;
+
+        if (reader != Reader::none)
+            display = std::thread ([&]
+            {
+                while (! stop.load())
+                {
+                    // Kept, so the reads cannot be optimised away.
+                    displayResult = displayResult.load() + 1.0e-6f * readLikeADisplayFrame (eq);
+
+                    if (reader == Reader::sixtyFramesPerSecond)
+                        std::this_thread::sleep_for (std::chrono::microseconds (16667));
+                }
+            });
+
+        if (dragging)
+            drag = std::thread ([&]
+            {
+                for (int step = 0; ! stop.load(); ++step)
+                {
+                    auto band = eq.getParametricEQ().getBandParameters (2);
+                    band.frequency = 200.0 + 50.0 * (step % 100);
+                    band.gain = -12.0 + 0.24 * (step % 100);
+                    eq.getParametricEQ().setBandParameters (2, band);
+                    std::this_thread::sleep_for (std::chrono::microseconds (16667));
+                }
+            });
+
+        const auto ns = nsPerStereoSample (eq, input);
+        stop = true;
+
+        if (display.joinable()) display.join();
+        if (drag.joinable()) drag.join();
+
+        return ns * blockSize / 1000.0;
+    }
+
     void report (const char* name, double ns)
     {
         // At 48 kHz one stereo sample lasts 20833 ns.
@@ -171,6 +249,20 @@ int main()
         eq.setMode (s.mode);
         report (s.name, nsPerStereoSample (eq, input));
     }
+
+    std::printf ("\nParametric EQ with 8 bands (analysers on), per %d-sample block (%.0f us of audio):\n",
+                 blockSize, 1.0e6 * blockSize / sampleRate);
+
+    struct Load { const char* name; Reader reader; bool dragging; };
+    const Load loads[] = {
+        { "alone", Reader::none, false },
+        { "display reading 60 frames a second", Reader::sixtyFramesPerSecond, false },
+        { "display reading 60 frames a second, band dragged", Reader::sixtyFramesPerSecond, true },
+        { "display reading without pause, band dragged", Reader::continuous, true },
+    };
+
+    for (const auto& load : loads)
+        std::printf ("%-52s %8.2f us per block\n", load.name, usPerBlockWhileRead (input, load.reader, load.dragging));
 
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -106,6 +107,53 @@ namespace Velmora::DSP
         int getNumBands() const { return control.read ([] (const State& list) { return list.numBands; }); }
 
         void clearBands() { control.update ([] (State& list) { list.numBands = 0; }); }
+
+        /** Message thread. Replaces every band with the first `count` records of `list` (at
+            most `MaxBands`; fields limited to their ranges) in one hand-over: the audio thread
+            sees the old list or the new one, never one in between. Every band restarts. */
+        void setBands (const Parameters* list, int count)
+        {
+            const auto numNew = std::clamp (count, 0, Capacity);
+
+            control.update ([this, list, numNew] (State& state)
+            {
+                state.numBands = numNew;
+
+                for (int i = 0; i < numNew; ++i)
+                {
+                    state.slots[(size_t) i] = i;
+                    state.serials[(size_t) i] = nextSerial++;
+                    state.parameters[(size_t) i] = list[i].limited();
+                }
+            });
+        }
+
+        /** The whole list as one read sees it: its bands in order and the rate they run at. */
+        struct Snapshot
+        {
+            double sampleRate = 44100.0;
+            int numBands = 0;
+            std::array<Parameters, (size_t) Capacity> bands {};
+        };
+
+        /** Any thread but the audio thread (it takes the editing lock, which the audio thread
+            never does). A display that reads the bands while another thread edits them gets
+            a consistent list this way, where getNumBands and getBandParameters one after the
+            other may straddle an edit. */
+        Snapshot getSnapshot() const
+        {
+            return control.read ([] (const State& list)
+            {
+                Snapshot snapshot;
+                snapshot.sampleRate = list.sampleRate;
+                snapshot.numBands = list.numBands;
+
+                for (int i = 0; i < list.numBands; ++i)
+                    snapshot.bands[(size_t) i] = list.parameters[(size_t) i];
+
+                return snapshot;
+            });
+        }
 
         double getSampleRate() const noexcept { return control.getSampleRate(); }
         int getBlockSize() const noexcept { return control.getBlockSize(); }

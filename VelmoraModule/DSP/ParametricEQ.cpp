@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DSP/ParametricEQ.h"
 
+#include "DSP/EQResponse.h"
+
 namespace Velmora::DSP
 {
 //==============================================================================
@@ -42,5 +44,19 @@ void ParametricEQ::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     const juce::ScopedNoDenormals noDenormals;
 
     processBands (buffer, [] (const EQBandParameters& p) { return p.enabled; });
+}
+
+double ParametricEQ::getMagnitudeAtFrequency (double frequencyHz) const
+{
+    const auto list = getSnapshot();
+    return EQResponse::magnitudeDb (list.bands.data(), list.numBands, list.sampleRate, frequencyHz);
+}
+
+void ParametricEQ::getFrequencyResponse (float* magnitudes, const float* frequencies, int count) const
+{
+    const auto list = getSnapshot();
+
+    for (int i = 0; i < count; ++i)
+        magnitudes[i] = (float) EQResponse::magnitudeDb (list.bands.data(), list.numBands, list.sampleRate, frequencies[i]);
 }
 }

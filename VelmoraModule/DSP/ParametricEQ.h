@@ -58,5 +58,12 @@ namespace Velmora::DSP
         /** Audio thread. Filters channels 0 and 1 (the ones present) in place; disabled bands
             are skipped. */
         void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+
+        /** Any thread but the audio thread. The level in dB of the whole list at a frequency,
+            from the bands' settings (see EQResponse): 0 dB without bands, never below -200. */
+        double getMagnitudeAtFrequency (double frequencyHz) const;
+
+        /** The same for `count` frequencies into `magnitudes`, all from one reading of the list. */
+        void getFrequencyResponse (float* magnitudes, const float* frequencies, int count) const;
     };
 }

@@ -437,6 +437,12 @@ void SpectrumAnalyzer::enableSpectrogram (bool enable, int historyFrames)
     spectrogramEnabled.store (true, std::memory_order_release);
 }
 
+int SpectrumAnalyzer::getSpectrogramLength() const
+{
+    const std::lock_guard<std::mutex> guard (dataMutex);
+    return spectrogramEnabled.load() ? spectrogramFrames : 0;
+}
+
 std::optional<SpectrogramFrame> SpectrumAnalyzer::getSpectrogramFrame (int relativeIndex) const
 {
     const std::lock_guard<std::mutex> guard (dataMutex);

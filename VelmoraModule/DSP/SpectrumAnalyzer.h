@@ -113,6 +113,9 @@ namespace Velmora::DSP
         void enableSpectrogram (bool enable, int historyFrames = 256);
         bool isSpectrogramEnabled() const noexcept { return spectrogramEnabled.load(); }
 
+        /** The number of rows of the history (0 while the spectrogram is off). */
+        int getSpectrogramLength() const;
+
         /** Row `relativeIndex` of the history (0: newest); none when the spectrogram is off or
             the index is outside the history. */
         std::optional<SpectrogramFrame> getSpectrogramFrame (int relativeIndex) const;

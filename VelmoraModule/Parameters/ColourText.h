@@ -27,4 +27,15 @@ namespace ColourText
     /** The node's colour property, or the colour of `fallbackText` when the node lacks it. */
     juce::Colour getColour (const juce::ValueTree& node, const juce::Identifier& name,
                             const juce::String& fallbackText = {});
+
+    /** The colour as stored: eight lower-case hexadecimal digits, alpha first ("0a00ff00").
+        Always eight, unlike the framework's own text, which drops leading zeros: a transparent
+        colour written as "263238" would read back as opaque. */
+    juce::String toText (juce::Colour colour);
+
+    /** A colour stored as a number holding the ARGB word (the panel container's `bgColor`,
+        `headerColor` and `borderColor`), truncated to 32 bits. A project read back from XML
+        holds such a number as decimal text ("4280953386"), which is read as that number; any
+        other text is read as a colour text. A void value is transparent black. */
+    juce::Colour fromArgbNumber (const juce::var& value);
 }

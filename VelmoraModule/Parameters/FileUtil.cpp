@@ -165,12 +165,84 @@ juce::File getSamplesFile()
     return folder (Folder::userDocuments).getChildFile ("Velmora/Samples");
 }
 
+juce::Array<juce::File> getUpwardSearchStops()
+{
+    return { juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+             folder (Folder::programFiles).getChildFile ("Velmora") };
+}
+
+juce::File findFolderUpwards (const juce::File& start, int maxFolders, const juce::StringArray& candidates,
+                              const juce::Array<juce::File>& stops)
+{
+    const auto isStop = [&stops] (const juce::File& f) { return stops.contains (f); };
+    const auto isInsideAStop = [&stops] (const juce::File& f)
+    {
+        for (const auto& stop : stops)
+            if (f.isAChildOf (stop))
+                return true;
+
+        return false;
+    };
+
+    auto current = start;
+
+    for (int searched = 0; searched < maxFolders && current.isDirectory(); ++searched)
+    {
+        for (const auto& relative : candidates)
+            if (const auto candidate = current.getChildFile (relative); candidate.isDirectory())
+                return candidate;
+
+        // Outside the user's and the install folders nothing above the program is trusted.
+        if (isStop (current) || ! isInsideAStop (current))
+            break;
+
+        const auto parent = current.getParentDirectory();
+
+        if (parent == current)
+            break;
+
+        current = parent;
+    }
+
+    return {};
+}
+
 juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName)
 {
-    if (auto found = findUpwards (executableFolder(), 8, { "Expansions", "Assets/Expansions" }); found != juce::File())
+    if (auto found = findFolderUpwards (executableFolder(), 8, { "Expansions", "Assets/Expansions" }, getUpwardSearchStops());
+        found != juce::File())
         return found;
 
     return getUserExpansionsFolder (company, pluginName);
+}
+
+juce::File findUserPresetsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops,
+                                  const juce::File& documents, const juce::String& company, const juce::String& pluginName)
+{
+    if (auto found = findFolderUpwards (programFolder, 7, { "Presets", "Assets/Presets" }, stops); found != juce::File())
+        return found;
+
+    auto own = safeChild (documents, company);
+
+    if (pluginName.isNotEmpty())
+        own = safeChild (own, pluginName);
+
+    own = own.getChildFile ("Presets");
+
+    if (own.isDirectory())
+        return own;
+
+    if (const auto shared = documents.getChildFile ("Velmora/Presets"); shared.isDirectory())
+        return shared;
+
+    (void) own.createDirectory();
+    return own;
+}
+
+juce::File getUserPresetsFolder (const juce::String& company, const juce::String& pluginName)
+{
+    return findUserPresetsFolder (executableFolder(), getUpwardSearchStops(), folder (Folder::userDocuments),
+                                  company, pluginName);
 }
 
 juce::File getUserExpansionsFolder (const juce::String& company, const juce::String& pluginName)

@@ -54,8 +54,35 @@ namespace FileUtil
         may not exist). */
     juce::File getSamplesFile();
 
-    /** The expansions folder next to the executable, else getUserExpansionsFolder. */
+    /** The folders that searches upward from the program never pass: the user's home folder
+        and the install folder (program files / Velmora). */
+    juce::Array<juce::File> getUpwardSearchStops();
+
+    /** Searches `start` and then its parents, at most `maxFolders` folders in all, for the
+        first of `candidates` (paths relative to the folder searched) that is a folder.
+
+        The walk ends at a stop folder (it is searched, its parents are not) and never climbs
+        out of a folder that lies outside every stop folder, so a program outside them searches
+        its own folder only. A folder planted above the user's or the install folder is
+        therefore never found. An invalid File when nothing is found. */
+    juce::File findFolderUpwards (const juce::File& start, int maxFolders, const juce::StringArray& candidates,
+                                  const juce::Array<juce::File>& stops);
+
+    /** The expansions folder next to the executable (searched upward as findFolderUpwards,
+        at most eight folders), else getUserExpansionsFolder. */
     juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName);
+
+    /** The folder of user presets: "Presets" or "Assets/Presets" in the program's folder or one
+        of up to six parents (findFolderUpwards with getUpwardSearchStops); else
+        documents / company[/plug-in] / Presets when it exists, else documents / Velmora /
+        Presets when that exists, else the first, created. */
+    juce::File getUserPresetsFolder (const juce::String& company, const juce::String& pluginName);
+
+    /** The same search from `programFolder`, stopping at `stops`, with `documents` standing for
+        the user's documents. */
+    juce::File findUserPresetsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops,
+                                      const juce::File& documents, const juce::String& company,
+                                      const juce::String& pluginName);
 
     /** documents / company / plug-in / Expansions (documents / company / Expansions for an empty
         plug-in name) when it exists, else documents / Velmora / Expansions when that exists,

@@ -429,6 +429,8 @@ namespace IDs
     inline const juce::Identifier textOffColor { "textOffColor" };
     inline const juce::Identifier textOnColor { "textOnColor" };
     inline const juce::Identifier borderColor { "borderColor" };
+    inline const juce::Identifier headerColor { "headerColor" };   // panel containers: ARGB as an integer
+    inline const juce::Identifier behavior { "behavior" };         // panel containers: 1 normal, 2 collapsible, 3 draggable only
     inline const juce::Identifier vendorName { "vendorName" };
     inline const juce::Identifier vendorUrl { "vendorUrl" };
     inline const juce::Identifier freqColor { "freqColor" };
@@ -447,6 +449,12 @@ namespace IDs
     inline const juce::Identifier gradientOpacity { "gradientOpacity" };
     inline const juce::Identifier enableAnimations { "enableAnimations" };
     inline const juce::Identifier animationSpeed { "animationSpeed" };
+    // The visual EQ's band records: VisualEQ > ParametricEQ > Band (enabled, type, frequency, gain, q)
+    inline const juce::Identifier ParametricEQ { "ParametricEQ" };
+    inline const juce::Identifier Band { "Band" };
+    inline const juce::Identifier type { "type" };
+    inline const juce::Identifier frequency { "frequency" };
+    inline const juce::Identifier q { "q" };
     inline const juce::Identifier browserMode { "browserMode" };
     inline const juce::Identifier activeTabIndex { "activeTabIndex" };
     inline const juce::Identifier tabId { "tabId" };

@@ -8,6 +8,7 @@
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Resolving/MissingSampleCheck.h"
+#include "shell/Services/DesignerHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
 
@@ -59,7 +60,8 @@ class MainComponent final : public juce::Component,
                             private ThemeChangeListener,
                             private InstrumentParameters::Listener,
                             private juce::AudioIODeviceCallback,
-                            public juce::MidiInputCallback
+                            public juce::MidiInputCallback,
+                            public DesignerHost
 {
 public:
     enum Page : int
@@ -94,6 +96,11 @@ public:
     juce::LookAndFeel& getProgramLookAndFeel() noexcept { return lookAndFeel; }
     FXEditor* getFXEditor() noexcept { return fxEditor.get(); }
     SynthEditor* getSynthEditor() noexcept { return synthEditor.get(); }
+
+    /** What the designer's canvas asks of the hub: the current preset and the post-EQ
+        spectrum of the engine's effects processor (null without an engine). */
+    PresetParameters* getDesignerPreset() override;
+    DesignerHost::Spectrum* getPostEQSpectrum() override;
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
@@ -321,6 +328,7 @@ private:
     juce::Component expansionsContainer;
     ExpansionManager expansionManager;
     std::unique_ptr<AudioModuleManager> audioModuleManager;
+    AnalyserSpectrum postEQSpectrum;
     SamplePreviewManager previewManager;
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboard> keyboard;

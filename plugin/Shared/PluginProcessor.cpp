@@ -3,6 +3,7 @@
 #include "Shared/PluginEditor.h"
 #include "Shared/PluginIdentity.h"
 
+#include "DSP/VisualEQBandRecords.h"
 #include "GUI/FontLibrary.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
@@ -306,6 +307,12 @@ void VelmorAudioProcessor::construct()
             {
                 effectsProcessor = std::make_unique<EffectsProcessor> (instrumentState);
                 instrument = &effectsProcessor->getInstrumentParameters();
+
+                // The bands the designer gave the visual EQ are kept on the design's VisualEQ
+                // elements.
+                const auto bands = Velmora::DSP::VisualEQBandRecords::loadFromGui (
+                    gui, effectsProcessor->getVisualEQProcessor().getParametricEQ());
+                writeStepLog ("Step 14a: Visual EQ bands = " + juce::String (bands));
             }
         }
 

@@ -4,6 +4,8 @@
 #include "PluginTestSupport.h"
 #include "Sampler/SamplerTestSupport.h"
 #include "Shared/PluginProcessor.h"
+#include "DSP/VisualEQBandRecords.h"
+#include "Parameters/GUITree.h"
 #include "Support/AllocationCounter.h"
 
 #include "Utils/Platform.h"
@@ -179,4 +181,34 @@ TEST (EffectProcessor, RunsAtTheHostTempoOrAt120Bpm)
     }
 
     container.deleteFile();
+}
+
+TEST (EffectProcessor, TakesTheVisualEQBandsFromTheDesign)
+{
+    const auto container = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                               .getChildFile ("Thornquill/Velmora/PluginData.rom");
+    auto project = makeTestProject();
+    auto gui = project.getChildWithName (IDs::GUI);
+    auto element = createVisualEQState (0, gui.getNumChildren() + 1, 10, 10, 1000, 492);
+    gui.appendChild (element, nullptr);
+
+    Velmora::DSP::ParametricEQ designed;
+    Velmora::DSP::EQBandParameters cut;
+    cut.frequency = 2500.0;
+    cut.gain = -9.5;
+    cut.q = 3.0;
+    designed.addBand (cut);
+    designed.addBand ({ true, Velmora::DSP::EQBandType::LowShelf, 120.0, 4.0, 0.7 });
+    Velmora::DSP::VisualEQBandRecords::store (element, designed);
+
+    ASSERT_TRUE (writeContainer (container, project));
+    VelmorAudioProcessor processor (PluginVariant::effect);
+    container.deleteFile();
+    ASSERT_NE (processor.getEffectsProcessor(), nullptr);
+
+    const auto loaded = processor.getEffectsProcessor()->getVisualEQProcessor().getParametricEQ().getSnapshot();
+    ASSERT_EQ (loaded.numBands, 2);
+    EXPECT_EQ (loaded.bands[0], cut);
+    EXPECT_EQ (loaded.bands[1].type, Velmora::DSP::EQBandType::LowShelf);
+    EXPECT_DOUBLE_EQ (loaded.bands[1].frequency, 120.0);
 }

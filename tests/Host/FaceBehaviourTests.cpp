@@ -580,10 +580,11 @@ TEST_F (FaceBehaviour, MetersAndAnalysersDrawTheLevelAndFrequencyPlayed)
 
     const auto levelDb = juce::Decibels::gainToDecibels (peak);
 
-    // The meters poll on a timer: on a busy machine the last block may take a few ticks to show.
+    // The meters poll on a timer: on a busy machine the last block may take many ticks to show.
     pumpMessages (150);
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
 
-    for (int tick = 0; tick < 40 && std::abs (view.getMeters()[0]->getPeakLevel() - levelDb) > 0.1f; ++tick)
+    while (std::abs (view.getMeters()[0]->getPeakLevel() - levelDb) > 0.1f && juce::Time::getMillisecondCounter() < deadline)
         pumpMessages (50);
 
     ASSERT_EQ (processor->analyser.getReadyBlock(), nullptr);

@@ -46,3 +46,31 @@ TEST (ColourText, PropertiesReadFromTextNumbersOrTheFallback)
     EXPECT_EQ (ColourText::getColour (node, IDs::outlineColor).getARGB(), 0u);
     EXPECT_EQ (ColourText::fromValue (juce::var()).getARGB(), 0u);
 }
+
+TEST (ColourText, WrittenTextsKeepAllEightDigitsSoAlphaSurvives)
+{
+    for (const auto argb : { 0xff263238u, 0x00263238u, 0x0a00ff00u, 0x00000000u, 0x80ffffffu })
+    {
+        const auto text = ColourText::toText (juce::Colour (argb));
+        EXPECT_EQ (text.length(), 8) << text;
+        EXPECT_EQ (text, text.toLowerCase());
+        EXPECT_EQ (ColourText::toColour (text).getARGB(), argb) << text;
+    }
+}
+
+TEST (ColourText, ArgbNumbersReadFromNumbersAndFromTheirDecimalText)
+{
+    const struct { const char* label; juce::var value; juce::uint32 expected; } cases[] {
+        { "int64", (juce::int64) 4280953386, 0xff2a2a2au },
+        { "decimal text, as a project file holds it", "4280953386", 0xff2a2a2au },
+        { "a transparent colour's small number", "1193046", 0x00123456u },
+        { "wider than 32 bits is truncated", (juce::int64) 0x1ff2a2a2a, 0xff2a2a2au },
+        { "double", 4280953386.0, 0xff2a2a2au },
+        { "colour text", "ff263238", 0xff263238u },
+        { "too many digits for a number: the last eight as hex", "12345678901234567890123", 0x67890123u },
+        { "void", juce::var(), 0u },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ColourText::fromArgbNumber (c.value).getARGB(), c.expected) << c.label;
+}

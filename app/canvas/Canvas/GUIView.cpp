@@ -33,6 +33,9 @@ GUIView::GUIView (juce::ValueTree state, juce::MidiKeyboardState& keyboard)
 
 GUIView::~GUIView()
 {
+    // Trying the face never changes the project, even when the canvas goes in test mode.
+    testModePreset.restore();
+
     guiTree.removeListener (this);
     newDesigns.clear();
 
@@ -157,7 +160,7 @@ void GUIView::createDesign (const juce::ValueTree& node, const ElementMaker& mak
     made->setName (info.componentName (node));
     addAndMakeVisible (made);
     made->initialiseOnCanvas();
-    made->setInteractive (previewMode || testMode);
+    made->applyCanvasModes (previewMode, testMode);
 
     nodesToPlace.push_back (node);
     newDesigns.emplace_back (made);

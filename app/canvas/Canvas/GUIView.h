@@ -4,7 +4,19 @@
 #include "canvas/ElementBase/DesignElement.h"
 #include "canvas/ElementBase/ElementKind.h"
 #include "canvas/ElementBase/ElementMakers.h"
+#include "canvas/Canvas/TestModePreset.h"
+#include "canvas/Elements/VButtonDesign.h"
+#include "canvas/Elements/VDropDownDesign.h"
+#include "canvas/Elements/VDrumPadDesign.h"
+#include "canvas/Elements/VFaderDesign.h"
+#include "canvas/Elements/VKeyboardDesign.h"
 #include "canvas/Elements/VKnobDesign.h"
+#include "canvas/Elements/VLabelDesign.h"
+#include "canvas/Elements/VMeterDesign.h"
+#include "canvas/Elements/VMidiMeterDesign.h"
+#include "canvas/Elements/VSpectrumAnalyzerDesign.h"
+#include "canvas/Elements/VVUMeterDesign.h"
+#include "canvas/Elements/VVendorButtonDesign.h"
 #include "canvas/Layers/LayerIndex.h"
 #include "canvas/Layers/StackingOrder.h"
 
@@ -47,6 +59,17 @@ class FileChooserService;
 class GUIView : public juce::Component,
                 public GuiDesignerPage::Canvas,
                 public VKnobDesign::Listener,
+                public VFaderDesign::Listener,
+                public VButtonDesign::Listener,
+                public VDropDownDesign::Listener,
+                public VLabelDesign::Listener,
+                public VMeterDesign::Listener,
+                public VVUMeterDesign::Listener,
+                public VSpectrumAnalyzerDesign::Listener,
+                public VKeyboardDesign::Listener,
+                public VDrumPadDesign::Listener,
+                public VMidiMeterDesign::Listener,
+                public VVendorButtonDesign::Listener,
                 private juce::ValueTree::Listener
 {
 public:
@@ -211,6 +234,31 @@ public:
     // Element listeners
     void duplicateRequested (int compIndex) override;
 
+    //==============================================================================
+    // Preview and test mode.
+
+    /** Preview: the elements behave as on the finished face (their controls take the mouse).
+        Every design follows the two modes (see DesignElement::applyCanvasModes); locked
+        layers unlock while either mode is on. */
+    void setPreviewMode (bool on);
+
+    /** Test mode: as preview for the operable elements, the canvas's own gestures stop, and
+        the current preset of the hub around the canvas (DesignerHost) gets the sound settings
+        of TestModePreset, without undo. Leaving puts back what the preset held before, again
+        without undo, so the project after test mode equals the project before. */
+    void setTestMode (bool on);
+
+    /** A click in preview or test mode on a button or label (either mode) or a static image
+        (preview) switched its toggle to `state`: its panel (`panelId`) is shown or hidden, and
+        a button's or label's `linkID` shows or hides the browsers ("toggleExpansionBrowser",
+        "togglePresetBrowser" and their older spellings) or goes to `onParameterToggled`. */
+    void toggleClicked (int compIndex, bool state) override;
+
+    /** Shows or hides the panels with that `panelId` ("PRESET_BROWSER": the preset browsers),
+        through the undo history joining the open step; showing a panel of a toggle group hides
+        the group's other panels and turns their buttons off. */
+    void togglePanel (const juce::String& panelId, bool show);
+
 private:
     class ChangeSet;
     friend class ChangeSet;
@@ -268,6 +316,9 @@ private:
     StackingOrder::Key stackingKeyOf (const juce::ValueTree& element, int position) const;
     void stackNewDesign (DesignElement& design);
 
+    void applyModesToDesigns();
+    void setBrowsersShown (bool presetBrowsersOnly, bool show);
+
     void buildAddComponentsMenu();
     void refreshHueSaturationSnapshot();
     void paintGrid (juce::Graphics& g);
@@ -296,6 +347,8 @@ private:
     std::vector<juce::Point<int>> positions;   // [position - 1]: last known (x, y)
     juce::ValueTree clipboard { "Clipboard" };
     std::unique_ptr<juce::Component> pendingDialog;
+
+    TestModePreset testModePreset;
 
     FileChooserService* fileChooser = nullptr;
     std::unique_ptr<FileChooserService> ownFileChooser;

@@ -55,7 +55,10 @@ void DesignElement::setInteractive (bool shouldBeInteractive)
 void DesignElement::applyInteractiveState()
 {
     if (innerControl != nullptr)
-        innerControl->setInterceptsMouseClicks (interactive, interactive);
+    {
+        const auto takesMouse = innerControlTakesMouse();
+        innerControl->setInterceptsMouseClicks (takesMouse, takesMouse);
+    }
 }
 
 bool DesignElement::isLinked() const
@@ -154,16 +157,24 @@ void DesignElement::mouseDown (const juce::MouseEvent& event)
         }
 
         showActionsMenu (compIndex);
+
+        if (! traits.rightPressAlsoSelects)
+            return;
+    }
+    else if (interactive && ! traits.pressWhileInteractive)
+    {
         return;
     }
 
-    if (interactive)
-        return;
+    beginPress (event, compIndex);
+}
 
+void DesignElement::beginPress (const juce::MouseEvent& event, int compIndex)
+{
     if (traits.moveStepName.isNotEmpty())
         VUndoManager::newTransaction (traits.moveStepName);
 
-    if (canvas != nullptr)
+    if (auto* canvas = findCanvas())
         canvas->selectComponent (compIndex, event.mods.isCtrlDown());
     else
         guiTree.setProperty (IDs::selectedComp, compIndex, VUndoManager::get());
@@ -174,11 +185,28 @@ void DesignElement::mouseDown (const juce::MouseEvent& event)
     pressStartedGesture = true;
 }
 
+juce::Rectangle<int> DesignElement::readBoundsMigratingLegacySize()
+{
+    const auto x = TreeValues::getInt (node, IDs::x);
+    const auto y = TreeValues::getInt (node, IDs::y);
+    const auto w = TreeValues::getInt (node, IDs::w, TreeValues::getInt (node, IDs::width));
+    const auto h = TreeValues::getInt (node, IDs::h, TreeValues::getInt (node, IDs::height));
+
+    // Older designs carry `width` and `height`: they become `w` and `h` on first use.
+    if (TreeValues::getInt (node, IDs::w) == 0 && w > 0)
+    {
+        node.setProperty (IDs::w, w, nullptr);
+        node.setProperty (IDs::h, h, nullptr);
+    }
+
+    return { x, y, w, h };
+}
+
 void DesignElement::mouseDrag (const juce::MouseEvent& event)
 {
     // Only a drag that a left or middle press on this element began moves it: a press that
     // opened the menu left no starting point.
-    if (interactive || ! pressStartedGesture)
+    if ((interactive && ! traits.pressWhileInteractive) || ! pressStartedGesture)
         return;
 
     const auto local = event.getEventRelativeTo (this);

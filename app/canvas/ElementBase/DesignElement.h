@@ -45,6 +45,14 @@ public:
 
         /** Draw with the framework's plain look-and-feel instead of the program's (knobs). */
         bool plainLookAndFeel = false;
+
+        /** A right press, after opening the menu, also selects the element and opens its move
+            step, as a left press does. */
+        bool rightPressAlsoSelects = false;
+
+        /** Presses and drags that reach the element select and move it also while it is
+            interactive (its inner control covers it then and takes the clicks itself). */
+        bool pressWhileInteractive = false;
     };
 
     /** Menu ids shared by the kinds; 1000 plus a layer's flat index moves the element there. */
@@ -87,6 +95,11 @@ public:
     virtual void setInteractive (bool shouldBeInteractive);
     bool isInteractive() const noexcept { return interactive; }
 
+    /** The canvas's two modes reach the element: by default it is interactive in either.
+        Kinds that follow only the preview (meters), keep a test flag of their own (drop-downs,
+        analysers) or ignore both (LEDs) override it. */
+    virtual void applyCanvasModes (bool previewMode, bool testMode) { setInteractive (previewMode || testMode); }
+
     /** True when `linkID` is neither empty nor "No Link". */
     bool isLinked() const;
 
@@ -126,6 +139,18 @@ protected:
 
     /** Applies the interactive state to the inner control. */
     void applyInteractiveState();
+
+    /** Whether the inner control takes the mouse now (default: while interactive). */
+    virtual bool innerControlTakesMouse() const { return interactive; }
+
+    /** The left-press steps: open the kind's move step, select the element (Ctrl toggles; a
+        design without a canvas writes `selectedComp` with undo), note the zone, bounds and
+        pointer at the press. */
+    void beginPress (const juce::MouseEvent& event, int compIndex);
+
+    /** The node's bounds, `w` and `h` falling back to the legacy `width` and `height`; a node
+        whose `w` reads 0 gets the found size written without undo (older designs). */
+    juce::Rectangle<int> readBoundsMigratingLegacySize();
 
     /** A property of the node changed (position and size are applied by the canvas). */
     virtual void nodePropertyChanged (const juce::Identifier&) {}

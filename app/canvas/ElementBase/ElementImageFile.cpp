@@ -38,6 +38,11 @@ namespace
 
         return found;
     }
+
+    const juce::File& folderOf (Folder folder)
+    {
+        return folder == Folder::assets ? folders().assets : folders().images;
+    }
 }
 
 juce::File findFile (juce::ValueTree node, const Names& names)
@@ -46,7 +51,7 @@ juce::File findFile (juce::ValueTree node, const Names& names)
 
     if (name == names.defaultName)
     {
-        const auto file = folders().images.getChildFile (names.defaultFileName);
+        const auto file = folderOf (names.defaultFolder).getChildFile (names.defaultFileName);
         return file.existsAsFile() ? file : juce::File();
     }
 
@@ -66,14 +71,16 @@ juce::File findFile (juce::ValueTree node, const Names& names)
     if (fileName.isEmpty())
         return {};
 
-    if (const auto inImages = folders().images.getChildFile (fileName); inImages.existsAsFile())
+    for (const auto& fallback : names.fallbacks)
     {
-        node.setProperty (names.pathProperty, inImages.getFullPathName(), nullptr);
-        return inImages;
-    }
+        if (const auto found = folderOf (fallback.folder).getChildFile (fileName); found.existsAsFile())
+        {
+            if (fallback.rewritesPath)
+                node.setProperty (names.pathProperty, found.getFullPathName(), nullptr);
 
-    if (const auto inAssets = folders().assets.getChildFile (fileName); inAssets.existsAsFile())
-        return inAssets;
+            return found;
+        }
+    }
 
     return {};
 }

@@ -1,7 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/ElementMakers.h"
 #include "canvas/ElementBase/DesignElement.h"
+#include "canvas/Elements/VButtonDesign.h"
+#include "canvas/Elements/VDropDownDesign.h"
+#include "canvas/Elements/VDrumPadDesign.h"
+#include "canvas/Elements/VFaderDesign.h"
+#include "canvas/Elements/VKeyboardDesign.h"
 #include "canvas/Elements/VKnobDesign.h"
+#include "canvas/Elements/VLabelDesign.h"
+#include "canvas/Elements/VLedDesign.h"
+#include "canvas/Elements/VMeterDesign.h"
+#include "canvas/Elements/VMidiMeterDesign.h"
+#include "canvas/Elements/VSpectrumAnalyzerDesign.h"
+#include "canvas/Elements/VVUMeterDesign.h"
+#include "canvas/Elements/VVendorButtonDesign.h"
 
 #include <array>
 #include <utility>
@@ -14,23 +26,23 @@ namespace
     {
         static std::array<ElementMaker, numElementKinds> table {
             &VKnobDesign::make,     // knob
-            {},                     // fader
-            {},                     // button
-            {},                     // drop-down
-            {},                     // label
-            {},                     // meter
+            &VFaderDesign::make,    // fader
+            &VButtonDesign::make,   // button
+            &VDropDownDesign::make, // drop-down
+            &VLabelDesign::make,    // label
+            &VMeterDesign::make,    // meter
             {},                     // browser
-            {},                     // VU meter
-            {},                     // analyzer
-            {},                     // keyboard
-            {},                     // drum pad
-            {},                     // MIDI meter
-            {},                     // vendor button
+            &VVUMeterDesign::make,  // VU meter
+            &VSpectrumAnalyzerDesign::make, // analyzer
+            &VKeyboardDesign::make, // keyboard
+            &VDrumPadDesign::make,  // drum pad
+            &VMidiMeterDesign::make, // MIDI meter
+            &VVendorButtonDesign::make, // vendor button
             {},                     // static image
             {},                     // visual EQ
             {},                     // tabbed container
             {},                     // panel container
-            {},                     // LED
+            &VLedDesign::make,      // LED
         };
 
         return table;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/FxPresets/FXPresetsFolder.h"
 
+#include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
 
 namespace
@@ -21,28 +22,17 @@ namespace
     }
 }
 
-juce::File findFXPresetsFolder (const juce::File& startFolder, const juce::File& documentsFolder,
-                                const juce::String& productName, const juce::String& subFolder)
+juce::File findFXPresetsFolder (const juce::File& startFolder, const juce::Array<juce::File>& stops,
+                                const juce::File& documentsFolder, const juce::String& productName,
+                                const juce::String& subFolder)
 {
-    auto folder = startFolder;
+    juce::StringArray candidates;
 
-    for (int searched = 0; searched < maxFoldersSearched; ++searched)
-    {
-        for (const auto* path : candidatePaths)
-        {
-            const auto candidate = folder.getChildFile (path);
+    for (const auto* path : candidatePaths)
+        candidates.add (path);
 
-            if (candidate.isDirectory())
-                return candidate;
-        }
-
-        const auto parent = folder.getParentDirectory();
-
-        if (parent == folder || parent.isRoot())
-            break;
-
-        folder = parent;
-    }
+    if (const auto found = FileUtil::findFolderUpwards (startFolder, maxFoldersSearched, candidates, stops); found != juce::File())
+        return found;
 
     const auto fallback = presetsFolderUnder (documentsFolder, productName, subFolder);
 
@@ -58,9 +48,20 @@ juce::File findFXPresetsFolder (const juce::File& startFolder, const juce::File&
     return fallback;
 }
 
+juce::File findFXPresetsFolder (const juce::File& startFolder, const juce::File& documentsFolder,
+                                const juce::String& productName, const juce::String& subFolder)
+{
+    auto root = startFolder;
+
+    while (root.getParentDirectory() != root)
+        root = root.getParentDirectory();
+
+    return findFXPresetsFolder (startFolder, { root }, documentsFolder, productName, subFolder);
+}
+
 juce::File getFXPresetsFolder (const juce::String& productName, const juce::String& subFolder)
 {
     const auto executableFolder = Velmora::Platform::getExecutableFile().getParentDirectory();
     const auto documents = Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments);
-    return findFXPresetsFolder (executableFolder, documents, productName, subFolder);
+    return findFXPresetsFolder (executableFolder, FileUtil::getUpwardSearchStops(), documents, productName, subFolder);
 }

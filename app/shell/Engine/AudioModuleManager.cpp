@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Engine/AudioModuleManager.h"
 
+#include "DSP/VisualEQBandRecords.h"
 #include "Parameters/Identifiers.h"
 #include "Synth/MultiOscSynthVoice.h"
 
@@ -46,6 +47,7 @@ AudioModuleManager::AudioModuleManager (const juce::ValueTree& instrumentState, 
 
     getInstrumentParameters().addListener (this);
     followCurrentPreset();
+    loadVisualEQBands (instrumentState);
 }
 
 AudioModuleManager::~AudioModuleManager()
@@ -141,8 +143,16 @@ void AudioModuleManager::loadInstrument (const juce::ValueTree& instrumentState)
     // to the project that plays.
     effectsEngine.getInstrumentParameters().loadState (instrumentState);
     effectsEngine.newInstrumentLoaded();
+    loadVisualEQBands (instrumentState);
 
     followCurrentPreset();
+}
+
+void AudioModuleManager::loadVisualEQBands (const juce::ValueTree& instrumentState)
+{
+    // The design beside the instrument keeps the visual EQ's bands (on its VisualEQ elements).
+    const auto gui = instrumentState.getParent().getChildWithName (IDs::GUI);
+    Velmora::DSP::VisualEQBandRecords::loadFromGui (gui, effectsEngine.getVisualEQProcessor().getParametricEQ());
 }
 
 int AudioModuleManager::synthVoicesFor (int synthMode, int numVoices) noexcept

@@ -77,7 +77,9 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     /** Swaps in another project's INSTRUMENT: the sampler and the effects engine follow it, the
-        samples are reloaded and the render mode is derived from the new current preset. */
+        samples are reloaded and the render mode is derived from the new current preset. The
+        visual EQ takes its bands from the band records of the design beside the INSTRUMENT (its
+        parent's GUI), or has none without them. The constructor does the same. */
     void loadInstrument (const juce::ValueTree& instrumentState);
 
     /** The mode the engine takes for a preset whose synth switch is `synthEnabled`, coming from
@@ -119,6 +121,9 @@ private:
     void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool withEffects, bool force) noexcept;
     void renderHybrid (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     bool currentPresetHasSynthEnabled();
+
+    /** Message thread: the visual EQ's bands from the band records of the project's design. */
+    void loadVisualEQBands (const juce::ValueTree& instrumentState);
 
     juce::MidiKeyboardState* keyboardState;
     juce::MidiMessageCollector collector;

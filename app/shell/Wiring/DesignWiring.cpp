@@ -71,6 +71,20 @@ void MainComponent::wireGUIViewCallbacks()
     std::cout << "[CONNECT] wireGUIViewCallbacks: all callbacks attached to GUIView" << std::endl;
 }
 
+PresetParameters* MainComponent::getDesignerPreset()
+{
+    return audioModuleManager != nullptr ? audioModuleManager->getInstrumentParameters().getCurrentPreset() : nullptr;
+}
+
+DesignerHost::Spectrum* MainComponent::getPostEQSpectrum()
+{
+    if (audioModuleManager == nullptr)
+        return nullptr;
+
+    postEQSpectrum.setAnalyser (&audioModuleManager->getEffects().getVisualEQProcessor().getPostAnalyzer());
+    return &postEQSpectrum;
+}
+
 void MainComponent::wireRightDockPanelCallbacks()
 {
     if (rightDockPanel == nullptr)

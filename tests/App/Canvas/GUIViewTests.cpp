@@ -45,9 +45,12 @@ TEST (GUIView, BuildsItsKnobsFromTheFaceAndNumbersEveryChild)
     EXPECT_EQ (canvas.getElements (ElementKind::knob)[1]->getName(), "Knob1");
     EXPECT_EQ (canvas.getElements (ElementKind::knob)[1]->getBounds(), juce::Rectangle<int> (100, 10, 54, 54));
 
-    // Kinds whose designs come later stay in the tree, inert.
-    EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 0);
-    EXPECT_EQ (canvas.getNumChildComponents(), 2);
+    // The fader and the label get their designs; a kind whose design comes later (the tabbed
+    // container) stays in the tree, inert.
+    EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::label), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::tabbedContainer), 0);
+    EXPECT_EQ (canvas.getNumChildComponents(), 4);
     EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1000, 492));
 }
 
@@ -64,7 +67,8 @@ TEST (GUIView, FindsTheDesignOfANodeByItsKindIndex)
     auto outside = rig.child (4).createCopy();
     outside.setProperty (IDs::knobIndex, 5, nullptr);
     EXPECT_EQ (canvas.findDesignForNode (outside, false), nullptr);
-    EXPECT_EQ (canvas.findDesignForNode (rig.child (1), false), nullptr);
+    EXPECT_EQ (canvas.findDesignForNode (rig.child (1), false), canvas.getElements (ElementKind::fader)[0]);
+    EXPECT_EQ (canvas.findDesignForNode (rig.child (5), false), nullptr);
 }
 
 TEST (GUIView, DuplicateRequestForPositionZeroDoesNothing)

@@ -6,6 +6,8 @@
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectOpenTrace.h"
 
+#include "DSP/VisualEQBandRecords.h"
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
@@ -151,4 +153,41 @@ TEST (ProjectLoad, NewReplacesTheTreeAndItsChangesStillMarkTheProjectUnsaved)
     rig.hub().getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Changed", nullptr);
     EXPECT_TRUE (rig.hub().getAppParameters().hasUnsavedChanges());
     EXPECT_TRUE (pumpUntil ([&] { return rig.window->getName().endsWith ("*"); }));
+}
+
+TEST (ProjectLoad, TheVisualEQTakesItsBandsFromTheOpenedDesign)
+{
+    TempFolder folder;
+    auto withBands = createProjectState (createGUIState());
+    auto element = createVisualEQState (0, 1, 20, 20, 1000, 492);
+    withBands.getChildWithName (IDs::GUI).appendChild (element, nullptr);
+
+    Velmora::DSP::ParametricEQ designed;
+    designed.addBand ({ true, Velmora::DSP::EQBandType::Bell, 640.0, 7.5, 2.0 });
+    designed.addBand ({ false, Velmora::DSP::EQBandType::HighPass, 45.0, 0.0, 0.8 });
+    Velmora::DSP::VisualEQBandRecords::store (element, designed);
+
+    const auto bandsFile = folder / "Bands.vlmra";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (withBands, bandsFile, true));
+    const auto plainFile = writeProject (folder / "Plain.vlmra", "Plain", false);
+
+    ShellRig rig;
+    const auto open = [&rig] (const juce::File& file)
+    {
+        rig.hub().loadProject();
+        ASSERT_TRUE (rig.fileChooser->isPending());
+        rig.fileChooser->answer (file);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.hub().isReloadPending(); }));
+    };
+    const auto engineBands = [&rig] { return rig.hub().getEngineHost()->getEffects().getVisualEQProcessor().getParametricEQ().getSnapshot(); };
+
+    open (bandsFile);
+    auto bands = engineBands();
+    ASSERT_EQ (bands.numBands, 2);
+    EXPECT_EQ (bands.bands[0], designed.getBandParameters (0));
+    EXPECT_EQ (bands.bands[1], designed.getBandParameters (1));
+
+    // The next project has no bands of its own and keeps none of these.
+    open (plainFile);
+    EXPECT_EQ (engineBands().numBands, 0);
 }
