@@ -4,6 +4,8 @@
 #include "shell/MainComponent.h"
 #include "shell/Startup/StartupLog.h"
 
+#include "canvas/Canvas/GUIView.h"
+#include "designer/Layers/LayerManager.h"
 #include "export/ExportManagerService.h"
 #include "export/Expansions/ExpansionBrowserPage.h"
 #include "playground/Playground.h"
@@ -33,6 +35,10 @@ void VelmorApplication::initialise (const juce::String&)
     writeStartupLog ("MainWindow ctor begin");
     mainWindow = nullptr;
     ShellServices services;
+    services.makeLayerManager = [] (juce::ValueTree projectState, GuiDesignerPage::Canvas& canvas)
+    {
+        return std::make_unique<LayerManager> (projectState, dynamic_cast<GUIView*> (&canvas));
+    };
     services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
     services.makeExpansionsPage = ExpansionBrowserPage::create;
     services.makePlayground = [] { return std::make_unique<Playground>(); };
