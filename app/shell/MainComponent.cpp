@@ -263,6 +263,7 @@ MainComponent::~MainComponent()
     removeMappingEditor();
     playground = nullptr;
     expansionBrowser = nullptr;
+    layerManager = nullptr;
     guiDesigner = nullptr;
     settingsPanel = nullptr;
     keyboard = nullptr;
@@ -811,7 +812,10 @@ void MainComponent::rebuildGuiDesigner()
     if (guiDesigner != nullptr)
         removeChildComponent (&guiDesigner->getComponent());
 
+    // The layer panel works on the old designer's canvas.
+    layerManager = nullptr;
     guiDesigner = std::move (replacement);
+    rebuildLayerManager();
 
     if (guiDesigner == nullptr)
         return;

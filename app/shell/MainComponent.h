@@ -278,6 +278,8 @@ private:
     // The right dock (HubDock.cpp).
     void createRightDock();
     void showPageInDock (int page);
+    void rebuildLayerManager();
+    void showDesignerPartsInDock();
     void showPresetInDock();
     void assignPendingConnection (const juce::Identifier& parameter);
 
@@ -328,6 +330,7 @@ private:
     juce::MidiMessageCollector midiCollector;
     juce::MidiBuffer incomingMidi;
     std::unique_ptr<GuiDesignerPage> guiDesigner;
+    std::unique_ptr<juce::Component> layerManager;   // over guiDesigner's canvas: goes first
     std::unique_ptr<PlaygroundPage> playground;
     // Set once at construction; the audio thread reads them only while playgroundActive is set.
     PlaygroundPage* playgroundForAudio = nullptr;

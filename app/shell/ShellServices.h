@@ -29,6 +29,9 @@ struct ShellServices
 
     std::function<std::unique_ptr<GuiDesignerPage> (juce::ValueTree projectState, InstrumentParameters&,
                                                     juce::MidiKeyboardState&)> makeGuiDesigner;
+    /** The layer side panel of the dock's "Layers" tab, over the project and the designer's
+        canvas; made again with every new designer, and deleted before the canvas goes. */
+    std::function<std::unique_ptr<juce::Component> (juce::ValueTree projectState, GuiDesignerPage::Canvas&)> makeLayerManager;
     std::function<std::unique_ptr<ExportService>()> makeExportService;
     std::function<std::unique_ptr<ExpansionsPage> (ExpansionManager&, InstrumentParameters&)> makeExpansionsPage;
     std::function<std::unique_ptr<PlaygroundPage>()> makePlayground;

@@ -17,6 +17,7 @@ void MainComponent::createRightDock()
     writeStartupLog ("RightDockPanel onToggleVisibility set");
 
     showPresetInDock();
+    rebuildLayerManager();
 
     writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
     addAndMakeVisible (*rightDockPanel);
@@ -48,10 +49,12 @@ void MainComponent::showPageInDock (int page)
             }
 
             selectTab (RightDockPanel::uiEditorTab);
+            showDesignerPartsInDock();
             break;
 
         case playgroundPage:
             selectTab (RightDockPanel::uiEditorTab);
+            showDesignerPartsInDock();
             break;
 
         case sampleEditorPage:
@@ -80,4 +83,28 @@ void MainComponent::showPresetInDock()
         rightDockPanel->setFXEditorPreset (preset->getPresetState());
         rightDockPanel->setSynthEditorPreset (preset->getPresetState());
     }
+}
+
+void MainComponent::rebuildLayerManager()
+{
+    if (rightDockPanel != nullptr)
+        rightDockPanel->setLayersContent (nullptr);
+
+    layerManager = nullptr;
+    auto* canvas = guiDesigner != nullptr ? guiDesigner->getCanvas() : nullptr;
+
+    if (rightDockPanel == nullptr || canvas == nullptr || ! services.makeLayerManager)
+        return;
+
+    layerManager = services.makeLayerManager (state, *canvas);
+    rightDockPanel->setLayersContent (layerManager.get());
+}
+
+void MainComponent::showDesignerPartsInDock()
+{
+    if (rightDockPanel == nullptr || guiDesigner == nullptr)
+        return;
+
+    if (auto* inspector = guiDesigner->getInspector())
+        rightDockPanel->setUIEditorContent (guiDesigner->getPresetManager(), 75, nullptr, 0, inspector, nullptr, 0);
 }
