@@ -37,17 +37,6 @@ void MainComponent::showPageInDock (int page)
             rightDockPanel->setLayoutMode (2);
             showMappingPartsInDock();
 
-            // The designer's preset manager and inspector go to the UI Editor tab while they
-            // are still on the page (the page names them); once moved they stay there.
-            if (guiDesigner != nullptr)
-            {
-                auto& designer = guiDesigner->getComponent();
-
-                if (auto* inspector = designer.findChildWithID ("inspector"))
-                    rightDockPanel->setUIEditorContent (designer.findChildWithID ("presetManager"), 75, nullptr, 0,
-                                                        inspector, nullptr, 0);
-            }
-
             selectTab (RightDockPanel::uiEditorTab);
             showDesignerPartsInDock();
             break;
@@ -105,6 +94,11 @@ void MainComponent::showDesignerPartsInDock()
     if (rightDockPanel == nullptr || guiDesigner == nullptr)
         return;
 
-    if (auto* inspector = guiDesigner->getInspector())
-        rightDockPanel->setUIEditorContent (guiDesigner->getPresetManager(), 75, nullptr, 0, inspector, nullptr, 0);
+    // The designer's preset manager and inspector go to the UI Editor tab while they are still
+    // on the page (the page names them); once moved they stay there.
+    auto& designer = guiDesigner->getComponent();
+
+    if (auto* inspector = designer.findChildWithID ("inspector"))
+        rightDockPanel->setUIEditorContent (designer.findChildWithID ("presetManager"), 75, nullptr, 0,
+                                            inspector, nullptr, 0);
 }

@@ -69,12 +69,6 @@ public:
     /** The page's own command target, registered after the hub's; null when it has none. */
     virtual juce::ApplicationCommandTarget* getCommandTarget() = 0;
 
-    /** The page's property inspector and preset manager, which the hub shows in the dock's
-        "UI Editor" tab while the page does not lay out its own inspector; null when the page
-        has none. The page keeps owning them. */
-    virtual juce::Component* getInspector() { return nullptr; }
-    virtual juce::Component* getPresetManager() { return nullptr; }
-
     /** The "Preview GUI Design" and "Test Mode" toggles, set together with notification. */
     virtual void setPreviewAndTestMode (bool on) = 0;
 

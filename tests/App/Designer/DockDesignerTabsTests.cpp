@@ -22,6 +22,8 @@ namespace
     {
         DesignerPage (juce::ValueTree state, juce::MidiKeyboardState& keyboard) : canvas (state, keyboard), inspector (state)
         {
+            // Named as the designer page names its inspector, which the hub moves to the dock.
+            inspector.setComponentID ("inspector");
             component.addAndMakeVisible (canvas);
             component.addAndMakeVisible (inspector);
         }
@@ -34,7 +36,6 @@ namespace
         void setCurrentPreset (PresetParameters*) override {}
         juce::ApplicationCommandTarget* getCommandTarget() override { return nullptr; }
         void setPreviewAndTestMode (bool) override {}
-        juce::Component* getInspector() override { return &inspector; }
 
         juce::Component component;
         GUIView canvas;
