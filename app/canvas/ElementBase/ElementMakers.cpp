@@ -6,6 +6,7 @@
 #include "canvas/Elements/VButtonDesign.h"
 #include "canvas/Elements/VDropDownDesign.h"
 #include "canvas/Elements/VDrumPadDesign.h"
+#include "canvas/Elements/VExpansionBrowserDesign.h"
 #include "canvas/Elements/VFaderDesign.h"
 #include "canvas/Elements/VKeyboardDesign.h"
 #include "canvas/Elements/VKnobDesign.h"
@@ -35,7 +36,7 @@ namespace
             &VDropDownDesign::make, // drop-down
             &VLabelDesign::make,    // label
             &VMeterDesign::make,    // meter
-            {},                     // browser
+            &VExpansionBrowserDesign::make, // browser
             &VVUMeterDesign::make,  // VU meter
             &VSpectrumAnalyzerDesign::make, // analyzer
             &VKeyboardDesign::make, // keyboard
