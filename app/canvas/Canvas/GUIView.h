@@ -10,7 +10,6 @@
 #include "canvas/Elements/VButtonDesign.h"
 #include "canvas/Elements/VDropDownDesign.h"
 #include "canvas/Elements/VDrumPadDesign.h"
-#include "canvas/Elements/VExpansionBrowserDesign.h"
 #include "canvas/Elements/VFaderDesign.h"
 #include "canvas/Elements/VKeyboardDesign.h"
 #include "canvas/Elements/VKnobDesign.h"
@@ -80,7 +79,6 @@ class GUIView : public juce::Component,
                 public VTabbedContainerDesign::Listener,
                 public juce::DragAndDropTarget,
                 public VisualEQDesign::Listener,
-                public VExpansionBrowserDesign::Listener,
                 private juce::ValueTree::Listener
 {
 public:

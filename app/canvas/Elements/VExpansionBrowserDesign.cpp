@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/WrapperListenerCalls.h"   // first: the listener list's calls
 #include "canvas/Elements/VExpansionBrowserDesign.h"
 #include "canvas/Canvas/GUIView.h"
 
 #include "editors/Presets/AppPresetBrowser.h"
-#include "shell/Services/DesignerHost.h"
+#include "shell/MainComponent.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
@@ -26,6 +27,14 @@ namespace
 
         return root.getOrCreateChildWithName (IDs::DIALOGSTYLES, nullptr);
     }
+
+    /** Hands the element's requests to the canvas that made it. */
+    struct CanvasListener final : VExpansionBrowserDesign::Listener
+    {
+        explicit CanvasListener (GUIView& c) : canvas (c) {}
+        void duplicateRequested (int compIndex) override { canvas.duplicateRequested (compIndex); }
+        GUIView& canvas;
+    };
 }
 
 VExpansionBrowserDesign::VExpansionBrowserDesign (const juce::ValueTree& browserNode, const juce::File& expansionsFolder)
@@ -57,8 +66,21 @@ VExpansionBrowserDesign::~VExpansionBrowserDesign()
 std::unique_ptr<DesignElement> VExpansionBrowserDesign::make (const juce::ValueTree& node, GUIView& canvas)
 {
     auto design = std::make_unique<VExpansionBrowserDesign> (node);
-    design->addListener (&canvas);
+    design->canvasListener = std::make_unique<CanvasListener> (canvas);
+    design->addListener (design->canvasListener.get());
     return design;
+}
+
+VExpansionBrowserDesign::InstrumentFinder& VExpansionBrowserDesign::instrumentFinder()
+{
+    static InstrumentFinder finder = [] (juce::Component& canvas) -> InstrumentParameters*
+    {
+        auto* hub = canvas.findParentComponentOfClass<MainComponent>();
+        auto* engine = hub != nullptr ? hub->getEngineHost() : nullptr;
+        return engine != nullptr ? &engine->getInstrumentParameters() : nullptr;
+    };
+
+    return finder;
 }
 
 juce::File VExpansionBrowserDesign::findExpansionsFolder()
@@ -95,8 +117,7 @@ void VExpansionBrowserDesign::updatePresetBrowser()
     }
 
     auto* canvas = findParentComponentOfClass<GUIView>();
-    auto* host = canvas != nullptr ? canvas->findParentComponentOfClass<DesignerHost>() : nullptr;
-    auto* instrument = host != nullptr ? host->getDesignerInstrument() : nullptr;
+    auto* instrument = canvas != nullptr && instrumentFinder() ? instrumentFinder() (*canvas) : nullptr;
 
     if (instrument == nullptr)
         return;
@@ -291,7 +312,7 @@ void VExpansionBrowserDesign::mouseDown (const juce::MouseEvent& event)
     }
 
     boundsAtPress = getBounds();
-    resizer.mouseDown (event);
+    static_cast<juce::Component&> (resizer).mouseDown (event);
 }
 
 void VExpansionBrowserDesign::mouseDrag (const juce::MouseEvent& event)
@@ -299,7 +320,7 @@ void VExpansionBrowserDesign::mouseDrag (const juce::MouseEvent& event)
     if (event.mods.isPopupMenu())
         return;
 
-    resizer.mouseDrag (event);
+    static_cast<juce::Component&> (resizer).mouseDrag (event);
 }
 
 void VExpansionBrowserDesign::mouseUp (const juce::MouseEvent& event)
@@ -307,7 +328,7 @@ void VExpansionBrowserDesign::mouseUp (const juce::MouseEvent& event)
     if (event.mods.isPopupMenu())
         return;
 
-    resizer.mouseUp (event);
+    static_cast<juce::Component&> (resizer).mouseUp (event);
 
     const auto bounds = getBounds();
 

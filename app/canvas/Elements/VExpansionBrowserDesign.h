@@ -5,7 +5,10 @@
 
 #include "Parameters/Expansion.h"
 
+#include <functional>
+
 class AppPresetBrowser;
+class InstrumentParameters;
 
 /** The design of an ASSETBROWSER node: the area where the finished face shows its preset
     browser or its expansion browser, chosen by the node's `browserMode` (exactly "preset"
@@ -55,6 +58,11 @@ public:
 
     /** The folder searched when none is given. */
     static juce::File findExpansionsFolder();
+
+    /** How a preset-mode element finds the engine's instrument from its canvas: by default
+        through the program's hub above the canvas; null without one. Tests swap it. */
+    using InstrumentFinder = std::function<InstrumentParameters* (juce::Component& canvas)>;
+    static InstrumentFinder& instrumentFinder();
 
     void addListener (Listener* listener)    { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
@@ -117,6 +125,7 @@ private:
     void applyChildRouting();
 
     juce::ListenerList<Listener> listeners;
+    std::unique_ptr<Listener> canvasListener;
     juce::ValueTree styleNode;
     juce::ResizableBorderComponent resizer { this, nullptr };
     juce::Rectangle<int> boundsAtPress;

@@ -5,7 +5,6 @@
 
 namespace Velmora::DSP { class VisualEQProcessor; }
 
-class InstrumentParameters;
 class PresetParameters;
 
 /** What the GUI designer's canvas asks of the hub it sits in: the preset that test mode tries
@@ -49,10 +48,6 @@ public:
     /** The engine's visual EQ, which the designed visual EQs show and edit, or null without an
         engine. It lives as long as the engine. */
     virtual Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() { return nullptr; }
-
-    /** The engine's instrument, whose presets a designed preset browser lists, or null
-        without an engine. It lives as long as the engine. */
-    virtual InstrumentParameters* getDesignerInstrument() { return nullptr; }
 };
 
 /** A Spectrum over one of the engine's analysers (which must outlive the reads). */

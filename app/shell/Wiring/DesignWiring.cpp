@@ -161,8 +161,3 @@ void MainComponent::onStoragePermissionResult (bool granted)
                                             "External storage access permission not granted, some files may be inaccessible.",
                                             "OK");
 }
-
-InstrumentParameters* MainComponent::getDesignerInstrument()
-{
-    return audioModuleManager != nullptr ? &audioModuleManager->getInstrumentParameters() : nullptr;
-}

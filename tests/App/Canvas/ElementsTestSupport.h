@@ -112,13 +112,11 @@ namespace ElementTests
         PresetParameters* getDesignerPreset() override { return preset.get(); }
         DesignerHost::Spectrum* getPostEQSpectrum() override { return hasEngine ? &spectrum : nullptr; }
         Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() override { return hasEngine ? visualEQ : nullptr; }
-        InstrumentParameters* getDesignerInstrument() override { return hasEngine ? instrument : nullptr; }
 
         juce::Component page;
         std::unique_ptr<PresetParameters> preset;
         FakeSpectrum spectrum;
         Velmora::DSP::VisualEQProcessor* visualEQ = nullptr;   // the engine's visual EQ, when a test has one
-        InstrumentParameters* instrument = nullptr;            // the engine's instrument, when a test has one
         bool hasEngine = true;
     };
 }
