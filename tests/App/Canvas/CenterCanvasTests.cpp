@@ -155,8 +155,13 @@ TEST (CenterCanvas, RightClickSelectsAnItemOrOpensTheAddMenuOnEmptySpace)
     EXPECT_EQ (rig.canvas.getSelectedItem(), item);
     EXPECT_FALSE (menuIsOpen());
 
-    rig.mouse->click (rig.canvas, { 300.0f, 250.0f }, true);
-    EXPECT_TRUE (AppTests::pumpUntil ([] { return menuIsOpen(); }));
+    // The menu opens at the press; it is checked before the release, since a release outside a
+    // menu that has been open a while dismisses it.
+    const juce::Point<float> empty { 300.0f, 250.0f };
+    rig.mouse->send (empty, {});
+    rig.mouse->send (empty, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (menuIsOpen());
+    rig.mouse->send (empty, {});
     EXPECT_EQ (rig.canvas.getSelectedItem(), nullptr);
     EXPECT_FALSE (item->isSelected());
 
