@@ -888,7 +888,10 @@ void VelmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // load, which is where the framework's wrapper expects them to change (it reports them to
     // the host itself once the load is done). The values a state gives no value for are the
     // saved preset's. The message thread later selects the preset and writes the values into
-    // it, without telling the host anything more.
+    // it, without telling the host anything more. The timer's hand-over waits until the
+    // parameters hold the restored values: taken in between, it would write the old values
+    // into the preset, and the values set here (not meant for the preset) would never follow.
+    const std::lock_guard<std::recursive_mutex> guard (handOffLock);
     stateHandOff.setPendingRestore (saved);
 
     const auto previousRestoringThread = restoringThread.exchange (juce::Thread::getCurrentThreadId());

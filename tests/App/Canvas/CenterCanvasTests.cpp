@@ -160,7 +160,7 @@ TEST (CenterCanvas, RightClickSelectsAnItemOrOpensTheAddMenuOnEmptySpace)
     const juce::Point<float> empty { 300.0f, 250.0f };
     rig.mouse->send (empty, {});
     rig.mouse->send (empty, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    EXPECT_TRUE (menuIsOpen());
+    EXPECT_TRUE (AppTests::pumpUntil ([] { return menuIsOpen(); }));
     rig.mouse->send (empty, {});
     EXPECT_EQ (rig.canvas.getSelectedItem(), nullptr);
     EXPECT_FALSE (item->isSelected());
