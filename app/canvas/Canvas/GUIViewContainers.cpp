@@ -14,9 +14,9 @@ namespace
 {
     enum SelectionItem
     {
-        deleteSelection = 1,
-        duplicateSelection = 2,
-        saveAsTemplate = 3,
+        deleteSelectionItem = 1,
+        duplicateSelectionItem = 2,
+        saveAsTemplateItem = 3,
         firstTabItem = 10000,
         lastTabItem = 19999,
         firstLayerItem = 20000
@@ -203,9 +203,9 @@ juce::PopupMenu GUIView::createSelectionContextMenu()
         menu.addSubMenu ("Move Selection to Layer", layerMenu);
 
     menu.addSeparator();
-    menu.addItem (deleteSelection, "Delete Selection");
-    menu.addItem (duplicateSelection, "Duplicate Selection");
-    menu.addItem (saveAsTemplate, "Save Selection as Template...");
+    menu.addItem (deleteSelectionItem, "Delete Selection");
+    menu.addItem (duplicateSelectionItem, "Duplicate Selection");
+    menu.addItem (saveAsTemplateItem, "Save Selection as Template...");
     return menu;
 }
 
@@ -240,32 +240,17 @@ void GUIView::handleSelectionMenuResult (int itemId)
         return list;
     };
 
-    if (itemId == deleteSelection)
+    if (itemId == deleteSelectionItem)
     {
-        VUndoManager::newTransaction ("Delete Components");
-        auto sorted = selection;
-        std::sort (sorted.begin(), sorted.end(), std::greater<int>());
-
-        {
-            ChangeSet changes (*this);
-
-            for (const auto position : sorted)
-                if (inRange (position) && position <= guiTree.getNumChildren())
-                    guiTree.removeChild (position - 1, undo);
-        }
-
-        selection.clear();
-        guiTree.setProperty (IDs::selectedComp, 0, nullptr);
+        deleteSelectedComponents();
         updateCompIndices();
         resized();
     }
-    else if (itemId == duplicateSelection)
+    else if (itemId == duplicateSelectionItem)
     {
-        for (const auto position : listOrCurrent())
-            if (inRange (position))
-                duplicateComponent (position - 1);
+        duplicateSelection();
     }
-    else if (itemId == saveAsTemplate)
+    else if (itemId == saveAsTemplateItem)
     {
         saveSelectionAsTemplate();
     }
