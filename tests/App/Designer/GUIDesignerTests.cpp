@@ -504,4 +504,9 @@ TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDo
     AppTests::pumpMessages (100);
 
     Velmora::Testing::saveImage (hub.createComponentSnapshot (hub.getLocalBounds()), "designer-page-selection.png");
+
+    // The hub's "Nudge" menu commands reach the page and move the selected element.
+    const auto x = TreeValues::getInt (knob, IDs::x);
+    EXPECT_TRUE (hub.getCommandManager().invokeDirectly (CommandIDs::nudgeRight, false));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x + 1);
 }
