@@ -133,7 +133,9 @@ private:
     void sendClicked();
     void addLinked (ElementKind kind, int x, int y, const juce::String& linkName, const juce::String& caption);
     void applyZoom();
-    void nudgeSelected (int dx, int dy);
+    /** Moves the selected element one pixel under the undo step "Nudging component"; false when
+        nothing is selected. */
+    bool nudgeSelected (int dx, int dy);
 
     juce::ValueTree projectTree, guiTree;
     InstrumentParameters& instrument;

@@ -94,12 +94,19 @@ void GUIDesigner::zoomBy (float factor)
 
 void GUIDesigner::zoomToFit()
 {
-    if (canvas == nullptr || canvas->getWidth() <= 0 || canvas->getHeight() <= 0 || canvasArea.isEmpty())
+    if (canvas == nullptr || canvas->getWidth() <= 0 || canvas->getHeight() <= 0)
         return;
 
-    const auto fit = juce::jmin ((float) canvasArea.getWidth() / (float) canvas->getWidth(),
-                                 (float) canvasArea.getHeight() / (float) canvas->getHeight());
-    zoomScale = juce::jlimit (minZoom, maxZoom, fit);
+    // Before the first layout the page's own bounds stand in for the canvas area.
+    const auto area = canvasArea.isEmpty() ? getLocalBounds() : canvasArea;
+    const auto fit = juce::jmin ((float) juce::jmax (1, area.getWidth()) / (float) canvas->getWidth(),
+                                 (float) juce::jmax (1, area.getHeight()) / (float) canvas->getHeight());
+    const auto newScale = juce::jlimit (minZoom, maxZoom, fit);
+
+    if (std::abs (newScale - zoomScale) < 1.0e-4f)
+        return;
+
+    zoomScale = newScale;
     applyZoom();
 }
 
@@ -141,8 +148,39 @@ bool GUIDesigner::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-// The page answers the same undo, redo and nudge commands the hub lists, under the hub's names
-// and keys, so registering the page after the hub changes none of them.
+// The page's own commands: undo, redo and the four one-pixel nudges of the selected element.
+
+namespace
+{
+    struct PageCommand
+    {
+        juce::CommandID id;
+        const char* shortName;
+        const char* description;
+        const char* category;
+        int keyCode;
+        juce::ModifierKeys modifiers;
+    };
+
+    const PageCommand* findPageCommand (juce::CommandID id)
+    {
+        static const PageCommand pageCommands[] = {
+            { CommandIDs::undo,       "Undo",       "Undo last change", "Menu", 'z', juce::ModifierKeys::commandModifier },
+            { CommandIDs::redo,       "Redo",       "Redo last change", "Menu", 'z',
+              juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier },
+            { CommandIDs::nudgeUp,    "NudgeUp",    "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress::upKey, {} },
+            { CommandIDs::nudgeDown,  "NudgeDown",  "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress::downKey, {} },
+            { CommandIDs::nudgeLeft,  "NudgeLeft",  "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress::leftKey, {} },
+            { CommandIDs::nudgeRight, "NudgeRight", "Nudge the selected component right by 1 pixel", "Nudges", juce::KeyPress::rightKey, {} },
+        };
+
+        for (const auto& command : pageCommands)
+            if (command.id == id)
+                return &command;
+
+        return nullptr;
+    }
+}
 
 void GUIDesigner::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
@@ -152,7 +190,16 @@ void GUIDesigner::getAllCommands (juce::Array<juce::CommandID>& commands)
 
 void GUIDesigner::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    CommandTable::fillCommandInfo (commandID, result, AppTheme::get().isDark());
+    const auto* command = findPageCommand (commandID);
+
+    if (command == nullptr)
+        return;
+
+    result.setInfo (command->shortName, command->description, command->category, 0);
+    result.addDefaultKeypress (command->keyCode, command->modifiers);
+
+    if (commandID == CommandIDs::undo || commandID == CommandIDs::redo)
+        result.setActive (true);
 }
 
 bool GUIDesigner::perform (const InvocationInfo& info)
@@ -161,30 +208,33 @@ bool GUIDesigner::perform (const InvocationInfo& info)
     {
         case CommandIDs::undo:       VUndoManager::undoLast(); return true;
         case CommandIDs::redo:       VUndoManager::redoLast(); return true;
-        case CommandIDs::nudgeUp:    nudgeSelected (0, -1); return true;
-        case CommandIDs::nudgeDown:  nudgeSelected (0, 1); return true;
-        case CommandIDs::nudgeLeft:  nudgeSelected (-1, 0); return true;
-        case CommandIDs::nudgeRight: nudgeSelected (1, 0); return true;
+        case CommandIDs::nudgeUp:    return nudgeSelected (0, -1);
+        case CommandIDs::nudgeDown:  return nudgeSelected (0, 1);
+        case CommandIDs::nudgeLeft:  return nudgeSelected (-1, 0);
+        case CommandIDs::nudgeRight: return nudgeSelected (1, 0);
         default:                     return false;
     }
 }
 
-void GUIDesigner::nudgeSelected (int dx, int dy)
+bool GUIDesigner::nudgeSelected (int dx, int dy)
 {
     const auto selected = TreeValues::getInt (guiTree, IDs::selectedComp);
 
-    if (canvas == nullptr || selected < 1 || selected > guiTree.getNumChildren())
-        return;
-
-    auto node = guiTree.getChild (selected - 1);
-    const auto bounds = GUIView::getNodeBounds (node);
-    const auto x = juce::jlimit (0, juce::jmax (0, canvas->getWidth() - bounds.getWidth()), bounds.getX() + dx);
-    const auto y = juce::jlimit (0, juce::jmax (0, canvas->getHeight() - bounds.getHeight()), bounds.getY() + dy);
-
-    if (x == bounds.getX() && y == bounds.getY())
-        return;
+    if (selected < 1 || selected > guiTree.getNumChildren())
+        return false;
 
     VUndoManager::newTransaction ("Nudging component");
-    node.setProperty (IDs::x, x, VUndoManager::get());
-    node.setProperty (IDs::y, y, VUndoManager::get());
+
+    // The element's position and the limit are both in canvas coordinates: the position stays
+    // on the face (0 .. size - 1); a step that would leave it keeps the old value.
+    auto node = guiTree.getChild (selected - 1);
+    const auto limit = juce::Rectangle<int> (TreeValues::getInt (guiTree, IDs::guiW), TreeValues::getInt (guiTree, IDs::guiH));
+    const auto& coordinate = dx != 0 ? IDs::x : IDs::y;
+    const auto moved = TreeValues::getInt (node, coordinate) + dx + dy;
+    const auto edge = dx != 0 ? limit.getWidth() : limit.getHeight();
+
+    if (moved >= 0 && moved < edge)
+        node.setProperty (coordinate, moved, VUndoManager::get());
+
+    return true;
 }

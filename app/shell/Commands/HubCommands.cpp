@@ -68,6 +68,13 @@ bool HubCommands::perform (juce::CommandID id)
                 window->closeButtonPressed();
             break;
 
+        case nudgeUp: case nudgeDown: case nudgeLeft: case nudgeRight:
+            // The hub comes first in the command chain; the designer page moves its selection.
+            if (designer != nullptr)
+                if (auto* target = designer->getCommandTarget())
+                    target->perform (juce::ApplicationCommandTarget::InvocationInfo (id));
+            break;
+
         case undo: VUndoManager::undoLast(); break;
         case redo: VUndoManager::redoLast(); break;
 
@@ -149,7 +156,7 @@ bool HubCommands::perform (juce::CommandID id)
         case setThemeDark:  AppTheme::get().setDark (true); break;
 
         case openRecent: case importAudio: case importMIDI: case exportAudio: case exportMIDI:
-        case nudgeUp: case nudgeDown: case nudgeLeft: case nudgeRight: case zoomToSelection:
+        case zoomToSelection:
         case showMixer: case showTransport: case addAudioTrack: case addMIDITrack: case addFolderTrack:
         case addAutomationTrack: case deleteTrack: case duplicateTrack:
             break;

@@ -317,6 +317,155 @@ TEST (GUIDesigner, ShowsTheLinkedParameterOnTheDesignAndNudgesUnderOneStep)
     EXPECT_EQ (TreeValues::getInt (faderNode, IDs::x), x);
 }
 
+TEST (GUIDesigner, AnswersUndoRedoAndTheNudgesWithTheirKeys)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& page = *rig.page;
+
+    EXPECT_EQ (page.getNextCommandTarget(), nullptr);
+
+    juce::Array<juce::CommandID> ids;
+    page.getAllCommands (ids);
+    EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 21, 22, 29, 30, 31, 32 }));
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const struct { juce::CommandID id; const char* name; const char* description; const char* category; juce::KeyPress key; } rows[] = {
+        { 21, "Undo", "Undo last change", "Menu", juce::KeyPress ('z', ctrl, 0) },
+        { 22, "Redo", "Redo last change", "Menu", juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0) },
+        { 29, "NudgeUp", "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::upKey) },
+        { 30, "NudgeDown", "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::downKey) },
+        { 31, "NudgeLeft", "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::leftKey) },
+        { 32, "NudgeRight", "Nudge the selected component right by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::rightKey) },
+    };
+
+    for (const auto& row : rows)
+    {
+        juce::ApplicationCommandInfo info (row.id);
+        page.getCommandInfo (row.id, info);
+        EXPECT_EQ (info.shortName, juce::String (row.name)) << row.id;
+        EXPECT_EQ (info.description, juce::String (row.description)) << row.id;
+        EXPECT_EQ (info.categoryName, juce::String (row.category)) << row.id;
+        EXPECT_EQ (info.flags, 0) << row.id;
+        ASSERT_EQ (info.defaultKeypresses.size(), 1) << row.id;
+        EXPECT_EQ (info.defaultKeypresses[0], row.key) << row.id;
+    }
+}
+
+TEST (GUIDesigner, NudgesOnlyASelectedElementOnePixelAtATimeAndStaysOnTheFace)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& page = *rig.page;
+    auto knob = rig.gui().getChildWithName (IDs::KNOB);
+    const auto perform = [&] (juce::CommandID id)
+    {
+        return page.perform (juce::ApplicationCommandTarget::InvocationInfo (id));
+    };
+
+    // Nothing selected, or a number past the last child: refused, and no undo step begun.
+    const auto before = VUndoManager::getInstance()->getUndoDescription();
+
+    for (const int selected : { 0, rig.gui().getNumChildren() + 1 })
+    {
+        rig.gui().setProperty (IDs::selectedComp, selected, nullptr);
+        EXPECT_FALSE (perform (CommandIDs::nudgeUp)) << selected;
+        EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), before) << selected;
+    }
+
+    rig.gui().setProperty (IDs::selectedComp, rig.gui().indexOf (knob) + 1, nullptr);
+    knob.setProperty (IDs::x, 20, nullptr);
+    knob.setProperty (IDs::y, 20, nullptr);
+
+    EXPECT_TRUE (perform (CommandIDs::nudgeUp));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::y), 19);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Nudging component");
+    EXPECT_TRUE (perform (CommandIDs::undo));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::y), 20);
+    EXPECT_TRUE (perform (CommandIDs::redo));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::y), 19);
+
+    // The position and the limit are both canvas coordinates: the face's 1000 x 600 pixels,
+    // whatever the zoom and wherever the canvas sits on the page.
+    page.zoomBy (2.0f);
+    const struct { const char* name; int x, y; juce::CommandID command; int wantX, wantY; } cases[] = {
+        { "left at the left edge",    0, 50,   CommandIDs::nudgeLeft,  0, 50 },
+        { "up at the top edge",       50, 0,   CommandIDs::nudgeUp,    50, 0 },
+        { "right at the last column", 999, 50, CommandIDs::nudgeRight, 999, 50 },
+        { "down at the last row",     50, 599, CommandIDs::nudgeDown,  50, 599 },
+        { "right inside",             998, 50, CommandIDs::nudgeRight, 999, 50 },
+        { "down inside",              50, 598, CommandIDs::nudgeDown,  50, 599 },
+        { "left inside",              1, 50,   CommandIDs::nudgeLeft,  0, 50 },
+    };
+
+    for (const auto& c : cases)
+    {
+        knob.setProperty (IDs::x, c.x, nullptr);
+        knob.setProperty (IDs::y, c.y, nullptr);
+        EXPECT_TRUE (perform (c.command)) << c.name;
+        EXPECT_EQ (TreeValues::getInt (knob, IDs::x), c.wantX) << c.name;
+        EXPECT_EQ (TreeValues::getInt (knob, IDs::y), c.wantY) << c.name;
+    }
+}
+
+TEST (GUIDesigner, ZoomKeysStopAtTheLimitFitTheFaceAndTheWheelZoomsOnlyWithCtrl)
+{
+    AppTests::ScopedUndoHistory history;
+    auto project = fixtureProject();
+    auto gui = project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::guiW, 1500, nullptr);
+    gui.setProperty (IDs::guiH, 900, nullptr);
+    PageRig rig (project);
+    auto& page = *rig.page;
+    page.setSize (1000, 600);
+    ASSERT_EQ (page.getCanvasArea(), juce::Rectangle<int> (0, 0, 1000, 600));
+
+    page.zoomToFit();
+    EXPECT_NEAR (page.getZoomScale(), 0.6667f, 1.0e-4f);
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const juce::KeyPress zoomIn ('=', ctrl, '='), zoomOut ('-', ctrl, '-');
+
+    page.zoomBy (5.8f / page.getZoomScale());
+    EXPECT_NEAR (page.getZoomScale(), 5.8f, 1.0e-4f);
+    EXPECT_TRUE (page.keyPressed (zoomIn));
+    EXPECT_FLOAT_EQ (page.getZoomScale(), 6.0f);
+    const auto placed = page.getGUIView()->getTransform();
+    EXPECT_TRUE (page.keyPressed (zoomIn));
+    EXPECT_FLOAT_EQ (page.getZoomScale(), 6.0f);
+    EXPECT_TRUE (page.getGUIView()->getTransform() == placed) << "not placed again";
+
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE (page.keyPressed (zoomOut));
+
+    EXPECT_FLOAT_EQ (page.getZoomScale(), GUIDesigner::minZoom);
+
+    // The wheel over the canvas, through the page's window.
+    page.zoomBy (1.0f / page.getZoomScale());
+    page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    page.setVisible (true);
+    auto* peer = page.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto wheel = [&] (float deltaY, juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, page.getLocalBounds().getCentre().toFloat(),
+                                juce::Time::currentTimeMillis(), details);
+        juce::ModifierKeys::currentModifiers = {};
+        return page.getZoomScale();
+    };
+
+    EXPECT_FLOAT_EQ (wheel (0.00005f, ctrl), 1.0f) << "a tiny step is ignored";
+    EXPECT_FLOAT_EQ (wheel (0.5f, {}), 1.0f) << "no Ctrl, no zoom";
+    EXPECT_NEAR (wheel (0.5f, ctrl), 1.1f, 1.0e-4f);
+    EXPECT_NEAR (wheel (-0.5f, ctrl), 1.0f, 1.0e-4f);
+
+    page.removeFromDesktop();
+}
+
 TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDock)
 {
     ShellServices services;
@@ -355,4 +504,9 @@ TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDo
     AppTests::pumpMessages (100);
 
     Velmora::Testing::saveImage (hub.createComponentSnapshot (hub.getLocalBounds()), "designer-page-selection.png");
+
+    // The hub's "Nudge" menu commands reach the page and move the selected element.
+    const auto x = TreeValues::getInt (knob, IDs::x);
+    EXPECT_TRUE (hub.getCommandManager().invokeDirectly (CommandIDs::nudgeRight, false));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x + 1);
 }
