@@ -204,7 +204,7 @@ juce::PopupMenu GUIView::createSelectionContextMenu()
 
     menu.addSeparator();
     menu.addItem (deleteSelection, "Delete Selection");
-    menu.addItem (duplicateSelection, "Duplicate Selection");
+    menu.addItem (SelectionItem::duplicateSelection, "Duplicate Selection");
     menu.addItem (saveAsTemplate, "Save Selection as Template...");
     return menu;
 }
@@ -259,7 +259,7 @@ void GUIView::handleSelectionMenuResult (int itemId)
         updateCompIndices();
         resized();
     }
-    else if (itemId == duplicateSelection)
+    else if (itemId == SelectionItem::duplicateSelection)
     {
         for (const auto position : listOrCurrent())
             if (inRange (position))
