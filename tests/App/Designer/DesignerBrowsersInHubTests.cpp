@@ -6,6 +6,7 @@
 #include "App/ShellRig.h"
 
 #include "canvas/Canvas/GUIView.h"
+#include "designer/Assets/ComponentTreeBrowser.h"
 #include "designer/Assets/GuiAssetsBrowser.h"
 #include "designer/Components/DraggableComponentItem.h"
 #include "designer/Page/GUIDesigner.h"
