@@ -437,6 +437,9 @@ void MainComponent::setPage (int page)
     if (alignmentToolbar != nullptr)
         alignmentToolbar->setVisible (false);
 
+    if (templateDrawer != nullptr)
+        templateDrawer->getComponent().setVisible (page == guiDesignerPage);
+
     // The right dock belongs to the editor pages and the playground; the side panel to the
     // editor pages. The FX Editor opens with its side panel hidden, the sample and synth
     // editors with theirs shown; the GUI Designer keeps the user's choice.
@@ -698,6 +701,14 @@ void MainComponent::resized()
     {
         alignmentToolbar->setVisible (true);
         alignmentToolbar->setBounds (content.removeFromTop (juce::jmin (36, content.getHeight())));
+    }
+
+    // The template strip runs along the foot of the designer's centre column.
+    if (currentPage == guiDesignerPage && templateDrawer != nullptr)
+    {
+        const auto wanted = templateDrawer->isExpanded() ? TemplateDrawerPanel::expandedHeight : TemplateDrawerPanel::collapsedHeight;
+        templateDrawer->getComponent().setBounds (content.removeFromBottom (juce::jmin (wanted, content.getHeight())));
+        templateDrawer->getComponent().toFront (false);
     }
 
     if (isDesignerShownPage() && guiDesigner != nullptr)
@@ -1026,6 +1037,22 @@ void MainComponent::createNavigationAndSidePanel()
                                                       if (safeHub != nullptr)
                                                           safeHub->loadFXTemplate (name);
                                                   });
+
+    if (services.makeGuiAssetsBrowser)
+        guiAssetsBrowser = services.makeGuiAssetsBrowser (fileChooser.get());
+
+    if (services.makeTemplateDrawer)
+        templateDrawer = services.makeTemplateDrawer();
+
+    if (templateDrawer != nullptr)
+    {
+        templateDrawer->onExpandedChanged = [safeHub = juce::Component::SafePointer<MainComponent> (this)] (bool)
+        {
+            if (safeHub != nullptr)
+                safeHub->resized();
+        };
+        addChildComponent (templateDrawer->getComponent());
+    }
 
     if (assetBrowser != nullptr)
     {

@@ -222,6 +222,8 @@ public:
     HomePage* getHomePage() noexcept { return home.get(); }
     Marketplace* getMarketplace() noexcept { return marketplace.get(); }
     AssetBrowserPanel* getAssetBrowser() noexcept { return assetBrowser.get(); }
+    juce::Component* getGuiAssetsBrowser() noexcept { return guiAssetsBrowser.get(); }
+    TemplateDrawerPanel* getTemplateDrawer() noexcept { return templateDrawer.get(); }
     LeftPanelResizeBar* getResizeBar() noexcept { return resizeBar.get(); }
     juce::Label& getPageTitle() noexcept { return pageTitle; }
     juce::TextButton& getShowAssetBrowserButton() noexcept { return showAssetBrowserButton; }
@@ -366,6 +368,8 @@ private:
     std::unique_ptr<AppTopBar> topBar;
     std::unique_ptr<AssetBrowserPanel> assetBrowser;
     std::unique_ptr<juce::Component> fxAssetPanel;
+    std::unique_ptr<juce::Component> guiAssetsBrowser;
+    std::unique_ptr<TemplateDrawerPanel> templateDrawer;
     std::unique_ptr<LeftPanelResizeBar> resizeBar;
     juce::TextButton showAssetBrowserButton { "Show" }, showPropertiesButton { "Props" };
     juce::Label pageTitle;

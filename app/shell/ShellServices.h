@@ -6,6 +6,7 @@
 #include "shell/Neighbours/ExportService.h"
 #include "shell/Neighbours/GuiDesignerPage.h"
 #include "shell/Neighbours/PlaygroundPage.h"
+#include "shell/Neighbours/TemplateDrawerPanel.h"
 #include "shell/Services/FileChooserService.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -45,4 +46,11 @@ struct ShellServices
     /** What the side panel frames on the FX editor page (the FX asset panel); `onTemplate` is
         raised with a template's name when the user picks one there. */
     std::function<std::unique_ptr<juce::Component> (std::function<void (const juce::String&)> onTemplate)> makeFXAssetPanel;
+
+    /** What the side panel frames on the GUI designer page (the GUI assets browser), given the
+        hub's file chooser for its imports. */
+    std::function<std::unique_ptr<juce::Component> (FileChooserService*)> makeGuiAssetsBrowser;
+
+    /** The template strip at the foot of the GUI designer page's centre column. */
+    std::function<std::unique_ptr<TemplateDrawerPanel>()> makeTemplateDrawer;
 };

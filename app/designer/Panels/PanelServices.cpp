@@ -1,13 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer/Panels/PanelServices.h"
 
+#include "designer/Assets/GuiAssetsBrowser.h"
 #include "designer/Modules/DesignerModuleBrowser.h"
 #include "designer/Panels/AssetBrowser.h"
 #include "designer/Panels/FXAssetPanel.h"
+#include "designer/Templates/TemplateDrawer.h"
 
 #include "canvas/Center/CenterCanvasView.h"
 
 #include "shell/ShellServices.h"
+
+namespace
+{
+    /** The template drawer as the hub sees it. While it lives, a template saved anywhere in the
+        program refreshes its list. */
+    class HubTemplateDrawer final : public TemplateDrawerPanel
+    {
+    public:
+        HubTemplateDrawer()
+        {
+            drawer.onExpandedChanged = [this] (bool expanded)
+            {
+                if (onExpandedChanged)
+                    onExpandedChanged (expanded);
+            };
+
+            TemplateBrowser::onTemplatesChanged = [safeDrawer = juce::Component::SafePointer<TemplateDrawer> (&drawer)]
+            {
+                if (safeDrawer != nullptr)
+                    safeDrawer->getBrowser().refreshTemplateList();
+            };
+        }
+
+        ~HubTemplateDrawer() override { TemplateBrowser::onTemplatesChanged = nullptr; }
+
+        juce::Component& getComponent() override { return drawer; }
+        bool isExpanded() const override { return drawer.isExpanded(); }
+
+    private:
+        TemplateDrawer drawer;
+    };
+}
 
 namespace DesignerPanels
 {
@@ -27,5 +61,10 @@ void addTo (ShellServices& services)
 
         return std::unique_ptr<juce::Component> (std::move (panel));
     };
+    services.makeGuiAssetsBrowser = [] (FileChooserService* chooser)
+    {
+        return std::unique_ptr<juce::Component> (std::make_unique<GuiAssetsBrowser> (chooser));
+    };
+    services.makeTemplateDrawer = [] { return std::unique_ptr<TemplateDrawerPanel> (std::make_unique<HubTemplateDrawer>()); };
 }
 }

@@ -60,9 +60,9 @@ void MainComponent::rebuildEditorPages()
 
 juce::Component* MainComponent::sidePanelContent (int page)
 {
-    // Page 1 frames the designer's assets browser, which comes with the designer.
     switch (page)
     {
+        case guiDesignerPage:  return guiAssetsBrowser.get();
         case sampleEditorPage: return sampleBrowser.get();
         case fxEditorPage:     return fxAssetPanel.get();
         case synthEditorPage:  return synthEditor != nullptr ? &synthEditor->getLayerTabs() : nullptr;

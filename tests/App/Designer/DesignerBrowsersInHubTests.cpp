@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The designer's browsers where the user reaches them in the program: the GUI assets browser in
+// the side panel of the GUI designer page, the template drawer at the foot of its centre column,
+// the FX asset panel beside the design on the FX editor page, and drops from each of them on the
+// design canvas.
+#include "App/ShellRig.h"
+
+#include "canvas/Canvas/GUIView.h"
+#include "designer/Assets/ComponentTreeBrowser.h"
+#include "designer/Assets/GuiAssetsBrowser.h"
+#include "designer/Components/DraggableComponentItem.h"
+#include "designer/Page/GUIDesigner.h"
+#include "designer/Panels/PanelServices.h"
+#include "designer/Templates/TemplateDrawer.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/FileUtil.h"
+#include "Support/ImageFiles.h"
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using Velmora::Testing::pump;
+using Velmora::Testing::ShellRig;
+
+namespace
+{
+    ShellServices programServices()
+    {
+        ShellServices services;
+        services.makeGuiDesigner = GUIDesigner::create;
+        DesignerPanels::addTo (services);
+        return services;
+    }
+
+    GUIView& canvasOf (MainComponent& hub)
+    {
+        auto* designer = dynamic_cast<GUIDesigner*> (hub.getGuiDesigner());
+        EXPECT_NE (designer, nullptr);
+        return *designer->getGUIView();
+    }
+
+    /** The drop target a drag would reach at `hubPoint`: the nearest target at or above the
+        component there, as the framework's drag container looks for it. */
+    juce::DragAndDropTarget* targetAt (MainComponent& hub, juce::Point<int> hubPoint)
+    {
+        for (auto* c = hub.getComponentAt (hubPoint); c != nullptr; c = c->getParentComponent())
+            if (auto* target = dynamic_cast<juce::DragAndDropTarget*> (c))
+                return target;
+
+        return nullptr;
+    }
+
+    /** Drops `description`, as `source` hands it to its drag container, on the canvas at the
+        hub point `hubPoint`; false when no drag could start there or nothing takes it. */
+    bool drop (MainComponent& hub, juce::Component& source, const juce::var& description, juce::Point<int> hubPoint)
+    {
+        if (juce::DragAndDropContainer::findParentDragContainerFor (&source) == nullptr)
+            return false;
+
+        auto& canvas = canvasOf (hub);
+
+        if (targetAt (hub, hubPoint) != &canvas)
+            return false;
+
+        const juce::DragAndDropTarget::SourceDetails details (description, &source, canvas.getLocalPoint (&hub, hubPoint));
+
+        if (! canvas.isInterestedInDragSource (details))
+            return false;
+
+        canvas.itemDropped (details);
+        pump (50);
+        return true;
+    }
+
+    juce::Point<int> canvasPointInHub (MainComponent& hub, juce::Point<int> canvasPoint)
+    {
+        return hub.getLocalPoint (&canvasOf (hub), canvasPoint);
+    }
+
+    ComponentTreeBrowser::Item* findEntry (juce::TreeViewItem& item, const juce::String& name)
+    {
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+        {
+            auto* sub = dynamic_cast<ComponentTreeBrowser::Item*> (item.getSubItem (i));
+
+            if (sub != nullptr && sub->componentId != 0 && sub->name == name)
+                return sub;
+
+            if (sub != nullptr)
+                if (auto* found = findEntry (*sub, name))
+                    return found;
+        }
+
+        return nullptr;
+    }
+
+    template <typename Wanted>
+    Wanted* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* wanted = dynamic_cast<Wanted*> (child))
+                return wanted;
+
+            if (auto* found = findChild<Wanted> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+}
+
+TEST (DesignerBrowsersInHub, DesignerPageShowsTheAssetsBrowserAndTheTemplateDrawerBelowTheCanvas)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    ShellRig rig ({}, programServices());
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    pump (100);
+
+    auto* assets = dynamic_cast<GuiAssetsBrowser*> (hub.getGuiAssetsBrowser());
+    ASSERT_NE (assets, nullptr);
+    EXPECT_TRUE (assets->isShowing());
+    ASSERT_NE (hub.getAssetBrowser(), nullptr);
+    EXPECT_TRUE (hub.getAssetBrowser()->getComponent().isParentOf (assets));
+
+    auto* drawer = hub.getTemplateDrawer();
+    ASSERT_NE (drawer, nullptr);
+    auto& strip = drawer->getComponent();
+    EXPECT_TRUE (strip.isShowing());
+
+    // The strip takes the foot of the centre column at full width; the page sits above it.
+    auto& page = hub.getGuiDesigner()->getComponent();
+    EXPECT_EQ (strip.getX(), page.getX());
+    EXPECT_EQ (strip.getWidth(), page.getWidth());
+    EXPECT_EQ (strip.getY(), page.getBottom());
+    EXPECT_EQ (strip.getHeight(), drawer->isExpanded() ? TemplateDrawerPanel::expandedHeight : TemplateDrawerPanel::collapsedHeight);
+
+    // Opening it gives it its full height at once and takes that from the page.
+    const auto wasExpanded = drawer->isExpanded();
+    auto* templateDrawer = dynamic_cast<TemplateDrawer*> (&strip);
+    ASSERT_NE (templateDrawer, nullptr);
+    templateDrawer->getToggleButton().triggerClick();
+    pump (50);
+    ASSERT_NE (drawer->isExpanded(), wasExpanded);
+    EXPECT_EQ (strip.getHeight(), drawer->isExpanded() ? TemplateDrawerPanel::expandedHeight : TemplateDrawerPanel::collapsedHeight);
+    EXPECT_EQ (strip.getY(), page.getBottom());
+
+    if (! drawer->isExpanded())
+    {
+        templateDrawer->getToggleButton().triggerClick();
+        pump (50);
+    }
+
+    Velmora::Testing::saveScreenshot (hub, "designer-page-browsers.png");
+
+    // The browsers belong to the designer page only.
+    hub.setPage (MainComponent::sampleEditorPage);
+    pump (50);
+    EXPECT_FALSE (strip.isVisible());
+    EXPECT_FALSE (assets->isShowing());
+}
+
+TEST (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPanelAddElements)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    ShellRig rig ({}, programServices());
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    pump (100);
+
+    auto& canvas = canvasOf (hub);
+    auto gui = canvas.getGuiTree();
+    const auto elements = [&gui]
+    {
+        int count = 0;
+
+        for (const auto& child : gui)
+            if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
+                ++count;
+
+        return count;
+    };
+
+    const auto before = elements();
+
+    // A knob from the component tree lands where it was dropped.
+    auto* assets = dynamic_cast<GuiAssetsBrowser*> (hub.getGuiAssetsBrowser());
+    ASSERT_NE (assets, nullptr);
+    auto* knobEntry = findEntry (assets->getComponentsPage().getRoot(), "Knob");
+    ASSERT_NE (knobEntry, nullptr);
+    ASSERT_TRUE (drop (hub, assets->getComponentsPage().getTree(), knobEntry->getDragSourceDescription(),
+                       canvasPointInHub (hub, { 60, 50 })));
+    ASSERT_EQ (elements(), before + 1);
+    const auto knob = gui.getChildWithName (IDs::KNOB);
+    ASSERT_TRUE (knob.isValid());
+
+    // Saved as a template, it appears in the drawer's list at once; dropping it pastes a copy.
+    auto* drawer = dynamic_cast<TemplateDrawer*> (&hub.getTemplateDrawer()->getComponent());
+    ASSERT_NE (drawer, nullptr);
+    auto& templates = drawer->getBrowser();
+    const auto listed = templates.getTemplateFiles().size();
+    canvas.selectComponent (gui.indexOf (knob) + 1, false);
+    canvas.saveSelectionTemplateAs ("One Knob");
+    pump (50);
+    ASSERT_EQ (templates.getTemplateFiles().size(), listed + 1);
+
+    if (! drawer->isExpanded())
+        drawer->toggle();
+
+    pump (50);
+    const auto row = templates.getTemplateFiles().indexOf (FileUtil::getTemplatesDirectory().getChildFile ("One Knob.vlmraTemplate"));
+    ASSERT_GE (row, 0);
+    juce::SparseSet<int> rows;
+    rows.addRange ({ row, row + 1 });
+    ASSERT_TRUE (drop (hub, templates.getList(), templates.getDragSourceDescription (rows), canvasPointInHub (hub, { 200, 60 })));
+    EXPECT_EQ (elements(), before + 2);
+
+    // On the FX editor page the FX asset panel sits beside the same design; a fader from its
+    // components tab is added linked to its parameter.
+    hub.setPage (MainComponent::fxEditorPage);
+    pump (50);
+    hub.getShowAssetBrowserButton().triggerClick();
+    pump (100);
+    ASSERT_NE (hub.getAssetBrowser(), nullptr);
+    auto* fxItem = findChild<DraggableComponentItem> (hub.getAssetBrowser()->getComponent());
+    ASSERT_NE (fxItem, nullptr);
+    const auto linked = fxItem->getInfo().parameterId;
+    ASSERT_TRUE (drop (hub, *fxItem, fxItem->createDragDescription(), canvasPointInHub (hub, { 80, 120 })));
+    EXPECT_GE (elements(), before + 3);
+
+    bool found = false;
+
+    for (const auto& child : gui)
+        found = found || child[IDs::linkID].toString() == linked;
+
+    EXPECT_TRUE (found) << linked;
+}
