@@ -3,6 +3,7 @@
 #include "canvas/Canvas/GUIView.h"
 
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
+#include "shell/Services/FileChooserService.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -318,4 +319,22 @@ void DesignElement::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 {
     if (tree == node)
         nodePropertyChanged (property);
+}
+
+void DesignElement::chooseReplacementAsset (std::function<void (const juce::File&)> apply)
+{
+    auto* canvas = findCanvas();
+
+    if (canvas == nullptr)
+        return;
+
+    canvas->getFileChooser().chooseFileToOpen ("Select replacement asset...",
+                                               juce::File::getCurrentWorkingDirectory(),
+                                               "*.png;*.jpg;*.jpeg;*.bmp;*.gif",
+                                               [safe = juce::Component::SafePointer<DesignElement> (this),
+                                                apply = std::move (apply)] (const juce::File& chosen)
+                                               {
+                                                   if (safe != nullptr && chosen.existsAsFile())
+                                                       apply (chosen);
+                                               });
 }

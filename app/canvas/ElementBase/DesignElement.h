@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class GUIView;
@@ -167,6 +168,10 @@ protected:
 
     /** "Replace Image/Asset" of kinds with images. */
     virtual void replaceAsset() {}
+
+    /** Asks the canvas's file chooser for an image file ("Select replacement asset...") and
+        hands a chosen file that exists to `apply`, unless the element is gone by then. */
+    void chooseReplacementAsset (std::function<void (const juce::File&)> apply);
 
     /** Drawn when there is no inner control. */
     virtual void paintPlaceholder (juce::Graphics&) {}

@@ -5,7 +5,6 @@
 #include "canvas/ElementBase/ElementImageFile.h"
 #include "canvas/ElementBase/Placeholder.h"
 
-#include "shell/Services/FileChooserService.h"
 
 #include "GUI/ControlImages.h"
 #include "GUI/VButton.h"
@@ -139,19 +138,7 @@ void VButtonDesign::paintPlaceholder (juce::Graphics& g)
 //==============================================================================
 void VButtonDesign::replaceAsset()
 {
-    auto* canvas = findCanvas();
-
-    if (canvas == nullptr)
-        return;
-
-    canvas->getFileChooser().chooseFileToOpen ("Select replacement asset...",
-                                               juce::File::getCurrentWorkingDirectory(),
-                                               "*.png;*.jpg;*.jpeg;*.bmp;*.gif",
-                                               [safe = juce::Component::SafePointer<VButtonDesign> (this)] (const juce::File& chosen)
-                                               {
-                                                   if (safe != nullptr && chosen.existsAsFile())
-                                                       safe->applyAsset (chosen);
-                                               });
+    chooseReplacementAsset ([this] (const juce::File& chosen) { applyAsset (chosen); });
 }
 
 void VButtonDesign::applyAsset (const juce::File& file)

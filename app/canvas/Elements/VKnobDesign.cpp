@@ -4,7 +4,6 @@
 #include "canvas/Canvas/GUIView.h"
 #include "canvas/ElementBase/ElementImageFile.h"
 
-#include "shell/Services/FileChooserService.h"
 
 #include "GUI/ControlImages.h"
 #include "GUI/VKnob.h"
@@ -157,19 +156,7 @@ void VKnobDesign::paintPlaceholder (juce::Graphics& g)
 //==============================================================================
 void VKnobDesign::replaceAsset()
 {
-    auto* canvas = findCanvas();
-
-    if (canvas == nullptr)
-        return;
-
-    canvas->getFileChooser().chooseFileToOpen ("Select replacement asset...",
-                                               juce::File::getCurrentWorkingDirectory(),
-                                               "*.png;*.jpg;*.jpeg;*.bmp;*.gif",
-                                               [safe = juce::Component::SafePointer<VKnobDesign> (this)] (const juce::File& chosen)
-                                               {
-                                                   if (safe != nullptr && chosen.existsAsFile())
-                                                       safe->applyAsset (chosen);
-                                               });
+    chooseReplacementAsset ([this] (const juce::File& chosen) { applyAsset (chosen); });
 }
 
 void VKnobDesign::applyAsset (const juce::File& file)

@@ -6,7 +6,6 @@
 #include "canvas/ElementBase/ProjectImageFile.h"
 
 #include "shell/EmbeddedImages.h"
-#include "shell/Services/FileChooserService.h"
 
 #include "GUI/HueSaturationFilter.h"
 #include "GUI/VStaticImage.h"
@@ -183,19 +182,7 @@ void VStaticImageDesign::sendDuplicateRequest (int compIndex)
 
 void VStaticImageDesign::replaceAsset()
 {
-    auto* canvas = findCanvas();
-
-    if (canvas == nullptr)
-        return;
-
-    canvas->getFileChooser().chooseFileToOpen ("Select replacement asset...",
-                                               juce::File::getCurrentWorkingDirectory(),
-                                               "*.png;*.jpg;*.jpeg;*.bmp;*.gif",
-                                               [safe = juce::Component::SafePointer<VStaticImageDesign> (this)] (const juce::File& chosen)
-                                               {
-                                                   if (safe != nullptr && chosen.existsAsFile())
-                                                       safe->applyAsset (chosen);
-                                               });
+    chooseReplacementAsset ([this] (const juce::File& chosen) { applyAsset (chosen); });
 }
 
 void VStaticImageDesign::applyAsset (const juce::File& file)
