@@ -51,8 +51,13 @@ juce::File findFile (juce::ValueTree node, const Names& names)
 
     if (name == names.defaultName)
     {
-        const auto file = folderOf (names.defaultFolder).getChildFile (names.defaultFileName);
-        return file.existsAsFile() ? file : juce::File();
+        // The shipped default images sit in the assets folder itself, beside the program and in
+        // the per-user data; an images folder may hold a copy of the user's own.
+        for (const auto place : { names.defaultFolder, Folder::assets })
+            if (const auto file = folderOf (place).getChildFile (names.defaultFileName); file.existsAsFile())
+                return file;
+
+        return {};
     }
 
     const auto storedPath = TreeValues::getString (node, names.pathProperty);

@@ -125,6 +125,26 @@ TEST (VKnobDesign, FindsAMovedStripInTheImagesFolderAndRepairsThePath)
     images.deleteRecursively();
 }
 
+TEST (VKnobDesign, TheShippedDefaultImageIsFoundInTheAssetsFolderItself)
+{
+    // The program ships its default images in the assets folder, not in an Images folder inside it.
+    const auto assets = FileUtil::getAssetsFile();
+    ASSERT_TRUE (assets.createDirectory());
+    ASSERT_FALSE (FileUtil::getImagesFile().getChildFile ("default_knob.png").existsAsFile());
+    const auto shipped = assets.getChildFile ("default_knob.png");
+    const auto placedHere = ! shipped.existsAsFile();
+
+    if (placedHere)
+        writeStripImage (assets, "default_knob", juce::Colours::green);
+
+    CanvasRig rig (oneKnob (knob (0, 10, 10, "default_knob")));
+    rig.build();
+    EXPECT_NE (knobDesign (*rig.canvas, 0)->getKnob(), nullptr) << "the stand-in is shown instead";
+
+    if (placedHere)
+        shipped.deleteFile();
+}
+
 TEST (VKnobDesign, LinkedMeansALinkOtherThanNoLink)
 {
     struct Case { const char* link; bool linked; };
