@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer/Properties/ElementProperties.h"
 
-#include "designer/Properties/InspectorRows.h"
+#include "designer/Properties/PropertyRows.h"
 #include "designer/Properties/PropertyText.h"
 
 #include "Parameters/Identifiers.h"

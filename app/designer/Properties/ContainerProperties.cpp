@@ -2,7 +2,7 @@
 #include "designer/Properties/ElementProperties.h"
 
 #include "designer/Properties/BoundValues.h"
-#include "designer/Properties/InspectorRows.h"
+#include "designer/Properties/PropertyRows.h"
 
 #include "Parameters/Identifiers.h"
 

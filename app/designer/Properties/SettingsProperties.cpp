@@ -3,7 +3,7 @@
 
 #include "designer/Properties/BoundValues.h"
 #include "designer/Properties/ImageFileButtons.h"
-#include "designer/Properties/InspectorRows.h"
+#include "designer/Properties/PropertyRows.h"
 
 #include "Parameters/Identifiers.h"
 

@@ -2,7 +2,7 @@
 // The designer page: what it builds, its toggles, clearing the design, the linked controls the
 // hub's module faces are made of, zoom and its layout with or without its own column.
 
-#include "App/Designer/InspectorTestSupport.h"
+#include "App/Designer/PropertyPanelTestSupport.h"
 #include "App/ShellRig.h"
 
 #include "designer/Page/GUIDesigner.h"

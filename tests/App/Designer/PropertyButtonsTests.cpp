@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The inspector's colour and file rows, the grid size rows and the keyboard range.
 
-#include "App/Designer/InspectorTestSupport.h"
+#include "App/Designer/PropertyPanelTestSupport.h"
 
 #include "designer/Properties/ColorSelectButton.h"
 #include "designer/Properties/ElementProperties.h"

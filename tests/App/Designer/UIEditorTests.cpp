@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The inspector frame: when it rebuilds, what it shows for a selection, and how it looks.
 
-#include "App/Designer/InspectorTestSupport.h"
+#include "App/Designer/PropertyPanelTestSupport.h"
 
 #include "Parameters/TreeValues.h"
 #include "Support/ImageFiles.h"

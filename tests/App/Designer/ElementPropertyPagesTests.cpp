@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rows the inspector shows for each element kind and for the face.
 
-#include "App/Designer/InspectorTestSupport.h"
+#include "App/Designer/PropertyPanelTestSupport.h"
 
 #include "designer/Properties/ElementProperties.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "designer/Properties/InspectorRows.h"
+#include "designer/Properties/PropertyRows.h"
 
 #include "designer/Properties/BoundValues.h"
 #include "designer/Properties/ColorSelectButton.h"
