@@ -44,6 +44,30 @@ namespace
     };
 
     bool menuIsOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+
+    /** Counts the popup menus built while it is the default look. A shown menu can close again at
+        once when another program on the display holds the focus, so what is asked of the canvas is
+        that it builds one. */
+    struct MenuCounter : juce::LookAndFeel_V4
+    {
+        MenuCounter() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+
+        ~MenuCounter() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            AppTests::pumpUntil ([] { return ! menuIsOpen(); });
+            AppTests::pumpMessages (20);
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        void preparePopupMenuWindow (juce::Component& window) override
+        {
+            ++menus;
+            LookAndFeel_V4::preparePopupMenuWindow (window);
+        }
+
+        int menus = 0;
+    };
 }
 
 TEST (CenterCanvas, AddsAnItemAtTheCentreSelectedAndReportedOnce)
@@ -146,6 +170,7 @@ TEST (CenterCanvas, DragsTheSelectedItemByWhereItWasPressed)
 
 TEST (CenterCanvas, RightClickSelectsAnItemOrOpensTheAddMenuOnEmptySpace)
 {
+    MenuCounter menus;
     Rig rig;
     auto* item = rig.add ("Meter", { 20, 20 });
     rig.canvas.deselectAll();
@@ -153,14 +178,13 @@ TEST (CenterCanvas, RightClickSelectsAnItemOrOpensTheAddMenuOnEmptySpace)
     rig.mouse->click (rig.canvas, { 30.0f, 30.0f }, true);
     AppTests::pumpMessages (30);
     EXPECT_EQ (rig.canvas.getSelectedItem(), item);
-    EXPECT_FALSE (menuIsOpen());
+    EXPECT_EQ (menus.menus, 0);
 
-    // The menu opens at the press; it is checked before the release, since a release outside a
-    // menu that has been open a while dismisses it.
+    // The menu opens at the press.
     const juce::Point<float> empty { 300.0f, 250.0f };
     rig.mouse->send (empty, {});
     rig.mouse->send (empty, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    EXPECT_TRUE (AppTests::pumpUntil ([] { return menuIsOpen(); }));
+    EXPECT_EQ (menus.menus, 1);
     rig.mouse->send (empty, {});
     EXPECT_EQ (rig.canvas.getSelectedItem(), nullptr);
     EXPECT_FALSE (item->isSelected());
