@@ -47,9 +47,8 @@ run_tests() {
     # The product ships for case-insensitive file systems: no two paths may differ only by case.
     tests/check-path-case.sh
 
-    # One X server for the whole run; each test process gets its own sandboxed HOME.
-    xvfb-run -a -s "-screen 0 1920x1200x24" \
-        ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+    # One X server per parallel job; each test process gets its own sandboxed HOME.
+    tests/run-ctest.sh "$BUILD_DIR" "$JOBS"
 
     # Parsers of outside files run under libFuzzer and AddressSanitizer for a bounded time.
     CCACHE_BASEDIR="$ROOT" tests/fuzz/run.sh "$BUILD_DIR/fuzz" "${VELMORA_FUZZ_SECONDS:-30}"

@@ -122,8 +122,27 @@ TempFolder::~TempFolder()
 }
 }
 
+namespace
+{
+    // Under the README's test run CTest hands every test a display of its own from a pool of
+    // servers ("id:<number>,slots:1"); a test run by hand keeps the DISPLAY it was given.
+    void useAllottedDisplay()
+    {
+        const auto* allotted = std::getenv ("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+
+        if (allotted == nullptr)
+            return;
+
+        const auto id = juce::String (allotted).fromFirstOccurrenceOf ("id:", false, false).upToFirstOccurrenceOf (",", false, false);
+
+        if (id.isNotEmpty() && id.containsOnly ("0123456789"))
+            ::setenv ("DISPLAY", (":" + id).toRawUTF8(), 1);
+    }
+}
+
 int main (int argc, char** argv)
 {
+    useAllottedDisplay();
     enterSandbox();
 
     ::XInitThreads();

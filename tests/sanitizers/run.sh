@@ -44,8 +44,7 @@ runAddress() {
     cmake --build "$build" -j "$jobs"
 
     echo "== whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-    xvfb-run -a -s "-screen 0 1920x1200x24" \
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1800
+    "$root/tests/run-ctest.sh" "$build" "$jobs" 1800
 }
 
 case "${1:-all}" in

@@ -93,7 +93,7 @@ TEST (EditorCentre, TheFXEditorPageShowsTheModuleTreeTheCentreCanvasAndItsSettin
     reverb->setSelected (true, true);
     EXPECT_EQ (fx->getSettingsPanel().getSectionNames(), juce::StringArray ("REVERB"));
     pump (50);
-    saveScreenshot (hub, "fx-editor-page.png");
+    saveScreenshot (hub, "main-window-fx-centre-canvas.png");
 
     // The side panel frames the FX asset panel on this page.
     hub.setLeftPanelHidden (false);
@@ -101,7 +101,7 @@ TEST (EditorCentre, TheFXEditorPageShowsTheModuleTreeTheCentreCanvasAndItsSettin
     auto* assets = findShowing<FXAssetPanel> (hub);
     ASSERT_NE (assets, nullptr);
     EXPECT_GT (assets->getWidth(), 100);
-    saveScreenshot (hub, "fx-asset-panel.png");
+    saveScreenshot (hub, "main-window-fx-asset-panel.png");
 }
 
 TEST (EditorCentre, TheSynthEditorPageShowsItsOwnCentreCanvas)
@@ -125,7 +125,7 @@ TEST (EditorCentre, TheSynthEditorPageShowsItsOwnCentreCanvas)
     canvas->addComponent ("Slider", "Slider");
     EXPECT_EQ (hub.getSynthEditor()->getSettingsPanel().getSectionNames(), juce::StringArray ("Slider - PROPERTIES"));
     pump (50);
-    saveScreenshot (hub, "synth-editor-page.png");
+    saveScreenshot (hub, "main-window-synth-centre-canvas.png");
 
     // Other pages leave it.
     hub.setPage (MainComponent::homePage);
