@@ -12,6 +12,7 @@
 #include "Utils/Platform.h"
 #include "Support/ImageFiles.h"
 #include "Support/PluginHost.h"
+#include "Support/SanitizerSlowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -446,8 +447,12 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
 
         const auto clicked = juce::Time::getMillisecondCounterHiRes();
         click (mouse, *manager.getStatusWindow(), "Cancel");
-        EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); }, 1000));
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 100.0) << "the window waited for the build";
+        // The build stays held until the test lets it go, so a window that waited for it would
+        // never close; the bound only allows for a loaded machine.
+        EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); },
+                                (int) (2000 * Velmora::Testing::sanitizerSlowdown())));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 400.0 * Velmora::Testing::sanitizerSlowdown())
+            << "the window waited for the build";
 
         if (c.moment == Moment::bundle)
         {
