@@ -76,6 +76,17 @@ namespace
         return folder != juce::File() && resolved != juce::File() && resolved.isAChildOf (folder);
     }
 
+    juce::ValueTree elementsOfFace (const juce::ValueTree& face)
+    {
+        juce::ValueTree elements ("Template");
+
+        for (const auto& child : face)
+            if (ElementKinds::find (child.getType()) != nullptr)
+                elements.appendChild (child.createCopy(), nullptr);
+
+        return elements;
+    }
+
     bool isParameterID (const juce::String& name)
     {
         for (const auto& id : instIDs)
@@ -142,10 +153,15 @@ void GUIView::dropTemplate (const juce::var& description, juce::Point<int> at)
         return;
 
     // Read like a project file: the guarded reader, and nothing but elements under the root.
-    const auto tree = SafeXml::readTree (file);
+    auto tree = SafeXml::readTree (file);
 
     if (! tree.isValid())
         return;
+
+    // A whole face kept as a template (the "Default" one the program writes at its first start)
+    // gives its elements; its own settings and layers stay behind.
+    if (tree.hasType (IDs::GUI))
+        tree = elementsOfFace (tree);
 
     for (const auto& child : tree)
         if (ElementKinds::find (child.getType()) == nullptr)

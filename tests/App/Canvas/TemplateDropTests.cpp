@@ -4,6 +4,7 @@
 
 #include "canvas/Canvas/DropCaptions.h"
 #include "designer/Templates/TemplateBrowser.h"
+#include "shell/Startup/DefaultGuiTemplate.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
@@ -443,6 +444,39 @@ TEST (CanvasDrops, DropsTrustNothingTheyCarry)
     drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", inside.getFullPathName() } }), { 50, 50 });
     EXPECT_EQ (rig.gui().getNumChildren(), 4);
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Paste Template");
+}
+
+TEST (CanvasDrops, TheDefaultFaceInTheTemplatesFolderDropsItsElements)
+{
+    // The template list also shows the whole face the program keeps there; dropping it gives
+    // its elements, with its layers and face settings left behind.
+    const auto folder = templatesFolder();
+    ASSERT_TRUE (DefaultGuiTemplate::writeIfMissing (folder));
+    const auto face = folder.getChildFile (DefaultGuiTemplate::fileName);
+
+    auto withLayers = DefaultGuiTemplate::create();
+    withLayers.appendChild (juce::ValueTree (IDs::LAYERS), nullptr);
+    const auto layered = folder.getChildFile ("Layered.vlmraTemplate");
+    layered.replaceWithText (withLayers.toXmlString());
+
+    for (const auto& file : { face, layered })
+    {
+        SCOPED_TRACE (file.getFileName());
+        CanvasRig rig (makeProject());
+        auto& canvas = rig.build();
+
+        drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", file.getFullPathName() } }), { 30, 40 });
+
+        int elements = 0;
+
+        for (const auto& child : rig.gui())
+            if (! child.hasType (IDs::LAYERS))
+                ++elements;
+
+        EXPECT_EQ (elements, 14);
+        EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Paste Template");
+        EXPECT_EQ ((int) rig.gui()[IDs::guiW], 1000);
+    }
 }
 
 TEST (CanvasDrops, ModuleCaptionsCarryTheModulesPrefix)
