@@ -5,6 +5,12 @@ target_compile_options(velmora_warnings INTERFACE
     -Wall -Wextra -Wimplicit-fallthrough -Wno-unused-parameter
     $<$<BOOL:${VELMORA_WERROR}>:-Werror>)
 
+# GCC's flow analysis reads the sanitizers' instrumentation as uninitialised values, so that
+# warning means nothing in a sanitized build.
+if(VELMORA_SANITIZE)
+    target_compile_options(velmora_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
+
 # Every target that ends up in a plug-in module shares these properties.
 function(velmora_module_properties target)
     set_target_properties(${target} PROPERTIES
