@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
  #include <emmintrin.h>
  #define VELMORA_INTERPOLATED_RUN_SSE2 1
 #endif
@@ -64,12 +64,14 @@ namespace InterpolatedRun
         const auto leftGains = _mm_set1_ps (leftGain), rightGains = _mm_set1_ps (rightGain);
 
         // [a b] pairs of four positions -> four a's and four b's. The indices are not negative:
-        // unsigned, they need no sign extension.
+        // unsigned, they need no sign extension. The second pair of each half is loaded straight
+        // into the upper half of the register.
         const auto gather = [] (const float* samples, unsigned i0, unsigned i1, unsigned i2, unsigned i3, __m128& a, __m128& b) noexcept
         {
             const auto pair = [samples] (unsigned i) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples + i))); };
-            const auto low = _mm_movelh_ps (pair (i0), pair (i1));
-            const auto high = _mm_movelh_ps (pair (i2), pair (i3));
+            const auto upper = [samples] (__m128 lower, unsigned i) { return _mm_loadh_pi (lower, reinterpret_cast<const __m64*> (samples + i)); };
+            const auto low = upper (pair (i0), i1);
+            const auto high = upper (pair (i2), i3);
             a = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
             b = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
         };
@@ -83,9 +85,11 @@ namespace InterpolatedRun
             const auto index23 = _mm_cvttpd_epi32 (exact23);
             const auto alpha = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (exact01, _mm_cvtepi32_pd (index01))),
                                               _mm_cvtpd_ps (_mm_sub_pd (exact23, _mm_cvtepi32_pd (index23))));
-            alignas (16) unsigned indices[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (indices), _mm_unpacklo_epi64 (index01, index23));
-            const auto i0 = indices[0], i1 = indices[1], i2 = indices[2], i3 = indices[3];
+            // Two indices per move to an integer register, split there: cheaper than moving
+            // each lane out of the vector register on its own.
+            const auto q01 = (unsigned long long) _mm_cvtsi128_si64 (index01);
+            const auto q23 = (unsigned long long) _mm_cvtsi128_si64 (index23);
+            const auto i0 = (unsigned) q01, i1 = (unsigned) (q01 >> 32), i2 = (unsigned) q23, i3 = (unsigned) (q23 >> 32);
 
             __m128 a, b;
             gather (in0, i0, i1, i2, i3, a, b);
