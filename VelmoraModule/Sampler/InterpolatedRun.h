@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(_M_X64)
  #include <emmintrin.h>
  #define VELMORA_INTERPOLATED_RUN_SSE2 1
@@ -18,10 +20,13 @@ namespace InterpolatedRun
         source (stereoIn false) reads in0 for both sides. `position` is advanced by n
         increments.
 
-        Four output samples are computed at once; their positions are taken from the position of
-        the group's first sample, so they are not summed one increment at a time (they differ
-        from a running sum by rounding in the last bits of a double). Every other operation is
-        the same single-precision arithmetic, in the same order, as one sample at a time. */
+        Four output samples are computed at once. Within a stretch of up to 64 samples the read
+        positions are counted in 32.32 fixed point from the stretch's first position: the integer
+        part is the index, the fraction the interpolation weight. They differ from positions
+        summed in double precision by at most 64 roundings of the increment to 2^-32 (below
+        1e-8 of a sample); the position handed back is summed in double precision as before.
+        Every other operation is the same single-precision arithmetic, in the same order, as one
+        sample at a time. */
     template <bool stereoIn, bool stereoOut>
     inline void add (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
                      double& position, double increment, const float* envelope, float heldLevel,
@@ -56,12 +61,19 @@ namespace InterpolatedRun
         int k = 0;
 
        #if VELMORA_INTERPOLATED_RUN_SSE2
-        const auto steps01 = _mm_set_pd (increment, 0.0);
-        const auto steps23 = _mm_set_pd (3.0 * increment, 2.0 * increment);
         const auto groupStep = 4.0 * increment;
-        const auto base2 = _mm_set1_pd (base);
         const auto heldLeft = _mm_set1_ps (heldLevel * leftGain), heldRight = _mm_set1_ps (heldLevel * rightGain);
         const auto leftGains = _mm_set1_ps (leftGain), rightGains = _mm_set1_ps (rightGain);
+
+        // Fixed point: one unit is 2^-32 of a sample. Positions stay below 2^31 samples, so they
+        // fit a signed 64-bit integer. The fractions of a group's four positions are the low
+        // 32 bits, kept in one vector; halved, they convert exactly to a float weight.
+        constexpr double unitsPerSample = 4294967296.0;
+        constexpr int groupsPerStretch = 16;
+        const auto step = (long long) (increment * unitsPerSample + 0.5);
+        const auto fractionSteps = _mm_set_epi32 ((int) (unsigned) (3 * step), (int) (unsigned) (2 * step), (int) (unsigned) step, 0);
+        const auto groupFractionStep = _mm_set1_epi32 ((int) (unsigned) (4 * step));
+        const auto weightPerHalfUnit = _mm_set1_ps (1.0f / 2147483648.0f);
 
         // [a b] pairs of four positions -> four a's and four b's. The indices are not negative:
         // unsigned, they need no sign extension. The second pair of each half is loaded straight
@@ -76,53 +88,55 @@ namespace InterpolatedRun
             b = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
         };
 
-        for (; k + 4 <= n; k += 4)
+        while (k + 4 <= n)
         {
-            const auto s2 = _mm_set1_pd (s);
-            const auto exact01 = _mm_add_pd (_mm_add_pd (s2, steps01), base2);
-            const auto exact23 = _mm_add_pd (_mm_add_pd (s2, steps23), base2);
-            const auto index01 = _mm_cvttpd_epi32 (exact01);
-            const auto index23 = _mm_cvttpd_epi32 (exact23);
-            const auto alpha = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (exact01, _mm_cvtepi32_pd (index01))),
-                                              _mm_cvtpd_ps (_mm_sub_pd (exact23, _mm_cvtepi32_pd (index23))));
-            // Two indices per move to an integer register, split there: cheaper than moving
-            // each lane out of the vector register on its own.
-            const auto q01 = (unsigned long long) _mm_cvtsi128_si64 (index01);
-            const auto q23 = (unsigned long long) _mm_cvtsi128_si64 (index23);
-            const auto i0 = (unsigned) q01, i1 = (unsigned) (q01 >> 32), i2 = (unsigned) q23, i3 = (unsigned) (q23 >> 32);
+            // Each stretch starts again from the position summed in double precision, so the
+            // rounding of `step` cannot add up over a long run.
+            const auto groups = std::min ((n - k) / 4, groupsPerStretch);
+            auto units = _mm_cvtsd_si64 (_mm_set_sd ((s + base) * unitsPerSample));
+            auto fractions = _mm_add_epi32 (_mm_shuffle_epi32 (_mm_cvtsi64_si128 (units), 0), fractionSteps);
 
-            __m128 a, b;
-            gather (in0, i0, i1, i2, i3, a, b);
-            const auto left = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
-            auto right = left;
-
-            if constexpr (stereoIn)
+            for (int g = 0; g < groups; ++g, k += 4)
             {
-                gather (in1, i0, i1, i2, i3, a, b);
-                right = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
-            }
+                const auto i0 = (unsigned) (units >> 32), i1 = (unsigned) ((units + step) >> 32),
+                           i2 = (unsigned) ((units + 2 * step) >> 32), i3 = (unsigned) ((units + 3 * step) >> 32);
+                const auto alpha = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (fractions, 1)), weightPerHalfUnit);
+                units += 4 * step;
+                fractions = _mm_add_epi32 (fractions, groupFractionStep);
 
-            __m128 gainL = heldLeft, gainR = heldRight;
+                __m128 a, b;
+                gather (in0, i0, i1, i2, i3, a, b);
+                const auto left = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
+                auto right = left;
 
-            if (envelope != nullptr)
-            {
-                const auto env = _mm_loadu_ps (envelope + k);
-                gainL = _mm_mul_ps (env, leftGains);
-                gainR = _mm_mul_ps (env, rightGains);
-            }
+                if constexpr (stereoIn)
+                {
+                    gather (in1, i0, i1, i2, i3, a, b);
+                    right = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
+                }
 
-            if constexpr (stereoOut)
-            {
-                _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (left, gainL)));
-                _mm_storeu_ps (out1 + k, _mm_add_ps (_mm_loadu_ps (out1 + k), _mm_mul_ps (right, gainR)));
-            }
-            else
-            {
-                const auto sum = _mm_add_ps (_mm_mul_ps (left, gainL), _mm_mul_ps (right, gainR));
-                _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (sum, _mm_set1_ps (0.5f))));
-            }
+                __m128 gainL = heldLeft, gainR = heldRight;
 
-            s += groupStep;
+                if (envelope != nullptr)
+                {
+                    const auto env = _mm_loadu_ps (envelope + k);
+                    gainL = _mm_mul_ps (env, leftGains);
+                    gainR = _mm_mul_ps (env, rightGains);
+                }
+
+                if constexpr (stereoOut)
+                {
+                    _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (left, gainL)));
+                    _mm_storeu_ps (out1 + k, _mm_add_ps (_mm_loadu_ps (out1 + k), _mm_mul_ps (right, gainR)));
+                }
+                else
+                {
+                    const auto sum = _mm_add_ps (_mm_mul_ps (left, gainL), _mm_mul_ps (right, gainR));
+                    _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (sum, _mm_set1_ps (0.5f))));
+                }
+
+                s += groupStep;
+            }
         }
        #endif
 
