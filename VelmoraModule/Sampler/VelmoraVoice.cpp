@@ -579,11 +579,7 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
 
                         for (int done = 0; done < count && adsr.isActive();)
                         {
-                            const auto chunk = std::min (chunkSize, count - done);
-                            int filled = 0;
-
-                            while (filled < chunk && adsr.isActive())
-                                levels[filled++] = (float) adsr.process();
+                            const auto filled = adsr.processInto (levels, std::min (chunkSize, count - done));
 
                             run (in0, in1, left + done, right != nullptr ? right + done : nullptr, filled, playStart,
                                  sourceSamplePosition, increment, levels, 0.0f, leftGain, rightGain);
