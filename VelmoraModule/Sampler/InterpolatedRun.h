@@ -12,25 +12,20 @@
     evenly spaced positions, scaled and added to the output. */
 namespace InterpolatedRun
 {
-    /** Adds `n` output samples. Output sample k reads the source at base + position + k x
-        increment (the integer part picks samples i and i + 1, the fraction interpolates), and
-        adds left x (envelope x leftGain) to out0 and right x (envelope x rightGain) to out1, or
-        (left x ... + right x ...) x 0.5 to out0 alone without a second output. `envelope` holds
-        one level per output sample, or is null for the constant level `heldLevel`. A mono
-        source (stereoIn false) reads in0 for both sides. `position` is advanced by n
-        increments.
+    /** Within a stretch the read positions are counted in 32.32 fixed point: one unit is 2^-32
+        of a sample. Positions stay below 2^31 samples, so they fit a signed 64-bit integer. */
+    constexpr double unitsPerSample = 4294967296.0;
 
-        Four output samples are computed at once. Within a stretch of up to 64 samples the read
-        positions are counted in 32.32 fixed point from the stretch's first position: the integer
-        part is the index, the fraction the interpolation weight. They differ from positions
-        summed in double precision by at most 64 roundings of the increment to 2^-32 (below
-        1e-8 of a sample); the position handed back is summed in double precision as before.
-        Every other operation is the same single-precision arithmetic, in the same order, as one
-        sample at a time. */
+    /** Groups of four samples per stretch: each stretch starts again from the position summed
+        in double precision, so the rounding of the fixed-point step cannot add up. */
+    constexpr int groupsPerStretch = 16;
+
+    /** The samples from `k` to `n`, one at a time, at base + s + j x increment for the j-th of
+        them; hands the position after the last one back in `position`. */
     template <bool stereoIn, bool stereoOut>
-    inline void add (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
-                     double& position, double increment, const float* envelope, float heldLevel,
-                     float leftGain, float rightGain) noexcept
+    inline void addRemaining (const float* in0, const float* in1, float* out0, float* out1, int k, int n, double base,
+                              double s, double& position, double increment, const float* envelope, float heldLevel,
+                              float leftGain, float rightGain) noexcept
     {
         const auto interpolate = [] (const float* samples, int index, float alpha) noexcept
         {
@@ -38,8 +33,11 @@ namespace InterpolatedRun
             return a + alpha * (samples[index + 1] - a);
         };
 
-        const auto addOne = [&] (int k, double exact) noexcept
+        int j = 0;
+
+        for (; k < n; ++k, ++j)
         {
+            const auto exact = (s + j * increment) + base;
             const auto index = (int) exact;
             const auto alpha = (float) (exact - index);
             const auto env = envelope != nullptr ? envelope[k] : heldLevel;
@@ -55,9 +53,18 @@ namespace InterpolatedRun
             {
                 out0[k] += (left * (env * leftGain) + right * (env * rightGain)) * 0.5f;
             }
-        };
+        }
 
-        double s = position;
+        position = s + j * increment;
+    }
+
+    /** The whole groups of four of `add` (none without SSE2); returns the samples rendered and
+        advances `s` by four increments per group. */
+    template <bool stereoIn, bool stereoOut>
+    inline int addGroups (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
+                          double& s, double increment, const float* envelope, float heldLevel,
+                          float leftGain, float rightGain) noexcept
+    {
         int k = 0;
 
        #if VELMORA_INTERPOLATED_RUN_SSE2
@@ -65,11 +72,8 @@ namespace InterpolatedRun
         const auto heldLeft = _mm_set1_ps (heldLevel * leftGain), heldRight = _mm_set1_ps (heldLevel * rightGain);
         const auto leftGains = _mm_set1_ps (leftGain), rightGains = _mm_set1_ps (rightGain);
 
-        // Fixed point: one unit is 2^-32 of a sample. Positions stay below 2^31 samples, so they
-        // fit a signed 64-bit integer. The fractions of a group's four positions are the low
-        // 32 bits, kept in one vector; halved, they convert exactly to a float weight.
-        constexpr double unitsPerSample = 4294967296.0;
-        constexpr int groupsPerStretch = 16;
+        // The fractions of a group's four positions are the low 32 bits, kept in one vector;
+        // halved, they convert exactly to a float weight.
         const auto step = (long long) (increment * unitsPerSample + 0.5);
         const auto fractionSteps = _mm_set_epi32 ((int) (unsigned) (3 * step), (int) (unsigned) (2 * step), (int) (unsigned) step, 0);
         const auto groupFractionStep = _mm_set1_epi32 ((int) (unsigned) (4 * step));
@@ -90,8 +94,6 @@ namespace InterpolatedRun
 
         while (k + 4 <= n)
         {
-            // Each stretch starts again from the position summed in double precision, so the
-            // rounding of `step` cannot add up over a long run.
             const auto groups = std::min ((n - k) / 4, groupsPerStretch);
             auto units = _mm_cvtsd_si64 (_mm_set_sd ((s + base) * unitsPerSample));
             auto fractions = _mm_add_epi32 (_mm_shuffle_epi32 (_mm_cvtsi64_si128 (units), 0), fractionSteps);
@@ -138,13 +140,38 @@ namespace InterpolatedRun
                 s += groupStep;
             }
         }
+       #else
+        (void) in0; (void) in1; (void) out0; (void) out1; (void) n; (void) base; (void) s; (void) increment;
+        (void) envelope; (void) heldLevel; (void) leftGain; (void) rightGain;
        #endif
 
-        int j = 0;
+        return k;
+    }
 
-        for (; k < n; ++k, ++j)
-            addOne (k, (s + j * increment) + base);
+    /** Adds `n` output samples. Output sample k reads the source at base + position + k x
+        increment (the integer part picks samples i and i + 1, the fraction interpolates), and
+        adds left x (envelope x leftGain) to out0 and right x (envelope x rightGain) to out1, or
+        (left x ... + right x ...) x 0.5 to out0 alone without a second output. `envelope` holds
+        one level per output sample, or is null for the constant level `heldLevel`. A mono
+        source (stereoIn false) reads in0 for both sides. `position` is advanced by n
+        increments.
 
-        position = s + j * increment;
+        Four output samples are computed at once. Within a stretch of up to 64 samples the read
+        positions are counted in 32.32 fixed point from the stretch's first position: the integer
+        part is the index, the fraction the interpolation weight. They differ from positions
+        summed in double precision by at most 64 roundings of the increment to 2^-32 (below
+        1e-8 of a sample); the position handed back is summed in double precision as before.
+        Every other operation is the same single-precision arithmetic, in the same order, as one
+        sample at a time. */
+    template <bool stereoIn, bool stereoOut>
+    inline void add (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
+                     double& position, double increment, const float* envelope, float heldLevel,
+                     float leftGain, float rightGain) noexcept
+    {
+        double s = position;
+        const auto k = addGroups<stereoIn, stereoOut> (in0, in1, out0, out1, n, base, s, increment, envelope, heldLevel,
+                                                       leftGain, rightGain);
+        addRemaining<stereoIn, stereoOut> (in0, in1, out0, out1, k, n, base, s, position, increment, envelope, heldLevel,
+                                           leftGain, rightGain);
     }
 }

@@ -2,7 +2,7 @@
 #include "Sampler/VelmoraVoice.h"
 
 #include "Sampler/CrossfadeRun.h"
-#include "Sampler/InterpolatedRun.h"
+#include "Sampler/InterpolatedRunAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +28,22 @@ namespace
     using Run = void (*) (const float*, const float*, float*, float*, int, double, double&, double, const float*,
                           float, float, float) noexcept;
 
-    Run chooseRun (bool stereoIn, bool stereoOut) noexcept
+    Run chooseRun (bool stereoIn, bool stereoOut, bool avx2) noexcept
     {
+        const auto layout = (stereoIn ? 2 : 0) + (stereoOut ? 1 : 0);
+
+       #if VELMORA_INTERPOLATED_RUN_AVX2
+        static constexpr Run avx2Runs[4] = { InterpolatedRunAvx2::add<false, false>, InterpolatedRunAvx2::add<false, true>,
+                                             InterpolatedRunAvx2::add<true, false>, InterpolatedRunAvx2::add<true, true> };
+        if (avx2)
+            return avx2Runs[layout];
+       #else
+        juce::ignoreUnused (avx2);
+       #endif
+
         static constexpr Run runs[4] = { InterpolatedRun::add<false, false>, InterpolatedRun::add<false, true>,
                                          InterpolatedRun::add<true, false>, InterpolatedRun::add<true, true> };
-        return runs[(stereoIn ? 2 : 0) + (stereoOut ? 1 : 0)];
+        return runs[layout];
     }
 
     using CrossfadeRunFunction = void (*) (const float*, const float*, float*, float*, int, double, double&, double,
@@ -52,7 +63,8 @@ namespace
 //==============================================================================
 VelmoraVoice::VelmoraVoice (double sampleRate, int samplesPerBlock)
     : preparedSampleRate (sampleRate > 0.0 ? sampleRate : 44100.0),
-      preparedBlockSize (std::max (1, samplesPerBlock))
+      preparedBlockSize (std::max (1, samplesPerBlock)),
+      hasAvx2 (juce::SystemStats::hasAVX2())
 {
     lfo.prepareLfo (preparedSampleRate, preparedBlockSize, 1);
     lfo.setRate (1.0f);
@@ -549,7 +561,7 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
                 {
                     const auto common = velocityGain * gain.getCurrentValue();
                     const auto leftGain = common * lpan.getCurrentValue(), rightGain = common * rpan.getCurrentValue();
-                    const auto run = chooseRun (stereoIn, stereoOut);
+                    const auto run = chooseRun (stereoIn, stereoOut, hasAvx2);
                     auto* left = out0 + i;
                     auto* right = stereoOut ? out1 + i : nullptr;
 
