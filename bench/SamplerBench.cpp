@@ -12,16 +12,19 @@
 //
 // `--voices-only` leaves out the full-chain pass; `--render FILE` writes the effects-bypassed
 // render (first attempt) to FILE as interleaved stereo 32-bit floats, so that two builds can be
-// compared sample by sample.
+// compared sample by sample; `--compare FILE` reads such a file from another build and prints
+// the signal-to-noise ratio of this build's render against it.
 #include "BenchSupport.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using BenchSupport::threadCpuSeconds;
@@ -31,6 +34,7 @@ namespace
     double sampleRate = 48000.0; // the output rate (--rate)
     bool voicesOnly = false;     // --voices-only
     juce::File renderFile;       // --render
+    juce::File compareFile;      // --compare
     constexpr int blockSize = 512;
     constexpr int numVoices = 64;
     constexpr double audioSeconds = 100.0;
@@ -69,6 +73,45 @@ namespace
         return instrument;
     }
 
+    /** This render against another build's (interleaved stereo floats, as --render writes). */
+    struct RenderComparison
+    {
+        explicit RenderComparison (const juce::File& referenceFile)
+            : file (referenceFile), reference (referenceFile.createInputStream().release(), 1 << 16, true) {}
+
+        void add (float reference, float value)
+        {
+            const auto difference = (double) value - reference;
+            signal += (double) reference * reference;
+            noise += difference * difference;
+            largest = std::max (largest, std::abs (difference));
+            differing += difference != 0.0 ? 1 : 0;
+            ++samples;
+        }
+
+        void print() const
+        {
+            if (! complete || samples != file.getSize() / 4)
+            {
+                std::printf ("render comparison: %s does not hold a render of the same length\n",
+                             file.getFullPathName().toRawUTF8());
+                return;
+            }
+
+            if (noise == 0.0)
+                std::printf ("render comparison: bit-exact (%lld samples)\n", (long long) samples);
+            else
+                std::printf ("render comparison: SNR %.1f dB, %lld of %lld samples differ, largest difference %.3g\n",
+                             10.0 * std::log10 (signal / noise), (long long) differing, (long long) samples, largest);
+        }
+
+        juce::File file;
+        juce::BufferedInputStream reference;
+        double signal = 0.0, noise = 0.0, largest = 0.0;
+        juce::int64 differing = 0, samples = 0;
+        bool complete = true;
+    };
+
     struct Result
     {
         double cpuSeconds = 0.0;
@@ -79,7 +122,7 @@ namespace
     /** Renders `totalSamples` in blocks; `fillBlock (midi, start)` adds each block's events. */
     template <typename FillBlock>
     Result render (SamplerProcessor& engine, juce::int64 totalSamples, FillBlock&& fillBlock,
-                   juce::OutputStream* renderOut = nullptr)
+                   juce::OutputStream* renderOut = nullptr, RenderComparison* comparison = nullptr)
     {
         Result result;
         result.voices = engine.getSynthesiser().getNumVoices();
@@ -103,6 +146,14 @@ namespace
                     for (int c = 0; c < 2; ++c)
                         renderOut->writeFloat (buffer.getSample (c, i));
 
+            if (comparison != nullptr)
+                for (int i = 0; i < blockSize; ++i)
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        comparison->complete = comparison->complete && ! comparison->reference.isExhausted();
+                        comparison->add (comparison->reference.readFloat(), buffer.getSample (c, i));
+                    }
+
             int active = 0;
             for (int v = 0; v < synth.getNumVoices(); ++v)
                 active += synth.getVoice (v)->isVoiceActive() ? 1 : 0;
@@ -120,7 +171,8 @@ namespace
                      r.cpuSeconds / seconds * 100.0, r.voiceFrames > 0.0 ? r.cpuSeconds * 1.0e9 / r.voiceFrames : 0.0);
     }
 
-    Result run (const juce::File& sampleFile, bool effects, juce::OutputStream* renderOut = nullptr)
+    Result run (const juce::File& sampleFile, bool effects, juce::OutputStream* renderOut = nullptr,
+                RenderComparison* comparison = nullptr)
     {
         SamplerProcessor engine (makeInstrument (sampleFile, effects));
         engine.prepareSampler (sampleRate, blockSize, 0, 2);
@@ -147,7 +199,7 @@ namespace
                         midi.addEvent (juce::MidiMessage::noteOff (1, 36 + k), i);
                 }
             }
-        }, renderOut);
+        }, renderOut, comparison);
     }
 
     //==============================================================================
@@ -266,16 +318,24 @@ int main (int argc, char** argv)
         else if (option == "--midi") midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--root") rootNote = juce::jlimit (0, 127, value.getIntValue());
         else if (option == "--render") renderFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (option == "--compare") compareFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--rate") sampleRate = juce::jlimit (8000.0, 384000.0, value.getDoubleValue());
         else
         {
-            std::fprintf (stderr, "usage: %s [--wav FILE --midi FILE [--root NOTE] [--rate HZ]] [--voices-only] [--render FILE]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--wav FILE --midi FILE [--root NOTE] [--rate HZ]] [--voices-only] [--render FILE] [--compare FILE]\n", argv[0]);
             return 64;
         }
     }
 
     if (wav != juce::File() || midiFile != juce::File())
         return runFiles (wav, midiFile, rootNote);
+
+    if (compareFile != juce::File() && (! compareFile.existsAsFile() || compareFile == renderFile))
+    {
+        std::fprintf (stderr, "velmora_bench_sampler: --compare needs an existing render other than the --render file\n");
+        return 64;
+    }
+
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora_sampler_bench");
     folder.createDirectory();
     const auto sampleFile = BenchSupport::writeTwoToneSample (folder, sampleRate);
@@ -293,6 +353,7 @@ int main (int argc, char** argv)
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             std::unique_ptr<juce::FileOutputStream> renderOut;
+            std::unique_ptr<RenderComparison> comparison;
 
             if (! effects && attempt == 0 && renderFile != juce::File())
             {
@@ -300,7 +361,13 @@ int main (int argc, char** argv)
                 renderOut = renderFile.createOutputStream();
             }
 
-            const auto r = run (sampleFile, effects, renderOut.get());
+            if (! effects && attempt == 0 && compareFile != juce::File())
+                comparison = std::make_unique<RenderComparison> (compareFile);
+
+            const auto r = run (sampleFile, effects, renderOut.get(), comparison.get());
+
+            if (comparison != nullptr)
+                comparison->print();
             if (attempt == 0 || r.cpuSeconds < best.cpuSeconds)
                 best = r;
         }

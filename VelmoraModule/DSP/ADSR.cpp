@@ -107,6 +107,87 @@ void ADSR::gate (bool on) noexcept
         state = env_release;
 }
 
+int ADSR::processInto (float* levels, int count) noexcept
+{
+    int filled = 0;
+
+    while (filled < count)
+    {
+        switch (state)
+        {
+            case env_idle:
+                return filled;
+
+            case env_sustain:
+                std::fill (levels + filled, levels + count, (float) output);
+                return count;
+
+            case env_attack:
+                filled = processSegmentInto (levels, filled, count, attackBase, attackCoef, true, 1.0, env_decay);
+                break;
+
+            case env_decay:
+                filled = processSegmentInto (levels, filled, count, decayBase, decayCoef, false, sustainLevel, env_sustain);
+                break;
+
+            case env_release:
+                filled = processSegmentInto (levels, filled, count, releaseBase, releaseCoef, false, 0.0, env_idle);
+                break;
+
+            case env_quick_kill:
+                filled = processSegmentInto (levels, filled, count, quickKillBase, quickKillCoef, false, 0.0, env_idle);
+                break;
+        }
+    }
+
+    return filled;
+}
+
+int ADSR::processSegmentInto (float* levels, int filled, int count, double base, double coef, bool rising,
+                              double end, envState next) noexcept
+{
+    const auto reached = [rising, end] (double level) noexcept { return rising ? level >= end : level <= end; };
+
+    // level(n + j) = base x (1 + coef + ... + coef^(j - 1)) + coef^j x level(n)
+    const double coef2 = coef * coef, coef3 = coef2 * coef, coef4 = coef2 * coef2;
+    const double base2 = base + base * coef, base3 = base2 + base * coef2, base4 = base3 + base * coef3;
+    double level = output;
+
+    for (; filled + 4 <= count; filled += 4)
+    {
+        const double l1 = base + level * coef, l2 = base2 + level * coef2, l3 = base3 + level * coef3,
+                     l4 = base4 + level * coef4;
+
+        // The segment ends within these four: the rest is stepped one sample at a time.
+        if (reached (l1) || reached (l2) || reached (l3) || reached (l4))
+            break;
+
+        levels[filled] = (float) l1;
+        levels[filled + 1] = (float) l2;
+        levels[filled + 2] = (float) l3;
+        levels[filled + 3] = (float) l4;
+        level = l4;
+    }
+
+    for (; filled < count; ++filled)
+    {
+        level = base + level * coef;
+
+        if (reached (level))
+        {
+            output = end;
+            state = next;
+            levels[filled] = (float) end;
+            return filled + 1;
+        }
+
+        levels[filled] = (float) level;
+    }
+
+    output = level;
+    return filled;
+}
+
 void ADSR::reset() noexcept
 {
     state = env_idle;

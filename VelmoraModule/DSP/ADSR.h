@@ -97,6 +97,16 @@ public:
         return output;
     }
 
+    /** Advances up to `count` samples and writes each new level to `levels`, as `count` calls
+        of process() would, but stops after the sample at which the envelope falls idle (none
+        while it is idle). Returns the number of levels written.
+
+        A moving segment is stepped four samples at a time: the four levels are computed from
+        the first with the segment's coefficient raised to the powers 1 to 4, so only one step
+        per four samples waits for the one before. They differ from levels summed one sample at
+        a time by rounding in the last bits of a double. */
+    int processInto (float* levels, int count) noexcept;
+
     double getOutput() const noexcept { return output; }
     envState getState() const noexcept { return state; }
     bool isActive() const noexcept { return state != env_idle; }
@@ -108,6 +118,12 @@ public:
 
 private:
     static double calcCoef (double rateSamples, double targetRatio) noexcept;
+
+    /** One segment of processInto: levels from `filled` on until `count` or until the level
+        reaches `end` (rising: from below; falling: from above), where it is clamped and the
+        state becomes `next`. Returns the new fill. */
+    int processSegmentInto (float* levels, int filled, int count, double base, double coef, bool rising,
+                            double end, envState next) noexcept;
 
     double sampleRate = 44100.0;
     envState state = env_idle;

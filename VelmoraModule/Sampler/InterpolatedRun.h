@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64)
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(_M_X64)
  #include <emmintrin.h>
  #define VELMORA_INTERPOLATED_RUN_SSE2 1
 #endif
@@ -10,22 +12,20 @@
     evenly spaced positions, scaled and added to the output. */
 namespace InterpolatedRun
 {
-    /** Adds `n` output samples. Output sample k reads the source at base + position + k x
-        increment (the integer part picks samples i and i + 1, the fraction interpolates), and
-        adds left x (envelope x leftGain) to out0 and right x (envelope x rightGain) to out1, or
-        (left x ... + right x ...) x 0.5 to out0 alone without a second output. `envelope` holds
-        one level per output sample, or is null for the constant level `heldLevel`. A mono
-        source (stereoIn false) reads in0 for both sides. `position` is advanced by n
-        increments.
+    /** Within a stretch the read positions are counted in 32.32 fixed point: one unit is 2^-32
+        of a sample. Positions stay below 2^31 samples, so they fit a signed 64-bit integer. */
+    constexpr double unitsPerSample = 4294967296.0;
 
-        Four output samples are computed at once; their positions are taken from the position of
-        the group's first sample, so they are not summed one increment at a time (they differ
-        from a running sum by rounding in the last bits of a double). Every other operation is
-        the same single-precision arithmetic, in the same order, as one sample at a time. */
+    /** Groups of four samples per stretch: each stretch starts again from the position summed
+        in double precision, so the rounding of the fixed-point step cannot add up. */
+    constexpr int groupsPerStretch = 16;
+
+    /** The samples from `k` to `n`, one at a time, at base + s + j x increment for the j-th of
+        them; hands the position after the last one back in `position`. */
     template <bool stereoIn, bool stereoOut>
-    inline void add (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
-                     double& position, double increment, const float* envelope, float heldLevel,
-                     float leftGain, float rightGain) noexcept
+    inline void addRemaining (const float* in0, const float* in1, float* out0, float* out1, int k, int n, double base,
+                              double s, double& position, double increment, const float* envelope, float heldLevel,
+                              float leftGain, float rightGain) noexcept
     {
         const auto interpolate = [] (const float* samples, int index, float alpha) noexcept
         {
@@ -33,8 +33,11 @@ namespace InterpolatedRun
             return a + alpha * (samples[index + 1] - a);
         };
 
-        const auto addOne = [&] (int k, double exact) noexcept
+        int j = 0;
+
+        for (; k < n; ++k, ++j)
         {
+            const auto exact = (s + j * increment) + base;
             const auto index = (int) exact;
             const auto alpha = (float) (exact - index);
             const auto env = envelope != nullptr ? envelope[k] : heldLevel;
@@ -50,83 +53,125 @@ namespace InterpolatedRun
             {
                 out0[k] += (left * (env * leftGain) + right * (env * rightGain)) * 0.5f;
             }
-        };
+        }
 
-        double s = position;
+        position = s + j * increment;
+    }
+
+    /** The whole groups of four of `add` (none without SSE2); returns the samples rendered and
+        advances `s` by four increments per group. */
+    template <bool stereoIn, bool stereoOut>
+    inline int addGroups (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
+                          double& s, double increment, const float* envelope, float heldLevel,
+                          float leftGain, float rightGain) noexcept
+    {
         int k = 0;
 
        #if VELMORA_INTERPOLATED_RUN_SSE2
-        const auto steps01 = _mm_set_pd (increment, 0.0);
-        const auto steps23 = _mm_set_pd (3.0 * increment, 2.0 * increment);
         const auto groupStep = 4.0 * increment;
-        const auto base2 = _mm_set1_pd (base);
         const auto heldLeft = _mm_set1_ps (heldLevel * leftGain), heldRight = _mm_set1_ps (heldLevel * rightGain);
         const auto leftGains = _mm_set1_ps (leftGain), rightGains = _mm_set1_ps (rightGain);
 
+        // The fractions of a group's four positions are the low 32 bits, kept in one vector;
+        // halved, they convert exactly to a float weight.
+        const auto step = (long long) (increment * unitsPerSample + 0.5);
+        const auto fractionSteps = _mm_set_epi32 ((int) (unsigned) (3 * step), (int) (unsigned) (2 * step), (int) (unsigned) step, 0);
+        const auto groupFractionStep = _mm_set1_epi32 ((int) (unsigned) (4 * step));
+        const auto weightPerHalfUnit = _mm_set1_ps (1.0f / 2147483648.0f);
+
         // [a b] pairs of four positions -> four a's and four b's. The indices are not negative:
-        // unsigned, they need no sign extension.
+        // unsigned, they need no sign extension. The second pair of each half is loaded straight
+        // into the upper half of the register.
         const auto gather = [] (const float* samples, unsigned i0, unsigned i1, unsigned i2, unsigned i3, __m128& a, __m128& b) noexcept
         {
             const auto pair = [samples] (unsigned i) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples + i))); };
-            const auto low = _mm_movelh_ps (pair (i0), pair (i1));
-            const auto high = _mm_movelh_ps (pair (i2), pair (i3));
+            const auto upper = [samples] (__m128 lower, unsigned i) { return _mm_loadh_pi (lower, reinterpret_cast<const __m64*> (samples + i)); };
+            const auto low = upper (pair (i0), i1);
+            const auto high = upper (pair (i2), i3);
             a = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
             b = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
         };
 
-        for (; k + 4 <= n; k += 4)
+        while (k + 4 <= n)
         {
-            const auto s2 = _mm_set1_pd (s);
-            const auto exact01 = _mm_add_pd (_mm_add_pd (s2, steps01), base2);
-            const auto exact23 = _mm_add_pd (_mm_add_pd (s2, steps23), base2);
-            const auto index01 = _mm_cvttpd_epi32 (exact01);
-            const auto index23 = _mm_cvttpd_epi32 (exact23);
-            const auto alpha = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (exact01, _mm_cvtepi32_pd (index01))),
-                                              _mm_cvtpd_ps (_mm_sub_pd (exact23, _mm_cvtepi32_pd (index23))));
-            alignas (16) unsigned indices[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (indices), _mm_unpacklo_epi64 (index01, index23));
-            const auto i0 = indices[0], i1 = indices[1], i2 = indices[2], i3 = indices[3];
+            const auto groups = std::min ((n - k) / 4, groupsPerStretch);
+            auto units = _mm_cvtsd_si64 (_mm_set_sd ((s + base) * unitsPerSample));
+            auto fractions = _mm_add_epi32 (_mm_shuffle_epi32 (_mm_cvtsi64_si128 (units), 0), fractionSteps);
 
-            __m128 a, b;
-            gather (in0, i0, i1, i2, i3, a, b);
-            const auto left = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
-            auto right = left;
-
-            if constexpr (stereoIn)
+            for (int g = 0; g < groups; ++g, k += 4)
             {
-                gather (in1, i0, i1, i2, i3, a, b);
-                right = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
-            }
+                const auto i0 = (unsigned) (units >> 32), i1 = (unsigned) ((units + step) >> 32),
+                           i2 = (unsigned) ((units + 2 * step) >> 32), i3 = (unsigned) ((units + 3 * step) >> 32);
+                const auto alpha = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (fractions, 1)), weightPerHalfUnit);
+                units += 4 * step;
+                fractions = _mm_add_epi32 (fractions, groupFractionStep);
 
-            __m128 gainL = heldLeft, gainR = heldRight;
+                __m128 a, b;
+                gather (in0, i0, i1, i2, i3, a, b);
+                const auto left = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
+                auto right = left;
 
-            if (envelope != nullptr)
-            {
-                const auto env = _mm_loadu_ps (envelope + k);
-                gainL = _mm_mul_ps (env, leftGains);
-                gainR = _mm_mul_ps (env, rightGains);
-            }
+                if constexpr (stereoIn)
+                {
+                    gather (in1, i0, i1, i2, i3, a, b);
+                    right = _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
+                }
 
-            if constexpr (stereoOut)
-            {
-                _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (left, gainL)));
-                _mm_storeu_ps (out1 + k, _mm_add_ps (_mm_loadu_ps (out1 + k), _mm_mul_ps (right, gainR)));
-            }
-            else
-            {
-                const auto sum = _mm_add_ps (_mm_mul_ps (left, gainL), _mm_mul_ps (right, gainR));
-                _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (sum, _mm_set1_ps (0.5f))));
-            }
+                __m128 gainL = heldLeft, gainR = heldRight;
 
-            s += groupStep;
+                if (envelope != nullptr)
+                {
+                    const auto env = _mm_loadu_ps (envelope + k);
+                    gainL = _mm_mul_ps (env, leftGains);
+                    gainR = _mm_mul_ps (env, rightGains);
+                }
+
+                if constexpr (stereoOut)
+                {
+                    _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (left, gainL)));
+                    _mm_storeu_ps (out1 + k, _mm_add_ps (_mm_loadu_ps (out1 + k), _mm_mul_ps (right, gainR)));
+                }
+                else
+                {
+                    const auto sum = _mm_add_ps (_mm_mul_ps (left, gainL), _mm_mul_ps (right, gainR));
+                    _mm_storeu_ps (out0 + k, _mm_add_ps (_mm_loadu_ps (out0 + k), _mm_mul_ps (sum, _mm_set1_ps (0.5f))));
+                }
+
+                s += groupStep;
+            }
         }
+       #else
+        (void) in0; (void) in1; (void) out0; (void) out1; (void) n; (void) base; (void) s; (void) increment;
+        (void) envelope; (void) heldLevel; (void) leftGain; (void) rightGain;
        #endif
 
-        int j = 0;
+        return k;
+    }
 
-        for (; k < n; ++k, ++j)
-            addOne (k, (s + j * increment) + base);
+    /** Adds `n` output samples. Output sample k reads the source at base + position + k x
+        increment (the integer part picks samples i and i + 1, the fraction interpolates), and
+        adds left x (envelope x leftGain) to out0 and right x (envelope x rightGain) to out1, or
+        (left x ... + right x ...) x 0.5 to out0 alone without a second output. `envelope` holds
+        one level per output sample, or is null for the constant level `heldLevel`. A mono
+        source (stereoIn false) reads in0 for both sides. `position` is advanced by n
+        increments.
 
-        position = s + j * increment;
+        Four output samples are computed at once. Within a stretch of up to 64 samples the read
+        positions are counted in 32.32 fixed point from the stretch's first position: the integer
+        part is the index, the fraction the interpolation weight. They differ from positions
+        summed in double precision by at most 64 roundings of the increment to 2^-32 (below
+        1e-8 of a sample); the position handed back is summed in double precision as before.
+        Every other operation is the same single-precision arithmetic, in the same order, as one
+        sample at a time. */
+    template <bool stereoIn, bool stereoOut>
+    inline void add (const float* in0, const float* in1, float* out0, float* out1, int n, double base,
+                     double& position, double increment, const float* envelope, float heldLevel,
+                     float leftGain, float rightGain) noexcept
+    {
+        double s = position;
+        const auto k = addGroups<stereoIn, stereoOut> (in0, in1, out0, out1, n, base, s, increment, envelope, heldLevel,
+                                                       leftGain, rightGain);
+        addRemaining<stereoIn, stereoOut> (in0, in1, out0, out1, k, n, base, s, position, increment, envelope, heldLevel,
+                                           leftGain, rightGain);
     }
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/VelmoraVoice.h"
 
-#include "Sampler/InterpolatedRun.h"
+#include "Sampler/CrossfadeRun.h"
+#include "Sampler/InterpolatedRunAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,18 +28,43 @@ namespace
     using Run = void (*) (const float*, const float*, float*, float*, int, double, double&, double, const float*,
                           float, float, float) noexcept;
 
-    Run chooseRun (bool stereoIn, bool stereoOut) noexcept
+    Run chooseRun (bool stereoIn, bool stereoOut, bool avx2) noexcept
     {
+        const auto layout = (stereoIn ? 2 : 0) + (stereoOut ? 1 : 0);
+
+       #if VELMORA_INTERPOLATED_RUN_AVX2
+        static constexpr Run avx2Runs[4] = { InterpolatedRunAvx2::add<false, false>, InterpolatedRunAvx2::add<false, true>,
+                                             InterpolatedRunAvx2::add<true, false>, InterpolatedRunAvx2::add<true, true> };
+        if (avx2)
+            return avx2Runs[layout];
+       #else
+        juce::ignoreUnused (avx2);
+       #endif
+
         static constexpr Run runs[4] = { InterpolatedRun::add<false, false>, InterpolatedRun::add<false, true>,
                                          InterpolatedRun::add<true, false>, InterpolatedRun::add<true, true> };
+        return runs[layout];
+    }
+
+    using CrossfadeRunFunction = void (*) (const float*, const float*, float*, float*, int, double, double&, double,
+                                           const float*, const CrossfadeRun::Loop&, const CrossfadeRun::Gains&) noexcept;
+
+    CrossfadeRunFunction chooseCrossfadeRun (bool stereoIn, bool stereoOut) noexcept
+    {
+        static constexpr CrossfadeRunFunction runs[4] = { CrossfadeRun::add<false, false>, CrossfadeRun::add<false, true>,
+                                                          CrossfadeRun::add<true, false>, CrossfadeRun::add<true, true> };
         return runs[(stereoIn ? 2 : 0) + (stereoOut ? 1 : 0)];
     }
+
+    /** Envelope levels are taken this many at a time, then the samples they scale. */
+    constexpr int levelChunkSize = 64;
 }
 
 //==============================================================================
 VelmoraVoice::VelmoraVoice (double sampleRate, int samplesPerBlock)
     : preparedSampleRate (sampleRate > 0.0 ? sampleRate : 44100.0),
-      preparedBlockSize (std::max (1, samplesPerBlock))
+      preparedBlockSize (std::max (1, samplesPerBlock)),
+      hasAvx2 (juce::SystemStats::hasAVX2())
 {
     lfo.prepareLfo (preparedSampleRate, preparedBlockSize, 1);
     lfo.setRate (1.0f);
@@ -448,46 +474,21 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
     const auto renderCrossfadeRun = [&] (int count, int first)
     {
         const double increment = pitchRatio.getCurrentValue() * pitchWheelOffset * sampleTuneOffset.getCurrentValue();
-        const auto g = gain.getCurrentValue(), leftPan = lpan.getCurrentValue(), rightPan = rpan.getCurrentValue();
+        const CrossfadeRun::Loop loop { loopStartS, loopEndS, crossfade, lastReadable };
+        const CrossfadeRun::Gains gains { velocityGain, gain.getCurrentValue(), lpan.getCurrentValue(), rpan.getCurrentValue() };
+        const auto run = chooseCrossfadeRun (stereoIn, stereoOut);
+        float levels[levelChunkSize];
+        int done = 0;
 
-        for (int k = 0; k < count; ++k)
+        while (done < count && adsr.isActive())
         {
-            const double exact = sourceSamplePosition + playStart;
-            const int pos = (int) exact;
-            const auto alpha = (float) (exact - pos);
-            const double fadeOutPos = crossfade - (loopEndS - exact);
-            const auto fadeInGain = (float) juce::jlimit (0.0, 1.0, fadeOutPos / crossfade);
-            const auto fadeOutGain = 1.0f - fadeInGain;
-            const double incoming = std::max (0.0, loopStartS - crossfade + fadeOutPos);
-            const int inPos = std::min ((int) incoming, lastReadable);
-            const auto inAlpha = (float) (incoming - inPos);
-
-            auto left = interpolate (in0, pos, alpha) * fadeOutGain + interpolate (in0, inPos, inAlpha) * fadeInGain;
-            auto right = stereoIn ? interpolate (in1, pos, alpha) * fadeOutGain + interpolate (in1, inPos, inAlpha) * fadeInGain
-                                  : left;
-
-            const auto env = (float) adsr.process();
-            const auto sampleGain = velocityGain * env * g;
-            left *= sampleGain * leftPan;
-            right *= sampleGain * rightPan;
-
-            if (stereoOut)
-            {
-                out0[first + k] += left;
-                out1[first + k] += right;
-            }
-            else
-            {
-                out0[first + k] += (left + right) * 0.5f;
-            }
-
-            sourceSamplePosition += increment;
-
-            if (! adsr.isActive())
-                return k + 1;
+            const auto filled = adsr.processInto (levels, std::min (levelChunkSize, count - done));
+            run (in0, in1, out0 + first + done, stereoOut ? out1 + first + done : nullptr, filled, playStart,
+                 sourceSamplePosition, increment, levels, loop, gains);
+            done += filled;
         }
 
-        return count;
+        return done;
     };
 
     int i = 0;
@@ -560,7 +561,7 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
                 {
                     const auto common = velocityGain * gain.getCurrentValue();
                     const auto leftGain = common * lpan.getCurrentValue(), rightGain = common * rpan.getCurrentValue();
-                    const auto run = chooseRun (stereoIn, stereoOut);
+                    const auto run = chooseRun (stereoIn, stereoOut, hasAvx2);
                     auto* left = out0 + i;
                     auto* right = stereoOut ? out1 + i : nullptr;
 
@@ -574,16 +575,11 @@ int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& 
                     {
                         // The envelope moves: its levels first (it may end within the run),
                         // then the samples they scale.
-                        constexpr int chunkSize = 64;
-                        float levels[chunkSize];
+                        float levels[levelChunkSize];
 
                         for (int done = 0; done < count && adsr.isActive();)
                         {
-                            const auto chunk = std::min (chunkSize, count - done);
-                            int filled = 0;
-
-                            while (filled < chunk && adsr.isActive())
-                                levels[filled++] = (float) adsr.process();
+                            const auto filled = adsr.processInto (levels, std::min (levelChunkSize, count - done));
 
                             run (in0, in1, left + done, right != nullptr ? right + done : nullptr, filled, playStart,
                                  sourceSamplePosition, increment, levels, 0.0f, leftGain, rightGain);

@@ -94,6 +94,7 @@ private:
 
     double preparedSampleRate;
     int preparedBlockSize;
+    bool hasAvx2; ///< asked at construction: the first answer may read system information
 
     bool isLegatoMode = false;
     bool isKeyHeld = false; ///< a key of the note stack is held (the framework has its own key flag)

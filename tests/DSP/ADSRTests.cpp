@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -236,4 +238,76 @@ TEST (ADSR, ProcessingAllocatesNothing)
     }
 
     EXPECT_EQ (counter.getCount(), 0u);
+}
+
+TEST (ADSR, ProcessIntoFollowsOneSampleAtATime)
+{
+    struct Case
+    {
+        const char* label;
+        kvo::ADSRParameters parameters;
+        std::function<void (kvo::ADSR&)> start;
+        int chunk;
+    };
+
+    const auto fromIdle = [] (kvo::ADSR& env) { env.gate (true); };
+    const auto fromFullLevel = [] (kvo::ADSR& env) { runToSustain (env); env.gate (false); };
+    const auto killInAttack = [] (kvo::ADSR& env) { env.gate (true); for (int i = 0; i < 100; ++i) env.process(); env.quickKill(); };
+    const kvo::ADSRParameters shaped { 0.005f, 0.1f, 0.8f, 0.1f };
+
+    // Chunks that split the groups of four every way, through every segment and its end.
+    const Case cases[] = {
+        { "attack, decay, sustain in single samples", shaped, fromIdle, 1 },
+        { "attack, decay, sustain in threes", shaped, fromIdle, 3 },
+        { "attack, decay, sustain in fours", shaped, fromIdle, 4 },
+        { "attack, decay, sustain in 64s", shaped, fromIdle, 64 },
+        { "release to idle in 61s", shaped, fromFullLevel, 61 },
+        { "quick kill during the attack in 64s", shaped, killInAttack, 64 },
+        { "zero times in sevens", { 0.0f, 0.0f, 0.5f, 0.0f }, fromIdle, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto reference = makeEnvelope (48000.0, c.parameters);
+        c.start (reference);
+        auto env = reference;
+        constexpr int span = 20'000;
+
+        // The one-sample steps, with a release halfway through where the note was held.
+        std::vector<float> expected, levels;
+
+        for (int i = 0; i < span && reference.isActive(); ++i)
+        {
+            if (i == span / 2)
+                reference.gate (false);
+
+            expected.push_back ((float) reference.process());
+        }
+
+        std::vector<float> chunk ((size_t) c.chunk);
+
+        while ((int) levels.size() < span && env.isActive())
+        {
+            const auto done = (int) levels.size();
+            auto wanted = std::min (c.chunk, span - done);
+
+            if (done < span / 2)
+                wanted = std::min (wanted, span / 2 - done);
+            else if (done == span / 2)
+                env.gate (false);
+
+            const auto filled = env.processInto (chunk.data(), wanted);
+            ASSERT_GE (filled, env.isActive() ? wanted : 0);
+            levels.insert (levels.end(), chunk.begin(), chunk.begin() + filled);
+        }
+
+        ASSERT_EQ (levels.size(), expected.size());
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            ASSERT_NEAR (levels[i], expected[i], 1.0e-6f) << "sample " << i;
+
+        EXPECT_EQ (env.getState(), reference.getState());
+        EXPECT_NEAR (env.getOutput(), reference.getOutput(), 1.0e-9);
+    }
 }

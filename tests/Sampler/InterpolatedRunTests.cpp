@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/InterpolatedRun.h"
+#include "Sampler/InterpolatedRunAvx2.h"
 
+#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,3 +145,78 @@ TEST (InterpolatedRun, MatchesTheSampleBySampleLoopWithin120dB)
         }
     }
 }
+
+#if VELMORA_INTERPOLATED_RUN_AVX2
+TEST (InterpolatedRun, Avx2LoopRendersTheSameBitForBit)
+{
+    if (! juce::SystemStats::hasAVX2())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    struct Pair
+    {
+        const char* name;
+        ::Run plain;
+        ::Run avx2;
+        bool stereoOut;
+    };
+
+    const Pair pairs[] {
+        { "mono to mono", InterpolatedRun::add<false, false>, InterpolatedRunAvx2::add<false, false>, false },
+        { "mono to stereo", InterpolatedRun::add<false, true>, InterpolatedRunAvx2::add<false, true>, true },
+        { "stereo to mono", InterpolatedRun::add<true, false>, InterpolatedRunAvx2::add<true, false>, false },
+        { "stereo to stereo", InterpolatedRun::add<true, true>, InterpolatedRunAvx2::add<true, true>, true },
+    };
+
+    std::mt19937 rng (2026);
+    std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+    for (const auto& pair : pairs)
+    {
+        for (int trial = 0; trial < 60; ++trial)
+        {
+            // Every count of groups in a stretch (odd ones end on four samples), up to several
+            // stretches, and every remainder after the last group.
+            const int n = trial < 40 ? trial : 1 + (int) (unit (rng) * 700.0);
+            const auto increment = 0.25 * std::pow (38.0, unit (rng));
+            const auto base = std::floor (unit (rng) * 2.0e4);
+            const auto start = unit (rng) * 5.0e4;
+            const auto movingEnvelope = trial % 2 == 1;
+            SCOPED_TRACE (std::string (pair.name) + ", " + std::to_string (n) + " samples at " + std::to_string (increment));
+
+            const auto sourceLength = (size_t) (base + start + (n + 1) * increment) + 4;
+            std::vector<float> in0 (sourceLength), in1 (sourceLength), envelope ((size_t) n + 1), out0 ((size_t) n + 1),
+                out1 ((size_t) n + 1);
+
+            for (size_t i = 0; i < sourceLength; ++i)
+            {
+                in0[i] = sample (rng);
+                in1[i] = sample (rng);
+            }
+
+            for (auto& level : envelope)
+                level = (float) unit (rng);
+
+            for (size_t i = 0; i < out0.size(); ++i)
+            {
+                out0[i] = 0.1f * sample (rng);
+                out1[i] = 0.1f * sample (rng);
+            }
+
+            const auto* levels = movingEnvelope ? envelope.data() : nullptr;
+            const auto leftGain = 0.3f + (float) unit (rng), rightGain = 0.3f + (float) unit (rng);
+            auto expected0 = out0, expected1 = out1;
+            double expectedPosition = start, position = start;
+
+            pair.plain (in0.data(), in1.data(), expected0.data(), pair.stereoOut ? expected1.data() : nullptr, n, base,
+                        expectedPosition, increment, levels, 0.8f, leftGain, rightGain);
+            pair.avx2 (in0.data(), in1.data(), out0.data(), pair.stereoOut ? out1.data() : nullptr, n, base, position,
+                       increment, levels, 0.8f, leftGain, rightGain);
+
+            EXPECT_EQ (out0, expected0);
+            EXPECT_EQ (out1, expected1);
+            EXPECT_EQ (position, expectedPosition);
+        }
+    }
+}
+#endif

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 if (layer != nullptr)
                     for (auto* sample : layer->getAllSampleParamters())
                         if (sample != nullptr)
-                            sum += sample->getRootNote() + sample->getKeyRange().getLength()
+                            sum += (juce::int64) sample->getRootNote() + sample->getKeyRange().getLength()
                                  + sample->getLoopRange().getEnd() + sample->getPlaybackRange().getStart()
                                  + sample->getFilePath().length();
         }
