@@ -117,7 +117,7 @@ namespace CrossfadeRun
         const auto gather = [] (const float* samples, __m128i low, __m128i high, __m128& a, __m128& b) noexcept
         {
             const auto q01 = (unsigned long long) _mm_cvtsi128_si64 (low), q23 = (unsigned long long) _mm_cvtsi128_si64 (high);
-            const auto load = [samples] (unsigned long long i) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples + i))); };
+            const auto load = [samples] (unsigned long long i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + i))); };
             const auto upper = [samples] (__m128 lower, unsigned long long i) { return _mm_loadh_pi (lower, reinterpret_cast<const __m64*> (samples + i)); };
             const auto v01 = upper (load ((unsigned) q01), q01 >> 32);
             const auto v23 = upper (load ((unsigned) q23), q23 >> 32);

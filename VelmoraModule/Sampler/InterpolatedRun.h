@@ -81,10 +81,11 @@ namespace InterpolatedRun
 
         // [a b] pairs of four positions -> four a's and four b's. The indices are not negative:
         // unsigned, they need no sign extension. The second pair of each half is loaded straight
-        // into the upper half of the register.
+        // into the upper half of the register. A pair sits anywhere a float may, so it is read
+        // with the unaligned 64-bit load.
         const auto gather = [] (const float* samples, unsigned i0, unsigned i1, unsigned i2, unsigned i3, __m128& a, __m128& b) noexcept
         {
-            const auto pair = [samples] (unsigned i) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples + i))); };
+            const auto pair = [samples] (unsigned i) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + i))); };
             const auto upper = [samples] (__m128 lower, unsigned i) { return _mm_loadh_pi (lower, reinterpret_cast<const __m64*> (samples + i)); };
             const auto low = upper (pair (i0), i1);
             const auto high = upper (pair (i2), i3);

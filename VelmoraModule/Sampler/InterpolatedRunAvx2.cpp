@@ -33,7 +33,7 @@ int addGroups (const float* in0, const float* in1, float* out0, float* out1, int
     // in order) or, for the last group of a stretch, four in the lower half.
     const auto gather = [widen] (const float* samples, const unsigned* i, bool eight, __m256& a, __m256& b) noexcept
     {
-        const auto pair = [samples] (unsigned x) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (samples + x))); };
+        const auto pair = [samples] (unsigned x) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + x))); };
         const auto upper = [samples] (__m128 lower, unsigned x) { return _mm_loadh_pi (lower, reinterpret_cast<const __m64*> (samples + x)); };
         auto low = widen (upper (pair (i[0]), i[1]));
         auto high = widen (upper (pair (i[2]), i[3]));
