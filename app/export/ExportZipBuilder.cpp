@@ -344,7 +344,7 @@ bool ExportZipBuilder::writeEntries (juce::OutputStream& out, juce::int64 start,
         const auto ok = writeInt (out, 0x04034b50u)
                      && item.writeCommonFields (out)
                      && item.writeName (out)
-                     && out.write (data.getData(), data.getSize());
+                     && (data.isEmpty() || out.write (data.getData(), data.getSize()));
 
         if (! ok)
             return fail (outputFailed);
