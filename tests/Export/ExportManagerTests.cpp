@@ -89,7 +89,7 @@ namespace
             }
 
             return state == ExportManager::finished || state == ExportManager::failed;
-        }, 120000);
+        }, 120000 * exportTimeScale());
 
         EXPECT_TRUE (ended) << manager.getMemoryLog().getBuffer();
         return states;
@@ -442,7 +442,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
             }
 
             return false;
-        }, 60000);
+        }, 60000 * exportTimeScale());
         ASSERT_TRUE (reached) << manager.getMemoryLog().getBuffer();
 
         const auto clicked = juce::Time::getMillisecondCounterHiRes();

@@ -5,12 +5,17 @@
 
 #include "export/ServerExportClient.h"
 #include "Support/MessagePump.h"
+#include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 
 #include <juce_events/juce_events.h>
 
 namespace Velmora::Testing
 {
+    /** How many times longer an export takes here: a sanitized build runs slower and its plug-in
+        templates, which every export zips, are some thirty times the size. */
+    inline int exportTimeScale() { return sanitizerSlowdown() > 1.0 ? 10 : 1; }
+
     class ExportServiceFixture
     {
     public:
@@ -29,7 +34,7 @@ namespace Velmora::Testing
                                               "--token", token, "--result", resultFile.getFullPathName(),
                                               "--requests", requestsFile.getFullPathName(),
                                               "--violations", violationsFile.getFullPathName(),
-                                              "--lifetime", juce::String (lifetimeSeconds) };
+                                              "--lifetime", juce::String (lifetimeSeconds * exportTimeScale()) };
 
             if (! process.start (command, juce::ChildProcess::wantStdOut))
                 return;
