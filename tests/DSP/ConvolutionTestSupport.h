@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Support/SignalToNoise.h"
 #include "DSP/EffectUnitTestSupport.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -83,20 +84,6 @@ namespace Velmora::Testing
             y[i] = a[i].real();
 
         return y;
-    }
-
-    /** Signal-to-noise ratio in dB of `y` against the reference. */
-    inline double snrDb (const std::vector<double>& reference, const Signal& y)
-    {
-        double signal = 0.0, noise = 0.0;
-
-        for (size_t i = 0; i < reference.size(); ++i)
-        {
-            signal += reference[i] * reference[i];
-            noise += (y[i] - reference[i]) * (y[i] - reference[i]);
-        }
-
-        return 10.0 * std::log10 (signal / std::max (noise, 1.0e-300));
     }
 
     /** Processes silent blocks through `unit` until `irSize()` differs from `previousSize` (the

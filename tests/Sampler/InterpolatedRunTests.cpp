@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/SignalToNoise.h"
 #include "Sampler/InterpolatedRun.h"
 #include "Sampler/InterpolatedRunAvx2.h"
 
@@ -70,18 +71,7 @@ namespace
         { "stereo to stereo", sampleBySample<true, true>, InterpolatedRun::add<true, true>, true },
     };
 
-    double snrDb (const std::vector<float>& reference, const std::vector<float>& y)
-    {
-        double signal = 0.0, noise = 0.0;
-
-        for (size_t i = 0; i < reference.size(); ++i)
-        {
-            signal += (double) reference[i] * reference[i];
-            noise += ((double) y[i] - reference[i]) * ((double) y[i] - reference[i]);
-        }
-
-        return noise == 0.0 ? 400.0 : 10.0 * std::log10 (signal / noise);
-    }
+    using Velmora::Testing::snrDb;
 }
 
 TEST (InterpolatedRun, MatchesTheSampleBySampleLoopWithin120dB)

@@ -321,6 +321,27 @@ void DesignElement::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
         nodePropertyChanged (property);
 }
 
+bool DesignElement::replaceSharedAsset (const juce::String& name, const juce::String& defaultName, const juce::File& file)
+{
+    if (name.isEmpty() || name == defaultName)
+        return false;
+
+    if (auto* canvas = findCanvas())
+    {
+        canvas->replaceAssetGlobally (name, file.getFullPathName());
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Replaced",
+                                                "All instances of '" + name + "' have been replaced with the new asset.");
+    }
+
+    return true;
+}
+
+void DesignElement::announceAssetApplied (const juce::String& target)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Applied",
+                                            "The new asset has been applied to " + target + ".");
+}
+
 void DesignElement::chooseReplacementAsset (std::function<void (const juce::File&)> apply)
 {
     auto* canvas = findCanvas();

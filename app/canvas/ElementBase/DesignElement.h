@@ -173,6 +173,14 @@ protected:
         hands a chosen file that exists to `apply`, unless the element is gone by then. */
     void chooseReplacementAsset (std::function<void (const juce::File&)> apply);
 
+    /** When `name` is an image other elements may share (set, and not the kind's shipped
+        default), points every use of it on the canvas at `file`, tells the user and returns true;
+        otherwise returns false and the element takes an image of its own. */
+    bool replaceSharedAsset (const juce::String& name, const juce::String& defaultName, const juce::File& file);
+
+    /** Tells the user the new image now shows on `target` ("this image", "both button states"). */
+    static void announceAssetApplied (const juce::String& target);
+
     /** Drawn when there is no inner control. */
     virtual void paintPlaceholder (juce::Graphics&) {}
 

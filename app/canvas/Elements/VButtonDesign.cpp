@@ -143,20 +143,8 @@ void VButtonDesign::replaceAsset()
 
 void VButtonDesign::applyAsset (const juce::File& file)
 {
-    auto* canvas = findCanvas();
-
-    if (canvas == nullptr)
+    if (replaceSharedAsset (getOnImageName(), "default_onButton", file))
         return;
-
-    const auto name = getOnImageName();
-
-    if (name.isNotEmpty() && name != "default_onButton")
-    {
-        canvas->replaceAssetGlobally (name, file.getFullPathName());
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Replaced",
-                                                "All instances of '" + name + "' have been replaced with the new asset.");
-        return;
-    }
 
     // Both states show the new image. Its name becomes the node type of the image under
     // IMAGES, so it must be an XML name.
@@ -166,6 +154,5 @@ void VButtonDesign::applyAsset (const juce::File& file)
     node.setProperty (IDs::onImagePath, file.getFullPathName(), undo);
     node.setProperty (IDs::offImageName, imageName, undo);
     node.setProperty (IDs::offImagePath, file.getFullPathName(), undo);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Applied",
-                                            "The new asset has been applied to both button states.");
+    announceAssetApplied ("both button states");
 }

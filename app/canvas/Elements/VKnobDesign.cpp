@@ -161,24 +161,12 @@ void VKnobDesign::replaceAsset()
 
 void VKnobDesign::applyAsset (const juce::File& file)
 {
-    const auto name = getStripImageName();
-
-    if (name.isNotEmpty() && name != defaultImageName)
-    {
-        if (auto* canvas = findCanvas())
-        {
-            canvas->replaceAssetGlobally (name, file.getFullPathName());
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Replaced",
-                                                    "All instances of '" + name + "' have been replaced with the new asset.");
-        }
-
+    if (replaceSharedAsset (getStripImageName(), defaultImageName, file))
         return;
-    }
 
     // The name becomes the node type of the image under IMAGES, so it must be an XML name.
     auto* undo = VUndoManager::get();
     node.setProperty (IDs::stripImageName, imageNameForFile (file), undo);
     node.setProperty (IDs::stripImagePath, file.getFullPathName(), undo);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Applied",
-                                            "The new asset has been applied to this component.");
+    announceAssetApplied ("this component");
 }

@@ -187,27 +187,15 @@ void VStaticImageDesign::replaceAsset()
 
 void VStaticImageDesign::applyAsset (const juce::File& file)
 {
-    const auto name = TreeValues::getString (node, IDs::staticImageName);
-
     // The shipped default is shared by every new image: replacing it changes this one only.
-    if (name.isNotEmpty() && name != defaultImageName)
-    {
-        if (auto* canvas = findCanvas())
-        {
-            canvas->replaceAssetGlobally (name, file.getFullPathName());
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Replaced",
-                                                    "All instances of '" + name + "' have been replaced with the new asset.");
-        }
-
+    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), defaultImageName, file))
         return;
-    }
 
     // The name becomes the node type of the image under IMAGES, so it must be an XML name.
     auto* undo = VUndoManager::get();
     node.setProperty (IDs::staticImageName, imageNameForFile (file), undo);
     node.setProperty (IDs::staticImagePath, file.getFullPathName(), undo);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Asset Applied",
-                                            "The new asset has been applied to this image.");
+    announceAssetApplied ("this image");
 }
 
 //==============================================================================
