@@ -280,3 +280,32 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
     EXPECT_EQ (f.reporter.failures.strings.getLast(), "Uninstall failed: The uninstall was not confirmed; nothing was removed.");
     EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
 }
+
+TEST (UninstallWorker, RemovesAnInstallationAnEarlierInstallerListedOnlyInPart)
+{
+    // An earlier installer listed only the data folder's files, relative to it: what it always
+    // wrote elsewhere is found in its places, and the user's files still stay.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto data = f.roots.dataDirectory();
+    juce::StringArray relative;
+
+    for (const auto& file : data.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        relative.add (file.getRelativePathFrom (data));
+
+    ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (relative.joinIntoString ("\n") + "\n"));
+    ASSERT_TRUE (f.installFolder().getChildFile ("notes.txt").replaceWithText ("the user's"));
+
+    f.worker.performUninstall (true);
+    ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    EXPECT_FALSE (data.exists());
+    EXPECT_FALSE (f.roots.instrumentBundle().exists());
+    EXPECT_FALSE (f.roots.effectBundle().exists());
+    EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+    EXPECT_FALSE (f.installFolder().getChildFile ("Templates").exists());
+    EXPECT_FALSE (f.roots.menuFolder().exists());
+    EXPECT_EQ (f.installFolder().getChildFile ("notes.txt").loadFileAsString(), "the user's");
+}
