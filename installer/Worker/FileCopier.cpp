@@ -27,16 +27,6 @@ bool FileCopier::copyRecursively (const juce::File& source, const juce::File& ta
     return copyItem (source, target);
 }
 
-bool FileCopier::copyAssetsIntoBundle (const juce::File& assetsFolder, const juce::File& bundle)
-{
-    const auto resources = bundle.getChildFile ("Contents").getChildFile ("Resources");
-
-    if (auto created = FileWriting::createFolder (resources); created.failed())
-        return fail (created.getErrorMessage());
-
-    return copyRecursively (assetsFolder, resources.getChildFile ("Assets"));
-}
-
 bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
 {
     if (checkCancelled != nullptr)

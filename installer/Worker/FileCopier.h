@@ -27,9 +27,6 @@ namespace Velmora::Installer
             true; a target inside the source (or the reverse) is refused. */
         bool copyRecursively (const juce::File& source, const juce::File& target);
 
-        /** Copies `assetsFolder` to Contents/Resources/Assets in `bundle`. */
-        bool copyAssetsIntoBundle (const juce::File& assetsFolder, const juce::File& bundle);
-
         /** Files and folders written from now on go through `recorder` (null: none). */
         void record (WriteRecorder* recorderToUse) noexcept { recorder = recorderToUse; }
 
