@@ -202,6 +202,40 @@ Expansion* ExpansionManager::createExpansion (const juce::String& packName, cons
     return added;
 }
 
+int ExpansionManager::findRecordedExpansion (const juce::ValueTree& record) const
+{
+    const auto uuid = record.getProperty (IDs::expansionUuid, juce::String()).toString();
+    const auto index = (int) record.getProperty (IDs::selectedExpansionIndex, -1);
+
+    if (uuid.isNotEmpty())
+    {
+        for (int i = 0; i < expansions.size(); ++i)
+            if (expansions[i]->uuid == uuid)
+                return i;
+
+        // A recorded uuid that no pack has any more means the pack is gone: the pack now at
+        // the same position is another one.
+        return -1;
+    }
+
+    return juce::isPositiveAndBelow (index, expansions.size()) ? index : -1;
+}
+
+bool ExpansionManager::recordNamesAnExpansion (const juce::ValueTree& record)
+{
+    return record.isValid()
+        && (record.getProperty (IDs::expansionUuid, juce::String()).toString().isNotEmpty()
+            || (int) record.getProperty (IDs::selectedExpansionIndex, -1) >= 0);
+}
+
+juce::ValueTree ExpansionManager::getExpansionRecord (const juce::ValueTree& projectRoot)
+{
+    if (auto runtime = projectRoot.getChildWithName (IDs::EXPANSION_RUNTIME); runtime.isValid())
+        return runtime;
+
+    return projectRoot.getChildWithName (IDs::EXPANSIONS);
+}
+
 bool ExpansionManager::deleteExpansion (int index)
 {
     if (! juce::isPositiveAndBelow (index, expansions.size()))

@@ -98,6 +98,18 @@ public:
         folder is gone; false for an index outside the list. */
     bool deleteExpansion (int index);
 
+    /** The position of the pack a project's expansion record (its EXPANSION_RUNTIME, or an
+        older EXPANSIONS node) names: the pack with the recorded uuid, or, for a record without
+        a uuid, the pack at the recorded index. -1 when the record names no listed pack. */
+    int findRecordedExpansion (const juce::ValueTree& record) const;
+
+    /** Whether a project's expansion record names a pack at all, listed or not. */
+    static bool recordNamesAnExpansion (const juce::ValueTree& record);
+
+    /** The expansion record of a project root: EXPANSION_RUNTIME, else an older EXPANSIONS
+        node; invalid when there is none. */
+    static juce::ValueTree getExpansionRecord (const juce::ValueTree& projectRoot);
+
     int getSelectedIndex() const noexcept { return selectedIndex; }
     void setSelectedIndex (int index) noexcept { selectedIndex = index; }
 

@@ -262,7 +262,7 @@ void AllInOneInstaller::MainComponent::startInstall()
 
 void AllInOneInstaller::MainComponent::startUninstall()
 {
-    if (isBusy())
+    if (isBusy() || confirmation != nullptr)
         return;
 
     storedManifest = worker.readManifest();
@@ -274,8 +274,67 @@ void AllInOneInstaller::MainComponent::startUninstall()
         return;
     }
 
+    // The question sits inside the installer's window, so it cannot get lost behind it; while
+    // it shows, nothing else but Cancel (which quits) can be started.
+    confirmation = std::make_unique<juce::AlertWindow> ("Uninstall Velmora",
+                                                        "Remove Velmora from this computer?\n\n"
+                                                        "The program, both plug-ins, the shortcuts and\n"
+                                                        "the files this installer wrote are removed.\n"
+                                                        "Files you added yourself, such as your own\n"
+                                                        "images and templates, stay where they are.",
+                                                        juce::MessageBoxIconType::QuestionIcon);
+    // In the window before its buttons come, so that it lays itself out to the window's width.
+    addAndMakeVisible (*confirmation);
+    confirmation->addButton ("Uninstall", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    confirmation->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    for (auto* child : confirmation->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->onClick = [this, answer = button->getCommandID()] { confirmationAnswered (answer); };
+
+    enabledBeforeQuestion.clear();
+
+    for (auto* c : controlsHeldByQuestion())
+    {
+        enabledBeforeQuestion.add (c->isEnabled());
+        c->setEnabled (false);
+    }
+
+    confirmation->setCentrePosition (getLocalBounds().getCentre());
+    confirmation->grabKeyboardFocus();
+}
+
+juce::Array<juce::Component*> AllInOneInstaller::MainComponent::controlsHeldByQuestion()
+{
+    return { &installButton, &browseButton, &uninstallButton, &locationField };
+}
+
+void AllInOneInstaller::MainComponent::confirmationAnswered (int result)
+{
+    if (confirmation == nullptr)
+        return;
+
+    // Called from one of the question's buttons, so the question goes once that click is over.
+    removeChildComponent (confirmation.get());
+    juce::MessageManager::callAsync ([answered = std::shared_ptr<juce::AlertWindow> (confirmation.release())] {});
+
+    const auto controls = controlsHeldByQuestion();
+
+    for (int i = 0; i < controls.size(); ++i)
+        controls[i]->setEnabled (enabledBeforeQuestion[i]);
+
+    if (result == 1)
+        beginUninstall();
+}
+
+void AllInOneInstaller::MainComponent::beginUninstall()
+{
+    if (isBusy() || ! storedManifest.has_value())
+        return;
+
     uninstalling = true;
     installing = false;
+    uninstallConfirmed = true;
     showBusy ("Uninstalling Velmora...");
 
     if (! isThreadRunning())
@@ -300,7 +359,7 @@ void AllInOneInstaller::MainComponent::run()
     if (installing)
         worker.performInstall (installFolder);
     else if (uninstalling)
-        worker.performUninstall();
+        worker.performUninstall (uninstallConfirmed.exchange (false));
 }
 
 //==============================================================================

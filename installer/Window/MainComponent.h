@@ -11,8 +11,9 @@
 /** The installer's one screen: title, install location with Browse, status line, progress bar
     and the Install (Launch), Uninstall and Cancel (Close) buttons.
 
-    It is also the worker thread "Installer": startInstall and startUninstall set a busy flag
-    on the message thread and start the thread, which runs one sequence of the InstallWorker
+    It is also the worker thread "Installer": startInstall, and startUninstall once the user has
+    confirmed in the question it shows inside this window, set a busy flag on the message
+    thread and start the thread, which runs one sequence of the InstallWorker
     and reports back only through posted calls. Those calls hold a SafePointer, and the
     destructor waits for the thread to finish (it is asked to stop and stops between files; it
     is never killed mid-write). Everything else runs on the message thread. */
@@ -27,6 +28,9 @@ public:
     ~MainComponent() override;
 
     void startInstall();
+
+    /** Asks, inside this window, whether to remove the installation; the uninstall begins only
+        when the user answers "Uninstall". */
     void startUninstall();
 
     /** Brings the buttons, the location and the stored manifest in line with the manifest file. */
@@ -50,6 +54,9 @@ public:
     bool isBusy() const noexcept                               { return installing || uninstalling; }
     const std::optional<Velmora::Installer::InstallManifest>& getStoredManifest() const noexcept { return storedManifest; }
 
+    /** The open uninstall question, or null. */
+    juce::AlertWindow* getConfirmation() const noexcept { return confirmation.get(); }
+
 private:
     void run() override;
     void timerCallback() override;
@@ -61,6 +68,9 @@ private:
     void installFinished (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder) override;
     void uninstallFinished() override;
 
+    void confirmationAnswered (int result);
+    juce::Array<juce::Component*> controlsHeldByQuestion();
+    void beginUninstall();
     void handleFailure (const juce::String& message);
     void handleInstallEnd (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder);
     void handleUninstallEnd();
@@ -81,7 +91,7 @@ private:
 
     juce::File installFolder;
     double progress = 0.0;
-    std::atomic<bool> installing { false }, uninstalling { false };
+    std::atomic<bool> installing { false }, uninstalling { false }, uninstallConfirmed { false };
     bool launchMode = false;
     bool rootWritable = true;
     bool closing = false;
@@ -93,6 +103,8 @@ private:
     juce::Label statusLabel;
     juce::ProgressBar progressBar { progress };
     juce::TextButton installButton, uninstallButton, cancelButton;
+    std::unique_ptr<juce::AlertWindow> confirmation;
+    juce::Array<bool> enabledBeforeQuestion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

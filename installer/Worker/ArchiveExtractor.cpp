@@ -30,8 +30,12 @@ ArchiveExtractor::ArchiveExtractor (std::function<void()> checkCancelledToUse, s
 }
 
 juce::Result ArchiveExtractor::extract (juce::ZipFile& archive, const juce::File& targetFolder,
-                                        juce::Array<juce::File>* written)
+                                        WriteRecorder* recorder)
 {
+    if (recorder != nullptr)
+        if (auto allowed = recorder->beforeCreating (targetFolder); allowed.failed())
+            return allowed;
+
     if (auto created = FileWriting::createFolder (targetFolder); created.failed())
         return created;
 
@@ -42,7 +46,7 @@ juce::Result ArchiveExtractor::extract (juce::ZipFile& archive, const juce::File
         if (checkCancelled != nullptr)
             checkCancelled();
 
-        if (auto result = extractEntry (archive, i, targetFolder, written); result.failed())
+        if (auto result = extractEntry (archive, i, targetFolder, recorder); result.failed())
             return result;
 
         if (afterEntry != nullptr)
@@ -53,7 +57,7 @@ juce::Result ArchiveExtractor::extract (juce::ZipFile& archive, const juce::File
 }
 
 juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, const juce::File& targetFolder,
-                                             juce::Array<juce::File>* written)
+                                             WriteRecorder* recorder)
 {
     const auto* entry = archive.getEntry (index);
 
@@ -76,10 +80,20 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
         return juce::Result::fail ("Archive entry " + entry->filename + " passes through a symbolic link");
 
     if (name.endsWithChar ('/'))
+    {
+        if (recorder != nullptr)
+            if (auto allowed = recorder->beforeCreating (target); allowed.failed())
+                return allowed;
+
         return FileWriting::createFolder (target);
+    }
 
     if (entry->isSymbolicLink)
         return juce::Result::fail ("Archive entry " + entry->filename + " is a symbolic link");
+
+    if (recorder != nullptr)
+        if (auto allowed = recorder->beforeWriting (target); allowed.failed())
+            return allowed;
 
     std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (index));
 
@@ -99,8 +113,8 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
                                    + juce::String (entry->uncompressedSize) + " bytes it declares");
     }
 
-    if (written != nullptr)
-        written->add (target);
+    if (recorder != nullptr)
+        recorder->afterWriting (target);
 
     return juce::Result::ok();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Worker/InstalledFiles.h"
 
 #include <functional>
 
@@ -19,14 +19,15 @@ namespace Velmora::Installer
     public:
         ArchiveExtractor (std::function<void()> checkCancelled, std::function<void (int, int)> afterEntry);
 
-        /** Extracts every entry of `archive` into `targetFolder` (created when missing). Files
-            written are added to `written` when it is given. */
+        /** Extracts every entry of `archive` into `targetFolder` (created when missing),
+            replacing files of the same name and deleting nothing. Each file and folder goes
+            through `recorder` when it is given. */
         juce::Result extract (juce::ZipFile& archive, const juce::File& targetFolder,
-                              juce::Array<juce::File>* written = nullptr);
+                              WriteRecorder* recorder = nullptr);
 
     private:
         juce::Result extractEntry (juce::ZipFile& archive, int index, const juce::File& targetFolder,
-                                   juce::Array<juce::File>* written);
+                                   WriteRecorder* recorder);
 
         std::function<void()> checkCancelled;
         std::function<void (int, int)> afterEntry;

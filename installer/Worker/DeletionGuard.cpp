@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/DeletionGuard.h"
 
-#include <climits>
-#include <cstdlib>
+#include "Worker/SafePaths.h"
+
 #include <utility>
 
 namespace Velmora::Installer
@@ -46,24 +46,7 @@ DeletionGuard::DeletionGuard (const InstallRoots& roots)
 
 juce::File DeletionGuard::canonical (const juce::File& path)
 {
-    juce::StringArray missingParts;
-    auto existing = path;
-
-    while (! existing.exists() && existing.getParentDirectory() != existing)
-    {
-        missingParts.insert (0, existing.getFileName());
-        existing = existing.getParentDirectory();
-    }
-
-    char resolved[PATH_MAX];
-    auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
-                      ? juce::File (juce::String::fromUTF8 (resolved))
-                      : existing;
-
-    for (const auto& part : missingParts)
-        result = result.getChildFile (part);
-
-    return result;
+    return SafePaths::canonical (path);
 }
 
 bool DeletionGuard::isProtected (const juce::File& canonicalPath) const

@@ -27,16 +27,6 @@ bool FileCopier::copyRecursively (const juce::File& source, const juce::File& ta
     return copyItem (source, target);
 }
 
-bool FileCopier::copyAssetsIntoBundle (const juce::File& assetsFolder, const juce::File& bundle)
-{
-    const auto resources = bundle.getChildFile ("Contents").getChildFile ("Resources");
-
-    if (auto created = FileWriting::createFolder (resources); created.failed())
-        return fail (created.getErrorMessage());
-
-    return copyRecursively (assetsFolder, resources.getChildFile ("Assets"));
-}
-
 bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
 {
     if (checkCancelled != nullptr)
@@ -44,8 +34,13 @@ bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
 
     if (! source.isDirectory())
     {
-        if (target.isDirectory() && ! target.deleteRecursively())
-            return fail ("Could not remove " + target.getFullPathName());
+        // A folder where the file belongs may hold the user's files: it is never deleted.
+        if (target.isDirectory())
+            return fail ("A folder stands at " + target.getFullPathName() + ", where the installer puts a file");
+
+        if (recorder != nullptr)
+            if (auto allowed = recorder->beforeWriting (target); allowed.failed())
+                return fail (allowed.getErrorMessage());
 
         juce::FileInputStream in (source);
 
@@ -55,14 +50,18 @@ bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
         if (auto result = FileWriting::replaceWithStream (target, in, FileWriting::isExecutable (source)); result.failed())
             return fail (result.getErrorMessage());
 
-        if (written != nullptr)
-            written->add (target);
+        if (recorder != nullptr)
+            recorder->afterWriting (target);
 
         return true;
     }
 
-    if (target.exists() && ! target.deleteRecursively())
-        return fail ("Could not remove " + target.getFullPathName());
+    if (target.existsAsFile())
+        return fail ("A file stands at " + target.getFullPathName() + ", where the installer puts a folder");
+
+    if (recorder != nullptr)
+        if (auto allowed = recorder->beforeCreating (target); allowed.failed())
+            return fail (allowed.getErrorMessage());
 
     if (auto created = FileWriting::createFolder (target); created.failed())
         return fail (created.getErrorMessage());

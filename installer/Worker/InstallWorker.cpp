@@ -8,6 +8,10 @@
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileWriting.h"
 #include "Worker/PrivateTempFolder.h"
+#include "Worker/SafePaths.h"
+#include "Worker/Uninstaller.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -43,6 +47,7 @@ InstallWorker::InstallWorker (const PayloadSource& payloadToUse, const InstallRo
       shouldStop (std::move (shouldStopToUse)),
       copier ([this] { checkCancelled(); })
 {
+    copier.record (this);
 }
 
 void InstallWorker::checkCancelled() const
@@ -60,16 +65,20 @@ void InstallWorker::require (bool succeeded, const juce::String& what) const
 //==============================================================================
 void InstallWorker::performInstall (const juce::File& installFolder)
 {
+    written = {};
+    earlier = {};
+    earlierManifest.reset();
+    areas.reset();
+
     try
     {
-        dataFilesWritten.clear();
-        copier.record (nullptr);
-
         checkCancelled();
 
         // An installation the uninstall would refuse to remove is never begun.
         throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder));
-        throwIfFailed (FileWriting::createFolder (installFolder));
+        areas.emplace (roots, installFolder);
+        readEarlierInstallation();
+        makeFolder (installFolder);
 
         reporter.progressChanged (0.05, "Copying application files...");
         const auto programFile = installFolder.getChildFile (InstallNames::programFile);
@@ -79,6 +88,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         const auto templatesFolder = installFolder.getChildFile (InstallNames::templatesFolder);
         installBundles (templatesFolder);
 
+        makeFolder (roots.dataDirectory());
         const auto dataFolder = getDataDirectory();
         reporter.progressChanged (0.55, "Extracting engine resources...");
         require (extractZipResource (dataPayload, dataFolder), "Failed to extract VelmoraData.zip");
@@ -90,17 +100,34 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         const InstallManifest manifest { installFolder, roots.instrumentBundle(), roots.effectBundle(),
                                          dataFolder, getShortcutFiles() };
         throwIfFailed (writeManifest (manifest));
-        recordDataFiles();
 
         copyAssets (templatesFolder);
-        recordDataFiles();
+        removeWhatIsNoLongerCarried (installFolder);
+        throwIfFailed (saveList (written));
+        areas.reset();
 
         reporter.installFinished (manifest, installFolder);
     }
     catch (const std::exception& e)
     {
+        // What was written so far stays listed, with what the earlier installation wrote, so
+        // an uninstall can still remove all of it.
+        if (! written.files.isEmpty() || ! written.folders.isEmpty())
+        {
+            auto list = written;
+            list.addAll (earlier);
+            saveList (list);
+        }
+
+        areas.reset();
         reporter.operationFailed ("Installation failed: " + juce::String (e.what()));
     }
+}
+
+void InstallWorker::makeFolder (const juce::File& folder)
+{
+    throwIfFailed (beforeCreating (folder));
+    throwIfFailed (FileWriting::createFolder (folder));
 }
 
 void InstallWorker::installProgram (const juce::File& programFile)
@@ -110,13 +137,18 @@ void InstallWorker::installProgram (const juce::File& programFile)
     if (! bytes.isPresent())
         fail ("Failed to extract Velmora");
 
-    if (auto written = FileWriting::replaceWithData (programFile, bytes.data, bytes.size, true); written.failed())
-        fail ("Failed to extract Velmora: " + written.getErrorMessage());
+    if (auto allowed = beforeWriting (programFile); allowed.failed())
+        fail ("Failed to extract Velmora: " + allowed.getErrorMessage());
+
+    if (auto stored = FileWriting::replaceWithData (programFile, bytes.data, bytes.size, true); stored.failed())
+        fail ("Failed to extract Velmora: " + stored.getErrorMessage());
+
+    afterWriting (programFile);
 }
 
 void InstallWorker::installBundles (const juce::File& templatesFolder)
 {
-    throwIfFailed (FileWriting::createFolder (roots.vst3Folder));
+    makeFolder (roots.vst3Folder);
 
     reporter.progressChanged (0.25, "Installing Velmora.vst3...");
     require (extractBundleResource (instrumentPayload, roots.instrumentBundle()), "Failed to extract Velmora.vst3 bundle");
@@ -126,18 +158,10 @@ void InstallWorker::installBundles (const juce::File& templatesFolder)
     checkCancelled();
 
     // The desktop program's export looks for its templates beside itself.
-    throwIfFailed (FileWriting::createFolder (templatesFolder));
+    makeFolder (templatesFolder);
 
     for (const auto& bundle : { roots.instrumentBundle(), roots.effectBundle() })
-    {
-        if (! bundle.isDirectory())
-            continue;
-
-        lastError.clear();
-        const bool copied = copier.copyRecursively (bundle, templatesFolder.getChildFile (bundle.getFileName()));
-        lastError = copier.getLastError();
-        require (copied, "Failed to copy " + bundle.getFileName() + " into the Templates folder");
-    }
+        copyWrittenFiles (bundle, templatesFolder.getChildFile (bundle.getFileName()));
 }
 
 void InstallWorker::installShortcuts (const juce::File& programFile)
@@ -145,7 +169,9 @@ void InstallWorker::installShortcuts (const juce::File& programFile)
     for (const auto& shortcut : getShortcutFiles())
     {
         checkCancelled();
+        throwIfFailed (beforeWriting (shortcut));
         throwIfFailed (DesktopShortcut::write (shortcut, programFile));
+        afterWriting (shortcut);
     }
 }
 
@@ -160,59 +186,136 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
     if (! source.isDirectory())
         return;
 
-    const auto dataAssets = dataFolder.getChildFile (InstallNames::assetsFolder);
-
+    // The images the archive brought, never the folders as a whole: the asset library beside
+    // the program's settings is also where the user's own images go.
     for (const auto& target : { roots.userData.getChildFile ("Velmora").getChildFile (InstallNames::assetsFolder),
-                                dataAssets,
+                                dataFolder.getChildFile (InstallNames::assetsFolder),
                                 templatesFolder.getChildFile (InstallNames::assetsFolder) })
-    {
-        copier.record (target == dataAssets ? &dataFilesWritten : nullptr);
-        const bool copied = copier.copyRecursively (source, target);
-        copier.record (nullptr);
-        lastError = copier.getLastError();
-        require (copied, "Failed to copy the assets to " + target.getFullPathName());
-    }
+        copyWrittenFiles (source, target);
 
     for (const auto& bundle : { roots.instrumentBundle(), roots.effectBundle(),
                                 templatesFolder.getChildFile (InstallNames::instrumentBundle),
                                 templatesFolder.getChildFile (InstallNames::effectBundle) })
+        copyWrittenFiles (source, bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile (InstallNames::assetsFolder));
+}
+
+// Copies each file this install wrote below `sourceFolder` to the same place below
+// `targetFolder`; nothing else there is touched.
+void InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder)
+{
+    if (sourceFolder == targetFolder)
+        return;
+
+    const auto files = written.files;
+
+    for (const auto& file : files)
     {
-        const bool copied = copier.copyAssetsIntoBundle (source, bundle);
+        if (! file.isAChildOf (sourceFolder))
+            continue;
+
+        const auto target = targetFolder.getChildFile (file.getRelativePathFrom (sourceFolder));
+        const bool copied = copier.copyRecursively (file, target);
         lastError = copier.getLastError();
-        require (copied, "Failed to copy the assets into " + bundle.getFullPathName());
+        require (copied, "Failed to copy " + file.getFullPathName() + " to " + target.getFullPathName());
     }
 }
 
-// What the install wrote into the data folder, so an uninstall can remove exactly that and keep
-// everything the user saved there.
-void InstallWorker::recordDataFiles() const
+//==============================================================================
+// The installation this one replaces: its list is used only when no one else can have
+// written it.
+void InstallWorker::readEarlierInstallation()
 {
-    const auto dataFolder = roots.dataDirectory();
-    juce::StringArray lines;
+    earlierManifest = readManifest();
+    InstalledFiles list;
 
-    for (const auto& file : dataFilesWritten)
-        if (file.isAChildOf (dataFolder))
-            lines.addIfNotAlreadyThere (file.getRelativePathFrom (dataFolder));
+    if (SafePaths::checkNotWritableByOthers (roots.manifestFile()).wasOk() && Uninstaller::readList (roots, list).wasOk())
+        earlier = list;
+}
 
-    throwIfFailed (FileWriting::replaceWithText (roots.installedFilesList(), lines.joinIntoString ("\n") + "\n"));
+// Files of the earlier installation that this one did not write again are removed; the
+// folders it created stay listed while they still hold something.
+void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder)
+{
+    const OwnedAreas earlierAreas (roots, earlierManifest.has_value() ? earlierManifest->installDir : installFolder);
+
+    auto ownerOf = [&] (auto&& allows) -> const OwnedAreas*
+    {
+        return allows (*areas) ? &*areas : allows (earlierAreas) ? &earlierAreas : nullptr;
+    };
+
+    for (const auto& file : earlier.files)
+    {
+        if (written.files.contains (file))
+            continue;
+
+        if (auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.checkFile (file).wasOk(); }))
+            owner->removeFile (file);
+    }
+
+    auto folders = earlier.folders;
+    std::stable_sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
+                      { return a.getFullPathName().length() > b.getFullPathName().length(); });
+
+    for (const auto& folder : folders)
+    {
+        if (! folder.isDirectory() || written.folders.contains (folder))
+            continue;
+
+        if (auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.checkFolder (folder).wasOk(); }))
+            if (owner->removeFolderIfEmpty (folder))
+                continue;
+
+        if (areas->checkFolder (folder).wasOk())
+            written.addFolder (folder);
+    }
+}
+
+juce::Result InstallWorker::saveList (const InstalledFiles& list) const
+{
+    juce::String text;
+
+    if (auto formed = list.toText (text); formed.failed())
+        return formed;
+
+    const auto file = roots.installedFilesList();
+
+    if (auto saved = FileWriting::replaceWithText (file, text); saved.failed())
+        return saved;
+
+    SafePaths::removeWriteForOthers (file);
+    return juce::Result::ok();
+}
+
+juce::Result InstallWorker::beforeWriting (const juce::File& file)
+{
+    if (areas.has_value())
+        if (auto allowed = areas->checkFile (file); allowed.failed())
+            return juce::Result::fail ("Could not write " + file.getFullPathName() + " (" + allowed.getErrorMessage() + ")");
+
+    written.noteFoldersToCreate (file.getParentDirectory());
+    return juce::Result::ok();
+}
+
+juce::Result InstallWorker::beforeCreating (const juce::File& folder)
+{
+    if (areas.has_value())
+        if (auto allowed = areas->checkFolder (folder); allowed.failed())
+            return juce::Result::fail ("Could not create the folder " + folder.getFullPathName() + " ("
+                                       + allowed.getErrorMessage() + ")");
+
+    written.noteFoldersToCreate (folder);
+    return juce::Result::ok();
+}
+
+void InstallWorker::afterWriting (const juce::File& file)
+{
+    written.addFile (file);
 }
 
 //==============================================================================
 bool InstallWorker::extractBundleResource (int id, const juce::File& bundle)
 {
     lastError.clear();
-
-    if (auto created = FileWriting::createFolder (bundle.getParentDirectory()); created.failed())
-    {
-        lastError = created.getErrorMessage();
-        return false;
-    }
-
-    if (bundle.exists() && ! bundle.deleteRecursively())
-    {
-        lastError = "Could not remove " + bundle.getFullPathName();
-        return false;
-    }
 
     const auto bytes = payload.find (id);
 
@@ -233,9 +336,17 @@ bool InstallWorker::extractBundleResource (int id, const juce::File& bundle)
         const auto module = bundle.getChildFile ("Contents")
                                 .getChildFile (Velmora::Platform::getBundleBinaryFolderName())
                                 .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-        const auto written = FileWriting::replaceWithData (module, bytes.data, bytes.size);
-        lastError = written.getErrorMessage();
-        return written.wasOk();
+
+        auto result = beforeWriting (module);
+
+        if (result.wasOk())
+            result = FileWriting::replaceWithData (module, bytes.data, bytes.size);
+
+        if (result.wasOk())
+            afterWriting (module);
+
+        lastError = result.getErrorMessage();
+        return result.wasOk();
     }
 
     PrivateTempFolder temporary (roots.temporary);
@@ -289,7 +400,7 @@ bool InstallWorker::extractZipResource (int id, const juce::File& targetFolder)
                                         reporter.archiveProgressChanged (0.65 + 0.27 * entry / numEntries, entry, numEntries);
                                 });
 
-    const auto extracted = extractor.extract (zip, targetFolder, &dataFilesWritten);
+    const auto extracted = extractor.extract (zip, targetFolder, this);
     lastError = extracted.getErrorMessage();
     return extracted.wasOk();
 }
@@ -302,12 +413,26 @@ std::optional<InstallManifest> InstallWorker::readManifest() const
 
 juce::Result InstallWorker::writeManifest (const InstallManifest& manifest) const
 {
-    return ManifestFile::write (manifest, getManifestFile());
+    const auto file = getManifestFile();
+    const auto result = ManifestFile::write (manifest, file);
+
+    if (result.wasOk())
+        SafePaths::removeWriteForOthers (file);
+
+    return result;
 }
 
 juce::File InstallWorker::getManifestFile() const
 {
+    // Whoever can write here decides what an uninstall removes: the folders made for the
+    // manifest are this user's alone, whatever the umask.
+    InstalledFiles made;
+    made.noteFoldersToCreate (roots.manifestFolder());
     roots.manifestFolder().createDirectory();
+
+    for (const auto& folder : made.folders)
+        SafePaths::removeWriteForOthers (folder);
+
     return roots.manifestFile();
 }
 
@@ -324,7 +449,7 @@ juce::Array<juce::File> InstallWorker::getShortcutFiles() const
 }
 
 //==============================================================================
-void InstallWorker::performUninstall()
+void InstallWorker::performUninstall (bool confirmedByUser)
 {
     try
     {
@@ -333,26 +458,29 @@ void InstallWorker::performUninstall()
         if (! manifest.has_value())
             fail ("No install manifest found");
 
-        const auto dataFiles = readDataFileList();
-        checkManifestPaths (*manifest, dataFiles);
-        removalFailures.clear();
+        if (! confirmedByUser)
+            fail ("The uninstall was not confirmed; nothing was removed.");
+
+        Uninstaller uninstaller (roots, *manifest);
+        throwIfFailed (uninstaller.check());
 
         reporter.progressChanged (0.15, "Removing shortcuts...");
-        removeShortcuts (*manifest);
+        uninstaller.removeShortcuts();
 
         reporter.progressChanged (0.35, "Removing application files...");
-        removeInstallFolder (manifest->installDir);
+        uninstaller.removeFilesIn (manifest->installDir);
 
         reporter.progressChanged (0.55, "Removing plugins...");
-        remove (manifest->vst3Bundle);
-        remove (manifest->fxVst3Bundle);
+        uninstaller.removeFilesIn (manifest->vst3Bundle);
+        uninstaller.removeFilesIn (manifest->fxVst3Bundle);
 
         reporter.progressChanged (0.75, "Removing app data...");
-        removeDataFiles (manifest->dataDir, dataFiles);
+        uninstaller.removeFilesIn (manifest->dataDir);
+        uninstaller.removeFolders();
 
         // The manifest stays while anything it lists is left, so the uninstall can be repeated.
-        if (! removalFailures.isEmpty())
-            fail ("Could not remove " + removalFailures.joinIntoString (", "));
+        if (! uninstaller.getFailures().isEmpty())
+            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
 
         roots.manifestFile().deleteFile();
         roots.installedFilesList().deleteFile();
@@ -362,109 +490,5 @@ void InstallWorker::performUninstall()
     {
         reporter.operationFailed ("Uninstall failed: " + juce::String (e.what()));
     }
-}
-
-juce::StringArray InstallWorker::readDataFileList() const
-{
-    juce::StringArray lines;
-
-    if (roots.installedFilesList().existsAsFile())
-        lines.addLines (roots.installedFilesList().loadFileAsString());
-
-    lines.trim();
-    lines.removeEmptyStrings();
-    return lines;
-}
-
-void InstallWorker::checkManifestPaths (const InstallManifest& manifest, const juce::StringArray& dataFiles) const
-{
-    const DeletionGuard guard (roots);
-    auto checkIfGiven = [] (const juce::File& path, auto&& check)
-    {
-        if (path != juce::File())
-            throwIfFailed (check (path));
-    };
-
-    checkIfGiven (manifest.installDir, [&] (const juce::File& p) { return guard.checkNotProtected (p); });
-    checkIfGiven (manifest.vst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); });
-    checkIfGiven (manifest.fxVst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); });
-    checkIfGiven (manifest.dataDir, [&] (const juce::File& p) { return guard.check (p, { roots.userData }); });
-
-    for (const auto& shortcut : manifest.shortcuts)
-        checkIfGiven (shortcut, [&] (const juce::File& p) { return guard.check (p, { roots.desktop, roots.applicationMenu }); });
-
-    if (manifest.dataDir == juce::File())
-        return;
-
-    for (const auto& relative : dataFiles)
-        if (juce::File::isAbsolutePath (relative) || ! manifest.dataDir.getChildFile (relative).isAChildOf (manifest.dataDir))
-            fail ("The list of installed files names " + relative + ", which lies outside the data folder; nothing was removed.");
-}
-
-void InstallWorker::removeShortcuts (const InstallManifest& manifest)
-{
-    for (const auto& shortcut : manifest.shortcuts)
-        if (shortcut.existsAsFile())
-            remove (shortcut);
-
-    removeIfEmpty (roots.menuFolder());
-}
-
-// The install folder may have held other files before the installation: only the installer's
-// own items go, then the folders when nothing else is left in them.
-void InstallWorker::removeInstallFolder (const juce::File& installFolder)
-{
-    if (installFolder == juce::File() || ! installFolder.isDirectory())
-        return;
-
-    const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
-
-    remove (installFolder.getChildFile (InstallNames::programFile));
-
-    for (const auto* name : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
-        remove (templates.getChildFile (name));
-
-    removeIfEmpty (templates);
-    removeIfEmpty (installFolder);
-}
-
-void InstallWorker::removeDataFiles (const juce::File& dataFolder, const juce::StringArray& relativePaths)
-{
-    if (dataFolder == juce::File() || ! dataFolder.isDirectory())
-        return;
-
-    for (const auto& relative : relativePaths)
-        remove (dataFolder.getChildFile (relative));
-
-    // Deepest folders first, so emptied parents go too.
-    juce::StringArray folders;
-
-    for (const auto& relative : relativePaths)
-        for (auto folder = dataFolder.getChildFile (relative).getParentDirectory(); folder.isAChildOf (dataFolder);
-             folder = folder.getParentDirectory())
-            folders.addIfNotAlreadyThere (folder.getFullPathName());
-
-    folders.sort (false);
-
-    for (int i = folders.size(); --i >= 0;)
-        removeIfEmpty (juce::File (folders[i]));
-
-    removeIfEmpty (dataFolder);
-}
-
-void InstallWorker::remove (const juce::File& item)
-{
-    if (item == juce::File() || (! item.exists() && ! item.isSymbolicLink()))
-        return;
-
-    if (! item.deleteRecursively() || item.exists())
-        removalFailures.add (item.getFullPathName());
-}
-
-void InstallWorker::removeIfEmpty (const juce::File& folder)
-{
-    if (folder.isDirectory() && ! folder.isSymbolicLink()
-        && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-        folder.deleteFile();
 }
 }

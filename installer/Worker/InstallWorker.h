@@ -5,6 +5,8 @@
 #include "Worker/FileCopier.h"
 #include "Worker/InstallManifest.h"
 #include "Worker/InstallRoots.h"
+#include "Worker/InstalledFiles.h"
+#include "Worker/OwnedAreas.h"
 
 #include <functional>
 #include <optional>
@@ -18,8 +20,15 @@ namespace Velmora::Installer
         thread. Each sequence ends with exactly one report: the end of the install, the end of
         the uninstall, or a failure. Cancellation is cooperative: `shouldStop` is asked before
         every file, so a cancelled install stops between files and leaves no half-written
-        file. The worker keeps no state between runs. */
-    class InstallWorker
+        file. The worker keeps no state between runs.
+
+        The install writes only the files it carries, each through a temporary file, into
+        Velmora's own places (OwnedAreas), and deletes no folder: an install over an earlier
+        one replaces its files one by one and then removes those of the earlier files it no
+        longer carries. Everything written, and every folder it had to create, goes into the
+        list of installed files beside the manifest, from which the uninstall removes exactly
+        that. */
+    class InstallWorker : private WriteRecorder
     {
     public:
         struct Reporter
@@ -38,8 +47,9 @@ namespace Velmora::Installer
         /** Installs into `installFolder`; never throws. */
         void performInstall (const juce::File& installFolder);
 
-        /** Removes what the manifest lists; never throws. */
-        void performUninstall();
+        /** Removes what the installation wrote; never throws. Nothing is removed unless the
+            user has confirmed (the window asks first). */
+        void performUninstall (bool confirmedByUser);
 
         /** Writes one plug-in resource (a module, or a ZIP of a bundle) as the bundle folder. */
         bool extractBundleResource (int id, const juce::File& bundle);
@@ -65,24 +75,27 @@ namespace Velmora::Installer
         void installBundles (const juce::File& templatesFolder);
         void installShortcuts (const juce::File& programFile);
         void copyAssets (const juce::File& templatesFolder);
-        void recordDataFiles() const;
+        void copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder);
+        void makeFolder (const juce::File& folder);
         void require (bool succeeded, const juce::String& what) const;
 
-        void removeShortcuts (const InstallManifest& manifest);
-        void removeInstallFolder (const juce::File& installFolder);
-        void removeDataFiles (const juce::File& dataFolder, const juce::StringArray& relativePaths);
-        void checkManifestPaths (const InstallManifest& manifest, const juce::StringArray& dataFiles) const;
-        juce::StringArray readDataFileList() const;
-        void remove (const juce::File& item);
-        void removeIfEmpty (const juce::File& folder);
+        void readEarlierInstallation();
+        void removeWhatIsNoLongerCarried (const juce::File& installFolder);
+        juce::Result saveList (const InstalledFiles& list) const;
+
+        juce::Result beforeWriting (const juce::File& file) override;
+        juce::Result beforeCreating (const juce::File& folder) override;
+        void afterWriting (const juce::File& file) override;
 
         const PayloadSource& payload;
         const InstallRoots roots;
         Reporter& reporter;
         std::function<bool()> shouldStop;
         FileCopier copier;
-        juce::Array<juce::File> dataFilesWritten;
-        juce::StringArray removalFailures;
+        std::optional<OwnedAreas> areas;      // of the install running
+        InstalledFiles written;               // by the install running
+        InstalledFiles earlier;               // by the installation it replaces, when trusted
+        std::optional<InstallManifest> earlierManifest;
         juce::String lastError;
     };
 }

@@ -198,7 +198,7 @@ TEST (ExpansionSelection, APackThatChangesNothingKeepsTheProjectAsItWas)
     EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "A", "B" }));
 }
 
-TEST (ExpansionSelection, OpeningAProjectReappliesItsPackOrForgetsOneThatIsGone)
+TEST (ExpansionSelection, OpeningAProjectReappliesItsPackOrKeepsTheCopiesOfTheProjectWhenItIsGone)
 {
     ExpansionRig rig;
     rig.makePack ("Pads", { "Warm", "Cold" }, false);
@@ -216,7 +216,8 @@ TEST (ExpansionSelection, OpeningAProjectReappliesItsPackOrForgetsOneThatIsGone)
     EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Warm", "Cold" }));
 
     // The pack is deleted; another pack now sits at its old position. The project keeps what it
-    // holds and loses the record, and the other pack is not applied.
+    // holds, the other pack is not applied, and the record keeps the copies of the project's
+    // own instrument and design: nothing else holds them any more.
     const auto padsIndex = rig.indexOf ("Pads");
     ASSERT_TRUE (rig.manager.deleteExpansion (padsIndex));
     rig.makePack ("Another", { "Other" }, false);
@@ -224,11 +225,19 @@ TEST (ExpansionSelection, OpeningAProjectReappliesItsPackOrForgetsOneThatIsGone)
     ASSERT_TRUE (juce::isPositiveAndBelow (padsIndex, rig.manager.getNumExpansions()));
 
     rig.project.copyPropertiesAndChildrenFrom (saved, nullptr);
+    const auto changesBefore = rig.changes;
     rig.selection.restoreExpansionFromProject();
-    EXPECT_FALSE (rig.runtime().isValid());
+    EXPECT_TRUE (rig.runtime().isEquivalentTo (saved.getChildWithName (IDs::EXPANSION_RUNTIME)));
     EXPECT_EQ (rig.manager.getSelectedIndex(), -1);
     EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "Warm", "Cold" }));
     EXPECT_EQ (rig.reloads, 1); // only the first choice reloaded
+    EXPECT_EQ (rig.changes, changesBefore) << "opening changes nothing";
+
+    // Choosing no pack then gives the project its own presets back.
+    rig.selection.applyExpansionSelection (nullptr);
+    EXPECT_FALSE (rig.runtime().isValid());
+    EXPECT_EQ (rig.presetNames()[1], "Own 2");
+    EXPECT_EQ (rig.reloads, 2);
 }
 
 TEST (ExpansionSelection, AnOlderProjectsExpansionsRecordIsMigrated)

@@ -249,9 +249,90 @@ TEST (InstallWorker, InstallThenUninstallLeavesAFreshPrefixEmpty)
     ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
     EXPECT_GT (prefix.findChildFiles (juce::File::findFiles, true).size(), 0);
 
-    f.worker.performUninstall();
+    f.worker.performUninstall (true);
     ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
 
     for (const auto& folder : { prefix, f.roots.vst3Folder, f.roots.desktop, f.roots.applicationMenu })
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << folder.getFullPathName();
+}
+
+TEST (InstallWorker, ReinstallAndUninstallTouchOnlyTheFilesTheInstallerCarries)
+{
+    struct Case { const char* label; bool userAddsAPlugin; };
+
+    for (const auto& c : { Case { "the VST3 folder is left empty", false }, Case { "the user keeps a plug-in there", true } })
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+
+        // The VST3 folder does not exist yet: the install creates it (and its parent).
+        f.roots.vst3Folder.deleteRecursively();
+        auto roots = f.roots;
+        roots.vst3Folder = f.temp.getFile().getChildFile ("lib/vst3");
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, roots, reporter, nullptr);
+
+        worker.performInstall (f.installFolder());
+        ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        // The user's image library beside the program's settings: the installer's images are
+        // there, and the user adds a picture and a folder of their own, and one in the data
+        // folder's asset source as well.
+        const auto library = roots.userData.getChildFile ("Velmora/Assets");
+        ASSERT_TRUE (library.getChildFile ("knob.png").existsAsFile());
+        ASSERT_TRUE (library.getChildFile ("bg.png").replaceWithText ("the user's background"));
+        ASSERT_TRUE (library.getChildFile ("Mine").createDirectory().wasOk());
+        ASSERT_TRUE (library.getChildFile ("Mine/photo.png").replaceWithText ("the user's photo"));
+        const auto dataAssets = roots.dataDirectory().getChildFile ("Resources/Assets");
+        ASSERT_TRUE (dataAssets.getChildFile ("own.png").replaceWithText ("the user's own"));
+
+        if (c.userAddsAPlugin)
+        {
+            ASSERT_TRUE (roots.vst3Folder.getChildFile ("Other.vst3").createDirectory().wasOk());
+        }
+
+        // Reinstalled from a payload that no longer carries knob.png: the user's files stay,
+        // knob.png goes from every place the earlier install put it, the rest is replaced.
+        auto smaller = makeTestPayload();
+        std::vector<std::pair<juce::String, juce::String>> entries { { "Resources\\Assets\\Knobs\\big knob.png", "new big knob" },
+                                                                     { "Template\\Default.vlmraTemplate", "<Template version=\"1\"/>" } };
+        smaller->set (Installer::dataPayload, makeZip (entries));
+        RecordingReporter again;
+        Installer::InstallWorker (*smaller, roots, again, nullptr).performInstall (f.installFolder());
+        ASSERT_EQ (again.installEnds, 1) << again.failures.joinIntoString ("\n");
+
+        EXPECT_EQ (library.getChildFile ("bg.png").loadFileAsString(), "the user's background");
+        EXPECT_EQ (library.getChildFile ("Mine/photo.png").loadFileAsString(), "the user's photo");
+        EXPECT_EQ (library.getChildFile ("Knobs/big knob.png").loadFileAsString(), "new big knob");
+        EXPECT_EQ (dataAssets.getChildFile ("own.png").loadFileAsString(), "the user's own");
+
+        for (const auto& assets : { library, roots.dataDirectory().getChildFile ("Assets"), dataAssets,
+                                    roots.instrumentBundle().getChildFile ("Contents/Resources/Assets"),
+                                    f.installFolder().getChildFile ("Templates/Assets") })
+        {
+            EXPECT_FALSE (assets.getChildFile ("knob.png").exists()) << assets.getFullPathName();
+            EXPECT_TRUE (assets == dataAssets || ! assets.getChildFile ("own.png").exists())
+                << assets.getFullPathName() << ": the installer copies only the images it carries";
+        }
+
+        EXPECT_FALSE (roots.dataDirectory().getChildFile ("VelmoraModule").exists()) << "no longer carried";
+
+        // The uninstall asks for nothing more than the files it wrote and the folders it made.
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        EXPECT_EQ (library.getChildFile ("bg.png").loadFileAsString(), "the user's background");
+        EXPECT_EQ (library.getChildFile ("Mine/photo.png").loadFileAsString(), "the user's photo");
+        EXPECT_FALSE (library.getChildFile ("Knobs").exists());
+        EXPECT_EQ (dataAssets.getChildFile ("own.png").loadFileAsString(), "the user's own");
+        EXPECT_FALSE (roots.dataDirectory().getChildFile ("Template").exists());
+        EXPECT_FALSE (f.installFolder().exists());
+        EXPECT_FALSE (roots.instrumentBundle().exists());
+        EXPECT_FALSE (roots.shortcutFiles()[0].exists());
+        EXPECT_FALSE (roots.menuFolder().exists());
+        EXPECT_EQ (roots.vst3Folder.exists(), c.userAddsAPlugin) << "the VST3 folder the install made goes only when empty";
+        EXPECT_EQ (roots.vst3Folder.getParentDirectory().exists(), c.userAddsAPlugin);
+        EXPECT_FALSE (roots.manifestFile().exists());
+        EXPECT_FALSE (roots.installedFilesList().exists());
+    }
 }

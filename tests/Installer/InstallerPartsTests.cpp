@@ -43,7 +43,8 @@ TEST (InstallerParts, BundleResourcesBecomeBundlesInEitherForm)
 
         ASSERT_TRUE (f.worker.extractBundleResource (Installer::instrumentPayload, bundle)) << c.label << f.worker.getLastError();
         EXPECT_EQ (bundle.getChildFile (c.expectedFile).loadFileAsString(), c.expectedContent) << c.label;
-        EXPECT_FALSE (bundle.getChildFile ("stale.txt").exists()) << c.label << ": the old bundle is replaced";
+        EXPECT_TRUE (bundle.getChildFile ("stale.txt").existsAsFile()) << c.label << ": the bundle's files are replaced one "
+                                                                                "by one; a file the installer did not write stays";
         EXPECT_EQ (f.roots.temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.label;
     }
 }

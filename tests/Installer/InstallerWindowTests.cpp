@@ -55,6 +55,15 @@ namespace
         mouse.click (button, button.getLocalBounds().getCentre());
     }
 
+    juce::Button* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+        return nullptr;
+    }
+
     juce::String statusOf (MainComponent& c) { return c.getStatusLabel().getText(); }
     juce::Colour statusColourOf (MainComponent& c) { return c.getStatusLabel().findColour (juce::Label::textColourId); }
 
@@ -101,7 +110,14 @@ TEST (InstallerWindow, ButtonsFollowTheStatesOfAnInstallAndAnUninstall)
 
     saveScreenshot (*component, "installer-window-installed.png");
 
+    // The uninstall asks first, inside the window.
     click (mouse, component->getUninstallButton());
+    ASSERT_NE (component->getConfirmation(), nullptr);
+    EXPECT_EQ (component->getConfirmation()->getParentComponent(), component.get());
+    EXPECT_FALSE (component->isBusy());
+    saveScreenshot (*component, "installer-uninstall-question.png");
+    click (mouse, *findButton (*component->getConfirmation(), "Uninstall"));
+    EXPECT_EQ (component->getConfirmation(), nullptr);
     expectRow (*component, { "Launch Velmora", false, true, false, "Cancel", true }, "uninstalling");
     EXPECT_EQ (statusOf (*component), "Uninstalling Velmora...");
 

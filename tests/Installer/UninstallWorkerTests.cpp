@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
@@ -36,7 +38,7 @@ TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
     ASSERT_TRUE (f.installFolder().getChildFile ("notes.txt").create().wasOk());
     ASSERT_TRUE (f.roots.vst3Folder.getChildFile ("Other.vst3").createDirectory().wasOk());
 
-    f.worker.performUninstall();
+    f.worker.performUninstall (true);
     ASSERT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
     EXPECT_EQ (f.reporter.uninstallEnds, 1);
 
@@ -73,7 +75,7 @@ TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
 TEST (UninstallWorker, WithoutAManifestFailsBeforeAnyWork)
 {
     WorkerFixture f;
-    f.worker.performUninstall();
+    f.worker.performUninstall (true);
 
     ASSERT_EQ (f.reporter.failures.size(), 1);
     EXPECT_EQ (f.reporter.failures[0], "Uninstall failed: No install manifest found");
@@ -117,7 +119,7 @@ TEST (UninstallWorker, RefusesAManifestThatNamesAnythingOutsideItsFolders)
         const auto before = treeBelow (f.temp.getFile());
         const auto homeBefore = juce::File ("~").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
         RecordingReporter reporter;
-        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall();
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
 
         ASSERT_EQ (reporter.failures.size(), 1) << c.label;
         EXPECT_TRUE (reporter.failures[0].startsWith ("Uninstall failed: The install manifest names ")) << reporter.failures[0];
@@ -138,7 +140,7 @@ TEST (UninstallWorker, RefusesAListOfInstalledFilesThatLeavesTheDataFolder)
     ASSERT_TRUE (outside.create().wasOk());
     ASSERT_TRUE (f.roots.installedFilesList().appendText ("../../precious.txt\n"));
 
-    f.worker.performUninstall();
+    f.worker.performUninstall (true);
 
     ASSERT_EQ (f.reporter.failures.size(), 1);
     EXPECT_TRUE (f.reporter.failures[0].contains ("lies outside the data folder")) << f.reporter.failures[0];
@@ -156,9 +158,154 @@ TEST (UninstallWorker, SkipsListedPathsThatNoLongerExist)
     ASSERT_TRUE (f.roots.desktop.getChildFile ("Velmora.desktop").deleteFile());
     ASSERT_TRUE (f.installFolder().deleteRecursively());
 
-    f.worker.performUninstall();
+    f.worker.performUninstall (true);
 
     EXPECT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
     EXPECT_EQ (f.reporter.uninstallEnds, 1);
     EXPECT_FALSE (f.roots.vst3Folder.getChildFile ("VelmoraFX.vst3").exists());
+}
+
+TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNothing)
+{
+    // A refused uninstall deletes nothing, so one installation serves every case; each case
+    // changes the machine and puts it back afterwards.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto data = f.roots.dataDirectory();
+    const auto base = f.temp.getFile();
+    const auto installed = *f.worker.readManifest();
+    const auto listText = f.roots.installedFilesList().loadFileAsString();
+
+    // Another application's files, which nothing here may touch.
+    const auto other = f.roots.userData.getChildFile ("OtherApp");
+    ASSERT_TRUE (other.getChildFile ("Knobs").createDirectory().wasOk());
+    ASSERT_TRUE (other.getChildFile ("Knobs/big knob.png").replaceWithText ("theirs"));
+    ASSERT_TRUE (other.getChildFile ("Default.vlmraTemplate").replaceWithText ("theirs"));
+
+    auto moveAside = [] (const juce::File& item) { return item.moveFileTo (item.getSiblingFile (item.getFileName() + ".aside")); };
+    auto moveBack = [] (const juce::File& item)
+    {
+        item.deleteFile();
+        return item.getSiblingFile (item.getFileName() + ".aside").moveFileTo (item);
+    };
+
+    struct Case
+    {
+        const char* label;
+        std::function<void()> arrange, undo;
+        const char* reason;
+    };
+
+    const auto knobs = data.getChildFile ("Resources/Assets/Knobs");
+    const auto listedFile = data.getChildFile ("Template/Default.vlmraTemplate");
+    const auto foreignData = other.getFullPathName();
+
+    const std::vector<Case> cases {
+        { "a folder in the data folder is a link to another application's folder",
+          [&] { ASSERT_TRUE (moveAside (knobs)); ASSERT_TRUE (other.getChildFile ("Knobs").createSymbolicLink (knobs, false)); },
+          [&] { ASSERT_TRUE (moveBack (knobs)); },
+          "Knobs is a symbolic link" },
+        { "a listed file is a link to another application's file",
+          [&] { ASSERT_TRUE (moveAside (listedFile)); ASSERT_TRUE (other.getChildFile ("Default.vlmraTemplate").createSymbolicLink (listedFile, false)); },
+          [&] { ASSERT_TRUE (moveBack (listedFile)); },
+          "Default.vlmraTemplate is a symbolic link" },
+        { "the data folder is a link to another application's folder",
+          [&] { ASSERT_TRUE (moveAside (data)); ASSERT_TRUE (other.createSymbolicLink (data, false)); },
+          [&] { ASSERT_TRUE (moveBack (data)); },
+          "Thornquill/Velmora is a symbolic link" },
+        { "the manifest names another application's folder as the data folder",
+          [&]
+          {
+              auto manifest = installed;
+              manifest.dataDir = other;
+              ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText.replace (data.getFullPathName(), foreignData)));
+          },
+          [&]
+          {
+              ASSERT_TRUE (f.worker.writeManifest (installed).wasOk());
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText));
+          },
+          "which is not Velmora's own" },
+        { "the list names another application's file",
+          [&] { ASSERT_TRUE (f.roots.installedFilesList().appendText ("F " + other.getChildFile ("Default.vlmraTemplate").getFullPathName() + "\n")); },
+          [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
+          "is not one of Velmora's own files" },
+        { "the manifest folder can be written by others",
+          [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0777), 0); },
+          [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0755), 0); },
+          "Thornquill/Velmora can be changed by other users" },
+        { "the manifest can be written by others",
+          [&] { ASSERT_EQ (::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0666), 0); },
+          [&] { ASSERT_EQ (::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0644), 0); },
+          "install_manifest.json can be changed by other users" },
+        { "the list of installed files can be written by others",
+          [&] { ASSERT_EQ (::chmod (f.roots.installedFilesList().getFullPathName().toRawUTF8(), 0620), 0); },
+          [&] { ASSERT_EQ (::chmod (f.roots.installedFilesList().getFullPathName().toRawUTF8(), 0644), 0); },
+          "install_files.txt can be changed by other users" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.arrange();
+        const auto before = treeBelow (base);
+
+        RecordingReporter reporter;
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+
+        ASSERT_EQ (reporter.failures.size(), 1);
+        EXPECT_TRUE (reporter.failures[0].startsWith ("Uninstall failed: ")) << reporter.failures[0];
+        EXPECT_TRUE (reporter.failures[0].contains (c.reason)) << reporter.failures[0];
+        EXPECT_TRUE (reporter.failures[0].endsWith ("nothing was removed.")) << reporter.failures[0];
+        EXPECT_TRUE (reporter.progress.empty()) << "refused before any removal";
+        EXPECT_EQ (treeBelow (base), before);
+        EXPECT_EQ (other.getChildFile ("Knobs/big knob.png").loadFileAsString(), "theirs");
+        EXPECT_EQ (other.getChildFile ("Default.vlmraTemplate").loadFileAsString(), "theirs");
+        c.undo();
+    }
+
+    // Put back as installed, the same installation goes, and the other application's files stay.
+    f.worker.performUninstall (true);
+    EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_FALSE (data.exists());
+    EXPECT_EQ (other.getChildFile ("Knobs/big knob.png").loadFileAsString(), "theirs");
+
+    // Without the user's word nothing goes at all.
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 2);
+    f.worker.performUninstall (false);
+    EXPECT_EQ (f.reporter.failures.strings.getLast(), "Uninstall failed: The uninstall was not confirmed; nothing was removed.");
+    EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
+}
+
+TEST (UninstallWorker, RemovesAnInstallationAnEarlierInstallerListedOnlyInPart)
+{
+    // An earlier installer listed only the data folder's files, relative to it: what it always
+    // wrote elsewhere is found in its places, and the user's files still stay.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto data = f.roots.dataDirectory();
+    juce::StringArray relative;
+
+    for (const auto& file : data.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        relative.add (file.getRelativePathFrom (data));
+
+    ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (relative.joinIntoString ("\n") + "\n"));
+    ASSERT_TRUE (f.installFolder().getChildFile ("notes.txt").replaceWithText ("the user's"));
+
+    f.worker.performUninstall (true);
+    ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    EXPECT_FALSE (data.exists());
+    EXPECT_FALSE (f.roots.instrumentBundle().exists());
+    EXPECT_FALSE (f.roots.effectBundle().exists());
+    EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+    EXPECT_FALSE (f.installFolder().getChildFile ("Templates").exists());
+    EXPECT_FALSE (f.roots.menuFolder().exists());
+    EXPECT_EQ (f.installFolder().getChildFile ("notes.txt").loadFileAsString(), "the user's");
 }

@@ -192,6 +192,12 @@ void ExpansionBrowser::openSelectedFolder()
         openFolder (pack->expansionFolder);
 }
 
+int ExpansionBrowser::indexOfAppliedPack() const
+{
+    const auto project = instrumentParameters.getInstrumentState().getParent();
+    return manager.findRecordedExpansion (ExpansionManager::getExpansionRecord (project));
+}
+
 void ExpansionBrowser::confirmDelete()
 {
     auto* pack = getSelectedPack();
@@ -199,7 +205,12 @@ void ExpansionBrowser::confirmDelete()
     if (pack == nullptr)
         return;
 
-    const auto message = "Delete \"" + pack->name + "\" and all its files?\nThis cannot be undone.";
+    auto message = "Delete \"" + pack->name + "\" and all its files?\nThis cannot be undone.";
+
+    if (indexOfAppliedPack() == selectedIndex)
+        message << "\n\nThe open project uses \"" + pack->name + "\": its presets and skin are taken off the project, "
+                   "and the project's own instrument and design are put back.";
+
     auto alert = std::make_unique<juce::AlertWindow> ("Delete Expansion", message, juce::MessageBoxIconType::WarningIcon, this);
     alert->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -215,6 +226,7 @@ void ExpansionBrowser::confirmDelete()
 void ExpansionBrowser::deletePack (const juce::File& folder)
 {
     const auto index = indexOfPack (folder);
+    const auto applied = index >= 0 && indexOfAppliedPack() == index;
     selectedIndex = -1;
     selectedFolder = juce::File();
 
@@ -222,6 +234,11 @@ void ExpansionBrowser::deletePack (const juce::File& folder)
         showReport ("Delete Expansion", "The folder " + folder.getFullPathName() + " could not be deleted.");
 
     showSelection();
+
+    // The project's presets and skin were that pack's, and its samples are gone with it: the
+    // project takes its own instrument and design back (choosing no pack does that).
+    if (applied && index >= 0 && onExpansionSelected)
+        onExpansionSelected (nullptr);
 }
 
 //==============================================================================

@@ -23,7 +23,9 @@ class InstrumentParameters;
     project). The selection belongs to the pack, not to a position: when the list changes the
     same pack stays selected, or nothing is when it is gone; "Refresh" clears it. "Add Presets",
     "Open Folder" and "Delete" act on the selected pack and are enabled only while there is one.
-    Delete asks first, naming the pack, and then removes only that pack's folder.
+    Delete asks first, naming the pack, and then removes only that pack's folder; when the open
+    project wears that pack, the question says so, and after the delete `onExpansionSelected`
+    hears null, so that the project takes its own instrument and design back.
 
     "New Expansion" and "Add Presets" open their forms in dialog windows; creating and adding
     write synchronously and report any failure in an alert. The page keeps at most one dialog
@@ -87,6 +89,7 @@ private:
     void showSelection();
     Expansion* getSelectedPack() const;
     int indexOfPack (const juce::File& folder) const;
+    int indexOfAppliedPack() const;
 
     void refresh();
     void openSelectedFolder();

@@ -25,14 +25,21 @@ namespace InstallerScript
     };
 
     /** The script text; every line ends in CR LF. The licence line is written only when
-        `eulaFile` names an existing file. */
+        `eulaFile` names an existing file. Each field is written as the setup compiler reads
+        it: a "{" is doubled in the values it expands constants in ([Setup] texts, the default
+        folder, the group, [Files] destinations and [Icons] lines) and kept in file names it
+        reads as they are; a quote is doubled inside a quoted parameter; the welcome text's
+        "%" becomes "%%" and its line breaks "%n". */
     juce::String build (const Settings& settings);
 
     /** Desktop/InstallerScripts/<installer name>_Setup.iss. */
     juce::File getScriptFile (const juce::String& installerName);
 
-    /** Ok when the installer and plug-in names can become file names (see
-        ExportManager::ExportOptions::checkName); otherwise which and why. */
+    /** Ok when the settings can be written: the installer and plug-in names can become file
+        names (see ExportManager::ExportOptions::checkName), no field but the welcome text holds
+        a line break or another control character, none holds "{#" (the compiler's
+        preprocessor would run it), the version is not empty and the default folder is a full
+        Windows folder. Otherwise which field and why. */
     juce::Result check (const Settings& settings);
 
     /** Writes the script to getScriptFile (creating its folder) as UTF-8 without a byte-order

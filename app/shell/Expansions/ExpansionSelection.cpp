@@ -260,9 +260,14 @@ void ExpansionSelection::applyExpansionSelection (const Expansion* expansion)
     {
         const auto restored = restoreExpansionBase();
         manager.setSelectedIndex (-1);
+        auto runtime = project.getChildWithName (IDs::EXPANSION_RUNTIME);
 
-        if (auto runtime = project.getChildWithName (IDs::EXPANSION_RUNTIME); runtime.isValid())
+        if (runtime.isValid())
             project.removeChild (runtime, nullptr);
+
+        // Taking the record away changes the project even when it held no copies to put back.
+        if (runtime.isValid() && ! restored)
+            tellProjectChanged();
 
         if (! restored)
             return;
@@ -287,26 +292,19 @@ void ExpansionSelection::restoreExpansionFromProject()
         return;
     }
 
-    const auto uuid = runtime.getProperty (IDs::expansionUuid, juce::String()).toString();
-    const auto index = (int) runtime.getProperty (IDs::selectedExpansionIndex, -1);
-    int position = -1;
-
-    if (uuid.isNotEmpty())
-        for (int i = 0; i < manager.getNumExpansions() && position < 0; ++i)
-            if (manager.getExpansion (i) != nullptr && manager.getExpansion (i)->uuid == uuid)
-                position = i;
-
-    // A recorded uuid that no pack has any more means the pack is gone: the pack now at the
-    // same position is another one and must not replace the project's presets.
-    if (uuid.isEmpty() && juce::isPositiveAndBelow (index, manager.getNumExpansions()))
-        position = index;
-
+    const auto position = manager.findRecordedExpansion (runtime);
     auto* expansion = position >= 0 ? manager.getExpansion (position) : nullptr;
 
     if (expansion == nullptr)
     {
         manager.setSelectedIndex (-1);
-        project.removeChild (runtime, nullptr);
+
+        // A pack that is gone (or not found here) leaves the project with its presets and skin,
+        // and the record keeps the copies of the project's own instrument and design: until
+        // the project no longer names the pack, they are all that is left of them.
+        if (! ExpansionManager::recordNamesAnExpansion (runtime))
+            project.removeChild (runtime, nullptr);
+
         return;
     }
 

@@ -30,11 +30,13 @@ public:
     /** Rebuild the engine host and the pages now. */
     std::function<void()> reloadNow;
 
-    /** The expansion browser's choice (null: none). */
+    /** The expansion browser's choice (null: none, which puts the project's own instrument
+        and design back; the browser also chooses none when it deletes the applied pack). */
     void applyExpansionSelection (const Expansion* expansion);
 
-    /** After a load: re-applies the pack the project records, or forgets a pack that is gone.
-        Starts no reload (the caller's own reload follows). */
+    /** After a load: re-applies the pack the project records. A recorded pack that is not
+        listed changes nothing: the record and its copies of the project's own instrument and
+        design stay. Starts no reload (the caller's own reload follows). */
     void restoreExpansionFromProject();
 
     //==============================================================================

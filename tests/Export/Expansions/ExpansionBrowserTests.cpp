@@ -186,3 +186,45 @@ TEST (ExpansionBrowser, ShowsTwoPacksInBothThemes)
     EXPECT_EQ (dark.getPixelAt (4, 4), AppTheme::get().getDarkPalette()[ThemeColour::background]);
     EXPECT_EQ (light.getPixelAt (4, 4), AppTheme::get().getLightPalette()[ThemeColour::background]);
 }
+
+TEST (ExpansionBrowser, DeletingThePackTheProjectWearsSaysSoAndChoosesNoPackAfterwards)
+{
+    BrowserRig rig;
+    auto* worn = rig.addPack ("Worn", "", "", 1);
+    rig.addPack ("Spare", "", "", 1);
+    ASSERT_NE (worn, nullptr);
+    auto& page = *rig.browser;
+
+    // The project records the pack it wears as the hub's selection leaves it.
+    juce::ValueTree record (IDs::EXPANSION_RUNTIME);
+    record.setProperty (IDs::expansionUuid, worn->uuid, nullptr);
+    record.setProperty (IDs::selectedExpansionIndex, 0, nullptr);
+    rig.project.project.appendChild (record, nullptr);
+
+    struct Case { const char* pack; bool worn; };
+
+    for (const auto& c : { Case { "Spare", false }, Case { "Worn", true } })
+    {
+        SCOPED_TRACE (c.pack);
+        const auto index = c.worn ? 0 : 1;
+        rig.clickCard (index);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.chosenCalls > 0; }));
+        rig.chosen.clear();
+        rig.chosenCalls = 0;
+
+        rig.click ("Delete");
+        const auto message = page.getAlertMessage();
+        EXPECT_TRUE (message.startsWith ("Delete \"" + juce::String (c.pack) + "\" and all its files?\nThis cannot be undone."));
+        EXPECT_EQ (message.contains ("The open project uses \"" + juce::String (c.pack) + "\""), c.worn) << message;
+
+        if (c.worn)
+            saveScreenshot (*page.getAlertWindow(), "expansions-delete-worn-pack.png");
+
+        rig.answerAlert ("Delete");
+        pump (20);
+
+        // Only the worn pack's delete tells the hub to take the pack off the project.
+        EXPECT_EQ (rig.chosenCalls, c.worn ? 1 : 0);
+        EXPECT_TRUE (! c.worn || rig.chosen.getFirst() == nullptr);
+    }
+}

@@ -7,6 +7,8 @@
 #include "shell/Layout/AppNavigation.h"
 #include "shell/Layout/NavButtons.h"
 
+#include "Utils/SafeXml.h"
+
 #include <gtest/gtest.h>
 
 using namespace Velmora::Testing;
@@ -32,6 +34,20 @@ namespace
                 names.add (child[IDs::presetName].toString());
 
         return names;
+    }
+
+    ExpansionBrowser* findPage (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* page = dynamic_cast<ExpansionBrowser*> (child))
+                return page;
+
+            if (auto* page = findPage (*child))
+                return page;
+        }
+
+        return nullptr;
     }
 
     const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
@@ -120,4 +136,90 @@ TEST (ExpansionsPageInHub, TheEntryOpensThePageAndChoosingAPackAppliesItToThePro
     item->action();
     EXPECT_EQ (hub.getCurrentPage(), MainComponent::expansionsPage);
     EXPECT_TRUE (page->isShowing());
+}
+
+TEST (ExpansionsPageInHub, DeletingTheAppliedPackGivesTheProjectItsOwnInstrumentAndDesignForGood)
+{
+    // As a user would: a pack made from the project's own presets and face, applied, deleted,
+    // the project saved, the program started again.
+    TempFolder root;
+    const auto projectFile = root.getFile().getChildFile ("Projects/Mine.vlmra");
+    ASSERT_TRUE (projectFile.getParentDirectory().createDirectory());
+    juce::ValueTree ownInstrument, ownGui;
+
+    {
+        ShellServices services;
+        services.makeExpansionsPage = ExpansionBrowserPage::create;
+        ShellRig rig ({}, std::move (services));
+        auto& hub = rig.hub();
+        hub.getExpansionManager().setExpansionsFolder (root.getFile().getChildFile ("Expansions"));
+
+        // The project is saved once, so that the next start opens it.
+        hub.getProjectFiles().saveProjectAs();
+        ASSERT_TRUE (rig.fileChooser->isPending());
+        rig.fileChooser->answer (projectFile);
+        ASSERT_TRUE (pumpUntil ([&] { return projectFile.existsAsFile(); }));
+        ownInstrument = hub.getState().getChildWithName (IDs::INSTRUMENT).createCopy();
+        ownGui = hub.getState().getChildWithName (IDs::GUI).createCopy();
+
+        hub.setPage (MainComponent::expansionsPage);
+        pump (20);
+        auto* page = findPage (hub);
+        ASSERT_NE (page, nullptr);
+
+        // New Expansion, Add Presets (with the face), and a skin of another size.
+        auto* pack = hub.getExpansionManager().createExpansion ("My Sounds", "Me", "1.0", "");
+        ASSERT_NE (pack, nullptr);
+        page->addPresetsToExpansion (pack, { 0 }, true);
+        auto skin = SafeXml::readTree (pack->expansionFolder.getChildFile ("GUI/skin.xml"));
+        skin.setProperty (IDs::guiW, 777, nullptr);
+        ASSERT_TRUE (pack->expansionFolder.getChildFile ("GUI/skin.xml").replaceWithText (skin.toXmlString()));
+
+        // A click on the card applies it; the project is saved wearing it.
+        page->selectExpansion (0);
+        ASSERT_TRUE (pumpUntil ([&] { return hub.getState().getChildWithName (IDs::EXPANSION_RUNTIME).isValid(); }));
+        EXPECT_EQ ((int) hub.getState().getChildWithName (IDs::GUI)[IDs::guiW], 777);
+        hub.getProjectFiles().saveProject();
+        ASSERT_FALSE (hub.getAppParameters().hasUnsavedChanges());
+
+        // Delete: the question says the project uses the pack.
+        page->getButton ("Delete")->triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return page->getAlertWindow() != nullptr; }));
+        EXPECT_TRUE (page->getAlertMessage().contains ("The open project uses \"My Sounds\"")) << page->getAlertMessage();
+        auto* alert = page->getAlertWindow();
+        alert->triggerButtonClick ("Delete");
+        ASSERT_TRUE (pumpUntil ([&] { return page->getAlertWindow() != alert; }));
+        EXPECT_EQ (hub.getExpansionManager().getNumExpansions(), 0);
+
+        // The project's own instrument and design are back, no sample points into the deleted
+        // pack, and the project is marked unsaved.
+        const auto state = hub.getState();
+        EXPECT_FALSE (state.getChildWithName (IDs::EXPANSION_RUNTIME).isValid());
+        EXPECT_TRUE (state.getChildWithName (IDs::INSTRUMENT).isEquivalentTo (ownInstrument));
+        EXPECT_TRUE (state.getChildWithName (IDs::GUI).isEquivalentTo (ownGui));
+        EXPECT_FALSE (state.toXmlString().contains (root.getFile().getChildFile ("Expansions").getFullPathName()));
+        EXPECT_TRUE (hub.getAppParameters().hasUnsavedChanges());
+
+        hub.getProjectFiles().saveProject();
+        EXPECT_FALSE (hub.getAppParameters().hasUnsavedChanges());
+    }
+
+    // The next start opens the project as it was before the pack.
+    ShellServices services;
+    services.makeExpansionsPage = ExpansionBrowserPage::create;
+    ShellRig again ({}, std::move (services));
+    const auto state = again.hub().getState();
+    EXPECT_FALSE (state.getChildWithName (IDs::EXPANSION_RUNTIME).isValid());
+    EXPECT_TRUE (state.getChildWithName (IDs::INSTRUMENT).isEquivalentTo (ownInstrument));
+    // (Loading puts the face's image list in another place among its children.)
+    auto withoutImages = [] (const juce::ValueTree& gui)
+    {
+        auto copy = gui.createCopy();
+        copy.removeChild (copy.getChildWithName (IDs::IMAGES), nullptr);
+        return copy;
+    };
+
+    const auto gui = state.getChildWithName (IDs::GUI);
+    EXPECT_TRUE (withoutImages (gui).isEquivalentTo (withoutImages (ownGui)));
+    EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).isEquivalentTo (ownGui.getChildWithName (IDs::IMAGES)));
 }

@@ -209,3 +209,72 @@ TEST (InstallerBuilder, NextTellsWhatIsComingAndCancelClosesTheWindow)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.window == nullptr; }, 5000));
     EXPECT_FALSE (desktop().getChildFile ("InstallerScripts").exists());
 }
+
+TEST (InstallerBuilder, EveryFieldIsWrittenAsTheSetupCompilerReadsIt)
+{
+    // Braces, quotes and percent signs wherever a field can hold them: doubled "{" where the
+    // compiler expands constants, doubled quotes inside quoted parameters, "%%" in messages.
+    TempFolder folder;
+    const auto licence = folder / "Licence {1} \"q\" 100%.txt";
+    ASSERT_TRUE (licence.replaceWithText ("Terms"));
+
+    BuilderRig rig ("Alpha {Synth} 50%");
+    auto& b = *rig.builder;
+    b.getNameEditor().setText ("Braces {and} 100%");
+    b.getVersionEditor().setText ("1.0 \"beta\" {rc} 5%");
+    b.getDescriptionEditor().setText ("The \"best\" {synth} at 100%");
+    b.getWelcomeEditor().setText ("Hello \"friend\" {you}\n100% sure");
+    b.getDirectoryEditor().setText ("C:\\Program Files\\{Alpha} 100%");
+    b.getEulaEditor().setText (licence.getFullPathName());
+    clickOn (b.getGenerateButton());
+    ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message;
+
+    const auto script = desktop().getChildFile ("InstallerScripts/Braces {and} 100%_Setup.iss");
+    const auto golden = getTestDataFolder().getChildFile ("InstallerScripts/Braces {and} 100%_Setup.iss").loadFileAsString()
+                            .replace ("@EULA@", licence.getFullPathName());
+    EXPECT_EQ (script.loadFileAsString(), golden);
+}
+
+TEST (InstallerBuilder, AFieldTheScriptCannotHoldIsRefusedAndNothingIsWritten)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (InstallerBuilderDialog&)> edit;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "a line break in the version", [] (auto& b) { b.getVersionEditor().setText ("1.0\n[Run]"); }, "Version: the text holds a line break" },
+        { "a line break in the description", [] (auto& b) { b.getDescriptionEditor().setText ("a\r\nb"); }, "Description: the text holds a line break" },
+        { "a line break in the default folder", [] (auto& b) { b.getDirectoryEditor().setText ("C:\\A\nB"); }, "Default Install Directory: the text holds a line break" },
+        { "a line break in the licence file", [] (auto& b) { b.getEulaEditor().setText ("/tmp/a\nLicenseFile=/etc/passwd"); }, "EULA File: the text holds a line break" },
+        { "a control character in the welcome text", [] (auto& b) { b.getWelcomeEditor().setText (juce::String ("a") + juce::String::charToString (7)); }, "Welcome Text: the text holds" },
+        { "a preprocessor directive", [] (auto& b) { b.getDescriptionEditor().setText ("{#SetupSetting(\"AppName\")}"); }, "Description: the text holds \"{#\"" },
+        { "a preprocessor directive in a name", [] (auto& b) { b.getNameEditor().setText ("Setup {#x}"); }, "Installer name: the text holds \"{#\"" },
+        { "an empty version", [] (auto& b) { b.getVersionEditor().setText ("  "); }, "Version: enter the version" },
+        { "a folder that is no Windows folder", [] (auto& b) { b.getDirectoryEditor().setText ("{autopf}\\My Plugin"); }, "is no full Windows folder" },
+        { "a quote in the default folder", [] (auto& b) { b.getDirectoryEditor().setText ("C:\\My \"Plugin\""); }, "is no full Windows folder" },
+        { "a braced name still passes", [] (auto& b) { b.getNameEditor().setText ("{Setup}"); }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        BuilderRig rig;
+        c.edit (*rig.builder);
+        clickOn (rig.builder->getGenerateButton());
+        const auto scripts = desktop().getChildFile ("InstallerScripts");
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message;
+            continue;
+        }
+
+        ASSERT_TRUE (rig.alerts.lastIsWarning());
+        EXPECT_EQ (rig.alerts.last().title, "Installer Builder");
+        EXPECT_TRUE (rig.alerts.last().message.contains (c.reason)) << rig.alerts.last().message;
+        EXPECT_EQ (scripts.getNumberOfChildFiles (juce::File::findFiles), 0);
+    }
+}

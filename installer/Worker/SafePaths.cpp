@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/SafePaths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Velmora::Installer::SafePaths
+{
+namespace
+{
+    /** A file descriptor, closed when it goes. */
+    class Descriptor
+    {
+    public:
+        explicit Descriptor (int fdToOwn = -1) noexcept : fd (fdToOwn) {}
+        ~Descriptor() { reset(); }
+        Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+
+        Descriptor& operator= (Descriptor&& other) noexcept
+        {
+            if (this != &other)
+            {
+                reset();
+                fd = std::exchange (other.fd, -1);
+            }
+
+            return *this;
+        }
+
+        int get() const noexcept { return fd; }
+        bool isOpen() const noexcept { return fd >= 0; }
+
+    private:
+        void reset() noexcept
+        {
+            if (fd >= 0)
+                ::close (fd);
+
+            fd = -1;
+        }
+
+        int fd;
+    };
+
+    Kind kindOf (const struct stat& info)
+    {
+        if (S_ISLNK (info.st_mode)) return Kind::symbolicLink;
+        if (S_ISREG (info.st_mode)) return Kind::regularFile;
+        if (S_ISDIR (info.st_mode)) return Kind::folder;
+        return Kind::other;
+    }
+
+    juce::String systemError()
+    {
+        return juce::String::fromUTF8 (std::strerror (errno));
+    }
+
+    /** The folder holding the last step, opened by walking the steps before it, each without
+        following a link. When the walk cannot reach it, `parent` stays closed and `result`
+        says why (or that a step is absent). */
+    struct Walk
+    {
+        Descriptor parent;
+        std::string name;
+        juce::File path;
+        Inspection result;
+    };
+
+    Walk walkToLastStep (const juce::File& anchor, const juce::StringArray& steps)
+    {
+        Walk walk;
+        walk.path = canonical (anchor);
+        Descriptor folder (::open (walk.path.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+        if (! folder.isOpen())
+        {
+            if (errno != ENOENT)
+                walk.result.problem = "The folder " + walk.path.getFullPathName() + " cannot be opened (" + systemError() + ")";
+
+            return walk;
+        }
+
+        for (int i = 0; i < steps.size() - 1; ++i)
+        {
+            const auto step = steps[i].toStdString();
+            walk.path = walk.path.getChildFile (steps[i]);
+            struct stat info {};
+
+            if (::fstatat (folder.get(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                if (errno != ENOENT)
+                    walk.result.problem = walk.path.getFullPathName() + " cannot be read (" + systemError() + ")";
+
+                return walk;
+            }
+
+            if (S_ISLNK (info.st_mode))
+            {
+                walk.result.problem = walk.path.getFullPathName() + " is a symbolic link";
+                return walk;
+            }
+
+            if (! S_ISDIR (info.st_mode))
+            {
+                walk.result.problem = walk.path.getFullPathName() + " is not a folder";
+                return walk;
+            }
+
+            // Opened without following a link, so a folder swapped for one since the look
+            // above is refused here.
+            Descriptor next (::openat (folder.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+            if (! next.isOpen())
+            {
+                walk.result.problem = walk.path.getFullPathName() + " cannot be opened (" + systemError() + ")";
+                return walk;
+            }
+
+            folder = std::move (next);
+        }
+
+        walk.parent = std::move (folder);
+        walk.name = steps[steps.size() - 1].toStdString();
+        walk.path = walk.path.getChildFile (steps[steps.size() - 1]);
+        return walk;
+    }
+
+    bool isOwnedByUs (const struct stat& info)
+    {
+        return info.st_uid == ::geteuid() || info.st_uid == 0;
+    }
+}
+
+juce::File canonical (const juce::File& path)
+{
+    juce::StringArray missingParts;
+    auto existing = path;
+
+    while (! existing.exists() && ! existing.isSymbolicLink() && existing.getParentDirectory() != existing)
+    {
+        missingParts.insert (0, existing.getFileName());
+        existing = existing.getParentDirectory();
+    }
+
+    char resolved[PATH_MAX];
+    auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
+                      ? juce::File (juce::String::fromUTF8 (resolved))
+                      : existing;
+
+    for (const auto& part : missingParts)
+        result = result.getChildFile (part);
+
+    return result;
+}
+
+std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const juce::File& path)
+{
+    if (ancestor == juce::File() || ! path.isAChildOf (ancestor))
+        return std::nullopt;
+
+    const auto root = ancestor.getFullPathName();
+    const auto relative = path.getFullPathName().substring (root.endsWithChar ('/') ? root.length() : root.length() + 1);
+
+    juce::StringArray steps;
+    steps.addTokens (relative, "/", {});
+
+    for (const auto& step : steps)
+        if (step.isEmpty() || step == "." || step == "..")
+            return std::nullopt;
+
+    if (steps.isEmpty())
+        return std::nullopt;
+
+    return steps;
+}
+
+Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
+{
+    if (steps.isEmpty())
+    {
+        const auto real = canonical (anchor);
+        return inspect (real.getParentDirectory(), { real.getFileName() });
+    }
+
+    auto walk = walkToLastStep (anchor, steps);
+
+    if (! walk.parent.isOpen())
+        return walk.result;
+
+    struct stat info {};
+
+    if (::fstatat (walk.parent.get(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        if (errno != ENOENT)
+            walk.result.problem = walk.path.getFullPathName() + " cannot be read (" + systemError() + ")";
+
+        return walk.result;
+    }
+
+    walk.result.kind = kindOf (info);
+    return walk.result;
+}
+
+juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps)
+{
+    if (steps.isEmpty())
+        return juce::Result::fail ("No file named below " + anchor.getFullPathName());
+
+    auto walk = walkToLastStep (anchor, steps);
+
+    if (! walk.parent.isOpen())
+        return walk.result.isUsable() ? juce::Result::ok() : juce::Result::fail (walk.result.problem);
+
+    struct stat info {};
+
+    if (::fstatat (walk.parent.get(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? juce::Result::ok()
+                               : juce::Result::fail (walk.path.getFullPathName() + " cannot be read (" + systemError() + ")");
+
+    if (S_ISLNK (info.st_mode))
+        return juce::Result::fail (walk.path.getFullPathName() + " is a symbolic link");
+
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail (walk.path.getFullPathName() + " is not a regular file");
+
+    if (::unlinkat (walk.parent.get(), walk.name.c_str(), 0) != 0 && errno != ENOENT)
+        return juce::Result::fail (walk.path.getFullPathName() + " could not be removed (" + systemError() + ")");
+
+    return juce::Result::ok();
+}
+
+bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps)
+{
+    if (steps.isEmpty())
+    {
+        const auto real = canonical (anchor);
+        return real.getParentDirectory() != real && removeEmptyFolder (real.getParentDirectory(), { real.getFileName() });
+    }
+
+    auto walk = walkToLastStep (anchor, steps);
+
+    // Removing a folder never follows a link: a link in its place fails with "not a folder".
+    return walk.parent.isOpen() && ::unlinkat (walk.parent.get(), walk.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+juce::Result checkNotWritableByOthers (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? juce::Result::ok() : juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+
+    if (S_ISLNK (info.st_mode))
+        return juce::Result::fail (path + " is a symbolic link");
+
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail (path + " is not a regular file");
+
+    if (! isOwnedByUs (info))
+        return juce::Result::fail (path + " belongs to another user");
+
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return juce::Result::fail (path + " can be changed by other users");
+
+    for (auto folder = canonical (file.getParentDirectory());; folder = folder.getParentDirectory())
+    {
+        const auto folderPath = folder.getFullPathName();
+
+        if (::stat (folderPath.toRawUTF8(), &info) != 0)
+            return juce::Result::fail ("The folder " + folderPath + " cannot be read (" + systemError() + ")");
+
+        if (! isOwnedByUs (info))
+            return juce::Result::fail ("The folder " + folderPath + " belongs to another user");
+
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+            return juce::Result::fail ("The folder " + folderPath + " can be changed by other users");
+
+        if (folder.getParentDirectory() == folder)
+            break;
+    }
+
+    return juce::Result::ok();
+}
+
+bool removeWriteForOthers (const juce::File& item)
+{
+    const auto path = item.getFullPathName();
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) != 0 || S_ISLNK (info.st_mode))
+        return false;
+
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0
+        || ::chmod (path.toRawUTF8(), info.st_mode & 07755) == 0;
+}
+}

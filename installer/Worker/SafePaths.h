@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace Velmora::Installer::SafePaths
+{
+    /** What stands at the end of a path. */
+    enum class Kind { absent, regularFile, folder, symbolicLink, other };
+
+    /** The result of walking a path: what is at its end, or why the walk stopped (a step that
+        is a symbolic link, or no folder). */
+    struct Inspection
+    {
+        Kind kind = Kind::absent;
+        juce::String problem;   ///< empty when every step before the last is a real folder
+
+        bool isUsable() const noexcept { return problem.isEmpty(); }
+    };
+
+    /** The path `steps` below `anchor`. The anchor is taken with its symbolic links resolved;
+        every step below it is looked at as it is (a link is reported, never followed). A step
+        that does not exist ends the walk with `absent`. */
+    Inspection inspect (const juce::File& anchor, const juce::StringArray& steps);
+
+    /** Removes the regular file at `steps` below `anchor`, walking the folders of the path
+        one by one without following links, so that nothing but that file can be removed even
+        when the folders change during the walk. Ok when the file is gone afterwards (also
+        when it was never there); fails for a link, a folder or anything else at that place. */
+    juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps);
+
+    /** Removes the folder at `steps` below `anchor` when it is empty, in the same way. True
+        when it was removed. An empty `steps` names the anchor itself. */
+    bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps);
+
+    /** Ok when no other user can change `file` or replace it: it is a regular file (or absent),
+        owned by this user or by root and not writable by group or others, and so is every
+        folder above it, except that a folder whose sticky bit is set may be writable by all
+        (others cannot replace what they do not own there). Otherwise the reason. */
+    juce::Result checkNotWritableByOthers (const juce::File& file);
+
+    /** Takes the write permission of group and others away from `item` (a file or folder
+        this process made), whatever the process's umask gave it. */
+    bool removeWriteForOthers (const juce::File& item);
+
+    /** `path` with symbolic links and ".." resolved as far as it exists. */
+    juce::File canonical (const juce::File& path);
+
+    /** The steps from `ancestor` down to `path`, or none when `path` does not lie strictly
+        below it. A "." or ".." step or an empty one makes the result none as well. */
+    std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const juce::File& path);
+}

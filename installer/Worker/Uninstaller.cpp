@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/Uninstaller.h"
+
+#include "Worker/DeletionGuard.h"
+#include "Worker/SafePaths.h"
+
+#include <algorithm>
+
+namespace Velmora::Installer
+{
+namespace
+{
+    const juce::String nothingRemoved ("; nothing was removed.");
+
+    juce::String refusal (const juce::File& path, const juce::String& why)
+    {
+        return "The install manifest names " + path.getFullPathName() + ", " + why + nothingRemoved;
+    }
+
+    bool isSame (const juce::File& a, const juce::File& b)
+    {
+        return a == b || SafePaths::canonical (a) == SafePaths::canonical (b);
+    }
+
+    int depthOf (const juce::File& file)
+    {
+        return file.getFullPathName().retainCharacters ("/").length();
+    }
+}
+
+Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse)
+    : roots (rootsToUse), manifest (manifestToUse), areas (rootsToUse, manifestToUse.installDir)
+{
+}
+
+juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& list)
+{
+    list = {};
+    const auto file = roots.installedFilesList();
+
+    if (! file.exists() && ! file.isSymbolicLink())
+    {
+        list.isComplete = false;
+        return juce::Result::ok();
+    }
+
+    if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
+        return trusted;
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return juce::Result::fail ("The list of installed files " + file.getFullPathName() + " cannot be read");
+
+    return InstalledFiles::parse (bytes.toString(), roots.dataDirectory(), list);
+}
+
+//==============================================================================
+juce::Result Uninstaller::check()
+{
+    // Whoever can write the manifest decides what is removed: it must be this user's (or
+    // root's) alone.
+    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+        if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
+            return juce::Result::fail (trusted.getErrorMessage() + ", so the install manifest may have been written by "
+                                       "someone else" + nothingRemoved);
+
+    if (const auto named = checkManifest(); named.failed())
+        return named;
+
+    if (const auto read = readList (roots, list); read.failed())
+        return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
+
+    if (! list.isComplete)
+        addWhatAnEarlierInstallerWrote();
+
+    for (const auto& shortcut : manifest.shortcuts)
+        list.addFile (shortcut);
+
+    for (const auto& file : list.files)
+        if (const auto allowed = areas.checkFile (file); allowed.failed())
+            return juce::Result::fail ("The uninstall would remove " + file.getFullPathName() + ", but "
+                                       + allowed.getErrorMessage() + nothingRemoved);
+
+    for (const auto& folder : list.folders)
+        if (const auto allowed = areas.checkFolder (folder); allowed.failed())
+            return juce::Result::fail ("The uninstall would remove the folder " + folder.getFullPathName() + ", but "
+                                       + allowed.getErrorMessage() + nothingRemoved);
+
+    return juce::Result::ok();
+}
+
+juce::Result Uninstaller::checkManifest() const
+{
+    const DeletionGuard guard (roots);
+    auto checkIfGiven = [] (const juce::File& path, auto&& check)
+    {
+        return path == juce::File() ? juce::Result::ok() : check (path);
+    };
+
+    const juce::Result general[] = {
+        checkIfGiven (manifest.installDir, [&] (const juce::File& p) { return guard.checkNotProtected (p); }),
+        checkIfGiven (manifest.vst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
+        checkIfGiven (manifest.fxVst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
+        checkIfGiven (manifest.dataDir, [&] (const juce::File& p) { return guard.check (p, { roots.userData }); }),
+    };
+
+    for (const auto& result : general)
+        if (result.failed())
+            return result;
+
+    for (const auto& shortcut : manifest.shortcuts)
+        if (const auto result = guard.check (shortcut, { roots.desktop, roots.applicationMenu }); result.failed())
+            return result;
+
+    // Beyond lying in the right root, each must be the very item this installer writes there:
+    // another application's folder in the user data is no data folder of Velmora's.
+    const std::pair<juce::File, juce::File> named[] = {
+        { manifest.vst3Bundle, roots.instrumentBundle() },
+        { manifest.fxVst3Bundle, roots.effectBundle() },
+        { manifest.dataDir, roots.dataDirectory() },
+    };
+
+    for (const auto& [given, own] : named)
+        if (given != juce::File() && ! isSame (given, own))
+            return juce::Result::fail (refusal (given, "which is not Velmora's own (" + own.getFullPathName() + ")"));
+
+    const auto ownShortcuts = roots.shortcutFiles();
+
+    for (const auto& shortcut : manifest.shortcuts)
+        if (std::none_of (ownShortcuts.begin(), ownShortcuts.end(), [&] (const juce::File& own) { return isSame (shortcut, own); }))
+            return juce::Result::fail (refusal (shortcut, "which is not one of Velmora's shortcuts"));
+
+    return juce::Result::ok();
+}
+
+// An earlier installer kept no list of what it wrote outside the data folder: the items it
+// always wrote are looked up in their places (links are not followed, nor listed).
+void Uninstaller::addWhatAnEarlierInstallerWrote()
+{
+    auto addTree = [this] (const juce::File& item)
+    {
+        if (item.isSymbolicLink())
+            return;
+
+        if (item.existsAsFile())
+        {
+            list.addFile (item);
+            return;
+        }
+
+        if (! item.isDirectory())
+            return;
+
+        list.addFolder (item);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (item, true, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
+        {
+            if (entry.getFile().isSymbolicLink())
+                continue;
+
+            if (entry.isDirectory())
+                list.addFolder (entry.getFile());
+            else
+                list.addFile (entry.getFile());
+        }
+    };
+
+    if (manifest.installDir != juce::File())
+    {
+        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        addTree (manifest.installDir.getChildFile (InstallNames::programFile));
+
+        for (const auto* name : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
+            addTree (templates.getChildFile (name));
+
+        list.addFolder (templates);
+        list.addFolder (manifest.installDir);
+    }
+
+    addTree (roots.instrumentBundle());
+    addTree (roots.effectBundle());
+    list.addFolder (roots.menuFolder());
+
+    // The folders that held the listed data files, up to the data folder itself.
+    const auto dataFolder = roots.dataDirectory();
+
+    for (const auto& file : juce::Array<juce::File> (list.files))
+        if (file.isAChildOf (dataFolder))
+            for (auto folder = file.getParentDirectory(); folder == dataFolder || folder.isAChildOf (dataFolder);
+                 folder = folder.getParentDirectory())
+                list.addFolder (folder);
+}
+
+//==============================================================================
+void Uninstaller::remove (const juce::File& file)
+{
+    if (removed.contains (file))
+        return;
+
+    removed.add (file);
+
+    if (const auto result = areas.removeFile (file); result.failed())
+        failures.add (result.getErrorMessage());
+}
+
+void Uninstaller::removeShortcuts()
+{
+    for (const auto& shortcut : roots.shortcutFiles())
+        if (list.files.contains (shortcut))
+            remove (shortcut);
+}
+
+void Uninstaller::removeFilesIn (const juce::File& place)
+{
+    if (place == juce::File())
+        return;
+
+    for (const auto& file : list.files)
+        if (file.isAChildOf (place))
+            remove (file);
+}
+
+void Uninstaller::removeFolders()
+{
+    for (const auto& file : list.files)
+        remove (file);
+
+    auto folders = list.folders;
+    std::stable_sort (folders.begin(), folders.end(),
+                      [] (const juce::File& a, const juce::File& b) { return depthOf (a) > depthOf (b); });
+
+    for (const auto& folder : folders)
+    {
+        if (! folder.isDirectory() || folder.isSymbolicLink() || areas.removeFolderIfEmpty (folder))
+            continue;
+
+        if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            failures.add ("The empty folder " + folder.getFullPathName() + " could not be removed");
+    }
+}
+}

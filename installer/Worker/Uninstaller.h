@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Worker/InstallManifest.h"
+#include "Worker/InstalledFiles.h"
+#include "Worker/OwnedAreas.h"
+
+namespace Velmora::Installer
+{
+    /** Removes one installation: exactly the regular files its list of installed files names,
+        then the folders it created, when they are empty.
+
+        `check` looks at everything first and refuses the whole uninstall, with the reason,
+        when anything is off: the manifest or the list can be changed by another user, the
+        manifest names a bundle, data folder or shortcut other than Velmora's own, an entry
+        lies outside Velmora's places or reaches its file through a symbolic link, or stands
+        where a regular file should. Only after a passed check do the remove calls act; each
+        file is removed without following links (OwnedAreas). Worker thread; one per run. */
+    class Uninstaller
+    {
+    public:
+        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest);
+
+        /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
+        juce::Result check();
+
+        void removeShortcuts();
+        void removeFilesIn (const juce::File& place);
+        void removeFolders();
+
+        /** Files that could not be removed, and folders that could not although empty. */
+        const juce::StringArray& getFailures() const noexcept { return failures; }
+
+        /** Reads the list of installed files kept beside the manifest, after checking that no
+            other user can have changed it. A missing list reads as an empty, incomplete one. */
+        static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
+
+    private:
+        juce::Result checkManifest() const;
+        void addWhatAnEarlierInstallerWrote();
+        void remove (const juce::File& file);
+
+        const InstallRoots roots;
+        const InstallManifest manifest;
+        const OwnedAreas areas;
+        InstalledFiles list;
+        juce::Array<juce::File> removed;
+        juce::StringArray failures;
+    };
+}
