@@ -3,13 +3,14 @@
 #include "Shared/FactoryIdentity.h"
 #include "Shared/PluginIdentity.h"
 #include "Shared/PluginProcessor.h"
+#include "Shared/PluginTraceLogger.h"
 
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
     static VelmoraPluginInfo::Data identity;
     static const bool loaded = [] {
         const auto defaultCode = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
-        identity.init ("Velmora", "Thornquill", defaultCode, defaultCode);
+        identity.init ("Velmora", "Thornquill", defaultCode, defaultCode, JucePlugin_VersionString);
         identity.load (Velmora::locateIdentityRecord());
         return true;
     }();
@@ -34,7 +35,18 @@ const char* vendorUtf8() noexcept
 
 std::int32_t pluginCode() noexcept       { return getPluginIdentityPluginCode(); }
 std::int32_t manufacturerCode() noexcept { return getPluginIdentityManufacturerCode(); }
+
+const char* versionUtf8() noexcept
+{
+    static const std::string version = cutToVst3TextField (getPluginIdentity().getVersion());
+    return version.c_str();
 }
+
+std::int32_t versionCode() noexcept { return VelmoraPluginInfo::Data::versionCode (getPluginIdentity().getVersion()); }
+}
+
+// Whatever the module logs goes to its trace, never to the host's standard output or error.
+static PluginTraceLogger traceLogger;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
