@@ -4,8 +4,8 @@
 #include "PluginInfo/FactoryIdentityReader.h"
 #include "Shared/EffectDefaults.h"
 #include "Shared/FactoryIdentity.h"
+#include "Shared/ModuleProcessor.h"
 #include "Shared/PluginIdentity.h"
-#include "Shared/PluginProcessor.h"
 #include "Shared/PluginTraceLogger.h"
 
 VelmoraPluginInfo::Data& getPluginIdentity()
@@ -71,5 +71,5 @@ static PluginTraceLogger traceLogger;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VelmorAudioProcessor (PluginVariant::effect);
+    return new ModuleProcessor (PluginVariant::effect);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument template: one identity serves the factory and the processor.
 #include "Shared/FactoryIdentity.h"
+#include "Shared/ModuleProcessor.h"
 #include "Shared/PluginIdentity.h"
-#include "Shared/PluginProcessor.h"
 #include "Shared/PluginTraceLogger.h"
 
 VelmoraPluginInfo::Data& getPluginIdentity()
@@ -50,5 +50,5 @@ static PluginTraceLogger traceLogger;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VelmorAudioProcessor (PluginVariant::instrument);
+    return new ModuleProcessor (PluginVariant::instrument);
 }
