@@ -3,9 +3,12 @@
 // the framework makes (bench/Reference: audio passed through, an editor that paints once and
 // owns no timer), hosted the same way: the framework's VST3 hosting, 48 kHz, 512-sample blocks
 // fed in real time by a thread of the host's own (as an audio device would call it), no notes,
-// silent input, and the message loop running. Each case runs in a process of its own for 10 s
-// (after a settling time) and reports that process's CPU time as a share of one core, with the
-// editor closed and with it open (nothing moving). The exported plug-ins are made by the export
+// silent input, and the host's message loop waiting for events as a host's does. Each case runs
+// in a process of its own for 10 s (after a settling time) and reports that process's CPU time
+// as a share of one core, with the editor closed and with it open (nothing moving). The host
+// alone (an empty processor in its own process, fed the same way) is measured too: less that,
+// the figure is the plug-in's own cost, which is also given as a multiple of the plain
+// plug-in's own cost. The exported plug-ins are made by the export
 // form's route from a project with the default face, three level meters and a note lamp, one
 // sample over the whole keyboard, and reverb and delay on.
 //
@@ -50,7 +53,7 @@ namespace
     class RealTimeFeeder final : public juce::Thread
     {
     public:
-        explicit RealTimeFeeder (juce::AudioPluginInstance& p)
+        explicit RealTimeFeeder (juce::AudioProcessor& p)
             : juce::Thread ("Audio"), plugin (p),
               buffer (juce::jmax (2, juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())), blockSize)
         {
@@ -99,7 +102,7 @@ namespace
         }
 
     private:
-        juce::AudioPluginInstance& plugin;
+        juce::AudioProcessor& plugin;
         juce::AudioBuffer<float> buffer;
         std::atomic<int> pendingNote { -1 };
         int releaseAfter = 0;
@@ -109,6 +112,41 @@ namespace
 
     int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
+    /** The host alone: an empty pass-through processor in the host's own process, fed and
+        shown the same way (no plug-in module, no second copy of the framework). */
+    class EmptyProcessor final : public juce::AudioProcessor
+    {
+    public:
+        EmptyProcessor()
+            : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+
+        const juce::String getName() const override { return "Empty"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override;
+        bool hasEditor() const override { return true; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    struct EmptyEditor final : public juce::AudioProcessorEditor
+    {
+        explicit EmptyEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (1000, 600); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    };
+
+    juce::AudioProcessorEditor* EmptyProcessor::createEditor() { return new EmptyEditor (*this); }
+
     /** One case in this process: prints "cpu=<share of a core>" and "blockMicros=<mean>". */
     int measure (const juce::File& bundle, bool withEditor, double seconds, bool noteFirst)
     {
@@ -116,27 +154,37 @@ namespace
         ::XSetErrorHandler (ignoreXError);
         juce::ScopedJuceInitialiser_GUI framework;
 
-        juce::AudioPluginFormatManager formats;
-        formats.addFormat (new juce::VST3PluginFormat());
-        juce::OwnedArray<juce::PluginDescription> found;
-        formats.getFormat (0)->findAllTypesForFile (found, bundle.getFullPathName());
+        std::unique_ptr<juce::AudioProcessor> plugin;
 
-        if (found.isEmpty())
+        if (bundle == juce::File())
         {
-            std::printf ("error=no plug-in in %s\n", bundle.getFullPathName().toRawUTF8());
-            return 2;
+            plugin = std::make_unique<EmptyProcessor>();
+        }
+        else
+        {
+            juce::AudioPluginFormatManager formats;
+            formats.addFormat (new juce::VST3PluginFormat());
+            juce::OwnedArray<juce::PluginDescription> found;
+            formats.getFormat (0)->findAllTypesForFile (found, bundle.getFullPathName());
+
+            if (found.isEmpty())
+            {
+                std::printf ("error=no plug-in in %s\n", bundle.getFullPathName().toRawUTF8());
+                return 2;
+            }
+
+            juce::String error;
+            plugin = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+
+            if (plugin == nullptr)
+            {
+                std::printf ("error=%s\n", error.toRawUTF8());
+                return 2;
+            }
+
+            static_cast<juce::AudioPluginInstance*> (plugin.get())->enableAllBuses();
         }
 
-        juce::String error;
-        auto plugin = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
-
-        if (plugin == nullptr)
-        {
-            std::printf ("error=%s\n", error.toRawUTF8());
-            return 2;
-        }
-
-        plugin->enableAllBuses();
         plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
         plugin->prepareToPlay (sampleRate, blockSize);
 
@@ -259,7 +307,8 @@ namespace
     Figures runCase (const juce::File& bundle, bool withEditor, double seconds, bool noteFirst)
     {
         juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                    "--measure", bundle.getFullPathName(), "--editor", withEditor ? "1" : "0",
+                                    "--measure", bundle == juce::File() ? juce::String ("empty") : bundle.getFullPathName(),
+                                    "--editor", withEditor ? "1" : "0",
                                     "--seconds", juce::String (seconds) };
 
         if (noteFirst)
@@ -326,6 +375,7 @@ namespace
 
         struct Row { const char* label; juce::File bundle; bool noteFirst; Figures closed, open; };
         Row rows[] = {
+            { "host alone (empty processor)", {}, false, {}, {} },
             { "pass-through JUCE plug-in", reference, false, {}, {} },
             { "exported instrument", plugins.getChildFile ("Idle Keys.vst3"), false, {}, {} },
             { "exported instrument, after a note", plugins.getChildFile ("Idle Keys.vst3"), true, {}, {} },
@@ -341,25 +391,34 @@ namespace
         }
 
         std::printf ("\nAt rest: %.0f s per case, 48 kHz, %d-sample blocks in real time, no notes, silent input.\n"
-                     "Process CPU as a share of one core (and the mean time of one processBlock call).\n\n",
+                     "CPU of the host process as a share of one core; \"own\" is that less the host alone, the\n"
+                     "plug-in's own cost; \"x ref\" divides it by the plain JUCE plug-in's own cost.\n"
+                     "The mean time of one processBlock call as the host sees it is in brackets.\n\n",
                      seconds, blockSize);
-        std::printf ("%-36s %18s %18s %14s %14s\n", "", "editor closed", "editor open", "closed / ref", "open / ref");
+        std::printf ("%-36s %-34s %-34s\n", "", "editor closed: process, own, x ref", "editor open: process, own, x ref");
 
-        const auto& ref = rows[0];
+        const auto& host = rows[0];
+        const auto& ref = rows[1];
 
         for (const auto& row : rows)
         {
-            const auto cell = [] (const Figures& f)
+            const auto cell = [] (const Figures& f, const Figures& hostAlone, const Figures& reference)
             {
-                return f.cpu < 0.0 ? juce::String ("-") : juce::String (f.cpu * 100.0, 2) + " % (" + juce::String (f.blockMicros, 1) + " us)";
-            };
-            const auto ratio = [] (const Figures& f, const Figures& r)
-            {
-                return f.cpu < 0.0 || r.cpu <= 0.0 ? juce::String ("-") : juce::String (f.cpu / r.cpu, 2) + " x";
+                if (f.cpu < 0.0 || hostAlone.cpu < 0.0)
+                    return juce::String ("-");
+
+                const auto own = f.cpu - hostAlone.cpu;
+                const auto refOwn = reference.cpu - hostAlone.cpu;
+                auto text = juce::String (f.cpu * 100.0, 2) + " %, " + juce::String (own * 100.0, 2) + " %";
+
+                if (refOwn > 0.0)
+                    text << ", " << juce::String (own / refOwn, 2) << " x";
+
+                return text + " (" + juce::String (f.blockMicros, 1) + " us)";
             };
 
-            std::printf ("%-36s %18s %18s %14s %14s\n", row.label, cell (row.closed).toRawUTF8(), cell (row.open).toRawUTF8(),
-                         ratio (row.closed, ref.closed).toRawUTF8(), ratio (row.open, ref.open).toRawUTF8());
+            std::printf ("%-36s %-34s %-34s\n", row.label, cell (row.closed, host.closed, ref.closed).toRawUTF8(),
+                         cell (row.open, host.open, ref.open).toRawUTF8());
         }
 
         if (! haveDisplay)
@@ -385,8 +444,11 @@ int main (int argc, char** argv)
     const auto seconds = juce::jmax (1.0, valueAfter ("--seconds", "10").getDoubleValue());
 
     if (args.contains ("--measure"))
-        return measure (juce::File (valueAfter ("--measure", {})), valueAfter ("--editor", "0") == "1", seconds,
+    {
+        const auto what = valueAfter ("--measure", {});
+        return measure (what == "empty" ? juce::File() : juce::File (what), valueAfter ("--editor", "0") == "1", seconds,
                         args.contains ("--note-first"));
+    }
 
     return compare (seconds, args.contains ("--export-only"));
 }

@@ -4,6 +4,7 @@
 #include "Shared/VView.h"
 #include "Shared/PluginProcessor.h"
 
+#include "GUI/ControlTicker.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
@@ -256,8 +257,12 @@ void VView::timerCallback()
     processor.analyser.releaseBlock();
 
     if (changed)
+    {
         for (const auto& analyzer : analyzers)
             analyzer->repaint();
+
+        ControlTicker::get().keepActive();
+    }
 }
 
 void VView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
