@@ -53,6 +53,7 @@ void EffectsProcessor::prepareEffects (double sampleRate, int samplesPerBlock, i
     chainUpdater.prepare (sampleRate);
     postChainModulation.prepare (sampleRate);
     visualEQProcessor.prepare (sampleRate, std::max (1, samplesPerBlock));
+    effectGate.prepare (sampleRate);
 
     followCurrentPreset();
 
@@ -84,6 +85,11 @@ void EffectsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto maxBlock = std::max (1, audioSettings.samplesPerBlock);
     const auto chainChannels = std::min (numChannels, std::max ({ 2, audioSettings.numInputChannels,
                                                                   audioSettings.numOutputChannels }));
+
+    // Silence coming in and nothing left sounding in the effects: the block passes as it is.
+    if (! effectGate.shouldProcess (buffer, numChannels, SilenceGate::quietGapOf (FXChain)))
+        return;
+
     auto whole = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) chainChannels);
 
     for (int start = 0; start < numSamples; start += maxBlock)
@@ -97,16 +103,19 @@ void EffectsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (numSamples <= maxBlock)
     {
         visualEQProcessor.processBlock (buffer);
-        return;
+    }
+    else
+    {
+        for (int start = 0; start < numSamples; start += maxBlock)
+        {
+            // Refers to the buffer's samples: up to 32 channel pointers live inside the object.
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start,
+                                           std::min (maxBlock, numSamples - start));
+            visualEQProcessor.processBlock (part);
+        }
     }
 
-    for (int start = 0; start < numSamples; start += maxBlock)
-    {
-        // Refers to the buffer's samples: up to 32 channel pointers live inside the object.
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start,
-                                       std::min (maxBlock, numSamples - start));
-        visualEQProcessor.processBlock (part);
-    }
+    effectGate.processed (buffer, numChannels);
 }
 
 void EffectsProcessor::updateParameters (const AudioSettings& settings, const EffectParams& effectParams) noexcept

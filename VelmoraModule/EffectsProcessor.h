@@ -3,6 +3,7 @@
 
 #include "DSP/AudioSettings.h"
 #include "DSP/PostChainModulation.h"
+#include "DSP/SilenceGate.h"
 #include "DSP/StereoChain.h"
 #include "DSP/StereoChainUpdater.h"
 #include "DSP/VisualEQProcessor.h"
@@ -66,6 +67,10 @@ public:
 
     const AudioSettings& getAudioSettings() const noexcept { return audioSettings; }
     const StereoChain& getChain() const noexcept { return FXChain; }
+
+    /** True while the effect section skips its work: silence came in and nothing it held is
+        left to come out. Any thread. */
+    bool isEffectSectionAsleep() const noexcept { return effectGate.isAsleep(); }
     const PostChainModulation& getPostChainModulation() const noexcept { return postChainModulation; }
 
     // InstrumentParameters::Listener
@@ -118,6 +123,7 @@ private:
 
     // The flanger and the tremolo and auto-pan phases.
     PostChainModulation postChainModulation;
+    SilenceGate effectGate;   // skips chain, modulation and EQ while silence comes in and nothing is left to come out
 
     std::atomic<double> currentTempoBpm { 120.0 };
     std::atomic<bool> forceUpdateParameters { false };

@@ -24,12 +24,21 @@ public:
 
     void run() override
     {
+        // Every 10 ms while responses come in or engines wait to be freed, backing off to
+        // `idleWaitMs` while nothing happens, so an idle engine costs next to nothing. The
+        // audio thread cannot wake the loader without a lock, so a response that comes in
+        // while it rests waits at most that long.
+        int waitMs = busyWaitMs;
+
         while (! threadShouldExit())
         {
-            engine.serviceLoader();
-            wait (10);
+            waitMs = engine.serviceLoader() ? busyWaitMs : juce::jmin (idleWaitMs, waitMs * 2);
+            wait (waitMs);
         }
     }
+
+    static constexpr int busyWaitMs = 10;
+    static constexpr int idleWaitMs = 250;
 
 private:
     ConvolutionEngine& engine;
@@ -106,18 +115,19 @@ void ConvolutionEngine::loadImpulseResponse (const juce::AudioBuffer<float>& res
 }
 
 //==============================================================================
-void ConvolutionEngine::serviceLoader()
+bool ConvolutionEngine::serviceLoader()
 {
     const std::lock_guard<std::mutex> lock (buildLock);
-    deleteRetired();
+    const auto freed = deleteRetired();
 
     if (! requests.acquireLatest())
-        return;
+        return freed;
 
     takeRequest();
 
     // A finished engine the audio thread never picked up is replaced by the newer one.
     delete ready.exchange (makeEngines().release(), std::memory_order_acq_rel);
+    return true;
 }
 
 void ConvolutionEngine::takeRequest()
@@ -241,15 +251,15 @@ void ConvolutionEngine::retirePrevious() noexcept
     retireWrite = (retireWrite + 1) % (int) retired.size();
 }
 
-void ConvolutionEngine::deleteRetired() noexcept
+bool ConvolutionEngine::deleteRetired() noexcept
 {
-    for (;;)
+    for (bool any = false;; any = true)
     {
         auto& slot = retired[(size_t) retireRead];
         auto* engines = slot.load (std::memory_order_acquire);
 
         if (engines == nullptr)
-            return;
+            return any;
 
         delete engines;
         slot.store (nullptr, std::memory_order_release);

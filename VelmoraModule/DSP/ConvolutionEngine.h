@@ -26,7 +26,8 @@ namespace Velmora::DSP
 
         Threads: construct, `prepare` and destroy on the message thread while no block is
         processed; `loadImpulseResponse`, `process` and `reset` on the audio thread, where they
-        never allocate, free, lock or wait. The loader thread polls for work every 10 ms.
+        never allocate, free, lock or wait. The loader thread looks for work every 10 ms while
+        there is some, and backs off to four times a second while there is none.
     */
     class ConvolutionEngine
     {
@@ -62,12 +63,14 @@ namespace Velmora::DSP
             double sampleRate = 0.0;
         };
 
-        void serviceLoader();
+        /** Loader thread: builds a queued response and frees retired engines; true when it
+            did either. */
+        bool serviceLoader();
         void takeRequest();
         std::unique_ptr<Engines> makeEngines() const;
         void processChunk (juce::dsp::AudioBlock<float> block) noexcept;
         void retirePrevious() noexcept;
-        void deleteRetired() noexcept;
+        bool deleteRetired() noexcept;   ///< true when it freed any
 
         // Loader side, guarded by buildLock: the latest response before resampling.
         std::mutex buildLock;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/VDrumPad.h"
 #include "GUI/ControlImages.h"
+#include "GUI/ControlTicker.h"
 
 namespace
 {
@@ -34,13 +35,13 @@ VDrumPad::VDrumPad (juce::MidiKeyboardState& state, const juce::Image& sourceIma
     }
 
     midiState.addListener (this);
-    startTimer (1000 / 30);
+    ControlTicker::get().add (*this);
 }
 
 VDrumPad::~VDrumPad()
 {
     midiState.removeListener (this);
-    stopTimer();
+    ControlTicker::get().remove (*this);
 }
 
 juce::Colour VDrumPad::colourisePixel (juce::Colour pixel, juce::Colour offColor, juce::Colour onColor) noexcept
@@ -120,6 +121,7 @@ void VDrumPad::timerCallback()
     {
         down = lit;
         repaint();
+        ControlTicker::get().keepActive();
     }
 }
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/VMeter.h"
 #include "GUI/ControlImages.h"
+#include "GUI/ControlTicker.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr int meterIntervalMs = 1000 / 60;
-
     /** The polling rule of both meters: the source is read twice when its level moved, so a
         ramping source advances by two reads in such a tick. */
     bool pollLevel (const MeterLevels::PeakSupplier& supplier, std::atomic<float>& peakLevel)
@@ -34,12 +33,12 @@ VMeter::VMeter (MeterLevels::PeakSupplier supplier, const juce::Image& off, cons
       imageH (on.getHeight()),
       inDesigner (design)
 {
-    startTimer (meterIntervalMs);
+    ControlTicker::get().add (*this);
 }
 
 VMeter::~VMeter()
 {
-    stopTimer();
+    ControlTicker::get().remove (*this);
 }
 
 float VMeter::getLitProportion() const noexcept
@@ -50,7 +49,10 @@ float VMeter::getLitProportion() const noexcept
 void VMeter::timerCallback()
 {
     if (pollLevel (peakSupplier, peakLevel))
+    {
         repaint();
+        ControlTicker::get().keepActive();
+    }
 }
 
 void VMeter::paint (juce::Graphics& g)
@@ -95,12 +97,12 @@ VVUMeter::VVUMeter (MeterLevels::PeakSupplier supplier, const juce::Image& strip
 {
     frameW = filmStrip.getWidth();
     frames = filmStrip.getHeight() / frameH;
-    startTimer (meterIntervalMs);
+    ControlTicker::get().add (*this);
 }
 
 VVUMeter::~VVUMeter()
 {
-    stopTimer();
+    ControlTicker::get().remove (*this);
 }
 
 int VVUMeter::scaledFrameHeight (double frameHeight, double imageScale) noexcept
@@ -130,7 +132,10 @@ int VVUMeter::getCurrentFrameIndex() const noexcept
 void VVUMeter::timerCallback()
 {
     if (pollLevel (peakSupplier, peakLevel))
+    {
         repaint();
+        ControlTicker::get().keepActive();
+    }
 }
 
 void VVUMeter::paint (juce::Graphics& g)

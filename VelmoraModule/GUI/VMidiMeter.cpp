@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/VMidiMeter.h"
 #include "GUI/ControlImages.h"
+#include "GUI/ControlTicker.h"
 
 VMidiMeter::VMidiMeter (juce::MidiKeyboardState& state, const juce::Image& on, const juce::Image& off,
                         bool design, std::optional<float> opacity)
@@ -10,12 +11,12 @@ VMidiMeter::VMidiMeter (juce::MidiKeyboardState& state, const juce::Image& on, c
       inDesigner (design)
 {
     midiState.addListener (this);
-    startTimer (1000 / 60);
+    ControlTicker::get().add (*this);
 }
 
 VMidiMeter::~VMidiMeter()
 {
-    stopTimer();
+    ControlTicker::get().remove (*this);
     midiState.removeListener (this);
 }
 
@@ -48,6 +49,7 @@ void VMidiMeter::timerCallback()
     {
         down = lit;
         repaint();
+        ControlTicker::get().keepActive();
     }
 }
 

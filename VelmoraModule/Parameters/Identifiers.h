@@ -30,6 +30,8 @@ namespace IDs
     inline const juce::Identifier instrumentName { "instrumentName" };
     inline const juce::Identifier companyName { "companyName" };
     inline const juce::Identifier uniqueCode { "uniqueCode" };
+    inline const juce::Identifier manufacturerCode { "manufacturerCode" };   // optional: four characters
+    inline const juce::Identifier pluginVersion { "pluginVersion" };         // optional: "1.0.0" when missing
     inline const juce::Identifier selectedPresetIndex { "selectedPresetIndex" };
     inline const juce::Identifier selectedPreset { "selectedPreset" };
     inline const juce::Identifier encryptedSamples { "encryptedSamples" };

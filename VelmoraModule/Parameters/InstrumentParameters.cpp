@@ -154,6 +154,17 @@ bool InstrumentParameters::areSamplesEncrypted() const       { return TreeValues
 void InstrumentParameters::setInstrumentName (const juce::String& name) { instrumentState.setProperty (IDs::instrumentName, name, nullptr); }
 void InstrumentParameters::setCompanyName (const juce::String& name)    { instrumentState.setProperty (IDs::companyName, name, nullptr); }
 void InstrumentParameters::setUniqueCode (const juce::String& code)     { instrumentState.setProperty (IDs::uniqueCode, code, nullptr); }
+
+juce::String InstrumentParameters::getManufacturerCode() const { return TreeValues::getString (instrumentState, IDs::manufacturerCode); }
+void InstrumentParameters::setManufacturerCode (const juce::String& code) { instrumentState.setProperty (IDs::manufacturerCode, code, nullptr); }
+
+juce::String InstrumentParameters::getPluginVersion() const
+{
+    const auto version = TreeValues::getString (instrumentState, IDs::pluginVersion);
+    return version.isNotEmpty() ? version : juce::String (defaultPluginVersion);
+}
+
+void InstrumentParameters::setPluginVersion (const juce::String& version) { instrumentState.setProperty (IDs::pluginVersion, version, nullptr); }
 void InstrumentParameters::setSamplesEncrypted (bool encrypted)         { instrumentState.setProperty (IDs::encryptedSamples, encrypted, nullptr); }
 
 void InstrumentParameters::addPreset (const juce::String& presetName)

@@ -80,6 +80,16 @@ public:
     void setInstrumentName (const juce::String& name);
     void setCompanyName (const juce::String& name);
     void setUniqueCode (const juce::String& code);
+
+    /** The four-character manufacturer code of the exported plug-in; empty in projects that
+        have none (their exports use the unique code for both codes). */
+    juce::String getManufacturerCode() const;
+    void setManufacturerCode (const juce::String& code);
+
+    /** The version the exported plug-in reports; `defaultPluginVersion` when none is set. */
+    juce::String getPluginVersion() const;
+    void setPluginVersion (const juce::String& version);
+    static constexpr const char* defaultPluginVersion = "1.0.0";
     bool areSamplesEncrypted() const;
     void setSamplesEncrypted (bool encrypted);
 

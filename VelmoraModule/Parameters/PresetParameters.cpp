@@ -406,7 +406,12 @@ void PresetParameters::valueTreePropertyChanged (juce::ValueTree& tree, const ju
             listenerList.call ([] (Listener& l) { l.sampleRootChanged(); });
         else if (property == IDs::velStart || property == IDs::velEnd)
         {
-            std::cout << "Preset velocity changed" << std::endl;
+            // Standard output only where no logger takes the line: a plug-in installs one, so
+            // nothing reaches its host's output.
+            if (juce::Logger::getCurrentLogger() != nullptr)
+                juce::Logger::writeToLog ("Preset velocity changed");
+            else
+                std::cout << "Preset velocity changed" << std::endl;
             listenerList.call ([] (Listener& l) { l.sampleVelRangeChanged(); });
         }
 

@@ -75,6 +75,21 @@ void readFactoryIdentity (juce::InputStream& in, FactoryFields& fields)
     if (! readName (in, read.pluginName) || ! readName (in, read.manufacturerName))
         return;
 
+    // The version, when the record carries one, follows the zero byte after the names.
+    read.version = Data::legacyVersion;
+    std::uint8_t zero = 1;
+    std::uint32_t versionBytes = 0;
+
+    if (in.read (&zero, 1) == 1 && zero == 0 && readLE32 (in, versionBytes)
+        && versionBytes <= (std::uint32_t) Data::maxVersionBytes && (juce::int64) versionBytes <= in.getNumBytesRemaining())
+    {
+        char text[Data::maxVersionBytes] = {};
+
+        if (in.read (text, (int) versionBytes) == (int) versionBytes)
+            if (const auto version = juce::String::fromUTF8 (text, (int) versionBytes); Data::isValidVersion (version))
+                read.version = version;
+    }
+
     fields = read;
 }
 }

@@ -31,17 +31,21 @@ namespace
 }
 
 void Data::init (const juce::String& pluginName, const juce::String& manufacturerName,
-                 std::int32_t pluginID, std::int32_t manufacturerID)
+                 std::int32_t pluginID, std::int32_t manufacturerID, const juce::String& version)
 {
     m_pluginName = pluginName;
     m_manufacturerName = manufacturerName;
     m_pluginID = pluginID;
     m_manufacturerID = manufacturerID;
+    m_version = version;
 
     const auto nameBytes = pluginName.getNumBytesAsUTF8();
     const auto makerBytes = manufacturerName.getNumBytesAsUTF8();
+    const auto versionBytes = version.getNumBytesAsUTF8();
+    const auto coreBytes = 21 + nameBytes + makerBytes;
 
-    m_binaryData.assign (21 + nameBytes + makerBytes, 0);
+    // The version follows the zero byte that ends the record every reader knows.
+    m_binaryData.assign (coreBytes + (versionBytes > 0 ? 5 + versionBytes : 0), 0);
     auto* out = m_binaryData.data();
 
     writeLE32 (out, k_encryptionToken);
@@ -51,16 +55,54 @@ void Data::init (const juce::String& pluginName, const juce::String& manufacture
     std::copy_n (pluginName.toRawUTF8(), nameBytes, out + 16);
     writeLE32 (out + 16 + nameBytes, static_cast<std::uint32_t> (makerBytes));
     std::copy_n (manufacturerName.toRawUTF8(), makerBytes, out + 20 + nameBytes);
+
+    if (versionBytes > 0)
+    {
+        writeLE32 (out + coreBytes, static_cast<std::uint32_t> (versionBytes));
+        std::copy_n (version.toRawUTF8(), versionBytes, out + coreBytes + 4);
+    }
 }
 
 void Data::init (const juce::String& pluginName, const juce::String& manufacturerName,
                  const juce::String& uniqueCode)
 {
-    std::uint8_t codeBytes[4] = {};
-    std::copy_n (uniqueCode.toRawUTF8(), std::min<size_t> (4, uniqueCode.getNumBytesAsUTF8()), codeBytes);
-
-    const auto code = static_cast<std::int32_t> (readLE32 (codeBytes));
+    const auto code = codeFromText (uniqueCode);
     init (pluginName, manufacturerName, code, code);
+}
+
+std::int32_t Data::codeFromText (const juce::String& code) noexcept
+{
+    std::uint8_t codeBytes[4] = {};
+    std::copy_n (code.toRawUTF8(), std::min<size_t> (4, code.getNumBytesAsUTF8()), codeBytes);
+    return static_cast<std::int32_t> (readLE32 (codeBytes));
+}
+
+bool Data::isValidVersion (const juce::String& version)
+{
+    if (version.isEmpty() || version.getNumBytesAsUTF8() > static_cast<size_t> (maxVersionBytes))
+        return false;
+
+    const auto parts = juce::StringArray::fromTokens (version, ".", "");
+
+    if (parts.size() > 4)
+        return false;
+
+    for (const auto& part : parts)
+        if (part.isEmpty() || part.length() > 5 || ! part.containsOnly ("0123456789"))
+            return false;
+
+    return true;
+}
+
+std::int32_t Data::versionCode (const juce::String& version)
+{
+    if (! isValidVersion (version))
+        return 0;
+
+    const auto parts = juce::StringArray::fromTokens (version, ".", "");
+    const auto part = [&parts] (int index, int limit) { return juce::jmin (parts[index].getIntValue(), limit); };
+
+    return (part (0, 0x7fff) << 16) | (part (1, 0xff) << 8) | part (2, 0xff);
 }
 
 bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out)
@@ -85,6 +127,25 @@ bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out)
     out.pluginName = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 16), static_cast<int> (nameBytes));
     out.manufacturerName = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + makerOffset + 4),
                                                    static_cast<int> (makerBytes));
+    out.version = {};
+
+    // After the zero byte that ends the names: the version's length and text, when there.
+    const size_t zeroOffset = makerOffset + 4 + makerBytes;
+
+    if (numBytes - zeroOffset >= 5 && bytes[zeroOffset] == 0)
+    {
+        const size_t versionBytes = readLE32 (bytes + zeroOffset + 1);
+
+        if (versionBytes <= static_cast<size_t> (Data::maxVersionBytes) && versionBytes <= numBytes - zeroOffset - 5)
+        {
+            const auto version = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + zeroOffset + 5),
+                                                         static_cast<int> (versionBytes));
+
+            if (Data::isValidVersion (version))
+                out.version = version;
+        }
+    }
+
     return true;
 }
 
@@ -154,6 +215,7 @@ void Data::load (const juce::File& file)
     m_manufacturerName = parsed.manufacturerName;
     m_pluginID = parsed.pluginID;
     m_manufacturerID = parsed.manufacturerID;
+    m_version = parsed.version.isNotEmpty() ? parsed.version : juce::String (legacyVersion);
 
     trace ("SUCCESS: Loaded PluginInfo.dat");
 }

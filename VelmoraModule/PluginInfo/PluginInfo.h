@@ -13,7 +13,11 @@ namespace VelmoraPluginInfo
     Contents/Resources: plug-in name, manufacturer name and two 32-bit codes.
 
     Layout (little-endian, no padding): marker word, plug-in code, manufacturer code,
-    N1, N1 bytes of UTF-8 name, N2, N2 bytes of UTF-8 manufacturer, one zero byte.
+    N1, N1 bytes of UTF-8 name, N2, N2 bytes of UTF-8 manufacturer, one zero byte. A record
+    that carries the plug-in's version continues after that zero byte with N3, N3 bytes of
+    the version text (digits and dots, as "1.2.0") and another zero byte. Readers that stop
+    at the first zero byte (every template before the version was added) read such a record
+    unchanged, and a record without the version reads as version `legacyVersion`.
 
     Built by the export, read once per plug-in process. Not thread-safe; one thread builds or
     loads it, after which it is only read.
@@ -30,19 +34,28 @@ public:
     /** The trace file `load` appends its progress to. */
     static constexpr const char* traceFileName = "PluginInfoLoad.txt";
 
+    /** The version of a plug-in whose record carries none: the one that the module
+        information of those exports named. */
+    static constexpr const char* legacyVersion = "1.0.0";
+
+    /** The longest version text a record carries: it must fit a VST3 text field. */
+    static constexpr int maxVersionBytes = 63;
+
     Data() = default;
 
-    /** Stores the four fields and builds the binary image. */
+    /** Stores the fields and builds the binary image; an empty version writes the record
+        without one (the form every reader knows). */
     void init (const juce::String& pluginName, const juce::String& manufacturerName,
-               std::int32_t pluginID, std::int32_t manufacturerID);
+               std::int32_t pluginID, std::int32_t manufacturerID, const juce::String& version = {});
 
     /** Takes the first four UTF-8 bytes of `uniqueCode` as one little-endian number and uses
         it as both codes. A shorter code is padded with zero bytes. */
     void init (const juce::String& pluginName, const juce::String& manufacturerName,
                const juce::String& uniqueCode);
 
-    /** Reads a record. On any failure the names and codes keep their previous values; the
-        outcome is traced. Never reads past the file's bytes. */
+    /** Reads a record. On any failure the names, codes and version keep their previous
+        values; the outcome is traced. A record without a version (or with one that is not a
+        version) gives `legacyVersion`. Never reads past the file's bytes. */
     void load (const juce::File& file);
 
     /** A new stream over a copy of the binary image; the caller owns it. */
@@ -52,10 +65,25 @@ public:
     const juce::String& getManufacturerName() const noexcept { return m_manufacturerName; }
     std::int32_t getPluginID() const noexcept                { return m_pluginID; }
     std::int32_t getManufacturerID() const noexcept          { return m_manufacturerID; }
+    const juce::String& getVersion() const noexcept          { return m_version; }
     const std::vector<std::uint8_t>& getBinaryData() const noexcept { return m_binaryData; }
 
     /** Four distinct letters from A-Z and a-z, for the code of a new instrument. */
     static juce::String getRandomAUCode();
+
+    /** The code a four-character text stands for in a record: its first four UTF-8 bytes as
+        one little-endian number (the first letter in the lowest byte); a shorter text is
+        padded with zero bytes. */
+    static std::int32_t codeFromText (const juce::String& code) noexcept;
+
+    /** True for a version a record may carry: one to four numbers of at most five digits,
+        separated by dots ("1", "1.2", "2.10.3"). */
+    static bool isValidVersion (const juce::String& version);
+
+    /** The version as one number the way plug-in formats pack it: major in bits 16 and up,
+        minor in bits 8 to 15, patch in bits 0 to 7 (each part limited to fit); 0 for a text
+        that is not a version. */
+    static std::int32_t versionCode (const juce::String& version);
 
     /** The four-character code as a number with its first character in the most significant
         byte, the way plug-in codes are usually written ("Vlmo"). */
@@ -72,6 +100,7 @@ private:
     juce::String m_manufacturerName;
     std::int32_t m_pluginID = 0;
     std::int32_t m_manufacturerID = 0;
+    juce::String m_version;
     std::vector<std::uint8_t> m_binaryData;
 
     JUCE_DECLARE_NON_COPYABLE (Data)
@@ -85,10 +114,11 @@ struct ParsedRecord
     std::int32_t manufacturerID = 0;
     juce::String pluginName;
     juce::String manufacturerName;
+    juce::String version;   ///< empty when the record carries none (or none that is a version)
 };
 
 /** Parses a record image without touching the file system. Returns false, leaving `out`
     untouched, when the image is too small, carries another marker or has a length that runs
-    past its end. */
+    past its end. Whatever follows the manufacturer name is only read as the version. */
 bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out);
 }

@@ -44,7 +44,7 @@ SamplerProcessor::SamplerProcessor (const juce::ValueTree& instrumentState, Dada
     instrumentParameters.addListener (this);
     registerWithCurrentPreset();
     applyArpeggiatorSettings();
-    startTimer (100);
+    startTimer (busyIntervalMs);
 }
 
 SamplerProcessor::~SamplerProcessor()
@@ -101,15 +101,23 @@ void SamplerProcessor::prepareSampler (double sampleRate, int samplesPerBlock, i
 
     postChain.prepare (sampleRate);
     chainUpdater.prepare (sampleRate);
+    effectGate.prepare (sampleRate);
 
     forceUpdateParameters = true;
 
     // The sounds' settings are derived on the message thread only; a host prepares us on its
     // own thread, and then the timer publishes them.
+    // What the preparation leaves for the timer is taken at the busy pace.
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         publishSoundSettings();
+        wakeTimer();
+    }
     else
+    {
         soundSettingsRetryPending.store (true);
+        timerWaker.triggerAsyncUpdate();
+    }
 }
 
 //==============================================================================
@@ -144,10 +152,19 @@ void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     samplerSynth.renderNextBlock (buffer, *notes, 0, numSamples);
 
-    if (audioSettings.sampleRate > 0.0)
+    // Silence from the voices and nothing left sounding in the effects: their work is skipped.
+    const auto effectChannels = juce::jmin (2, numChannels);
+
+    if (audioSettings.sampleRate > 0.0 && effectGate.shouldProcess (buffer, effectChannels, SilenceGate::quietGapOf (FXChain)))
     {
         processChain (buffer);
         postChain.process (buffer, makeEffectParams (preset));
+        effectGate.processed (buffer, effectChannels);
+        soundedSinceLastTick.store (true, std::memory_order_relaxed);
+    }
+    else if (! midi.isEmpty())
+    {
+        soundedSinceLastTick.store (true, std::memory_order_relaxed);
     }
 
     currentlyProcessing.store (false);
@@ -430,6 +447,7 @@ void SamplerProcessor::raiseAllUpdateFlags()
     updateVoiceCount = true;
     updateVoiceParameters = true;
     updateSampleParameters = true;
+    wakeTimer();
 }
 
 //==============================================================================
@@ -452,7 +470,7 @@ void SamplerProcessor::presetSelected (int)
     applyArpeggiatorSettings();
 }
 
-void SamplerProcessor::numVoicesChanged()       { updateVoiceCount = true; }
+void SamplerProcessor::numVoicesChanged()       { updateVoiceCount = true; wakeTimer(); }
 void SamplerProcessor::voiceParametersChanged() { updateVoiceParameters = true; }
 void SamplerProcessor::layerParametersChanged() { publishSoundSettings(); }
 void SamplerProcessor::sampleParametersChanged() { publishSoundSettings(); }
@@ -471,6 +489,8 @@ void SamplerProcessor::layerRemoved (int, int layerID)
     for (const auto& [ids, sound] : sampleMap)
         if (ids.first == layerID && std::find (removeSoundIDs.begin(), removeSoundIDs.end(), ids) == removeSoundIDs.end())
             removeSoundIDs.push_back (ids);
+
+    wakeTimer();
 }
 
 void SamplerProcessor::sampleAdded (const juce::File& file, std::pair<int, int> soundIndexes, std::pair<int, int>)
@@ -485,11 +505,14 @@ void SamplerProcessor::sampleRemoved (std::pair<int, int>, std::pair<int, int> s
     // Both the preset and the layer report a removal: keep each pair once.
     if (std::find (removeSoundIDs.begin(), removeSoundIDs.end(), soundIDs) == removeSoundIDs.end())
         removeSoundIDs.push_back (soundIDs);
+
+    wakeTimer();
 }
 
 void SamplerProcessor::synthParametersChanged()
 {
     updateVoiceCount = true;
+    wakeTimer();
     updateVoiceParameters = true;
     applyArpeggiatorSettings();
 }
@@ -511,6 +534,32 @@ void SamplerProcessor::samplePropertyChanged (int, int, const juce::Identifier& 
 
 //==============================================================================
 void SamplerProcessor::timerCallback()
+{
+    applyTimerWork();
+    paceTimer();
+}
+
+// Message thread (or the thread that constructs the engine, before anyone else sees it).
+void SamplerProcessor::wakeTimer()
+{
+    quietTicks = 0;
+
+    if (getTimerInterval() != busyIntervalMs)
+        startTimer (busyIntervalMs);
+}
+
+void SamplerProcessor::paceTimer()
+{
+    const bool busy = soundedSinceLastTick.exchange (false) || updateVoiceCount.load() || soundSettingsRetryPending.load()
+                      || ! removeSoundIDs.empty() || ! retiredSounds.isEmpty();
+
+    if (busy)
+        wakeTimer();
+    else if (++quietTicks >= quietTicksBeforeResting && getTimerInterval() != restingIntervalMs)
+        startTimer (restingIntervalMs);
+}
+
+void SamplerProcessor::applyTimerWork()
 {
     samplerSynth.writeQueuedTraceLines();
     freeRetiredSounds();

@@ -3,6 +3,7 @@
 
 #include "DSP/AudioSettings.h"
 #include "DSP/PostChainModulation.h"
+#include "DSP/SilenceGate.h"
 #include "DSP/StereoChain.h"
 #include "DSP/StereoChainUpdater.h"
 #include "Midi/Arpeggiator.h"
@@ -110,6 +111,10 @@ public:
 
     const AudioSettings& getAudioSettings() const noexcept { return audioSettings; }
 
+    /** True while the effect chain and its modulation skip their work: the voices are silent
+        and nothing the effects held is left to come out. Any thread. */
+    bool isEffectSectionAsleep() const noexcept { return effectGate.isAsleep(); }
+
     // InstrumentParameters::Listener
     void newInstrumentLoaded() override;
     void presetSelected (int selectedPresetIndex) override;
@@ -183,6 +188,7 @@ private:
     StereoChain FXChain;
     StereoChainUpdater chainUpdater;
     PostChainModulation postChain;
+    SilenceGate effectGate;   // skips the chain and the modulation while both have nothing to do
     Dadaduzo::Reader* m_dadaduzoReader = nullptr;
     juce::AudioFormatManager formatManager;
     std::atomic<double> currentTempoBpm { 120.0 };
@@ -194,6 +200,29 @@ private:
     bool arpeggiatorWasRunning = false;
     kvo::ADSRParameters lastSoundEnvelope { -1.0f, -1.0f, -1.0f, -1.0f };
     kvo::ADSRParameters lastSynthEnvelope { -1.0f, -1.0f, -1.0f, -1.0f };
+
+    // The timer's pace: busy while anything waits for it or the engine sounds, resting (one
+    // look a second) once nothing has happened for a while. Message-thread work that raises a
+    // flag for it wakes it at once; blocks with notes or sound bring it back within a second.
+    static constexpr int busyIntervalMs = 100;
+    static constexpr int restingIntervalMs = 1000;
+    static constexpr int quietTicksBeforeResting = 20;
+    void wakeTimer();
+    void applyTimerWork();
+    void paceTimer();
+    int quietTicks = 0;
+    std::atomic<bool> soundedSinceLastTick { false };
+
+    /** Wakes the timer from a thread that prepares the engine off the message thread. */
+    struct TimerWaker final : public juce::AsyncUpdater
+    {
+        explicit TimerWaker (SamplerProcessor& o) : owner (o) {}
+        ~TimerWaker() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.wakeTimer(); }
+        SamplerProcessor& owner;
+    };
+
+    TimerWaker timerWaker { *this };
 
     // Message side.
     juce::ReferenceCountedArray<juce::SynthesiserSound> retiredSounds;

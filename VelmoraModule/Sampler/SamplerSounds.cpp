@@ -215,7 +215,10 @@ void SamplerProcessor::publishSoundSettings()
     }
 
     if (retry)
+    {
         soundSettingsRetryPending.store (true);
+        wakeTimer();
+    }
 
     updateSampleParameters = true;
 }
@@ -342,7 +345,10 @@ void SamplerProcessor::retireSound (juce::SynthesiserSound* sound)
 {
     // Held here until no voice plays it, so the last reference never goes on the audio thread.
     if (sound != nullptr)
+    {
         retiredSounds.addIfNotAlreadyThere (sound);
+        wakeTimer();
+    }
 }
 
 void SamplerProcessor::freeRetiredSounds()

@@ -193,6 +193,15 @@ juce::File createPrivateFolder (const juce::File& parent, const juce::String& pr
     return {};
 }
 
+bool setPermissions (const juce::File& item, int mode)
+{
+    // A link's own mode means nothing; the target is not ours to change through it.
+    if (item.isSymbolicLink())
+        return false;
+
+    return ::chmod (item.getFullPathName().toRawUTF8(), (mode_t) (mode & 07777)) == 0;
+}
+
 juce::Array<juce::File> getSystemVST3Folders()
 {
     return { juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") };

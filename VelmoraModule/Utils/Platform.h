@@ -41,6 +41,10 @@ namespace Velmora::Platform
         Returns an invalid File when none could be made. */
     juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
 
+    /** Gives a file or folder the Unix permission bits `mode` (such as 0755), without
+        following a symbolic link. False when they could not be set. */
+    bool setPermissions (const juce::File& item, int mode);
+
     /** The binary (executable or plug-in module) this code is running in. Inside a plug-in
         this is the module inside the bundle, not the host. */
     juce::File getRunningModuleFile();

@@ -6,6 +6,7 @@
 #include "export/ExportOptions.h"
 #include "export/ExportZipBuilder.h"
 #include "export/ModuleInfoJson.h"
+#include "export/ResourceExportThread.h"
 #include "Utils/Platform.h"
 
 #include <vector>
@@ -65,6 +66,23 @@ namespace
         for (const auto& entry : entries)
             zip.addFile (entry.content, entryCompression, entry.name, entry.attributes);
     }
+
+    /** Gives every unpacked entry the permissions the archive stores for it (the framework's
+        unpacking leaves them to the umask): folders and the module 0755, files 0644. */
+    bool applyStoredPermissions (const juce::ZipFile& archive, const juce::File& root)
+    {
+        for (int i = 0; i < archive.getNumEntries(); ++i)
+        {
+            const auto* entry = archive.getEntry (i);
+            const auto mode = (int) ((entry->externalFileAttributes >> 16) & 07777);
+            const auto item = root.getChildFile (entry->filename.trimCharactersAtEnd ("/"));
+
+            if (mode != 0 && item.isAChildOf (root) && ! Velmora::Platform::setPermissions (item, mode))
+                return false;
+        }
+
+        return true;
+    }
 }
 
 juce::String ExportManager::containerEntryName (const juce::String& pluginName)
@@ -107,8 +125,11 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     zip.setShouldStop (shouldStop);
     addTemplateFiles (zip, source, bundleName, pluginName, now);
 
+    // The version hosts read here is the one the record hands the plug-in.
+    const auto version = identity.getVersion().isNotEmpty() ? identity.getVersion()
+                                                            : juce::String (VelmoraPluginInfo::Data::legacyVersion);
     zip.addEntry (streamOf (ModuleInfoJson::create (pluginName, identity.getManufacturerName(), identity.getManufacturerID(),
-                                                    identity.getPluginID(), pluginType)),
+                                                    identity.getPluginID(), pluginType, version)),
                   entryCompression, bundleName + "/Contents/Resources/moduleinfo.json", now, ExportZipBuilder::regularFileAttributes);
     log ("Generated moduleinfo.json for: " + pluginName);
 
@@ -174,14 +195,82 @@ bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraP
     if (! exportWindowsVST3 (zip, identity, container))
         return false;
 
-    const auto unpacked = juce::ZipFile (zip).uncompressTo (folder, true);
-    zip.deleteFile();
+    // Unpacked beside the target first, so a failure leaves no half bundle and an earlier
+    // export of the same name is replaced whole (no stale file of it stays).
+    const auto bundleName = identity.getPluginName() + ".vst3";
+    const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-");
+    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) staging.deleteRecursively (false); zip.deleteFile(); } };
 
-    if (unpacked.failed())
+    if (staging == juce::File())
     {
         log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
         return false;
     }
 
+    juce::ZipFile archive (zip);
+
+    if (archive.uncompressTo (staging, true).failed() || ! applyStoredPermissions (archive, staging))
+    {
+        log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
+        return false;
+    }
+
+    // An earlier bundle steps aside (and goes with the staging folder) only once the new one
+    // is in its place; if that fails, it comes back.
+    const auto target = folder.getChildFile (bundleName);
+    const auto previous = staging.getChildFile (".previous"); // no plug-in name starts with a dot
+    const bool hadPrevious = target.exists();
+
+    if ((hadPrevious && ! target.moveFileTo (previous)) || ! staging.getChildFile (bundleName).moveFileTo (target))
+    {
+        if (hadPrevious && ! target.exists())
+            previous.moveFileTo (target);
+
+        log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
+        return false;
+    }
+
+    return true;
+}
+
+bool ExportManager::exportPluginToFolder (const juce::File& folder)
+{
+    log ("Exporting plugin with its data into " + folder.getFullPathName());
+
+    if (const auto valid = options->validate(); valid.failed())
+    {
+        log ("ERROR: " + valid.getErrorMessage());
+        return false;
+    }
+
+    VelmoraPluginInfo::Data identity;
+    options->buildIdentity (identity);
+
+    // The container is written by the same stage as in every other export, into a file of
+    // its own that the bundle then carries.
+    const auto privateFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
+                                                                       "VelmoraContainer_");
+    const juce::ScopeGuard removePrivateFolder { [&] { if (privateFolder != juce::File()) privateFolder.deleteRecursively (false); } };
+
+    if (privateFolder == juce::File())
+    {
+        log ("ERROR: No temporary folder for the plugin data file");
+        return false;
+    }
+
+    const auto container = privateFolder.getChildFile (containerFileName);
+    ResourceExportThread stage (*memoryLog);
+    stage.setOptions (options.get());
+
+    if (! stage.writeContainerTo (container) || ! container.existsAsFile())
+    {
+        log ("ERROR: The plugin data file could not be written: " + stage.getStatusText());
+        return false;
+    }
+
+    if (! exportVST3ToFolder (folder, identity, container))
+        return false;
+
+    log ("Exported VST3 with its data: " + folder.getChildFile (identity.getPluginName() + ".vst3").getFullPathName());
     return true;
 }

@@ -73,7 +73,7 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
 
     status.setStatusText ("Building plugin identity...");
     VelmoraPluginInfo::Data identity;
-    identity.init (options.pluginName, options.companyName, options.uniqueCode);
+    options.buildIdentity (identity);
 
     const auto hostPlatform = Velmora::Platform::getPlatformName();
     bool bundleBuilt = false, macBuilt = false;

@@ -90,9 +90,7 @@ void ExportManager::beginExport (juce::Component* parent, const juce::ValueTree&
 
     options->projectState = projectState.createCopy();
     options->instrumentParameters = std::make_unique<InstrumentParameters> (options->projectState.getChildWithName (IDs::INSTRUMENT));
-    options->pluginName = options->instrumentParameters->getInstrumentName();
-    options->companyName = options->instrumentParameters->getCompanyName();
-    options->uniqueCode = options->instrumentParameters->getUniqueCode();
+    options->takeIdentityFrom (*options->instrumentParameters);
     options->exportMac = options->exportWindows = true;
 
     showSettingsWindow (parent);
@@ -244,6 +242,8 @@ void ExportManager::startQuickExport()
     options->companyName = quickCompanyName;
     options->pluginName = quickPluginName;
     options->uniqueCode = quickUniqueCode;
+    options->manufacturerCode = {};   // the installed template's own identity is used
+    options->pluginVersion = {};
     options->quickExport = true;
 
     log ("Quick export output directory: " + options->exportFolder.getFullPathName());

@@ -42,19 +42,47 @@ juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, 
     return juce::Result::ok();
 }
 
-juce::Result ExportManager::ExportOptions::checkUniqueCode (const juce::String& code)
+juce::Result ExportManager::ExportOptions::checkUniqueCode (const juce::String& code, const juce::String& what)
 {
     if (code.getNumBytesAsUTF8() < 4)
-        return juce::Result::fail ("Plugin code: \"" + code + "\" is shorter than four characters.");
+        return juce::Result::fail (what + ": \"" + code + "\" is shorter than four characters.");
 
     return juce::Result::ok();
+}
+
+juce::Result ExportManager::ExportOptions::checkVersion (const juce::String& version)
+{
+    if (! VelmoraPluginInfo::Data::isValidVersion (version))
+        return juce::Result::fail ("Version: \"" + version + "\" is no version. Enter one to four numbers separated by dots, "
+                                   "such as 1.0.0.");
+
+    return juce::Result::ok();
+}
+
+void ExportManager::ExportOptions::buildIdentity (VelmoraPluginInfo::Data& identity) const
+{
+    const auto pluginCode = VelmoraPluginInfo::Data::codeFromText (uniqueCode);
+    const auto makerCode = manufacturerCode.isNotEmpty() ? VelmoraPluginInfo::Data::codeFromText (manufacturerCode) : pluginCode;
+    identity.init (pluginName, companyName, pluginCode, makerCode,
+                   pluginVersion.isNotEmpty() ? pluginVersion : juce::String (InstrumentParameters::defaultPluginVersion));
+}
+
+void ExportManager::ExportOptions::takeIdentityFrom (const InstrumentParameters& instrument)
+{
+    pluginName = instrument.getInstrumentName();
+    companyName = instrument.getCompanyName();
+    uniqueCode = instrument.getUniqueCode();
+    manufacturerCode = instrument.getManufacturerCode();
+    pluginVersion = instrument.getPluginVersion();
 }
 
 juce::Result ExportManager::ExportOptions::validate() const
 {
     for (const auto& result : { checkName (pluginName, "Plugin name"),
                                 checkName (companyName, "Company name"),
-                                checkUniqueCode (uniqueCode) })
+                                checkUniqueCode (uniqueCode),
+                                manufacturerCode.isEmpty() ? juce::Result::ok() : checkUniqueCode (manufacturerCode, "Manufacturer code"),
+                                pluginVersion.isEmpty() ? juce::Result::ok() : checkVersion (pluginVersion) })
         if (result.failed())
             return result;
 

@@ -26,6 +26,8 @@ struct ExportManager::ExportOptions
     juce::String companyName;
     juce::String pluginName;
     juce::String uniqueCode;                                      ///< the four-character plug-in code
+    juce::String manufacturerCode;                                ///< four characters; empty: the plug-in code
+    juce::String pluginVersion;                                   ///< reported to hosts; empty: "1.0.0"
     const juce::Image* screenshot = nullptr;                      ///< kept alive by the caller
     bool exportMac = true;
     bool exportWindows = true;
@@ -41,17 +43,31 @@ struct ExportManager::ExportOptions
     std::uint32_t getCipherKey() const noexcept;
 
     /** Ok when the plug-in and company names can become folder, file and zip entry names on
-        every platform the export serves and the unique code has four bytes; otherwise the
-        message says which and why, for the settings window to show. */
+        every platform the export serves, the unique code has four bytes, a manufacturer code
+        (when given) too, and a version (when given) is one; otherwise the message says which
+        and why, for the settings window to show. */
     juce::Result validate() const;
+
+    /** The identity record of this export: the plug-in and company names, the plug-in code
+        from the unique code, the manufacturer code from its own field (a project without one
+        keeps the plug-in code there, so its class identifiers stay those of its earlier
+        exports) and the version (`InstrumentParameters::defaultPluginVersion` when empty). */
+    void buildIdentity (VelmoraPluginInfo::Data& identity) const;
+
+    /** Takes the identity fields the project's INSTRUMENT node holds: names, codes, version. */
+    void takeIdentityFrom (const InstrumentParameters& instrument);
 
     /** A name typed by the user that becomes a folder, file and zip entry name: not empty,
         no path separator, no "..", no leading dot, no control character, none of < > : " | ? *,
         and no trailing dot or space. `what` names the field in the message. */
     static juce::Result checkName (const juce::String& name, const juce::String& what);
 
-    /** A plug-in code: at least four bytes of UTF-8 text, of which the first four are used. */
-    static juce::Result checkUniqueCode (const juce::String& code);
+    /** A plug-in code: at least four bytes of UTF-8 text, of which the first four are used.
+        `what` names the field in the message. */
+    static juce::Result checkUniqueCode (const juce::String& code, const juce::String& what = "Plugin code");
+
+    /** A version hosts can show: one to four dot-separated numbers ("1.0.0"). */
+    static juce::Result checkVersion (const juce::String& version);
 
     JUCE_DECLARE_NON_COPYABLE (ExportOptions)
 };

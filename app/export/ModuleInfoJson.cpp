@@ -13,7 +13,7 @@ namespace
     juce::String quoted (const juce::String& text) { return "\"" + escape (text) + "\""; }
 
     juce::String classObject (const juce::String& cid, const juce::String& category, const juce::String& name,
-                              const juce::String& vendor, int pluginType)
+                              const juce::String& vendor, int pluginType, const juce::String& version)
     {
         const auto isFx = pluginType != 0;
         const juce::String pad ("      ");
@@ -24,7 +24,7 @@ namespace
             << pad << "\"Category\": \"" << category << "\",\n"
             << pad << "\"Name\": " << quoted (name) << ",\n"
             << pad << "\"Vendor\": " << quoted (vendor) << ",\n"
-            << pad << "\"Version\": \"1.0.0\",\n"
+            << pad << "\"Version\": " << quoted (version) << ",\n"
             << pad << "\"SDKVersion\": \"VST 3.8.0\",\n"
             << pad << "\"Sub Categories\": " << (isFx ? "[\"Fx\"]" : "[\"Instrument\", \"Synth\"]") << ",\n"
             << pad << "\"Class Flags\": " << (isFx ? 0 : 2) << ",\n"
@@ -46,7 +46,8 @@ juce::String classIdString (std::uint32_t w1, std::uint32_t w2, std::uint32_t w3
 }
 
 juce::String create (const juce::String& pluginName, const juce::String& companyName,
-                     std::int32_t manufacturerCode, std::int32_t pluginCode, int pluginType)
+                     std::int32_t manufacturerCode, std::int32_t pluginCode, int pluginType,
+                     const juce::String& version)
 {
     const auto manufacturer = (std::uint32_t) manufacturerCode;
     const auto plugin = (std::uint32_t) pluginCode;
@@ -56,7 +57,7 @@ juce::String create (const juce::String& pluginName, const juce::String& company
     juce::String out;
     out << "{\n"
         << "  \"Name\": " << quoted (pluginName) << ",\n"
-        << "  \"Version\": \"1.0.0\",\n"
+        << "  \"Version\": " << quoted (version) << ",\n"
         << "  \"Factory Info\": {\n"
         << "    \"Vendor\": " << quoted (companyName) << ",\n"
         << "    \"URL\": \"\",\n"
@@ -64,8 +65,8 @@ juce::String create (const juce::String& pluginName, const juce::String& company
         << "    \"Flags\": { \"Unicode\": true, \"Classes Discardable\": false, \"Component Non Discardable\": false }\n"
         << "  },\n"
         << "  \"Classes\": [\n"
-        << classObject (componentId, "Audio Module Class", pluginName, companyName, pluginType) << ",\n"
-        << classObject (controllerId, "Component Controller Class", pluginName, companyName, pluginType) << "\n"
+        << classObject (componentId, "Audio Module Class", pluginName, companyName, pluginType, version) << ",\n"
+        << classObject (controllerId, "Component Controller Class", pluginName, companyName, pluginType, version) << "\n"
         << "  ]\n"
         << "}\n";
     return out;

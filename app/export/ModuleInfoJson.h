@@ -23,9 +23,11 @@ namespace ModuleInfoJson
     juce::String classIdString (std::uint32_t w1, std::uint32_t w2, std::uint32_t w3, std::uint32_t w4);
 
     /** The whole file: "\n" line ends, two spaces per level. `pluginType` 0 is an instrument
-        ("Instrument", "Synth", class flags 2), 1 an effect ("Fx", class flags 0). */
+        ("Instrument", "Synth", class flags 2), 1 an effect ("Fx", class flags 0). The module
+        and both classes carry `version`, the one the plug-in reports to hosts. */
     juce::String create (const juce::String& pluginName, const juce::String& companyName,
-                         std::int32_t manufacturerCode, std::int32_t pluginCode, int pluginType);
+                         std::int32_t manufacturerCode, std::int32_t pluginCode, int pluginType,
+                         const juce::String& version);
 
     /** Escapes a text for a JSON string: \b \t \n \f \r, \" and \\; any other character below
         32 or above 126 as \uXXXX of its UTF-16 code units (a surrogate pair above U+FFFF). */

@@ -139,10 +139,8 @@ bool ExportManager::ResourceExportThread::fail (const juce::String& text, const 
     return false;
 }
 
-bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>& shouldStop)
+bool ExportManager::ResourceExportThread::beginStage()
 {
-    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
-
     status.setProgress (0.0);
     status.setDone (false);
     writtenFiles.clear();
@@ -160,6 +158,42 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
     status.setProgress (0.05);
     for (const auto& leftOut : assignComponentParentTabs (options->projectState))
         log ("Left out: " + leftOut);
+
+    return true;
+}
+
+bool ExportManager::ResourceExportThread::writeContainerTo (const juce::File& target, const std::function<bool()>& shouldStop)
+{
+    if (! beginStage())
+        return false;
+
+    status.setProgress (0.1);
+    status.setStatusText ("Creating plugin data file...");
+    log ("Dadaduzo path: " + target.getFullPathName());
+
+    if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
+        return fail ("Failed to create output directory", "Failed to create output directory: " + created.getErrorMessage());
+
+    juce::TemporaryFile temporary (target);
+
+    if (! writeContainer (temporary.getFile(), shouldStop))
+        return false;
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return fail ("Failed to write output file", "Failed write monolith from temp");
+
+    status.setStatusText ("Export complete!");
+    status.setProgress (1.0);
+    status.setDone (true);
+    return true;
+}
+
+bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>& shouldStop)
+{
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+
+    if (! beginStage())
+        return false;
 
     status.setProgress (0.1);
     status.setStatusText ("Creating plugin data file...");

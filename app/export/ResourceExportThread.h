@@ -44,11 +44,18 @@ public:
     juce::String getStatusText() const { return status.getStatusText(); }
     double getProgress() const noexcept { return status.getProgress(); }
 
+    /** Writes the data container alone into `target`, replaced through a temporary file
+        beside it, with the same checks and content as the stage: for routes that place the
+        container themselves (the export form puts it into the bundle). False, with the
+        reason as the status text, when it could not be written whole. Calling thread. */
+    bool writeContainerTo (const juce::File& target, const std::function<bool()>& shouldStop = {});
+
     /** The files the last successful publish run wrote or replaced. Read it once the stage
         has ended. */
     const juce::Array<juce::File>& getWrittenFiles() const noexcept { return writtenFiles; }
 
 private:
+    bool beginStage();
     bool writeContainer (const juce::File& temporary, const std::function<bool()>& shouldStop);
     bool publish (const juce::File& temporary, const std::function<bool()>& shouldStop);
     bool fail (const juce::String& text, const juce::String& logLine);

@@ -4,15 +4,16 @@
 #include "PluginInfo/FactoryIdentityReader.h"
 #include "Shared/EffectDefaults.h"
 #include "Shared/FactoryIdentity.h"
+#include "Shared/ModuleProcessor.h"
 #include "Shared/PluginIdentity.h"
-#include "Shared/PluginProcessor.h"
+#include "Shared/PluginTraceLogger.h"
 
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
     static VelmoraPluginInfo::Data identity;
     static const bool loaded = [] {
         using namespace Velmora::EffectDefaults;
-        identity.init (pluginName, manufacturerName, pluginCode, manufacturerCode);
+        identity.init (pluginName, manufacturerName, pluginCode, manufacturerCode, JucePlugin_VersionString);
         identity.load (Velmora::locateIdentityRecord());
         return true;
     }();
@@ -25,7 +26,8 @@ const VelmoraPluginInfo::FactoryFields& getFactoryIdentity()
 {
     static const VelmoraPluginInfo::FactoryFields identity = [] {
         using namespace Velmora::EffectDefaults;
-        VelmoraPluginInfo::FactoryFields fields { pluginName, manufacturerName, pluginCode, manufacturerCode };
+        VelmoraPluginInfo::FactoryFields fields { pluginName, manufacturerName, pluginCode, manufacturerCode,
+                                                  JucePlugin_VersionString };
         VelmoraPluginInfo::readFactoryIdentity (Velmora::locateIdentityRecord(), fields);
         return fields;
     }();
@@ -54,9 +56,20 @@ const char* vendorUtf8() noexcept
 
 std::int32_t pluginCode() noexcept       { return getFactoryIdentityPluginCode(); }
 std::int32_t manufacturerCode() noexcept { return getFactoryIdentityManufacturerCode(); }
+
+const char* versionUtf8() noexcept
+{
+    static const std::string version = cutToVst3TextField (getFactoryIdentity().version);
+    return version.c_str();
 }
+
+std::int32_t versionCode() noexcept { return VelmoraPluginInfo::Data::versionCode (getFactoryIdentity().version); }
+}
+
+// Whatever the module logs goes to its trace, never to the host's standard output or error.
+static PluginTraceLogger traceLogger;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VelmorAudioProcessor (PluginVariant::effect);
+    return new ModuleProcessor (PluginVariant::effect);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 /** What the framework's VST3 wrapper asks of a template's identity: factory vendor, class
-    names and the codes inside the class identifiers. Each template defines these from the
+    names, the codes inside the class identifiers and the version the classes report. Each template defines these from the
     identity it reads from its bundle's PluginInfo.dat, so an exported copy of a template
     registers under its own name and identifiers.
 
@@ -17,4 +17,6 @@ namespace Velmora::FactoryIdentity
     const char* vendorUtf8() noexcept;
     std::int32_t pluginCode() noexcept;
     std::int32_t manufacturerCode() noexcept;
+    const char* versionUtf8() noexcept;
+    std::int32_t versionCode() noexcept;
 }

@@ -168,7 +168,9 @@ public:
     const int index;
 };
 
-/** Brings parameter changes that arrived off the message thread into the preset. */
+/** Brings parameter changes that arrived off the message thread into the preset: every 20 ms
+    while they come, every 100 ms once none has come for a second (an idle instance wakes no
+    more than it must). */
 class VelmorAudioProcessor::PendingChangeTimer final : public juce::Timer
 {
 public:
@@ -176,12 +178,22 @@ public:
     void timerCallback() override
     {
         const std::lock_guard<std::recursive_mutex> guard (owner.handOffLock);
+        const bool changesCame = owner.anyPendingChange.load (std::memory_order_acquire);
         owner.applyPendingParameterChanges();
         owner.applyPendingState();
+
+        if (changesCame)
+            quietTicks = 0;
+
+        const auto interval = changesCame || ++quietTicks < 50 ? 20 : 100;
+
+        if (getTimerInterval() != interval)
+            startTimer (interval);
     }
 
 private:
     VelmorAudioProcessor& owner;
+    int quietTicks = 0;
 };
 
 //==============================================================================

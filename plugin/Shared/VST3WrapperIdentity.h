@@ -12,8 +12,12 @@
 #undef JucePlugin_Manufacturer
 #undef JucePlugin_ManufacturerCode
 #undef JucePlugin_PluginCode
+#undef JucePlugin_VersionString
+#undef JucePlugin_VersionCode
 
 #define JucePlugin_Name             (::Velmora::FactoryIdentity::classNameUtf8())
 #define JucePlugin_Manufacturer     (::Velmora::FactoryIdentity::vendorUtf8())
 #define JucePlugin_ManufacturerCode (::Velmora::FactoryIdentity::manufacturerCode())
 #define JucePlugin_PluginCode       (::Velmora::FactoryIdentity::pluginCode())
+#define JucePlugin_VersionString    (::Velmora::FactoryIdentity::versionUtf8())
+#define JucePlugin_VersionCode      (::Velmora::FactoryIdentity::versionCode())

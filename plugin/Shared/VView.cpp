@@ -2,6 +2,7 @@
 #include "Shared/VView.h"
 #include "Shared/PluginProcessor.h"
 
+#include "GUI/ControlTicker.h"
 #include "Parameters/ColourText.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/DesignCoordinates.h"
@@ -85,13 +86,13 @@ VView::VView (VelmorAudioProcessor& p)
         }
     }
 
-    startTimer (1000 / 60);
+    ControlTicker::get().add (*this);
     trace ("VView Constructor Finished");
 }
 
 VView::~VView()
 {
-    stopTimer();
+    ControlTicker::get().remove (*this);
 
     if (auto* instrument = processor.getInstrumentParameters())
         instrument->removeListener (this);

@@ -4,6 +4,7 @@
 #include "Shared/VView.h"
 #include "Shared/PluginProcessor.h"
 
+#include "GUI/ControlTicker.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
@@ -242,14 +243,26 @@ void VView::timerCallback()
     if (block == nullptr)
         return;
 
-    // Without an analyser the block is only handed back.
+    // Without an analyser the block is only handed back. A frame like the one shown (silence
+    // gives the same flat line block after block) is not drawn again.
+    bool changed = false;
+
     if (! analyzers.empty())
+    {
+        const auto shown = spectrumPoints;
         computeSpectrumFrame (block);
+        changed = spectrumPoints != shown;
+    }
 
     processor.analyser.releaseBlock();
 
-    for (const auto& analyzer : analyzers)
-        analyzer->repaint();
+    if (changed)
+    {
+        for (const auto& analyzer : analyzers)
+            analyzer->repaint();
+
+        ControlTicker::get().keepActive();
+    }
 }
 
 void VView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Velmora::Testing;
 
 namespace
@@ -35,6 +37,20 @@ namespace
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName (name)));
         return in != nullptr ? in->readEntireStreamAsString() : juce::String();
     }
+
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
+    /** A process umask for the life of the object. */
+    struct ScopedUmask
+    {
+        explicit ScopedUmask (mode_t mask) : previous (::umask (mask)) {}
+        ~ScopedUmask() { ::umask (previous); }
+        mode_t previous;
+    };
 }
 
 TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
@@ -60,8 +76,10 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
         ExportManager manager;
         manager.getOptions().pluginType = c.pluginType;
 
+        // The codes of "Abcd" and "Mnfr" read little-endian, each in its own place.
         VelmoraPluginInfo::Data identity;
-        identity.init ("Alpha", "Beta", "Abcd");
+        identity.init ("Alpha", "Beta", VelmoraPluginInfo::Data::codeFromText ("Abcd"),
+                       VelmoraPluginInfo::Data::codeFromText ("Mnfr"), "2.4.0");
 
         const auto zipFile = folder / "Alpha_VST3.zip";
         ASSERT_TRUE (manager.exportWindowsVST3 (zipFile, identity)) << manager.getMemoryLog().getBuffer();
@@ -111,7 +129,7 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
         const auto info = juce::JSON::parse (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json"));
         ASSERT_TRUE (info.isObject());
         EXPECT_EQ (info["Name"].toString(), "Alpha");
-        EXPECT_EQ (info["Version"].toString(), "1.0.0");
+        EXPECT_EQ (info["Version"].toString(), "2.4.0") << "the version the record hands the plug-in";
         EXPECT_EQ (info["Factory Info"]["Vendor"].toString(), "Beta");
         EXPECT_TRUE ((bool) info["Factory Info"]["Flags"]["Unicode"]);
 
@@ -126,6 +144,7 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
             EXPECT_EQ (cls["Name"].toString(), "Alpha");
             EXPECT_EQ (cls["Vendor"].toString(), "Beta");
             EXPECT_EQ (cls["SDKVersion"].toString(), "VST 3.8.0");
+            EXPECT_EQ (cls["Version"].toString(), "2.4.0");
             EXPECT_EQ ((int) cls["Class Flags"], c.classFlags);
             EXPECT_EQ ((juce::int64) cls["Cardinality"], 2147483647);
 
@@ -142,9 +161,27 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
         const auto container = folder / "PluginData.rom";
         ASSERT_TRUE (container.replaceWithText ("container bytes"));
         const auto unpacked = folder / "unpacked";
-        ASSERT_TRUE (manager.exportVST3ToFolder (unpacked, identity, container)) << manager.getMemoryLog().getBuffer();
+        const auto stale = unpacked.getChildFile ("Alpha.vst3/Contents/x86_64-linux/Old.so");
+        ASSERT_TRUE (stale.create().wasOk());
+
+        {
+            // Whatever the umask, every entry gets the mode the archive stores.
+            const ScopedUmask privateFiles (077);
+            ASSERT_TRUE (manager.exportVST3ToFolder (unpacked, identity, container)) << manager.getMemoryLog().getBuffer();
+        }
+
         const auto module = unpacked.getChildFile ("Alpha.vst3/Contents/x86_64-linux/Alpha.so");
         ASSERT_TRUE (module.existsAsFile());
+        EXPECT_FALSE (stale.exists()) << "an earlier bundle of the name is replaced whole";
+        EXPECT_EQ (unpacked.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "nothing but the bundle is left";
+
+        for (const auto& entry : juce::RangedDirectoryIterator (unpacked.getChildFile ("Alpha.vst3"), true, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+            EXPECT_EQ (modeOf (file), file.isDirectory() || file == module ? 0755 : 0644) << file.getFullPathName();
+        }
+
+        EXPECT_EQ (modeOf (unpacked.getChildFile ("Alpha.vst3")), 0755);
         EXPECT_TRUE ((unpacked.getChildFile ("Alpha.vst3/Contents/Resources/PluginInfo.dat")).existsAsFile());
         EXPECT_EQ (unpacked.getChildFile ("Alpha.vst3/Contents/Resources/PluginData.rom").loadFileAsString(), "container bytes");
 
@@ -154,7 +191,7 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
         EXPECT_EQ (hexOf (report.classes[0].classId), (*classes)[0]["CID"].toString());
         EXPECT_EQ (hexOf (report.classes[1].classId), (*classes)[1]["CID"].toString());
 
-        // The identifiers end with the two codes of "Abcd" read little-endian.
+        // The identifiers end with the manufacturer code, then the plug-in code.
         const auto codes = ModuleInfoJson::classIdString (0, 0, (std::uint32_t) identity.getManufacturerID(),
                                                           (std::uint32_t) identity.getPluginID()).substring (16);
         EXPECT_TRUE ((*classes)[0]["CID"].toString().endsWith (codes));
@@ -189,6 +226,8 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
                                                       "Alpha.vst3/Contents/Resources/moduleinfo.json",
                                                       "Alpha.vst3/Contents/Resources/PluginInfo.dat" }));
     EXPECT_FALSE (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json").contains ("stale"));
+    EXPECT_EQ (juce::JSON::parse (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json"))["Version"].toString(), "1.0.0")
+        << "a record without a version reads as 1.0.0 in the plug-in";
     EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Found installed template VST3 at: " + installed.getFullPathName()));
 }
 

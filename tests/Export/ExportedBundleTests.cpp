@@ -139,6 +139,10 @@ TEST (ExportedBundle, UnzipsForAnyUserAndLoadsFromAFreshFolderUnderItsOwnNamePre
         EXPECT_EQ (seen["name"], c.name) << outcome.output;
         EXPECT_EQ (seen["vendor"], c.company) << outcome.output;
         EXPECT_EQ (seen["presets"], "Low|High") << outcome.output;
+        EXPECT_EQ (seen["version"], "1.0.0") << "the project sets no version of its own";
+
+        // Loading and playing it printed nothing of its own on the host's output or error.
+        EXPECT_EQ (linesNotFromTheProbe (outcome.output), juce::StringArray()) << outcome.output;
 
         if (c.note >= 0)
         {

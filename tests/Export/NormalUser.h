@@ -113,4 +113,22 @@ namespace Velmora::Testing
 
         JUCE_DECLARE_NON_COPYABLE (NormalUser)
     };
+
+    /** The lines of velmora_bundle_probe's output (standard output and error together) that
+        the probe did not print itself: whatever the plug-in it hosted wrote there. */
+    inline juce::StringArray linesNotFromTheProbe (const juce::String& output)
+    {
+        static const juce::StringArray keys { "name", "vendor", "version", "category", "instrument", "presets", "rms", "peakHz" };
+        juce::StringArray foreign;
+
+        for (const auto& line : juce::StringArray::fromLines (output.trimEnd()))
+        {
+            const auto key = line.upToFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf (".", false, false);
+
+            if (! line.containsChar ('=') || ! keys.contains (key))
+                foreign.add (line);
+        }
+
+        return foreign;
+    }
 }

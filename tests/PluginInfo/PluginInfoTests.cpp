@@ -45,28 +45,41 @@ namespace
 
 TEST (PluginInfo, RecordLayoutIsExact)
 {
-    Data data;
-    data.init ("Ab", "Xyz", 0x01020304, -2);
+    struct Case { const char* label; const char* version; std::vector<std::uint8_t> tail; };
+    const std::vector<Case> cases = {
+        { "without a version: ends with the zero byte", "", {} },
+        { "with a version: its length, text and a zero byte follow", "1.20.3", concat ({ le32 (6), bytesOf ("1.20.3"), { 0 } }) },
+    };
 
-    const auto expected = concat ({ le32 (Data::k_encryptionToken), le32 (0x01020304), le32 (0xfffffffe),
-                                    le32 (2), bytesOf ("Ab"), le32 (3), bytesOf ("Xyz"), { 0 } });
-    EXPECT_EQ (data.getBinaryData(), expected);
-    EXPECT_EQ (data.getBinaryData().size(), 21u + 2u + 3u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Data data;
+        data.init ("Ab", "Xyz", 0x01020304, -2, c.version);
 
-    auto stream = data.createInputStream();
-    juce::MemoryBlock streamed;
-    stream->readIntoMemoryBlock (streamed);
-    EXPECT_EQ (streamed.getSize(), expected.size());
-    EXPECT_EQ (std::memcmp (streamed.getData(), expected.data(), expected.size()), 0);
+        const auto expected = concat ({ le32 (Data::k_encryptionToken), le32 (0x01020304), le32 (0xfffffffe),
+                                        le32 (2), bytesOf ("Ab"), le32 (3), bytesOf ("Xyz"), { 0 }, c.tail });
+        EXPECT_EQ (data.getBinaryData(), expected);
+        EXPECT_EQ (data.getVersion(), c.version);
+
+        auto stream = data.createInputStream();
+        juce::MemoryBlock streamed;
+        stream->readIntoMemoryBlock (streamed);
+        EXPECT_EQ (streamed.getSize(), expected.size());
+        EXPECT_EQ (std::memcmp (streamed.getData(), expected.data(), expected.size()), 0);
+    }
 }
 
 TEST (PluginInfo, WrittenRecordReadsBackTheSameFields)
 {
-    struct Case { const char* label; juce::String name; juce::String maker; std::int32_t pluginID; std::int32_t makerID; };
+    struct Case { const char* label; juce::String name; juce::String maker; std::int32_t pluginID; std::int32_t makerID;
+                  juce::String version; juce::String versionRead; };
     const Case cases[] = {
-        { "ascii", "Alpha", "Beta", 0x41626364, 0x01020304 },
-        { "non-ascii", juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 \xe2\x99\xab")), juce::String (juce::CharPointer_UTF8 ("M\xc3\xbcller")), -1, 7 },
-        { "empty names", "", "", 0, 0 },
+        { "ascii", "Alpha", "Beta", 0x41626364, 0x01020304, "2.0.1", "2.0.1" },
+        { "non-ascii", juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 \xe2\x99\xab")), juce::String (juce::CharPointer_UTF8 ("M\xc3\xbcller")), -1, 7,
+          "10", "10" },
+        { "empty names", "", "", 0, 0, "1.2.3.4", "1.2.3.4" },
+        { "an older record without a version", "Alpha", "Beta", 1, 2, "", Data::legacyVersion },
     };
 
     for (const auto& c : cases)
@@ -75,8 +88,9 @@ TEST (PluginInfo, WrittenRecordReadsBackTheSameFields)
         Velmora::Testing::TempFolder folder;
 
         Data written;
-        written.init (c.name, c.maker, c.pluginID, c.makerID);
-        EXPECT_EQ (written.getBinaryData().size(), 21u + c.name.getNumBytesAsUTF8() + c.maker.getNumBytesAsUTF8());
+        written.init (c.name, c.maker, c.pluginID, c.makerID, c.version);
+        EXPECT_EQ (written.getBinaryData().size(), 21u + c.name.getNumBytesAsUTF8() + c.maker.getNumBytesAsUTF8()
+                                                      + (c.version.isEmpty() ? 0u : 5u + c.version.getNumBytesAsUTF8()));
 
         Data read;
         setDefaults (read);
@@ -86,7 +100,15 @@ TEST (PluginInfo, WrittenRecordReadsBackTheSameFields)
         EXPECT_EQ (read.getManufacturerName(), c.maker);
         EXPECT_EQ (read.getPluginID(), c.pluginID);
         EXPECT_EQ (read.getManufacturerID(), c.makerID);
+        EXPECT_EQ (read.getVersion(), c.versionRead);
         EXPECT_EQ (read.getBinaryData(), written.getBinaryData());
+
+        // The readers before the version stop at the zero byte after the names.
+        VelmoraPluginInfo::ParsedRecord parsed;
+        const auto& bytes = written.getBinaryData();
+        ASSERT_TRUE (VelmoraPluginInfo::parseRecord (bytes.data(), 21u + c.name.getNumBytesAsUTF8() + c.maker.getNumBytesAsUTF8(), parsed));
+        EXPECT_EQ (parsed.pluginName, c.name);
+        EXPECT_EQ (parsed.version, "");
     }
 }
 
@@ -127,11 +149,17 @@ TEST (PluginInfo, MinimalAndPaddedRecordsLoad)
 {
     const auto marker = le32 (Data::k_encryptionToken);
 
-    struct Case { const char* label; std::vector<std::uint8_t> bytes; const char* name; const char* maker; };
+    const auto names = concat ({ marker, le32 (5), le32 (6), le32 (1), bytesOf ("N"), le32 (1), bytesOf ("M") });
+
+    struct Case { const char* label; std::vector<std::uint8_t> bytes; const char* name; const char* maker; const char* version; };
     const std::vector<Case> cases = {
-        { "exactly 20 bytes, both names empty", concat ({ marker, le32 (5), le32 (6), le32 (0), le32 (0) }), "", "" },
-        { "trailing bytes ignored", concat ({ marker, le32 (5), le32 (6), le32 (1), bytesOf ("N"), le32 (1), bytesOf ("M"), { 0, 1, 2, 3 } }), "N", "M" },
-        { "no final zero byte", concat ({ marker, le32 (5), le32 (6), le32 (1), bytesOf ("N"), le32 (1), bytesOf ("M") }), "N", "M" },
+        { "exactly 20 bytes, both names empty", concat ({ marker, le32 (5), le32 (6), le32 (0), le32 (0) }), "", "", Data::legacyVersion },
+        { "trailing bytes ignored", concat ({ names, { 0, 1, 2, 3 } }), "N", "M", Data::legacyVersion },
+        { "no final zero byte", names, "N", "M", Data::legacyVersion },
+        { "a version", concat ({ names, { 0 }, le32 (3), bytesOf ("4.5") }), "N", "M", "4.5" },
+        { "a version that is no version", concat ({ names, { 0 }, le32 (3), bytesOf ("4.x") }), "N", "M", Data::legacyVersion },
+        { "a version length past the end", concat ({ names, { 0 }, le32 (9), bytesOf ("4.5") }), "N", "M", Data::legacyVersion },
+        { "a version longer than a text field", concat ({ names, { 0 }, le32 (64), std::vector<std::uint8_t> (64, '1') }), "N", "M", Data::legacyVersion },
     };
 
     for (const auto& c : cases)
@@ -147,6 +175,7 @@ TEST (PluginInfo, MinimalAndPaddedRecordsLoad)
         EXPECT_EQ (data.getManufacturerName(), c.maker);
         EXPECT_EQ (data.getPluginID(), 5);
         EXPECT_EQ (data.getManufacturerID(), 6);
+        EXPECT_EQ (data.getVersion(), c.version);
     }
 }
 
@@ -204,6 +233,34 @@ TEST (PluginInfo, TextCodeGivesBothCodesWithFirstLetterLowest)
     }
 }
 
+TEST (PluginInfo, VersionsAreNumbersSeparatedByDotsAndPackIntoOneCode)
+{
+    struct Case { const char* text; bool valid; std::int32_t code; };
+    const Case cases[] = {
+        { "1.0.0", true, 0x010000 },
+        { "2.5.0", true, 0x020500 },
+        { "3", true, 0x030000 },
+        { "1.2.3.4", true, 0x010203 },
+        { "10.300.7", true, 0x0aff07 },
+        { "", false, 0 },
+        { "1.", false, 0 },
+        { ".1", false, 0 },
+        { "1..2", false, 0 },
+        { "1.2.3.4.5", false, 0 },
+        { "v1.0", false, 0 },
+        { "1.0 beta", false, 0 },
+        { "123456", false, 0 },
+        { "-1.0", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (Data::isValidVersion (c.text), c.valid);
+        EXPECT_EQ (Data::versionCode (c.text), c.code);
+    }
+}
+
 TEST (PluginInfo, RandomCodesAreFourDistinctLetters)
 {
     std::set<juce::String> seen;
@@ -232,17 +289,23 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
     using VelmoraPluginInfo::FactoryFields;
     const auto marker = le32 (Data::k_encryptionToken);
 
-    Data good;
+    Data good, versioned;
     good.init ("Alpha", "Beta", 11, 22);
+    versioned.init ("Alpha", "Beta", 11, 22, "3.0.1");
+    auto badVersion = versioned.getBinaryData();
+    badVersion[badVersion.size() - 2] = 'x'; // "3.0.x"
 
     struct Case { const char* label; std::vector<std::uint8_t> bytes; FactoryFields expected; };
-    const FactoryFields defaults { "VelmoraFX", "Your Company", 1, 2 };
+    const FactoryFields defaults { "VelmoraFX", "Your Company", 1, 2, "9.9.9" };
+    const auto legacy = Data::legacyVersion;
     const std::vector<Case> cases = {
-        { "valid", good.getBinaryData(), { "Alpha", "Beta", 11, 22 } },
+        { "valid, without a version", good.getBinaryData(), { "Alpha", "Beta", 11, 22, legacy } },
+        { "valid, with a version", versioned.getBinaryData(), { "Alpha", "Beta", 11, 22, "3.0.1" } },
+        { "a version that is no version", badVersion, { "Alpha", "Beta", 11, 22, legacy } },
         { "empty file", {}, defaults },
         { "foreign marker", concat ({ le32 (0x12345678), le32 (11), le32 (22) }), defaults },
-        { "marker only", marker, { "", "", 0, 0 } },
-        { "one code only", concat ({ marker, le32 (9) }), { "", "", 9, 0 } },
+        { "marker only", marker, { "", "", 0, 0, legacy } },
+        { "one code only", concat ({ marker, le32 (9) }), { "", "", 9, 0, legacy } },
         { "name length past the end", concat ({ marker, le32 (1), le32 (2), le32 (1000), bytesOf ("x") }), defaults },
         { "huge manufacturer length", concat ({ marker, le32 (1), le32 (2), le32 (0), le32 (0xffffffff) }), defaults },
         { "name longer than any record", concat ({ marker, le32 (1), le32 (2), le32 (1u << 20), std::vector<std::uint8_t> (1u << 20, 'a'),
@@ -260,6 +323,7 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
         EXPECT_EQ (fields.manufacturerName, c.expected.manufacturerName);
         EXPECT_EQ (fields.pluginCode, c.expected.pluginCode);
         EXPECT_EQ (fields.manufacturerCode, c.expected.manufacturerCode);
+        EXPECT_EQ (fields.version, c.expected.version);
     }
 
     Velmora::Testing::TempFolder folder;

@@ -2,9 +2,12 @@
 // A minimal VST3 host for tests that must load a bundle in a process of its own: as another
 // user, or with a HOME of its own. It loads the bundle through the framework's VST3 hosting,
 // as a host does, and prints what the host sees, one "key=value" line each:
-//   name, vendor, category, instrument (0/1), presets (the preset names of the plug-in's
-//   saved state, joined by "|"),
-//   and with --note N: rms and peakHz of the output after note N (velocity 110) is played.
+//   name, vendor, version, category, instrument (0/1), presets (the preset names of the
+//   plug-in's saved state, joined by "|"),
+//   and with --note N: rms and peakHz of the output after note N (velocity 110) is played;
+//   with more than one --note, each note in turn (the one before released and let ring out
+//   first), as rms.N and peakHz.N.
+// Those lines are all it prints: anything else in its output came from the plug-in.
 // Exit code 0 when the bundle loaded, 2 with an "error=" line when it did not, 64 on bad usage.
 #include "Host/PluginTestSupport.h"
 #include "Sampler/SamplerTestSupport.h"
@@ -37,7 +40,33 @@ namespace
         return names;
     }
 
-    int probe (const juce::File& bundle, int note)
+    /** Plays `note` from the first of `numBlocks` blocks, releases it after them and renders
+        `ringBlocks` more; returns the first `numBlocks` blocks of channel 0. */
+    juce::AudioBuffer<float> playNote (juce::AudioPluginInstance& plugin, int note, int numBlocks, int ringBlocks)
+    {
+        const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> block (channels, blockSize), output (1, numBlocks * blockSize);
+
+        for (int i = 0; i < numBlocks + ringBlocks; ++i)
+        {
+            block.clear();
+            juce::MidiBuffer midi;
+
+            if (i == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+            else if (i == numBlocks)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+            plugin.processBlock (block, midi);
+
+            if (i < numBlocks)
+                output.copyFrom (0, i * blockSize, block, 0, 0, blockSize);
+        }
+
+        return output;
+    }
+
+    int probe (const juce::File& bundle, const juce::Array<int>& notes)
     {
         juce::AudioPluginFormatManager formats;
         formats.addFormat (new juce::VST3PluginFormat());
@@ -55,6 +84,7 @@ namespace
 
         print ("name", found[0]->name);
         print ("vendor", found[0]->manufacturerName);
+        print ("version", found[0]->version);
         print ("category", found[0]->category);
         print ("instrument", found[0]->isInstrument ? "1" : "0");
 
@@ -73,26 +103,21 @@ namespace
 
         print ("presets", presetNamesOf (*plugin).joinIntoString ("|"));
 
-        if (note >= 0)
+        if (notes.size() == 1)
         {
-            constexpr int numBlocks = 40;
-            const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
-            juce::AudioBuffer<float> block (channels, blockSize), output (1, numBlocks * blockSize);
-
-            for (int i = 0; i < numBlocks; ++i)
-            {
-                block.clear();
-                juce::MidiBuffer midi;
-
-                if (i == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-
-                plugin->processBlock (block, midi);
-                output.copyFrom (0, i * blockSize, block, 0, 0, blockSize);
-            }
-
+            const auto output = playNote (*plugin, notes[0], 40, 0);
             print ("rms", juce::String (output.getRMSLevel (0, 0, output.getNumSamples()), 4));
             print ("peakHz", juce::String (Velmora::Testing::measurePeakFrequency (output.getReadPointer (0), 2048, sampleRate), 1));
+        }
+        else
+        {
+            for (const auto note : notes)
+            {
+                const auto output = playNote (*plugin, note, 20, 60);
+                print ("rms." + juce::String (note), juce::String (output.getRMSLevel (0, 0, output.getNumSamples()), 4));
+                print ("peakHz." + juce::String (note),
+                       juce::String (Velmora::Testing::measurePeakFrequency (output.getReadPointer (0), 1024, sampleRate, 13), 1));
+            }
         }
 
         plugin->releaseResources();
@@ -104,15 +129,23 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: velmora_bundle_probe <bundle.vst3> [--note N]" << std::endl;
+        std::cerr << "usage: velmora_bundle_probe <bundle.vst3> [--note N]..." << std::endl;
         return 64;
     }
 
-    int note = -1;
+    juce::Array<int> notes;
 
-    if (argc >= 4 && juce::String (argv[2]) == "--note")
-        note = juce::String (argv[3]).getIntValue();
+    for (int i = 2; i + 1 < argc; i += 2)
+    {
+        if (juce::String (argv[i]) != "--note")
+        {
+            std::cerr << "usage: velmora_bundle_probe <bundle.vst3> [--note N]..." << std::endl;
+            return 64;
+        }
+
+        notes.add (juce::String (argv[i + 1]).getIntValue());
+    }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return probe (juce::File (juce::String::fromUTF8 (argv[1])), note);
+    return probe (juce::File (juce::String::fromUTF8 (argv[1])), notes);
 }

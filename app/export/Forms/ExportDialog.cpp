@@ -49,6 +49,7 @@ ExportDialog::ExportDialog (juce::Component::SafePointer<MainComponent> hub, juc
     const struct { juce::Label& label; const char* text; } labels[] = {
         { companyLabel, "Company Name:" }, { nameLabel, "Plugin Name:" }, { uniqueIdLabel, "Unique ID:" },
         { platformsLabel, "Platforms:" }, { typeLabel, "Plugin Type:" }, { eulaLabel, "EULA:" },
+        { manufacturerIdLabel, "Manufacturer ID:" }, { versionLabel, "Version:" },
     };
 
     for (const auto& l : labels)
@@ -61,9 +62,14 @@ ExportDialog::ExportDialog (juce::Component::SafePointer<MainComponent> hub, juc
         companyEditor.setText (orDefault (instrument.getCompanyName(), "Your Company Name"), false);
         nameEditor.setText (orDefault (instrument.getInstrumentName(), "My Plugin"), false);
         uniqueIdEditor.setText (orDefault (instrument.getUniqueCode(), "MyP1"), false);
+        manufacturerIdEditor.setText (orDefault (instrument.getManufacturerCode(), "MyCo"), false);
+        versionEditor.setText (instrument.getPluginVersion(), false);
     }
 
-    for (auto* toggle : { &macToggle, &windowsToggle })
+    // The plug-in the form makes is the one for the system the program runs on.
+    localPlatformToggle.setButtonText (Velmora::Platform::getPlatformName());
+
+    for (auto* toggle : { &macToggle, &localPlatformToggle })
         toggle->setToggleState (true, juce::dontSendNotification);
 
     typeBox.addItem ("Instrument", instrumentTypeId);
@@ -83,7 +89,8 @@ ExportDialog::ExportDialog (juce::Component::SafePointer<MainComponent> hub, juc
 
     for (auto* child : std::initializer_list<juce::Component*> {
              &title, &companyLabel, &nameLabel, &uniqueIdLabel, &platformsLabel, &typeLabel, &eulaLabel,
-             &companyEditor, &nameEditor, &uniqueIdEditor, &eulaEditor, &macToggle, &windowsToggle, &typeBox,
+             &manufacturerIdLabel, &versionLabel, &companyEditor, &nameEditor, &uniqueIdEditor, &eulaEditor,
+             &manufacturerIdEditor, &versionEditor, &macToggle, &localPlatformToggle, &typeBox,
              &testButton, &exportButton, &installerButton, &eulaButton, &cancelButton })
         addAndMakeVisible (child);
 
@@ -102,40 +109,59 @@ juce::ValueTree ExportDialog::getProjectRoot() const
 }
 
 //==============================================================================
+juce::String ExportDialog::checkInput() const
+{
+    using Options = ExportManager::ExportOptions;
+
+    // The record's codes are the IDs' first four bytes: a shorter ID would have no code to give.
+    if (Options::checkUniqueCode (uniqueIdEditor.getText()).failed())
+        return "The Unique ID \"" + uniqueIdEditor.getText() + "\" is shorter than four characters. "
+               "Enter four characters: they become the plugin's code.";
+
+    if (Options::checkUniqueCode (manufacturerIdEditor.getText()).failed())
+        return "The Manufacturer ID \"" + manufacturerIdEditor.getText() + "\" is shorter than four characters. "
+               "Enter four characters: they become your company's code, the same for all your plugins.";
+
+    if (const auto version = Options::checkVersion (versionEditor.getText()); version.failed())
+        return version.getErrorMessage();
+
+    // The name becomes the bundle's folder and file names.
+    if (const auto name = Options::checkName (nameEditor.getText(), "Plugin name"); name.failed())
+        return name.getErrorMessage();
+
+    if (! localPlatformToggle.getToggleState())
+        return "Nothing to export: \"Export Plugin\" makes the plugin for " + localPlatformToggle.getButtonText()
+               + ", this computer's system. Tick \"" + localPlatformToggle.getButtonText()
+               + "\" (macOS builds come from the export window's \"Publish Plug-in\").";
+
+    return {};
+}
+
 void ExportDialog::exportPlugin()
 {
-    const auto companyName = companyEditor.getText();
-    const auto pluginName = nameEditor.getText();
-    const auto uniqueId = uniqueIdEditor.getText();
     const auto warn = [this] (const juce::String& message)
     {
         alert ({ juce::MessageBoxIconType::WarningIcon, "Export", message });
     };
 
-    // Both codes of the identity record are the ID's first four bytes: a shorter ID would
-    // have no code to give.
-    if (ExportManager::ExportOptions::checkUniqueCode (uniqueId).failed())
+    if (const auto refused = checkInput(); refused.isNotEmpty())
     {
-        warn ("The Unique ID \"" + uniqueId + "\" is shorter than four characters. "
-              "Enter four characters: they become the plugin's code.");
-        return;
-    }
-
-    // The name becomes the bundle's folder and file names.
-    if (const auto name = ExportManager::ExportOptions::checkName (pluginName, "Plugin name"); name.failed())
-    {
-        warn (name.getErrorMessage());
+        warn (refused);
         return;
     }
 
     if (exportManager == nullptr)
         exportManager = std::make_unique<ExportManager>();
 
-    if (auto instrument = getProjectRoot().getChildWithName (IDs::INSTRUMENT); instrument.isValid())
+    const auto root = getProjectRoot();
+
+    if (auto instrument = root.getChildWithName (IDs::INSTRUMENT); instrument.isValid())
     {
-        instrument.setProperty (IDs::instrumentName, pluginName, nullptr);
-        instrument.setProperty (IDs::companyName, companyName, nullptr);
-        instrument.setProperty (IDs::uniqueCode, uniqueId, nullptr);
+        instrument.setProperty (IDs::instrumentName, nameEditor.getText(), nullptr);
+        instrument.setProperty (IDs::companyName, companyEditor.getText(), nullptr);
+        instrument.setProperty (IDs::uniqueCode, uniqueIdEditor.getText(), nullptr);
+        instrument.setProperty (IDs::manufacturerCode, manufacturerIdEditor.getText(), nullptr);
+        instrument.setProperty (IDs::pluginVersion, versionEditor.getText(), nullptr);
     }
 
     using Velmora::Platform::Folder;
@@ -150,14 +176,24 @@ void ExportDialog::exportPlugin()
     if (staleTemplate.exists())
         staleTemplate.deleteRecursively (false);
 
-    VelmoraPluginInfo::Data identity;
-    identity.init (pluginName, companyName, uniqueId);
+    // The plug-in carries the project as it is now, with the form's texts.
+    auto& options = exportManager->getOptions();
+    options.projectState = root.createCopy();
+    options.pluginName = nameEditor.getText();
+    options.companyName = companyEditor.getText();
+    options.uniqueCode = uniqueIdEditor.getText();
+    options.manufacturerCode = manufacturerIdEditor.getText();
+    options.pluginVersion = versionEditor.getText();
+    options.screenshot = nullptr;
+    options.pluginType = typeBox.getSelectedId() == effectTypeId ? ExportManager::ExportOptions::fxType
+                                                                 : ExportManager::ExportOptions::instrumentType;
 
-    exportManager->getOptions().pluginType = typeBox.getSelectedId() == effectTypeId
-                                                 ? ExportManager::ExportOptions::fxType
-                                                 : ExportManager::ExportOptions::instrumentType;
+    exportManager->getMemoryLog().clear();
+    juce::MouseCursor::showWaitCursor();
+    const auto exported = exportManager->exportPluginToFolder (outputFolder);
+    juce::MouseCursor::hideWaitCursor();
 
-    if (exportManager->exportVST3ToFolder (outputFolder, identity))
+    if (exported)
         alert ({ juce::MessageBoxIconType::InfoIcon, "Export", "VST3 exported successfully to " + outputFolder.getFullPathName() });
     else
         warn ("VST3 export failed " + enDash() + " check logs.");
@@ -252,9 +288,15 @@ void ExportDialog::resized()
     platformsLabel.setBounds (right.removeFromTop (labelHeight));
     auto toggles = right.removeFromTop (fieldHeight);
     macToggle.setBounds (toggles.removeFromLeft (toggles.getWidth() / 2));
-    windowsToggle.setBounds (toggles);
+    localPlatformToggle.setBounds (toggles);
     right.removeFromTop (gap);
-    labelled (right, typeLabel, typeBox, false);
+    labelled (right, typeLabel, typeBox, true);
+
+    // Level with the Unique ID: the manufacturer's code and the version, side by side.
+    auto codeColumn = right.removeFromLeft (right.getWidth() / 2 - gap / 2);
+    right.removeFromLeft (gap);
+    labelled (codeColumn, manufacturerIdLabel, manufacturerIdEditor, false);
+    labelled (right, versionLabel, versionEditor, false);
 
     // Below both columns, across the full width.
     area = getLocalBounds().reduced (20).withTop (left.getY());

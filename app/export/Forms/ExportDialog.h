@@ -11,19 +11,22 @@ class ExportManager;
 class MainComponent;
 
 /** The export form: the identity of a plug-in to export (company, name, four-character unique
-    ID, platforms, type, licence text) and its actions:
-    - "Export Plugin": the bundle of the chosen template (the effect template for "Effect",
-      the instrument template otherwise) with its identity record, unpacked into the folder
-      VelmoraExports on the desktop; the three texts also go into the project's INSTRUMENT;
+    ID and manufacturer ID, version, platforms, type, licence text) and its actions:
+    - "Export Plugin": the plug-in for the system the program runs on (its platform toggle must
+      be on), unpacked into the folder VelmoraExports on the desktop: the bundle of the chosen
+      template (the effect template for "Effect", the instrument template otherwise) with its
+      identity record and the project's data container, so it plays wherever it is copied.
+      The five texts also go into the project's INSTRUMENT;
     - "Test Plugin": a cmake build of the plug-in template in the program's working folder,
       off the message thread in a window that shows its output and can cancel it, then a copy
       of the result into the folder VelmoraTest on the desktop;
     - "Build Installer" and "Edit EULA": the installer builder and the EULA builder;
     - "Cancel": closes the form's window.
 
-    Outcomes are reported in alert windows. The platform toggles and the licence text are
-    not read by either action. The form lives in a dialog window that owns it, together with
-    its own export manager (created on the first export). Message thread only.
+    Outcomes are reported in alert windows. The macOS toggle and the licence text are not read
+    by either action (macOS builds come from the export window's publish route). The form
+    lives in a dialog window that owns it, together with its own export manager (created on the
+    first export). Message thread only; the export runs while the message thread waits.
 */
 class ExportDialog final : public juce::Component
 {
@@ -64,9 +67,13 @@ public:
     juce::TextEditor& getCompanyEditor() noexcept   { return companyEditor; }
     juce::TextEditor& getNameEditor() noexcept      { return nameEditor; }
     juce::TextEditor& getUniqueIdEditor() noexcept  { return uniqueIdEditor; }
+    juce::TextEditor& getManufacturerIdEditor() noexcept { return manufacturerIdEditor; }
+    juce::TextEditor& getVersionEditor() noexcept   { return versionEditor; }
     juce::TextEditor& getEulaEditor() noexcept      { return eulaEditor; }
     juce::ToggleButton& getMacToggle() noexcept     { return macToggle; }
-    juce::ToggleButton& getWindowsToggle() noexcept { return windowsToggle; }
+    /** The toggle of the system the program runs on ("Linux" here): the one platform whose
+        plug-in the form exports. */
+    juce::ToggleButton& getLocalPlatformToggle() noexcept { return localPlatformToggle; }
     juce::ComboBox& getTypeBox() noexcept           { return typeBox; }
     juce::TextButton& getTestButton() noexcept      { return testButton; }
     juce::TextButton& getExportButton() noexcept    { return exportButton; }
@@ -80,13 +87,15 @@ public:
 private:
     ExportDialog (juce::Component::SafePointer<MainComponent> hub, juce::ValueTree projectRoot);
     juce::ValueTree getProjectRoot() const;
+    juce::String checkInput() const;
 
     juce::Component::SafePointer<MainComponent> mainComponent;
     juce::ValueTree ownRoot;
 
-    juce::Label title, companyLabel, nameLabel, uniqueIdLabel, platformsLabel, typeLabel, eulaLabel;
-    juce::TextEditor companyEditor, nameEditor, uniqueIdEditor, eulaEditor;
-    juce::ToggleButton macToggle { "macOS" }, windowsToggle { "Windows" };
+    juce::Label title, companyLabel, nameLabel, uniqueIdLabel, platformsLabel, typeLabel, eulaLabel,
+                manufacturerIdLabel, versionLabel;
+    juce::TextEditor companyEditor, nameEditor, uniqueIdEditor, eulaEditor, manufacturerIdEditor, versionEditor;
+    juce::ToggleButton macToggle { "macOS" }, localPlatformToggle;
     juce::ComboBox typeBox;
     juce::TextButton testButton { "Test Plugin" }, exportButton { "Export Plugin" },
                      installerButton { "Build Installer" }, eulaButton { "Edit EULA" }, cancelButton { "Cancel" };

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export form: its fields start from the project, "Export Plugin" writes the chosen
-// template's bundle to Desktop/VelmoraExports (loadable by a host) and the three texts into
-// the project, bad input is refused, and its buttons open the two builders.
+// template's bundle with the project's data to Desktop/VelmoraExports (a plug-in that plays
+// wherever it is copied; the fixture's export stays as build/test-artefacts/exported/Form
+// Keys.vst3) and the five texts into the project, bad input is refused, a plug-in without its
+// data is never reported as exported, and its buttons open the two builders.
 #include "FormTestSupport.h"
+#include "Export/ExportTestSupport.h"
+#include "Export/NormalUser.h"
 #include "export/ExportManager.h"
 #include "export/Forms/EULABuilderDialog.h"
 #include "export/Forms/ExportDialog.h"
@@ -16,6 +20,8 @@
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Velmora::Testing;
 
@@ -66,14 +72,28 @@ namespace
 
         juce::ValueTree instrument() { return project.getChildWithName (IDs::INSTRUMENT); }
 
-        void fill (const juce::String& company, const juce::String& name, const juce::String& id, int typeId)
+        void fill (const juce::String& company, const juce::String& name, const juce::String& id, int typeId,
+                   const juce::String& manufacturerId = "Btau", const juce::String& version = "1.0.0")
         {
             typeInto (form->getCompanyEditor(), company);
             typeInto (form->getNameEditor(), name);
             typeInto (form->getUniqueIdEditor(), id);
+            typeInto (form->getManufacturerIdEditor(), manufacturerId);
+            typeInto (form->getVersionEditor(), version);
             form->getTypeBox().setSelectedId (typeId, juce::sendNotificationSync);
         }
+
+        juce::String report() const
+        {
+            return form->getExportManager() != nullptr ? form->getExportManager()->getMemoryLog().getBuffer() : juce::String();
+        }
     };
+
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
 }
 
 TEST (ExportDialog, TheFieldsStartFromTheProjectsInstrumentOrTheirDefaults)
@@ -84,14 +104,18 @@ TEST (ExportDialog, TheFieldsStartFromTheProjectsInstrumentOrTheirDefaults)
         const char* company;
         const char* name;
         const char* code;
+        const char* makerCode;
+        const char* version;
         const char* expectedCompany;
         const char* expectedName;
         const char* expectedCode;
+        const char* expectedMakerCode;
+        const char* expectedVersion;
     };
 
     const Case cases[] = {
-        { "empty instrument", "", "", "", "Your Company Name", "My Plugin", "MyP1" },
-        { "named instrument", "Beta", "Alpha", "Abcd", "Beta", "Alpha", "Abcd" },
+        { "empty instrument", "", "", "", "", "", "Your Company Name", "My Plugin", "MyP1", "MyCo", "1.0.0" },
+        { "named instrument", "Beta", "Alpha", "Abcd", "Btau", "2.1.0", "Beta", "Alpha", "Abcd", "Btau", "2.1.0" },
     };
 
     for (const auto& c : cases)
@@ -103,14 +127,19 @@ TEST (ExportDialog, TheFieldsStartFromTheProjectsInstrumentOrTheirDefaults)
                          instrument.setProperty (IDs::companyName, c.company, nullptr);
                          instrument.setProperty (IDs::instrumentName, c.name, nullptr);
                          instrument.setProperty (IDs::uniqueCode, c.code, nullptr);
+                         instrument.setProperty (IDs::manufacturerCode, c.makerCode, nullptr);
+                         instrument.setProperty (IDs::pluginVersion, c.version, nullptr);
                      });
 
         EXPECT_EQ (rig.window->getName(), "Export Plugin");
         EXPECT_EQ (rig.form->getCompanyEditor().getText(), c.expectedCompany);
         EXPECT_EQ (rig.form->getNameEditor().getText(), c.expectedName);
         EXPECT_EQ (rig.form->getUniqueIdEditor().getText(), c.expectedCode);
+        EXPECT_EQ (rig.form->getManufacturerIdEditor().getText(), c.expectedMakerCode);
+        EXPECT_EQ (rig.form->getVersionEditor().getText(), c.expectedVersion);
         EXPECT_TRUE (rig.form->getMacToggle().getToggleState());
-        EXPECT_TRUE (rig.form->getWindowsToggle().getToggleState());
+        EXPECT_TRUE (rig.form->getLocalPlatformToggle().getToggleState());
+        EXPECT_EQ (rig.form->getLocalPlatformToggle().getButtonText(), "Linux");
         EXPECT_EQ (rig.form->getTypeBox().getText(), "Instrument");
         EXPECT_EQ (rig.form->getEulaEditor().getText(), "Enter your End User License Agreement here...");
         EXPECT_EQ (rig.form->getExportManager(), nullptr);
@@ -149,8 +178,7 @@ TEST (ExportDialog, ExportPluginWritesTheChosenTemplateToTheDesktopAndTheTextsIn
         rig.fill ("Beta Audio", c.name, "Abcd", c.typeId);
         clickOn (rig.form->getExportButton());
 
-        ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message << "\n"
-                                              << (rig.form->getExportManager() != nullptr ? rig.form->getExportManager()->getMemoryLog().getBuffer() : juce::String());
+        ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message << "\n" << rig.report();
         EXPECT_EQ (rig.alerts.last().title, "Export");
         EXPECT_EQ (rig.alerts.last().message, "VST3 exported successfully to " + exportsFolder().getFullPathName());
         EXPECT_FALSE (stale.exists());
@@ -158,9 +186,12 @@ TEST (ExportDialog, ExportPluginWritesTheChosenTemplateToTheDesktopAndTheTextsIn
         EXPECT_EQ (rig.instrument()[IDs::instrumentName].toString(), c.name);
         EXPECT_EQ (rig.instrument()[IDs::companyName].toString(), "Beta Audio");
         EXPECT_EQ (rig.instrument()[IDs::uniqueCode].toString(), "Abcd");
+        EXPECT_EQ (rig.instrument()[IDs::manufacturerCode].toString(), "Btau");
+        EXPECT_EQ (rig.instrument()[IDs::pluginVersion].toString(), "1.0.0");
 
         const auto bundle = exportsFolder().getChildFile (juce::String (c.name) + ".vst3");
         ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/PluginInfo.dat").existsAsFile());
+        EXPECT_TRUE (bundle.getChildFile ("Contents/Resources/PluginData.rom").existsAsFile()) << "the plug-in carries its data";
 
         PluginHost host;
         const auto described = host.describe (bundle);
@@ -188,15 +219,21 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         const char* label;
         const char* name;
         juce::String id;
+        juce::String makerId;
+        juce::String version;
+        bool localPlatform;
         bool writesTexts;          // the export ran (and failed) rather than being refused
         juce::String messageStart;
     };
 
     const Case cases[] = {
-        { "unique ID of three bytes", "Alpha", "Abc", false, "The Unique ID \"Abc\" is shorter than four characters." },
-        { "empty unique ID",          "Alpha", "",    false, "The Unique ID \"\" is shorter than four characters." },
-        { "name that leaves the folder", "../Escape", "Abcd", false, "Plugin name: " },
-        { "export folder blocked",    "Alpha", "Abcd", true, "VST3 export failed " + enDash + " check logs." },
+        { "unique ID of three bytes", "Alpha", "Abc", "Btau", "1.0", true, false, "The Unique ID \"Abc\" is shorter than four characters." },
+        { "empty unique ID",          "Alpha", "",    "Btau", "1.0", true, false, "The Unique ID \"\" is shorter than four characters." },
+        { "manufacturer ID of two bytes", "Alpha", "Abcd", "Bt", "1.0", true, false, "The Manufacturer ID \"Bt\" is shorter than four characters." },
+        { "version that is no version", "Alpha", "Abcd", "Btau", "1.0 beta", true, false, "Version: \"1.0 beta\" is no version." },
+        { "name that leaves the folder", "../Escape", "Abcd", "Btau", "1.0", true, false, "Plugin name: " },
+        { "this system's platform off", "Alpha", "Abcd", "Btau", "1.0", false, false, "Nothing to export: \"Export Plugin\" makes the plugin for Linux" },
+        { "export folder blocked",    "Alpha", "Abcd", "Btau", "1.0", true, true, "VST3 export failed " + enDash + " check logs." },
     };
 
     for (const auto& c : cases)
@@ -213,7 +250,8 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
             ASSERT_TRUE (exportsFolder().replaceWithText ("a file where the folder belongs"));
         }
 
-        rig.fill ("Beta", c.name, c.id, ExportDialog::instrumentTypeId);
+        rig.fill ("Beta", c.name, c.id, ExportDialog::instrumentTypeId, c.makerId, c.version);
+        rig.form->getLocalPlatformToggle().setToggleState (c.localPlatform, juce::sendNotificationSync);
         clickOn (rig.form->getExportButton());
 
         ASSERT_EQ (rig.alerts.alerts.size(), 1u);
@@ -230,6 +268,175 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
 
         exportsFolder().deleteRecursively();
     }
+}
+
+TEST (ExportDialog, ExportPluginMakesAPluginThatPlaysForAnotherUserFromTheBundleAlone)
+{
+    // The fixture with its samples over the whole keyboard: one sample under every key in the
+    // first preset, two sharing the keyboard in the second.
+    TempFolder sources;
+    const ExportProject fixture (sources.getFile(), 96000);
+    FormRig rig ([&] (juce::ValueTree& project)
+                 {
+                     project = fixture.project.createCopy();
+                     juce::Array<juce::ValueTree> presets;
+
+                     for (const auto& child : project.getChildWithName (IDs::INSTRUMENT))
+                         if (child.hasType (IDs::PRESET))
+                             presets.add (child);
+
+                     const struct { int preset, sample, keyStart, keyEnd; } ranges[] = { { 0, 0, 0, 127 }, { 1, 0, 0, 65 }, { 1, 1, 66, 127 } };
+
+                     for (const auto& r : ranges)
+                     {
+                         auto sample = presets[r.preset].getChildWithName (IDs::LAYER).getChild (r.sample);
+                         sample.setProperty (IDs::keyStart, r.keyStart, nullptr);
+                         sample.setProperty (IDs::keyEnd, r.keyEnd, nullptr);
+                     }
+                 });
+
+    rig.fill ("Form Audio", "Form Keys", "FmKy", ExportDialog::instrumentTypeId, "FmAu", "2.3.1");
+
+    {
+        // Whatever the umask of the program, the bundle is readable for every user.
+        const auto previous = ::umask (077);
+        clickOn (rig.form->getExportButton());
+        ::umask (previous);
+    }
+
+    ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message << "\n" << rig.report();
+    const auto bundle = exportsFolder().getChildFile ("Form Keys.vst3");
+    const auto module = bundle.getChildFile ("Contents/x86_64-linux/Form Keys.so");
+    ASSERT_TRUE (module.existsAsFile());
+    ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/PluginData.rom").existsAsFile());
+
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+        EXPECT_EQ (modeOf (file), file.isDirectory() || file == module ? 0755 : 0644) << file.getRelativePathFrom (bundle);
+    }
+
+    EXPECT_EQ (modeOf (bundle), 0755);
+
+    // The identity record: each code in its own place, and the version set in the form.
+    VelmoraPluginInfo::Data record;
+    record.load (bundle.getChildFile ("Contents/Resources/PluginInfo.dat"));
+    EXPECT_EQ (record.getPluginName(), "Form Keys");
+    EXPECT_EQ (record.getManufacturerName(), "Form Audio");
+    EXPECT_EQ (record.getPluginID(), VelmoraPluginInfo::Data::codeFromText ("FmKy"));
+    EXPECT_EQ (record.getManufacturerID(), VelmoraPluginInfo::Data::codeFromText ("FmAu"));
+    EXPECT_EQ (record.getVersion(), "2.3.1");
+
+    // Left for other hosts and validators, as the form made it.
+    {
+        const ScopedExportedBundlesLock lock;
+        const auto exported = getArtefactsFolder().getChildFile ("exported");
+        exported.createDirectory();
+        exported.getChildFile ("Form Keys.vst3").deleteRecursively();
+        ASSERT_TRUE (bundle.copyDirectoryTo (exported.getChildFile ("Form Keys.vst3")));
+    }
+
+    // Only the bundle, copied by an ordinary user to a fresh folder, loaded with a fresh HOME:
+    // the samples are gone and the form's own application data is out of reach.
+    for (const auto& source : fixture.samples)
+        ASSERT_TRUE (source.deleteFile());
+
+    NormalUser user;
+    ASSERT_TRUE (user.isReady());
+    const auto handedOver = user.getFolder().getChildFile ("handed-over");
+    ASSERT_TRUE (bundle.copyDirectoryTo (handedOver.getChildFile ("Form Keys.vst3")) && user.giveToUser (handedOver));
+
+    const auto fresh = user.getFolder().getChildFile ("fresh");
+    const auto home = user.getFolder().getChildFile ("home");
+    ASSERT_EQ (user.run ({ "mkdir", "-p", fresh.getFullPathName(), home.getFullPathName() }, user.getFolder()).exitCode, 0);
+    auto outcome = user.run ({ "cp", "-R", handedOver.getChildFile ("Form Keys.vst3").getFullPathName(), fresh.getFullPathName() },
+                             user.getFolder());
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+
+    // Notes low, in the middle and high on the keyboard, each at its own pitch (the sample is
+    // 220 Hz at its root, note 48).
+    const int notes[] = { 30, 60, 84 };
+    juce::StringArray probe { VELMORA_BUNDLE_PROBE_PATH, fresh.getChildFile ("Form Keys.vst3").getFullPathName() };
+
+    for (const auto note : notes)
+        probe.addArray ({ "--note", juce::String (note) });
+
+    outcome = user.run (probe, home);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+
+    const auto seen = NormalUser::valuesOf (outcome.output);
+    EXPECT_EQ (seen["name"], "Form Keys") << outcome.output;
+    EXPECT_EQ (seen["vendor"], "Form Audio") << outcome.output;
+    EXPECT_EQ (seen["presets"], "Low|High") << outcome.output;
+
+    for (const auto note : notes)
+    {
+        SCOPED_TRACE (note);
+        const auto hz = 220.0 * std::pow (2.0, (note - 48) / 12.0);
+        EXPECT_GT (seen["rms." + juce::String (note)].getFloatValue(), 0.02f) << outcome.output;
+        EXPECT_NEAR (seen["peakHz." + juce::String (note)].getDoubleValue(), hz, hz * 0.03 + 6.0) << outcome.output;
+    }
+
+    // Loading and playing it printed nothing of its own on the host's output or error.
+    EXPECT_EQ (linesNotFromTheProbe (outcome.output), juce::StringArray()) << outcome.output;
+}
+
+TEST (ExportDialog, TheVersionSetInTheFormIsTheOneHostsReadEverywhere)
+{
+    struct Case { const char* label; int typeId; const char* name; const char* version; };
+    const Case cases[] = {
+        { "instrument", ExportDialog::instrumentTypeId, "Versioned Keys", "2.3.1" },
+        { "effect",     ExportDialog::effectTypeId,     "Versioned Verb", "4.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        FormRig rig;
+        rig.fill ("Beta Audio", c.name, "Vrsn", c.typeId, "BtAu", c.version);
+        clickOn (rig.form->getExportButton());
+        ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message << "\n" << rig.report();
+        EXPECT_EQ (rig.instrument()[IDs::pluginVersion].toString(), c.version);
+
+        const auto bundle = exportsFolder().getChildFile (juce::String (c.name) + ".vst3");
+        const auto info = juce::JSON::parse (bundle.getChildFile ("Contents/Resources/moduleinfo.json"));
+        ASSERT_TRUE (info.isObject());
+        EXPECT_EQ (info["Version"].toString(), c.version);
+
+        for (const auto& cls : *info["Classes"].getArray())
+            EXPECT_EQ (cls["Version"].toString(), c.version);
+
+        // What a host reads: the factory's class version, and the loaded instance's description.
+        PluginHost host;
+        const auto described = host.describe (bundle);
+        ASSERT_EQ (described.size(), 1);
+        EXPECT_EQ (described[0]->version, c.version);
+
+        juce::String error;
+        const auto instance = host.load (bundle, error);
+        ASSERT_NE (instance, nullptr) << error;
+        EXPECT_EQ (instance->getPluginDescription().version, c.version);
+    }
+}
+
+TEST (ExportDialog, AnExportWhoseDataCannotBeWrittenFailsAndLeavesNoBundle)
+{
+    // A sample the project names is gone: there is no data container to give the plug-in.
+    TempFolder sources;
+    const ExportProject fixture (sources.getFile());
+    ASSERT_TRUE (fixture.samples[0].deleteFile());
+
+    FormRig rig ([&] (juce::ValueTree& project) { project = fixture.project.createCopy(); });
+    rig.fill ("Beta", "No Data", "Abcd", ExportDialog::instrumentTypeId);
+    clickOn (rig.form->getExportButton());
+
+    const auto enDash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+    ASSERT_EQ (rig.alerts.alerts.size(), 1u);
+    EXPECT_TRUE (rig.alerts.lastIsWarning());
+    EXPECT_EQ (rig.alerts.last().message, "VST3 export failed " + enDash + " check logs.");
+    EXPECT_TRUE (rig.report().contains ("The plugin data file could not be written")) << rig.report();
+    EXPECT_TRUE (rig.report().contains (fixture.samples[0].getFileName())) << rig.report();
+    EXPECT_FALSE (exportsFolder().getChildFile ("No Data.vst3").exists());
 }
 
 TEST (ExportDialog, TheButtonsOpenTheInstallerAndEulaBuildersAndCancelClosesTheForm)
