@@ -178,7 +178,8 @@ TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
     auto knob = gui.getChild (firstElement);
     EXPECT_TRUE (knob.hasType (IDs::KNOB));
     EXPECT_EQ (knob[IDs::linkID].toString(), "Gain");
-    EXPECT_FALSE (VUndoManager::getInstance()->canUndo()) << "adding is not an undo step";
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Linked Control" }))
+        << "adding is one undo step";
 
     struct Case { const char* kind; int offsetBelow, w, h; juce::Identifier type; };
     const Case cases[] = { { "knob", 56, 54, 14, IDs::KNOB }, { "fader", 122, 40, 14, IDs::FADER },
@@ -330,13 +331,13 @@ TEST (GUIDesigner, AnswersUndoRedoAndTheNudgesWithTheirKeys)
     EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 21, 22, 29, 30, 31, 32 }));
 
     const auto ctrl = juce::ModifierKeys::commandModifier;
-    const struct { juce::CommandID id; const char* name; const char* description; const char* category; juce::KeyPress key; } rows[] = {
-        { 21, "Undo", "Undo last change", "Menu", juce::KeyPress ('z', ctrl, 0) },
-        { 22, "Redo", "Redo last change", "Menu", juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0) },
-        { 29, "NudgeUp", "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::upKey) },
-        { 30, "NudgeDown", "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::downKey) },
-        { 31, "NudgeLeft", "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::leftKey) },
-        { 32, "NudgeRight", "Nudge the selected component right by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::rightKey) },
+    const struct { juce::CommandID id; const char* name; const char* description; const char* category; juce::KeyPress key; juce::KeyPress alternative; } rows[] = {
+        { 21, "Undo", "Undo last change", "Menu", juce::KeyPress ('z', ctrl, 0), {} },
+        { 22, "Redo", "Redo last change", "Menu", juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0), juce::KeyPress ('y', ctrl, 0) },
+        { 29, "NudgeUp", "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::upKey), {} },
+        { 30, "NudgeDown", "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::downKey), {} },
+        { 31, "NudgeLeft", "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::leftKey), {} },
+        { 32, "NudgeRight", "Nudge the selected component right by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::rightKey), {} },
     };
 
     for (const auto& row : rows)
@@ -347,8 +348,13 @@ TEST (GUIDesigner, AnswersUndoRedoAndTheNudgesWithTheirKeys)
         EXPECT_EQ (info.description, juce::String (row.description)) << row.id;
         EXPECT_EQ (info.categoryName, juce::String (row.category)) << row.id;
         EXPECT_EQ (info.flags, 0) << row.id;
-        ASSERT_EQ (info.defaultKeypresses.size(), 1) << row.id;
+        ASSERT_EQ (info.defaultKeypresses.size(), row.alternative.isValid() ? 2 : 1) << row.id;
         EXPECT_EQ (info.defaultKeypresses[0], row.key) << row.id;
+
+        if (row.alternative.isValid())
+        {
+            EXPECT_EQ (info.defaultKeypresses[1], row.alternative) << row.id;
+        }
     }
 }
 
