@@ -119,13 +119,14 @@ public:
         `selectedComp` 0, without undo. */
     void updateCompIndices() override;
 
-    /** Deletes every design and empties the GUI tree, without undo. */
+    /** Deletes every design and empties the GUI tree, without undo (the designer page has
+        removed the children in its "Clear GUI" step before). */
     void clearAllComponents();
 
     //==============================================================================
     // Adding elements: each builds the kind's node at (x, y) (limited to the canvas), gives it
-    // a layer of its own named after it (made active), appends it to the GUI tree without undo
-    // and shows its design.
+    // a layer of its own named after it (made active), appends it to the GUI tree and shows its
+    // design, as one undo step ("Add Knob" ...) that takes node and layer away again.
 
     void addKnob (int x, int y);
     void addFader (int x, int y);
@@ -181,7 +182,8 @@ public:
     //==============================================================================
     // Layers (GUI/LAYERS). Layers are addressed by their flat index (the document order of all
     // LAYER nodes, those inside groups included), groups by `layerGroupID`. Flat layer 0 lies
-    // in front. None of these uses the undo history but `setComponentLayer`.
+    // in front. Adding a layer or a group and `setComponentLayer` are undo steps; the other
+    // layer operations write without undo.
 
     void addLayer (const juce::String& name);
     juce::String addLayerForComponent (const juce::String& name);

@@ -191,9 +191,7 @@ void CustomLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& ar
     {
         // Clear of the tick's circle at the right end.
         const auto keyArea = textArea.withTrimmedRight (area.getHeight());
-        g.setColour (textColour.withMultipliedAlpha (0.7f));
         g.drawText (shortcutKeyText, keyArea, Justification::centredRight, true);
-        g.setColour (textColour);
         textArea.setRight (keyArea.getRight() - Font (12.0f).getStringWidth (shortcutKeyText) - 12);
     }
 

@@ -163,6 +163,62 @@ TEST (GUIDesigner, ClearingIsOneUndoStepThatAlsoClearsTheFacesBackground)
     EXPECT_EQ (knob->getParentComponent(), &rig.canvas());
 }
 
+TEST (GUIDesigner, UndoingAClearAfterLaterAddsBringsBackTheFaceWithOneLayersNodeAndItsImages)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& canvas = rig.canvas();
+    auto gui = rig.gui();
+
+    // The face carries its layers and the knob's picture (the only copy on this machine).
+    juce::ValueTree images (IDs::IMAGES);
+    juce::ValueTree picture ("strip_only_here");
+    picture.setProperty (IDs::imageData, "iVBORw0KGgo=", nullptr);
+    images.appendChild (picture, nullptr);
+    gui.addChild (images, 0, nullptr);
+    gui.getChildWithName (IDs::KNOB).setProperty (IDs::stripImageName, "strip_only_here", nullptr);
+    canvas.addLayer ("Base");
+    VUndoManager::getInstance()->clearUndoHistory();
+    const auto before = gui.createCopy();
+
+    rig.page->clearDesign();
+    canvas.addKnob (40, 40);
+    canvas.addFader (120, 40);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Fader", "Add Knob", "Clear GUI" }));
+
+    const auto countLayersNodes = [&gui]
+    {
+        int count = 0;
+
+        for (const auto& child : gui)
+            count += child.hasType (IDs::LAYERS) ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_EQ (countLayersNodes(), 1);
+
+    // Undone back to before the clear: the face as it was, one LAYERS node, every number once.
+    for (int i = 0; i < 3; ++i)
+        VUndoManager::undoLast();
+
+    EXPECT_EQ (countLayersNodes(), 1);
+    EXPECT_TRUE (gui.isEquivalentTo (before));
+    EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).getChildWithName ("strip_only_here").isValid());
+    EXPECT_EQ (canvas.getNumElements (ElementKind::knob), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 0);
+
+    // And forwards again: the cleared face with its two new elements on a layer each.
+    for (int i = 0; i < 3; ++i)
+        VUndoManager::redoLast();
+
+    EXPECT_EQ (countLayersNodes(), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::knob), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::button), 0);
+    EXPECT_EQ (canvas.getNumLayers(), 3);
+}
+
 TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
 {
     AppTests::ScopedUndoHistory history;
