@@ -33,7 +33,7 @@ namespace
             if (! tree.hasProperty (property) && tree.hasProperty (fallback) && tree[fallback] == newValue)
                 return;
 
-            if (tree.hasProperty (property) && tree[property].equalsWithSameType (newValue))
+            if (! EditStepValue::wouldChange (tree, property, newValue, VUndoManager::get()))
                 return;
 
             EditStepValue::begin (*step);

@@ -29,7 +29,7 @@ namespace
                 return;
 
             // Writing what is there already is no edit, and opens no step.
-            if (const auto* current = tree.getPropertyPointer (property); current != nullptr && current->equalsWithSameType (newValue))
+            if (! EditStepValue::wouldChange (tree, property, newValue, undo))
                 return;
 
             if (undo != nullptr)
@@ -85,6 +85,17 @@ void begin (const Step& step)
     // through the same rows is one step.
     const auto gesture = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds();
     VUndoManager::beginEdit (&step, gesture, step.name);
+}
+
+bool wouldChange (const juce::ValueTree& tree, const juce::Identifier& property, const juce::var& newValue,
+                  juce::UndoManager* undo)
+{
+    const auto* current = tree.getPropertyPointer (property);
+
+    if (current == nullptr)
+        return true;
+
+    return undo != nullptr ? *current != newValue : ! current->equalsWithSameType (newValue);
 }
 
 juce::Value bind (juce::ValueTree tree, const juce::Identifier& property, juce::UndoManager* undo, bool synchronous,

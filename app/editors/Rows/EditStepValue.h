@@ -32,6 +32,13 @@ namespace EditStepValue
     /** Opens (or continues) the step of an edit through `step`. */
     void begin (const Step& step);
 
+    /** Whether writing `newValue` would change the tree as the framework decides it: through
+        a history a value equal to the stored one changes nothing, even of another type (a row
+        showing 123 gives back the text "123" whenever the property changes elsewhere). Such a
+        write is no edit and must open no step. */
+    bool wouldChange (const juce::ValueTree& tree, const juce::Identifier& property, const juce::var& newValue,
+                      juce::UndoManager* undo);
+
     /** `property` of `tree`, written through `undo` after `step` is opened (a step of its own
         named after the property when null). `synchronous`: changes reach the value at once. */
     juce::Value bind (juce::ValueTree tree, const juce::Identifier& property, juce::UndoManager* undo,

@@ -31,7 +31,7 @@ namespace
 
         void setValue (const juce::var& newValue) override
         {
-            if (const auto* current = tree.getPropertyPointer (property); current != nullptr && current->equalsWithSameType (newValue))
+            if (! EditStepValue::wouldChange (tree, property, newValue, undoManager))
                 return;
 
             // Each edit of a row is an undo step of its own.

@@ -276,3 +276,39 @@ TEST (CanvasUndoSteps, EveryUserActionIsOneNamedStepThatUndoesAlone)
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
     row.reset();
 }
+
+TEST (CanvasUndoSteps, ADragStaysOneStepWhileTheInspectorShowsTheElement)
+{
+    // Rows showing the position hear every step of the drag and give their text back; that
+    // echo is no edit and must not cut the drag into steps.
+    struct Case { const char* what; juce::ValueTree node; juce::Point<float> from; };
+    auto panel = createPanelContainerState (0, 300, 200, {});
+    const Case cases[] = { { "knob", knob (0, 100, 100), { 127.0f, 127.0f } }, { "panel", panel, { 400.0f, 300.0f } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto project = makeProject();
+        guiOf (project).appendChild (c.node, nullptr);
+        CanvasRig rig (project);
+        rig.build();
+        rig.putOnScreen();
+
+        InspectorRows::Rows rows;
+        InspectorRows::addPositionRows (rows, c.node, true);
+        const auto start = at (c.node);
+
+        rig.drag ({ c.from, c.from + juce::Point<float> (10.0f, 5.0f), c.from + juce::Point<float> (20.0f, 10.0f),
+                    c.from + juce::Point<float> (30.0f, 15.0f) });
+        AppTests::pumpMessages();
+        EXPECT_EQ (at (c.node), start + juce::Point<int> (30, 15));
+        EXPECT_EQ (undoSteps().size(), 1) << undoSteps().joinIntoString (", ");
+        EXPECT_TRUE (c.node[IDs::x].isInt()) << "the rows wrote nothing back";
+
+        VUndoManager::undoLast();
+        EXPECT_EQ (at (c.node), start);
+
+        for (auto* row : rows)
+            delete row;
+    }
+}
