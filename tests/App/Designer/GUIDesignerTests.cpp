@@ -8,6 +8,7 @@
 #include "designer/Page/GUIDesigner.h"
 #include "GUI/VFader.h"
 #include "shell/Commands/CommandTable.h"
+#include "shell/Commands/FXTemplates.h"
 
 #include "Parameters/InstrumentParameters.h"
 #include "Parameters/ProjectTree.h"
@@ -217,6 +218,20 @@ TEST (GUIDesigner, UndoingAClearAfterLaterAddsBringsBackTheFaceWithOneLayersNode
     EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 1);
     EXPECT_EQ (canvas.getNumElements (ElementKind::button), 0);
     EXPECT_EQ (canvas.getNumLayers(), 3);
+}
+
+TEST (GUIDesigner, AnFXTemplateIsOneUndoStep)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    const auto before = rig.gui().createCopy();
+
+    ASSERT_TRUE (FXTemplates::addControls (*rig.page, "Simple Delay"));
+    EXPECT_GT (rig.gui().getNumChildren(), before.getNumChildren() + 4);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add FX Template" }));
+
+    VUndoManager::undoLast();
+    EXPECT_TRUE (rig.gui().isEquivalentTo (before));
 }
 
 TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
