@@ -65,6 +65,17 @@ namespace
             return nullptr;
         }
 
+        /** Waits until the shown choice row `name` shows `text` (its value has reached it). */
+        bool rowShows (const juce::String& name, const juce::String& text)
+        {
+            return pumpUntil ([&]
+            {
+                auto* r = row (name);
+                auto* box = r != nullptr ? dynamic_cast<juce::ComboBox*> (r->getChildComponent (0)) : nullptr;
+                return box != nullptr && box->getText() == text;
+            });
+        }
+
         TempFolder folder;
     };
 }
@@ -88,8 +99,11 @@ TEST (TestModeInHub, TryingTheFaceWithoutAnEditChangesNothingAndMarksNothingUnsa
 
     // The Sample Editor's rows show the test values, then the values given back.
     rig.showSampleEditor();
+    EXPECT_TRUE (rig.rowShows ("Pitch Bend Range", "12"));
     rig.setTestMode (false);
     rig.showSampleEditor();
+    EXPECT_TRUE (rig.rowShows ("Pitch Bend Range", "0"));
+    pump (50);
 
     EXPECT_FALSE (rig.unsaved()) << "nor is leaving it";
     EXPECT_EQ (rig.preset()[IDs::pitchBendRange].toString(), "0.0");
@@ -123,8 +137,8 @@ TEST (TestModeInHub, EditsMadeWhileTestingStayAndASaveWritesWhatLeavingLeaves)
 
     // A setting changed on another page.
     rig.showSampleEditor();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.row ("Number of Voices") != nullptr; }));
     auto* voices = rig.row ("Number of Voices");
-    ASSERT_NE (voices, nullptr);
     AppTests::selectChoice (*voices, 7);
     pump (100);
     ASSERT_EQ ((int) preset[IDs::numVoices], 8);
