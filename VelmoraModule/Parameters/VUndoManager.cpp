@@ -16,6 +16,29 @@ namespace
 
     // Set while the constructor runs, so a call from inside it cannot recurse.
     juce::Thread::ThreadID creatingThread = nullptr;
+
+    // Steps, message thread only: how deep the open ScopedSteps nest, a number that changes
+    // whenever a step begins (or undo or redo ends one), and who opened the last edit step.
+    struct StepState
+    {
+        int scopeDepth = 0;
+        juce::uint32 serial = 0;
+        const void* editEditor = nullptr;
+        juce::int64 editGesture = 0;
+        juce::uint32 editSerial = 0;
+    };
+
+    StepState& steps()
+    {
+        static StepState state;
+        return state;
+    }
+
+    void beginStep (VUndoManager& manager, const juce::String& name)
+    {
+        manager.beginNewTransaction (name);
+        ++steps().serial;
+    }
 }
 
 VUndoManager::VUndoManager()
@@ -56,20 +79,61 @@ VUndoManager* VUndoManager::get()
 
 void VUndoManager::newTransaction (const juce::String& name)
 {
-    if (auto* manager = get())
-        manager->beginNewTransaction (name);
+    if (auto* manager = get(); manager != nullptr && steps().scopeDepth == 0)
+        beginStep (*manager, name);
+}
+
+void VUndoManager::beginEdit (const void* editor, juce::int64 gesture, const juce::String& name)
+{
+    auto* manager = get();
+    auto& state = steps();
+
+    if (manager == nullptr || state.scopeDepth > 0)
+        return;
+
+    if (editor == state.editEditor && gesture == state.editGesture && state.serial == state.editSerial)
+        return;
+
+    beginStep (*manager, name);
+    state.editEditor = editor;
+    state.editGesture = gesture;
+    state.editSerial = state.serial;
+}
+
+bool VUndoManager::isReplaying()
+{
+    auto* manager = get();
+    return manager != nullptr && manager->isPerformingUndoRedo();
 }
 
 void VUndoManager::undoLast()
 {
     if (auto* manager = get())
+    {
         manager->undo();
+        ++steps().serial;
+    }
 }
 
 void VUndoManager::redoLast()
 {
     if (auto* manager = get())
+    {
         manager->redo();
+        ++steps().serial;
+    }
+}
+
+VUndoManager::ScopedStep::ScopedStep (const juce::String& name)
+{
+    if (steps().scopeDepth++ == 0)
+        if (auto* manager = get())
+            beginStep (*manager, name);
+}
+
+VUndoManager::ScopedStep::~ScopedStep()
+{
+    --steps().scopeDepth;
 }
 
 void VUndoManager::setHistoryEnabled (bool shouldKeepHistory) noexcept

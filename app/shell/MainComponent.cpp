@@ -337,6 +337,11 @@ void MainComponent::createProjectServices()
         loadProjectFlag = true;
     };
     projectFiles->hooks.reloadNow = [this] { reloadSampler(); };
+    projectFiles->hooks.treeToWrite = [this] (const juce::ValueTree& project)
+    {
+        // While the face is tried, a save writes what leaving test mode would leave.
+        return guiDesigner != nullptr ? guiDesigner->withTrialValuesGivenBack (project) : project;
+    };
     projectFiles->hooks.restoreExpansion = [this] { expansionSelection->restoreExpansionFromProject(); };
     saveChanges = std::make_unique<SaveChangesQuestion> (*projectFiles, parameters, this);
 
@@ -727,8 +732,8 @@ void MainComponent::resized()
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
     // What the engine writes back while it loads the project (sample lengths, repaired ranges)
-    // is no edit of the user's.
-    if (! isBookkeeping (property) && ! isReloading)
+    // is no edit of the user's, and neither is what test mode tries and gives back.
+    if (! isBookkeeping (property) && ! isReloading && trialWrites == 0)
         parameters.projectDataChanged();
 }
 

@@ -102,10 +102,12 @@ public:
     SynthEditor* getSynthEditor() noexcept { return synthEditor.get(); }
 
     /** What the designer's canvas asks of the hub: the current preset and the post-EQ
-        spectrum of the engine's effects processor (null without an engine). */
+        spectrum of the engine's effects processor (null without an engine), and that test
+        mode's trial writes mark nothing unsaved. */
     PresetParameters* getDesignerPreset() override;
     DesignerHost::Spectrum* getPostEQSpectrum() override;
     Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() override;
+    void setTrialWritesInProgress (bool inProgress) override;
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);
@@ -393,6 +395,7 @@ private:
     bool lastThemeDark = true;
     std::atomic<bool> loadProjectFlag { false };
     bool isReloading = false;
+    int trialWrites = 0;     // test mode is writing or giving back its trial values
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

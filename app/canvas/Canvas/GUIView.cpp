@@ -34,7 +34,10 @@ GUIView::GUIView (juce::ValueTree state, juce::MidiKeyboardState& keyboard)
 GUIView::~GUIView()
 {
     // Trying the face never changes the project, even when the canvas goes in test mode.
-    testModePreset.restore();
+    {
+        const juce::ScopedValueSetter<bool> toggling (togglingPanels, true);
+        testModePreset.restore();
+    }
 
     guiTree.removeListener (this);
     newDesigns.clear();
@@ -65,9 +68,6 @@ void GUIView::buildComponentsFromTree()
         {
             if (const auto* info = ElementKinds::find (child.getType()))
             {
-                if (info->kind == ElementKind::panelContainer)
-                    recordPanelPosition (child);
-
                 if (const auto& maker = ElementMakers::get (info->kind))
                     createDesign (child, maker, getNumElements (info->kind));
             }
@@ -236,13 +236,6 @@ void GUIView::renumberFrom (int from)
         child.setProperty (IDs::compIndex, i + 1, nullptr);
         positions[(size_t) i] = { TreeValues::getInt (child, IDs::x), TreeValues::getInt (child, IDs::y) };
     }
-}
-
-void GUIView::recordPanelPosition (const juce::ValueTree& panel)
-{
-    // Recorded from the start, so that a panel's very first move takes its members along.
-    if (const auto id = TreeValues::getString (panel, IDs::panelId); id.isNotEmpty())
-        panelPositions[id] = { TreeValues::getInt (panel, IDs::x), TreeValues::getInt (panel, IDs::y) };
 }
 
 void GUIView::beginChange()

@@ -119,13 +119,14 @@ public:
         `selectedComp` 0, without undo. */
     void updateCompIndices() override;
 
-    /** Deletes every design and empties the GUI tree, without undo. */
+    /** Deletes every design and empties the GUI tree, without undo (the designer page has
+        removed the children in its "Clear GUI" step before). */
     void clearAllComponents();
 
     //==============================================================================
     // Adding elements: each builds the kind's node at (x, y) (limited to the canvas), gives it
-    // a layer of its own named after it (made active), appends it to the GUI tree without undo
-    // and shows its design.
+    // a layer of its own named after it (made active), appends it to the GUI tree and shows its
+    // design, as one undo step ("Add Knob" ...) that takes node and layer away again.
 
     void addKnob (int x, int y);
     void addFader (int x, int y);
@@ -177,15 +178,12 @@ public:
     /** getNodeBounds, but (`x`, `y`, `width`, `height`) for a panel and empty for no node. */
     static juce::Rectangle<int> getElementBounds (const juce::ValueTree& node);
 
-    /** True while the canvas itself moves elements (followers of a move, a locked element's way
-        back, a nudge). */
-    bool isMovingElements() const noexcept { return movingElements; }
-    void setMovingElements (bool moving) noexcept { movingElements = moving; }
 
     //==============================================================================
     // Layers (GUI/LAYERS). Layers are addressed by their flat index (the document order of all
     // LAYER nodes, those inside groups included), groups by `layerGroupID`. Flat layer 0 lies
-    // in front. None of these uses the undo history but `setComponentLayer`.
+    // in front. Adding a layer or a group and `setComponentLayer` are undo steps; the other
+    // layer operations write without undo.
 
     void addLayer (const juce::String& name);
     juce::String addLayerForComponent (const juce::String& name);
@@ -308,7 +306,7 @@ public:
 
     /** A panel or tabbed container moved by `delta`: a tabbed container's page members move
         with it through the undo history (joining the open step); panels' members follow their
-        panel's `x` and `y` instead. */
+        panel's `x` and `y` instead. Members on a locked layer stay. */
     void containerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
 
     /** Adds an element of `kind` (0 knob ... 11 MIDI meter, the panel menu's order) at (x, y)
@@ -322,8 +320,8 @@ public:
     /** A tabbed container shows another page: its members show and hide. */
     void tabChanged (int tabbedContainerIndex, int tabIndex, const juce::String& tabId) override;
 
-    /** Writes a panel's bounds without undo; its members follow it without undo too, so no
-        other step ever holds half of a panel move. */
+    /** Writes a panel's bounds through the undo history (the panel's drag step); its members
+        follow in the same step. */
     void writePanelBounds (juce::ValueTree panel, juce::Rectangle<int> bounds);
 
     /** The "Selection Actions:" menu; the tab items remember their page ids until the next
@@ -372,9 +370,19 @@ public:
 
     /** Test mode: as preview for the operable elements, the canvas's own gestures stop, and
         the current preset of the hub around the canvas (DesignerHost) gets the sound settings
-        of TestModePreset, without undo. Leaving puts back what the preset held before, again
-        without undo, so the project after test mode equals the project before. */
+        of TestModePreset as trial writes (no undo, no unsaved mark); the toggles clicked while
+        testing are trial writes too. Leaving gives back what the user left alone and keeps
+        what the user changed meanwhile, so trying a face alone changes nothing. */
     void setTestMode (bool on);
+
+    /** The project as leaving test mode would leave it: `project` itself when nothing is being
+        tried, else a copy with the untouched trial values given back (what a save writes). */
+    juce::ValueTree withTrialValuesGivenBack (const juce::ValueTree& project) const;
+
+    /** A button, label or static image on the tried face was clicked: its `toggleState`
+        becomes `state`, as a trial write in test mode, as an undo step of its own in preview
+        (the panels and browsers it shows or hides join that step). */
+    void switchToggle (juce::ValueTree element, bool state);
 
     /** A click in preview or test mode on a button or label (either mode) or a static image
         (preview) switched its toggle to `state`: its panel (`panelId`) is shown or hidden, and
@@ -402,12 +410,16 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
 
-    void followPanelMove (juce::ValueTree& panel);
-    void followElementMove (juce::ValueTree& element);
+    void followMove (juce::ValueTree& element);
+    bool isOnLockedLayer (const juce::ValueTree& element) const;
+    bool wasMovedInOperation (const juce::ValueTree& node, bool horizontally) const;
+    void markMovedInOperation (const juce::ValueTree& node, juce::Point<int> delta);
+    void moveFollower (juce::ValueTree follower, juce::Point<int> delta);
     void reportComponentValue (const juce::ValueTree& element);
     void removeDesignOf (const juce::ValueTree& removed, int index);
     void renumberKind (ElementKind kind);
     void removeUnusedImages (const juce::ValueTree& removed);
+    void showImageAgain (const juce::String& imageName);
     void restoreDesignOf (const juce::ValueTree& node);
     bool isElementNode (const juce::ValueTree& tree) const;
     bool isInLayersTree (const juce::ValueTree& tree) const;
@@ -420,7 +432,6 @@ private:
     void createDesign (const juce::ValueTree& node, const ElementMaker& maker, int listIndex);
     DesignElement* elementAt (ElementKind kind, int index) const;
     void renumberFrom (int position);
-    void recordPanelPosition (const juce::ValueTree& panel);
     void placeDesignOf (const juce::ValueTree& node);
     void beginChange();
     void endChange();
@@ -450,6 +461,8 @@ private:
 
     void applyModesToDesigns();
     void setBrowsersShown (bool presetBrowsersOnly, bool show);
+    void writeTriedProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
+    class ScopedTrialWrites;
 
     void buildAddComponentsMenu();
 
@@ -493,12 +506,41 @@ private:
 
     std::array<juce::OwnedArray<DesignElement>, numElementKinds> elements;
 
-    std::map<juce::String, juce::Point<int>> panelPositions;
     juce::PopupMenu addComponentsMenu;
     juce::Point<int> lastMouseDown;
     juce::Rectangle<int> rubberBand;            // drawn while the user drags one out
     juce::Array<int> selection;
-    bool movingElements = false;
+    bool movingElements = false;                // a locked element's way back is being written
+
+    // One move and everything that follows it (a panel's members, the rest of a selection, the
+    // pages of a tabbed container, the elements a nudge moves): who has moved already, per axis,
+    // so that nothing moves twice and nothing that belongs to a moved element stays behind.
+    struct MoveOperation
+    {
+        int depth = 0;
+        std::vector<juce::ValueTree> movedX, movedY;
+    };
+
+    MoveOperation moveOperation;
+
+    class ScopedMoveOperation
+    {
+    public:
+        explicit ScopedMoveOperation (GUIView& canvas) : view (canvas) { ++view.moveOperation.depth; }
+
+        ~ScopedMoveOperation()
+        {
+            if (--view.moveOperation.depth == 0)
+            {
+                view.moveOperation.movedX.clear();
+                view.moveOperation.movedY.clear();
+            }
+        }
+
+    private:
+        GUIView& view;
+        JUCE_DECLARE_NON_COPYABLE (ScopedMoveOperation)
+    };
 
     // The canvas's own pointer gestures: moving the selection by its first entry, or a rubber band.
     bool movingSelection = false, rubberBandActive = false;
@@ -509,7 +551,6 @@ private:
     juce::ValueTree clipboard { "Clipboard" };
     std::unique_ptr<juce::Component> pendingDialog;
     std::map<int, juce::String> selectionMenuTabIds;     // tab item id -> tabId
-    bool panelMoveWithoutUndo = false;
     bool togglingPanels = false;
 
     TestModePreset testModePreset;

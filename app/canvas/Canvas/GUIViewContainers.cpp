@@ -75,18 +75,15 @@ void GUIView::componentMoved (int compIndex, juce::Point<int> delta, bool)
         if (tab.hasType (IDs::TAB))
             tabIds.add (TreeValues::getString (tab, IDs::tabId));
 
-    auto* undo = VUndoManager::get();
-    const juce::ScopedValueSetter<bool> moving (movingElements, true);
+    // The pages' members move with the container (and whatever follows them), each once.
+    const ScopedMoveOperation operation (*this);
 
     for (auto child : guiTree)
     {
         const auto tab = TreeValues::getString (child, IDs::parentTabId);
 
         if (tab.isNotEmpty() && tabIds.contains (tab))
-        {
-            child.setProperty (IDs::x, TreeValues::getInt (child, IDs::x) + delta.x, undo);
-            child.setProperty (IDs::y, TreeValues::getInt (child, IDs::y) + delta.y, undo);
-        }
+            moveFollower (child, delta);
     }
 }
 
@@ -95,6 +92,7 @@ void GUIView::addComponentToPanel (const juce::String& panelId, int kind, int x,
     if (! juce::isPositiveAndBelow (kind, (int) std::size (panelAdds)))
         return;
 
+    const VUndoManager::ScopedStep step ("Add to Panel");
     const auto before = guiTree.getNumChildren();
     (this->*panelAdds[kind]) (x, y);
 
@@ -126,6 +124,7 @@ void GUIView::addComponentToTab (int compIndex, int tabIndex, int kind)
     if (add == nullptr)
         return;
 
+    const VUndoManager::ScopedStep step ("Add to Tab");
     const auto before = guiTree.getNumChildren();
     (this->*add) (lastMouseDown.x, lastMouseDown.y);
 
@@ -144,11 +143,11 @@ void GUIView::tabChanged (int, int, const juce::String&)
 
 void GUIView::writePanelBounds (juce::ValueTree panel, juce::Rectangle<int> bounds)
 {
-    const juce::ScopedValueSetter<bool> withoutUndo (panelMoveWithoutUndo, true);
-    panel.setProperty (IDs::x, bounds.getX(), nullptr);
-    panel.setProperty (IDs::y, bounds.getY(), nullptr);
-    panel.setProperty (IDs::w, bounds.getWidth(), nullptr);
-    panel.setProperty (IDs::h, bounds.getHeight(), nullptr);
+    auto* undo = VUndoManager::get();
+    panel.setProperty (IDs::x, bounds.getX(), undo);
+    panel.setProperty (IDs::y, bounds.getY(), undo);
+    panel.setProperty (IDs::w, bounds.getWidth(), undo);
+    panel.setProperty (IDs::h, bounds.getHeight(), undo);
 }
 
 //==============================================================================
@@ -261,6 +260,8 @@ void GUIView::handleSelectionMenuResult (int itemId)
         if (found == selectionMenuTabIds.end())
             return;
 
+        const VUndoManager::ScopedStep step ("Assign to Tab");
+
         for (const auto position : selection)
             if (inRange (position))
                 guiTree.getChild (position - 1).setProperty (IDs::parentTabId, found->second, undo);
@@ -273,6 +274,8 @@ void GUIView::handleSelectionMenuResult (int itemId)
 
         if (! layer.isValid())
             return;
+
+        const VUndoManager::ScopedStep step ("Move Selection to Layer");
 
         if (const auto layerID = TreeValues::getString (layer, IDs::layerID); layerID.isNotEmpty())
             for (const auto position : listOrCurrent())

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Adding elements: one node per add with the kind's defaults, on a layer of its own.
+// Adding elements: one node per add with the kind's defaults, on a layer of its own, each add
+// one undo step.
 #include "canvas/Canvas/GUIView.h"
 
 #include "Parameters/GUITree.h"
@@ -90,16 +91,19 @@ void GUIView::addVisualEQ (int x, int y)        { addElement (ElementKind::visua
 
 void GUIView::addExpansionBrowser (int x, int y)
 {
+    const VUndoManager::ScopedStep step ("Add Expansion Browser");
     addElementNode (makeBrowser<expansionMode> (0, x, y, getWidth(), getHeight()), "Expansion Browser");
 }
 
 void GUIView::addPresetBrowser (int x, int y)
 {
+    const VUndoManager::ScopedStep step ("Add Preset Browser");
     addElementNode (makeBrowser<presetMode> (0, x, y, getWidth(), getHeight()), "Preset Browser");
 }
 
 void GUIView::addPanelContainer (int x, int y)
 {
+    const VUndoManager::ScopedStep step ("Add Panel");
     const ChangeSet changes (*this);
     const auto n = nextKindIndex (ElementKind::panelContainer);
     const auto layerID = addLayerForComponent ("Panel " + juce::String (n + 1));
@@ -117,7 +121,7 @@ void GUIView::addLed (int x, int y)
         return;
 
     // An LED is one undo step of its own: it never joins whatever step happens to be open.
-    VUndoManager::newTransaction ("Add LED");
+    const VUndoManager::ScopedStep step ("Add LED");
     guiTree.appendChild (createLEDState (nextKindIndex (ElementKind::led), guiTree.getNumChildren(), x, y),
                          VUndoManager::get());
 }
@@ -146,6 +150,8 @@ void GUIView::addElement (ElementKind kind, int x, int y)
     const auto n = nextKindIndex (kind);
     auto layerName = juce::String (recipe.layerName);
 
+    const VUndoManager::ScopedStep step ("Add " + juce::String (recipe.layerName));
+
     if (recipe.numberedLayer)
         layerName << " " << (n + 1);
 
@@ -167,8 +173,10 @@ void GUIView::appendElementNode (juce::ValueTree node)
     if (! guiTree.isValid())
         return;
 
-    // Adding an element is no undo step. The tree listener builds the design as the node
-    // arrives; numbering, placement and the layer state follow when the change ends.
-    guiTree.appendChild (node, nullptr);
+    // The add is an undo step (opened by the add operation), and undoing it takes the node and
+    // its layer away again. The tree listener builds the design as the node arrives (also when
+    // a redo brings it back); numbering, placement and the layer state follow when the change
+    // ends.
+    guiTree.appendChild (node, VUndoManager::get());
     addDesign (node);
 }

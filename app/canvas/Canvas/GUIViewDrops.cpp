@@ -178,6 +178,8 @@ void GUIView::dropComponent (const juce::var& description, juce::Point<int> at)
     if (add == nullptr)
         return;
 
+    // The element and its membership are one undo step.
+    const VUndoManager::ScopedStep step ("Drop Component");
     const auto before = guiTree.getNumChildren();
     juce::String panelId, tabId;
 
@@ -247,8 +249,8 @@ void GUIView::addDropLabel (const juce::String& labelText, int x, int y, double 
     if (typeface.isNotEmpty())
         label.setProperty (IDs::labelTypeface, typeface, nullptr);
 
-    // No undo step and no layer of its own; the design arrives with the node.
-    guiTree.appendChild (label, nullptr);
+    // No layer of its own; the design arrives with the node, in the step of the drop.
+    guiTree.appendChild (label, VUndoManager::get());
 }
 
 void GUIView::dropEffectComponent (const juce::var& description, juce::Point<int> at)
@@ -257,6 +259,7 @@ void GUIView::dropEffectComponent (const juce::var& description, juce::Point<int
     static const Kind kinds[] = { { "fader", &GUIView::addFader, 120 }, { "button", &GUIView::addButton, 30 },
                                   { "dropdown", &GUIView::addDropDown, 24 }, { "visualeq", &GUIView::addVisualEQ, 220 } };
 
+    const VUndoManager::ScopedStep step ("Drop Control");
     const auto type = text (description, "componentType");
     Kind chosen { "knob", &GUIView::addKnob, 54 };
 
@@ -284,6 +287,9 @@ void GUIView::dropEffectModule (const juce::var& description, juce::Point<int> a
 
     if (! components.isArray() || components.size() == 0)
         return;
+
+    // The whole module set is one undo step.
+    const VUndoManager::ScopedStep step ("Drop Module");
 
     if (const auto title = text (description, "moduleId"); title.isNotEmpty())
         addDropLabel (title, at.x, at.y - 18, 11.0, 100, 16);
@@ -327,6 +333,7 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
         if (const auto font = text (description, "fontName"); font.isNotEmpty())
         {
             // The label keeps the size its builder gives it.
+            const VUndoManager::ScopedStep step ("Drop Font");
             addDropLabel ("Label", at.x, at.y, 15.0, 0, 0, font);
             resized();
             repaint();
@@ -419,7 +426,8 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
         node.setProperty (IDs::numFrames, numFrames, nullptr);
     }
 
-    guiTree.appendChild (node, nullptr);
+    const VUndoManager::ScopedStep step ("Drop Image");
+    guiTree.appendChild (node, VUndoManager::get());
     resized();
     repaint();
 }

@@ -50,25 +50,87 @@ void GUIView::setPreviewMode (bool on)
     repaint();
 }
 
+/** While test mode writes or gives back its trial values, the hub around the canvas counts
+    nothing as an edit of the user's (no unsaved mark for merely trying the face). */
+class GUIView::ScopedTrialWrites
+{
+public:
+    explicit ScopedTrialWrites (GUIView& canvas) : host (canvas.findParentComponentOfClass<DesignerHost>())
+    {
+        if (host != nullptr)
+            host->setTrialWritesInProgress (true);
+    }
+
+    ~ScopedTrialWrites()
+    {
+        if (host != nullptr)
+            host->setTrialWritesInProgress (false);
+    }
+
+private:
+    DesignerHost* host;
+    JUCE_DECLARE_NON_COPYABLE (ScopedTrialWrites)
+};
+
 void GUIView::setTestMode (bool on)
 {
     testMode = on;
     applyModesToDesigns();
 
-    if (on)
     {
-        auto* host = findParentComponentOfClass<DesignerHost>();
+        const ScopedTrialWrites trial (*this);
 
-        if (auto* preset = host != nullptr ? host->getDesignerPreset() : nullptr)
-            testModePreset.apply (preset->getPresetState());
-    }
-    else
-    {
-        testModePreset.restore();
+        if (on)
+        {
+            auto* host = findParentComponentOfClass<DesignerHost>();
+
+            if (auto* preset = host != nullptr ? host->getDesignerPreset() : nullptr)
+                testModePreset.apply (preset->getPresetState());
+        }
+        else
+        {
+            // Panels come back as they were, each by its own record: no toggle-group rule.
+            const juce::ScopedValueSetter<bool> toggling (togglingPanels, true);
+            testModePreset.restore();
+        }
     }
 
     refreshLayers();
     repaint();
+}
+
+juce::ValueTree GUIView::withTrialValuesGivenBack (const juce::ValueTree& project) const
+{
+    if (! testModePreset.isApplied() || ! project.isValid())
+        return project;
+
+    auto copy = project.createCopy();
+    testModePreset.restoreInCopy (project, copy);
+    return copy;
+}
+
+void GUIView::writeTriedProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value)
+{
+    // What a click on the tried face changes: a trial value in test mode, given back when it
+    // ends; part of the click's own undo step in preview.
+    if (testMode)
+    {
+        const ScopedTrialWrites trial (*this);
+        testModePreset.write (node, property, value);
+    }
+    else
+    {
+        node.setProperty (property, value, VUndoManager::get());
+    }
+}
+
+void GUIView::switchToggle (juce::ValueTree element, bool state)
+{
+    if (! testMode)
+        VUndoManager::newTransaction ("Switch " + juce::String (element.hasType (IDs::BUTTON) ? "Button"
+                                                                 : element.hasType (IDs::LABEL) ? "Label" : "Image"));
+
+    writeTriedProperty (element, IDs::toggleState, state);
 }
 
 //==============================================================================
@@ -115,7 +177,7 @@ void GUIView::setBrowsersShown (bool presetBrowsersOnly, bool show)
     // A design follows its node's `visible` through the layer refresh.
     for (auto child : guiTree)
         if (child.hasType (IDs::ASSETBROWSER) && (! presetBrowsersOnly || isPresetBrowser (child)))
-            child.setProperty (IDs::visible, show, VUndoManager::get());
+            writeTriedProperty (child, IDs::visible, show);
 
     refreshLayers();
 }
@@ -131,7 +193,6 @@ void GUIView::togglePanel (const juce::String& panelId, bool show)
         return;
     }
 
-    auto* undo = VUndoManager::get();
     const juce::ScopedValueSetter<bool> toggling (togglingPanels, true);
     juce::String group;
 
@@ -139,7 +200,7 @@ void GUIView::togglePanel (const juce::String& panelId, bool show)
     {
         if (isPanel (child) && TreeValues::getString (child, IDs::panelId) == panelId)
         {
-            child.setProperty (IDs::visible, show, undo);
+            writeTriedProperty (child, IDs::visible, show);
             group = TreeValues::getString (child, IDs::panelToggleGroup);
         }
     }
@@ -155,12 +216,12 @@ void GUIView::togglePanel (const juce::String& panelId, bool show)
                 || TreeValues::getString (panel, IDs::panelToggleGroup) != group)
                 continue;
 
-            panel.setProperty (IDs::visible, false, undo);
+            writeTriedProperty (panel, IDs::visible, false);
 
             for (auto button : guiTree)
                 if (otherId.isNotEmpty() && button.hasType (IDs::BUTTON)
                     && TreeValues::getString (button, IDs::panelId) == otherId)
-                    button.setProperty (IDs::toggleState, false, undo);
+                    writeTriedProperty (button, IDs::toggleState, false);
         }
     }
 

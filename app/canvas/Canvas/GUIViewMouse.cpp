@@ -112,8 +112,12 @@ void GUIView::mouseDrag (const juce::MouseEvent& event)
             return;
 
         // Absolute from the start of the move; the rest of the selection follows through the
-        // tree listener, in the same step.
+        // tree listener, in the same step. An anchor on a locked layer moves nothing.
         auto anchor = guiTree.getChild (moveAnchor - 1);
+
+        if (isOnLockedLayer (anchor))
+            return;
+
         anchor.setProperty (IDs::x, anchorStart.x + delta.x, VUndoManager::get());
         anchor.setProperty (IDs::y, anchorStart.y + delta.y, VUndoManager::get());
         return;
@@ -221,6 +225,8 @@ bool GUIView::duplicateSelection()
 {
     if (! selection.isEmpty())
     {
+        // Every copy in one undo step.
+        const VUndoManager::ScopedStep step ("Duplicating component");
         const auto listed = selection;
 
         for (const auto position : listed)
@@ -253,16 +259,22 @@ bool GUIView::nudgeSelection (juce::Point<int> step)
 
     VUndoManager::newTransaction (selection.isEmpty() ? "Nudge component" : "Nudge selection");
 
-    // Each element moves by exactly one step: the follow rules stay out of the canvas's own moves.
-    const juce::ScopedValueSetter<bool> moving (movingElements, true);
+    // Each element moves by exactly one step, and what belongs to a nudged container (a panel's
+    // members, a tabbed container's pages) goes with it unless it is nudged itself. Elements on
+    // a locked layer stay.
+    const ScopedMoveOperation operation (*this);
+    juce::Array<juce::ValueTree> nudged;
 
     for (const auto position : targets)
+        if (position >= 1 && position <= guiTree.getNumChildren())
+            if (auto element = guiTree.getChild (position - 1); ! isOnLockedLayer (element) && ! nudged.contains (element))
+                nudged.add (element);
+
+    for (const auto& element : nudged)
+        markMovedInOperation (element, step);
+
+    for (auto element : nudged)
     {
-        if (position < 1 || position > guiTree.getNumChildren())
-            continue;
-
-        auto element = guiTree.getChild (position - 1);
-
         if (step.x != 0)
             element.setProperty (IDs::x, TreeValues::getInt (element, IDs::x) + step.x, VUndoManager::get());
 

@@ -71,6 +71,8 @@ void GUIView::setComponentLinkID (int compIndex, const juce::String& linkID)
 
     std::cout << "GUIView::setComponentLinkID: Updating child " << compIndex << " -> " << linkID << std::endl;
 
+    // Connecting an element is one undo step of its own.
+    const VUndoManager::ScopedStep step ("Connect Control");
     auto element = guiTree.getChild (compIndex - 1);
     element.setProperty (IDs::linkID, linkID, VUndoManager::get());
 

@@ -3,11 +3,13 @@
 // placed at once, panel members and multiple selections follow a moved element, and elements
 // on a locked layer spring back.
 #include "canvas/Canvas/GUIView.h"
+#include "canvas/Canvas/IdentityChildActions.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -21,23 +23,9 @@ namespace
         return false;
     }
 
-    /** While the history replays a step, the positions that followed a move come back from
-        the step itself; moving them again would be refused by the history anyway. */
-    bool isReplayingHistory()
-    {
-        auto* undo = VUndoManager::get();
-        return undo != nullptr && undo->isPerformingUndoRedo();
-    }
-
     juce::Point<int> positionOf (const juce::ValueTree& node)
     {
         return { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y) };
-    }
-
-    void moveBy (juce::ValueTree node, juce::Point<int> delta, juce::UndoManager* undo = VUndoManager::get())
-    {
-        node.setProperty (IDs::x, TreeValues::getInt (node, IDs::x) + delta.x, undo);
-        node.setProperty (IDs::y, TreeValues::getInt (node, IDs::y) + delta.y, undo);
     }
 }
 
@@ -72,6 +60,9 @@ void GUIView::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
         if (affectsLayerState (parent) && ! (appendingFreshLayer && parent.hasType (IDs::LAYERS)))
             markLayersChanged();
 
+        if (parent.hasType (IDs::IMAGES) && parent.getParent() == guiTree)
+            showImageAgain (child.getType().toString());
+
         return;
     }
 
@@ -86,6 +77,11 @@ void GUIView::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
         if (child.hasType (IDs::LAYERS))
             markLayersChanged();
 
+        // The face's images come back (an undone Clear GUI): designs that lacked one show it.
+        if (child.hasType (IDs::IMAGES))
+            for (const auto& image : child)
+                showImageAgain (image.getType().toString());
+
         return;
     }
 
@@ -93,9 +89,6 @@ void GUIView::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
     // it gets its design now.
     restoreDesignOf (child);
     nodesToPlace.push_back (child);
-
-    if (info->kind == ElementKind::panelContainer)
-        recordPanelPosition (child);
 
     if (info->isContainer || TreeValues::getString (child, IDs::parentPanelId).isNotEmpty()
         || TreeValues::getString (child, IDs::parentTabId).isNotEmpty())
@@ -167,7 +160,10 @@ void GUIView::removeUnusedImages (const juce::ValueTree& removed)
     const auto* info = ElementKinds::find (removed.getType());
     auto images = guiTree.getChildWithName (IDs::IMAGES);
 
-    if (info == nullptr || ! images.isValid())
+    // The image goes in the step that removes its last element, so undoing that step brings it
+    // back with the element: the face's copy may be the only one there is (a project from
+    // another machine). A replayed step brings its images back or takes them itself.
+    if (info == nullptr || ! images.isValid() || VUndoManager::isReplaying())
         return;
 
     for (const auto& pool : ElementKinds::imagePools())
@@ -188,7 +184,31 @@ void GUIView::removeUnusedImages (const juce::ValueTree& removed)
 
         if (! inUse)
             if (auto image = images.getChildWithName (name); image.isValid())
-                images.removeChild (image, nullptr);
+                IdentityChildActions::remove (images, image, VUndoManager::get());
+    }
+}
+
+void GUIView::showImageAgain (const juce::String& imageName)
+{
+    // A design whose image was missing finds it in the face's IMAGES now (an undone removal
+    // brings the element back before its image).
+    for (auto& list : elements)
+    {
+        for (auto* design : list)
+        {
+            const auto& node = design->getNode();
+
+            for (int i = 0; i < node.getNumProperties(); ++i)
+            {
+                const auto property = node.getPropertyName (i);
+
+                if (property.toString().endsWith ("ImageName") && node[property].toString() == imageName)
+                {
+                    design->update();
+                    break;
+                }
+            }
+        }
     }
 }
 
@@ -231,15 +251,9 @@ void GUIView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
         || (isElementNode (tree) && isOneOf (property, { &IDs::layerID, &IDs::visible, &IDs::parentPanelId, &IDs::panelId })))
         markLayersChanged();
 
-    if (tree.hasType (IDs::PanelContainer) && (property == IDs::x || property == IDs::y))
-    {
-        followPanelMove (tree);
-        return;
-    }
-
     if (property == IDs::x || property == IDs::y)
     {
-        followElementMove (tree);
+        followMove (tree);
         return;
     }
 
@@ -304,58 +318,79 @@ void GUIView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     repaint();
 }
 
-void GUIView::followPanelMove (juce::ValueTree& panel)
+bool GUIView::isOnLockedLayer (const juce::ValueTree& element) const
 {
-    const auto id = TreeValues::getString (panel, IDs::panelId);
+    if (previewMode || testMode || ! guiTree.isValid())
+        return false;
 
-    if (id.isNotEmpty() && ! movingElements)
-    {
-        const auto now = positionOf (panel);
-        const auto recorded = panelPositions.find (id);
-        const auto before = recorded != panelPositions.end() ? recorded->second : now;
-        panelPositions[id] = now;
-
-        if (now != before && ! isReplayingHistory())
-        {
-            // The members' moves go where the panel's own move went: into the step in progress,
-            // or nowhere when the panel moved without undo (its drags), so that undoing some
-            // other step never pulls the members off their panel.
-            const juce::ScopedValueSetter<bool> moving (movingElements, true);
-            auto* undo = panelMoveWithoutUndo ? nullptr : VUndoManager::get();
-
-            for (auto child : guiTree)
-                if (child != panel && TreeValues::getString (child, IDs::parentPanelId) == id)
-                    moveBy (child, now - before, undo);
-        }
-    }
-
-    placeDesignOf (panel);
-    snapshotDirty = true;
-    repaint();
+    const auto layer = TreeValues::getString (element, IDs::layerID);
+    return layer.isNotEmpty() && layers().isTopLevelLayerLocked (layer);
 }
 
-void GUIView::followElementMove (juce::ValueTree& element)
+bool GUIView::wasMovedInOperation (const juce::ValueTree& node, bool horizontally) const
 {
+    const auto& moved = horizontally ? moveOperation.movedX : moveOperation.movedY;
+    return std::find (moved.begin(), moved.end(), node) != moved.end();
+}
+
+void GUIView::markMovedInOperation (const juce::ValueTree& node, juce::Point<int> delta)
+{
+    if (delta.x != 0 && ! wasMovedInOperation (node, true))
+        moveOperation.movedX.push_back (node);
+
+    if (delta.y != 0 && ! wasMovedInOperation (node, false))
+        moveOperation.movedY.push_back (node);
+}
+
+void GUIView::moveFollower (juce::ValueTree follower, juce::Point<int> delta)
+{
+    // An element on a locked layer stays where it is; one the operation moved already is not
+    // moved twice on the same axis (a selected panel member, a page member inside a panel).
+    if (isOnLockedLayer (follower))
+        return;
+
+    auto* undo = VUndoManager::get();
+
+    if (delta.x != 0 && ! wasMovedInOperation (follower, true))
+    {
+        moveOperation.movedX.push_back (follower);
+        follower.setProperty (IDs::x, TreeValues::getInt (follower, IDs::x) + delta.x, undo);
+    }
+
+    if (delta.y != 0 && ! wasMovedInOperation (follower, false))
+    {
+        moveOperation.movedY.push_back (follower);
+        follower.setProperty (IDs::y, TreeValues::getInt (follower, IDs::y) + delta.y, undo);
+    }
+}
+
+void GUIView::followMove (juce::ValueTree& element)
+{
+    const auto* info = ElementKinds::find (element.getType());
+    const auto isPanel = info != nullptr && info->kind == ElementKind::panelContainer;
     const auto childIndex = guiTree.indexOf (element);
     const auto position = childIndex >= 0 ? childIndex + 1 : TreeValues::getInt (element, IDs::compIndex);
     const auto hasCachedPosition = position > 0 && position <= (int) positions.size();
+    const auto replaying = VUndoManager::isReplaying();
+    const auto root = moveOperation.depth == 0;
 
-    // An element on a locked layer goes back where it was, without undo and without a repaint.
-    if (! previewMode && ! testMode && guiTree.isValid() && hasCachedPosition)
+    // An element on a locked layer that someone moves from outside goes back where it was,
+    // without undo and without a repaint. Undo and redo replay the history as it was made, and
+    // the canvas's own moves leave locked elements alone in the first place.
+    if (root && ! movingElements && ! replaying && ! isPanel && hasCachedPosition && isOnLockedLayer (element))
     {
-        const auto layer = TreeValues::getString (element, IDs::layerID);
-
-        if (layer.isNotEmpty() && layers().isTopLevelLayerLocked (layer))
-        {
-            const auto back = positions[(size_t) position - 1];
-            const juce::ScopedValueSetter<bool> moving (movingElements, true);
-            element.setProperty (IDs::x, back.x, nullptr);
-            element.setProperty (IDs::y, back.y, nullptr);
-            return;
-        }
+        const auto back = positions[(size_t) position - 1];
+        const juce::ScopedValueSetter<bool> moving (movingElements, true);
+        element.setProperty (IDs::x, back.x, nullptr);
+        element.setProperty (IDs::y, back.y, nullptr);
+        return;
     }
 
-    applyNodeBounds (element);
+    if (isPanel)
+        placeDesignOf (element);
+    else
+        applyNodeBounds (element);
+
     snapshotDirty = true;
 
     if (position <= 0)
@@ -364,34 +399,47 @@ void GUIView::followElementMove (juce::ValueTree& element)
         return;
     }
 
+    // The cache follows every move, the history's replays included, so the next move's step
+    // is measured from where the element really is.
     const auto now = positionOf (element);
     const auto before = hasCachedPosition ? positions[(size_t) position - 1] : now;
 
     if (hasCachedPosition)
         positions[(size_t) position - 1] = now;
 
-    if (movingElements || ! selection.contains (position) || selection.size() < 2 || now == before
-        || isReplayingHistory())
+    // A replayed step brings back the followers' positions itself.
+    if (replaying || movingElements || now == before)
     {
         repaint();
         return;
     }
 
-    // The rest of the selection follows, in the same undo step.
-    const juce::ScopedValueSetter<bool> moving (movingElements, true);
     const auto delta = now - before;
-    const auto others = selection;
+    const ScopedMoveOperation operation (*this);
+    markMovedInOperation (element, delta);
 
-    for (const auto other : others)
+    // A panel's members go with it, however it moved.
+    if (isPanel)
     {
-        if (other < 1 || other > guiTree.getNumChildren() || other == position)
-            continue;
+        if (const auto id = TreeValues::getString (element, IDs::panelId); id.isNotEmpty())
+            for (auto child : guiTree)
+                if (child != element && TreeValues::getString (child, IDs::parentPanelId) == id)
+                    moveFollower (child, delta);
+    }
 
-        auto follower = guiTree.getChild (other - 1);
-        moveBy (follower, delta);
+    // A tabbed container that follows another move takes its pages along. (Dragged itself, it
+    // reports its move and the canvas moves the pages then.)
+    if (! root && element.hasType (IDs::TABBEDCONTAINER))
+        componentMoved (position, delta, false);
 
-        if (follower.hasType (IDs::TABBEDCONTAINER))
-            componentMoved (other, delta, false);
+    // The rest of a multiple selection follows the element the user moved, in the same step.
+    if (root && selection.size() >= 2 && selection.contains (position))
+    {
+        const auto others = selection;
+
+        for (const auto other : others)
+            if (other >= 1 && other <= guiTree.getNumChildren() && other != position)
+                moveFollower (guiTree.getChild (other - 1), delta);
     }
 
     repaint();

@@ -3,6 +3,9 @@
 
 #include "Parameters/Identifiers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
     /** A value stored as the double nearest to the single-precision constant (0.1f, not 0.1). */
@@ -40,38 +43,111 @@ void TestModePreset::apply (juce::ValueTree target)
     if (! target.isValid())
         return;
 
+    // Another preset was tried before (the current one changed while testing): its values go
+    // back first, the trial clicks stay recorded.
     if (preset.isValid() && preset != target)
-        restore();
-
-    if (! preset.isValid())
     {
-        preset = target;
-        before.clear();
+        std::vector<Trial> others;
 
-        for (const auto& setting : getSettings())
-            before.emplace_back (setting.property, target.hasProperty (setting.property)
-                                                       ? std::optional<juce::var> (target[setting.property])
-                                                       : std::nullopt);
+        for (auto& trial : trials)
+        {
+            if (trial.node == preset && holdsTrialValue (trial.node, trial))
+                giveBack (trial.node, trial);
+            else if (trial.node != preset)
+                others.push_back (std::move (trial));
+        }
+
+        trials = std::move (others);
     }
 
+    preset = target;
+
     for (const auto& setting : getSettings())
-        preset.setProperty (setting.property, setting.value, nullptr);
+        write (target, setting.property, setting.value);
+}
+
+void TestModePreset::write (juce::ValueTree node, const juce::Identifier& property, const juce::var& value)
+{
+    if (! node.isValid())
+        return;
+
+    const auto recorded = std::find_if (trials.begin(), trials.end(), [&] (const Trial& t)
+                                        {
+                                            return t.node == node && t.property == property;
+                                        });
+
+    if (recorded == trials.end())
+        trials.push_back ({ node, property,
+                            node.hasProperty (property) ? std::optional<juce::var> (node[property]) : std::nullopt, value });
+    else
+        recorded->written = value;
+
+    node.setProperty (property, value, nullptr);
+}
+
+bool TestModePreset::holdsTrialValue (const juce::ValueTree& node, const Trial& trial)
+{
+    const auto* current = node.getPropertyPointer (trial.property);
+
+    if (current == nullptr)
+        return false;
+
+    // Numbers count as held when they are the same number, whichever type a row stored it as.
+    if ((current->isDouble() || current->isInt() || current->isInt64())
+        && (trial.written.isDouble() || trial.written.isInt() || trial.written.isInt64()))
+    {
+        const auto a = (double) *current, b = (double) trial.written;
+        return std::abs (a - b) <= 1.0e-9 * juce::jmax (1.0, std::abs (b));
+    }
+
+    return *current == trial.written;
+}
+
+void TestModePreset::giveBack (juce::ValueTree node, const Trial& trial)
+{
+    if (trial.before.has_value())
+        node.setProperty (trial.property, *trial.before, nullptr);
+    else
+        node.removeProperty (trial.property, nullptr);
 }
 
 void TestModePreset::restore()
 {
-    if (! preset.isValid())
-        return;
+    const auto record = std::exchange (trials, {});
+    preset = {};
 
-    auto target = std::exchange (preset, {});
+    for (const auto& trial : record)
+        if (holdsTrialValue (trial.node, trial))
+            giveBack (trial.node, trial);
+}
 
-    for (const auto& [property, value] : before)
+void TestModePreset::restoreInCopy (const juce::ValueTree& liveRoot, juce::ValueTree& copyRoot) const
+{
+    for (const auto& trial : trials)
     {
-        if (value.has_value())
-            target.setProperty (property, *value, nullptr);
-        else
-            target.removeProperty (property, nullptr);
-    }
+        if (! holdsTrialValue (trial.node, trial))
+            continue;
 
-    before.clear();
+        // The same node in the copy: the same child indices from the root down.
+        std::vector<int> path;
+        auto node = trial.node;
+
+        while (node.isValid() && node != liveRoot)
+        {
+            auto parent = node.getParent();
+            path.push_back (parent.indexOf (node));
+            node = parent;
+        }
+
+        if (node != liveRoot)
+            continue;
+
+        auto inCopy = copyRoot;
+
+        for (auto index = path.rbegin(); index != path.rend() && inCopy.isValid(); ++index)
+            inCopy = inCopy.getChild (*index);
+
+        if (inCopy.isValid() && inCopy.getType() == trial.node.getType())
+            giveBack (inCopy, trial);
+    }
 }

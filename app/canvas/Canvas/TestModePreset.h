@@ -7,13 +7,20 @@
 #include <utility>
 #include <vector>
 
-/** The sound settings that test mode tries a face with, and the way back from them.
+/** The sound settings that test mode tries a face with, the trial clicks on the face, and the
+    way back from both.
 
     On entering test mode the canvas writes a fixed set of 54 values (envelope, LFO, filter,
-    effects, synth mode, 16 voices ...) into the current PRESET node, without undo, so that the
-    face can be played against the engine; the preset's wrapper passes them on. What the preset
-    held before (each value, or that it had none) is kept here and written back, again without
-    undo, when test mode ends, so trying a face never changes the project.
+    effects, synth mode, 16 voices ...) into the current PRESET node, so that the face can be
+    played against the engine; the preset's wrapper passes them on. The toggles clicked while
+    testing (a button's state, the panels and browsers it shows) are written the same way. All
+    of these are trial writes: without undo, each remembering what its node held before.
+
+    Leaving gives back only what the user left alone: a property that still holds the value
+    test mode wrote gets its earlier value again (or loses it, when it had none); one the user
+    changed meanwhile (a linked knob turned, a setting edited on another page) keeps the
+    user's value. `restoreInCopy` does the same to a copy of the project, so a save while
+    testing writes what leaving would leave.
 
     Message thread only.
 */
@@ -34,20 +41,40 @@ public:
     TestModePreset() = default;
     ~TestModePreset() = default;
 
-    /** Keeps what `preset` holds of the settings (once: a second apply to the same preset keeps
-        the first record) and writes the settings, without undo. A record of another preset is
-        put back first. */
+    /** Writes the settings into `preset` as trial writes. Values of another preset tried
+        before are given back first. */
     void apply (juce::ValueTree preset);
 
-    /** Puts back what the preset held before the first apply, without undo, and forgets it.
-        Nothing happens when nothing is recorded. */
+    /** A trial write: `property` of `node` becomes `value`, without undo. What the node held
+        before the first trial write of that property is what `restore` gives back. */
+    void write (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
+
+    /** Gives back every property that still holds the value the last trial write gave it, and
+        forgets the record. Nothing happens when nothing is recorded. */
     void restore();
 
-    bool isApplied() const noexcept { return preset.isValid(); }
+    /** As restore, on `copyRoot`, a deep copy of the tree whose root is `liveRoot` (the record's
+        nodes live under `liveRoot`); the record and the live tree stay as they are. */
+    void restoreInCopy (const juce::ValueTree& liveRoot, juce::ValueTree& copyRoot) const;
+
+    /** True while test values are in the preset or trial clicks are recorded. */
+    bool isApplied() const noexcept { return ! trials.empty(); }
 
 private:
+    struct Trial
+    {
+        juce::ValueTree node;
+        juce::Identifier property;
+        std::optional<juce::var> before;
+        juce::var written;
+    };
+
+    /** Whether `node` still holds what the trial wrote. */
+    static bool holdsTrialValue (const juce::ValueTree& node, const Trial& trial);
+    static void giveBack (juce::ValueTree node, const Trial& trial);
+
     juce::ValueTree preset;
-    std::vector<std::pair<juce::Identifier, std::optional<juce::var>>> before;
+    std::vector<Trial> trials;
 
     JUCE_DECLARE_NON_COPYABLE (TestModePreset)
 };

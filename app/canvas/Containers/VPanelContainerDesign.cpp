@@ -211,7 +211,9 @@ void VPanelContainerDesign::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    // Moving and resizing a panel is no undo step: no transaction is opened.
+    // Moving or resizing the panel that follows is one undo step, its members' moves with it.
+    VUndoManager::newTransaction ("Moving panel");
+
     if (canvas != nullptr)
         canvas->selectComponent (compIndex, event.mods.isCtrlDown());
     else
@@ -259,10 +261,11 @@ void VPanelContainerDesign::commitBounds (juce::Rectangle<int> bounds)
         return;
     }
 
-    node.setProperty (IDs::x, snapped.getX(), nullptr);
-    node.setProperty (IDs::y, snapped.getY(), nullptr);
-    node.setProperty (IDs::w, snapped.getWidth(), nullptr);
-    node.setProperty (IDs::h, snapped.getHeight(), nullptr);
+    auto* undo = VUndoManager::get();
+    node.setProperty (IDs::x, snapped.getX(), undo);
+    node.setProperty (IDs::y, snapped.getY(), undo);
+    node.setProperty (IDs::w, snapped.getWidth(), undo);
+    node.setProperty (IDs::h, snapped.getHeight(), undo);
 }
 
 //==============================================================================
@@ -319,11 +322,12 @@ void VPanelContainerDesign::handlePanelMenuResult (int id, int compIndex)
     }
     else if (id == itemRemove)
     {
-        // The canvas deletes this design as the node leaves: touch nothing after.
+        // One undo step. The canvas deletes this design as the node leaves: touch nothing after.
         if (auto parent = node.getParent(); parent.isValid())
         {
+            const VUndoManager::ScopedStep step ("Remove Container");
             auto removed = node;
-            parent.removeChild (removed, nullptr);
+            parent.removeChild (removed, VUndoManager::get());
         }
     }
     else if (id == itemToggleExpanded)
@@ -357,7 +361,10 @@ void VPanelContainerDesign::showRenameDialog()
             const std::unique_ptr<juce::AlertWindow> answered (safe->renameDialog.release());
 
             if (result == 1)
+            {
+                const VUndoManager::ScopedStep step ("Rename Panel");
                 safe->node.setProperty (IDs::title, answered->getTextEditorContents ("name"), VUndoManager::get());
+            }
         }));
 }
 
@@ -376,14 +383,16 @@ void VPanelContainerDesign::nodePropertyChanged (const juce::Identifier& propert
     if (group.isEmpty() || ! gui.isValid())
         return;
 
-    // A panel toggle of the canvas hides the group's others itself, in its own undo step.
-    if (auto* canvas = findCanvas(); canvas != nullptr && canvas->isTogglingPanels())
+    // A panel toggle of the canvas hides the group's others itself, in its own undo step; a
+    // replayed step brings back what the group rule did then.
+    if (auto* canvas = findCanvas(); (canvas != nullptr && canvas->isTogglingPanels()) || VUndoManager::isReplaying())
         return;
 
+    // In the step that showed this panel, so undoing it shows the others again.
     for (auto other : gui)
         if (other != node && other.hasType (IDs::PanelContainer)
             && TreeValues::getString (other, IDs::panelToggleGroup) == group)
-            other.setProperty (IDs::visible, false, nullptr);
+            other.setProperty (IDs::visible, false, VUndoManager::get());
 }
 
 void VPanelContainerDesign::sendDuplicateRequest (int compIndex)

@@ -396,10 +396,11 @@ void VTabbedContainerDesign::handleTabbedMenuResult (int id, int compIndex)
     }
     else if (id == itemRemove)
     {
-        // The canvas deletes this design as the node leaves: touch nothing after.
+        // One undo step. The canvas deletes this design as the node leaves: touch nothing after.
+        const VUndoManager::ScopedStep step ("Remove Tabbed Container");
         auto gui = guiTree;
         auto removed = node;
-        gui.removeChild (removed, nullptr);
+        gui.removeChild (removed, VUndoManager::get());
     }
     else if (id >= itemMoveToLayerBase)
     {

@@ -273,13 +273,16 @@ void DesignElement::handleMenuResult (int result, int compIndex)
     }
     else if (result == actionRemove)
     {
-        // The canvas deletes this design while the node leaves the tree: touch nothing after.
+        // One undo step, which brings the element back. The canvas deletes this design while
+        // the node leaves the tree: touch nothing after.
+        const VUndoManager::ScopedStep step (menuTextOf (actionRemove, "Remove Component"));
         auto gui = guiTree;
         auto removed = node;
-        gui.removeChild (removed, nullptr);
+        gui.removeChild (removed, VUndoManager::get());
     }
     else if (result == actionDisconnect)
     {
+        const VUndoManager::ScopedStep step ("Disconnect");
         node.setProperty (IDs::linkID, juce::String(), VUndoManager::get());
     }
     else if (result == actionReplaceAsset)
@@ -288,6 +291,15 @@ void DesignElement::handleMenuResult (int result, int compIndex)
     }
 
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+juce::String DesignElement::menuTextOf (int action, const juce::String& fallback) const
+{
+    for (const auto& [id, text] : traits.menuItems)
+        if (id == action)
+            return text;
+
+    return fallback;
 }
 
 //==============================================================================
@@ -356,6 +368,11 @@ void DesignElement::chooseReplacementAsset (std::function<void (const juce::File
                                                 apply = std::move (apply)] (const juce::File& chosen)
                                                {
                                                    if (safe != nullptr && chosen.existsAsFile())
+                                                   {
+                                                       // One step of its own (a shared image opens
+                                                       // its global replacement's step instead).
+                                                       VUndoManager::newTransaction ("Replace Image");
                                                        apply (chosen);
+                                                   }
                                                });
 }

@@ -129,6 +129,9 @@ public:
     /** Carries out a chosen menu item for the element numbered `compIndex`. */
     void handleMenuResult (int result, int compIndex);
 
+    /** The text the kind's actions menu gives an item ("Remove Knob"), or `fallback`. */
+    juce::String menuTextOf (int action, const juce::String& fallback) const;
+
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;

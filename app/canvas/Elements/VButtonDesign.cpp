@@ -103,7 +103,13 @@ void VButtonDesign::buttonClicked()
 
     const auto compIndex = getCompIndex();
     const auto state = button->getToggleState();
-    node.setProperty (IDs::toggleState, state, VUndoManager::get());
+
+    // On a canvas the click is a trial in test mode and an undo step of its own in preview.
+    if (auto* canvas = findCanvas())
+        canvas->switchToggle (node, state);
+    else
+        node.setProperty (IDs::toggleState, state, VUndoManager::get());
+
     listeners.call ([compIndex, state] (Listener& l) { l.toggleClicked (compIndex, state); });
 }
 

@@ -9,6 +9,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Parameters/VUndoManager.h"
 
 namespace
 {
@@ -335,10 +336,13 @@ void VExpansionBrowserDesign::mouseUp (const juce::MouseEvent& event)
     if (bounds == boundsAtPress)
         return;
 
-    node.setProperty (IDs::x, bounds.getX(), nullptr);
-    node.setProperty (IDs::y, bounds.getY(), nullptr);
-    node.setProperty (IDs::w, bounds.getWidth(), nullptr);
-    node.setProperty (IDs::h, bounds.getHeight(), nullptr);
+    // The whole drag is one undo step.
+    const VUndoManager::ScopedStep step (getBrowserMode() ? "Moving preset browser" : "Moving expansion browser");
+    auto* undo = VUndoManager::get();
+    node.setProperty (IDs::x, bounds.getX(), undo);
+    node.setProperty (IDs::y, bounds.getY(), undo);
+    node.setProperty (IDs::w, bounds.getWidth(), undo);
+    node.setProperty (IDs::h, bounds.getHeight(), undo);
 }
 
 //==============================================================================
@@ -376,7 +380,8 @@ void VExpansionBrowserDesign::handleBrowserMenuResult (int result, int compIndex
         if (auto* owner = getParentComponent(); owner != nullptr && dynamic_cast<GUIView*> (owner) == nullptr)
             owner->removeChildComponent (this);
 
-        parent.removeChild (removed, nullptr);
+        const VUndoManager::ScopedStep step ("Remove Browser");
+        parent.removeChild (removed, VUndoManager::get());
     }
 }
 

@@ -105,7 +105,12 @@ void VLabelDesign::mouseDown (const juce::MouseEvent& event)
 
     const auto compIndex = getCompIndex();
     const auto state = ! TreeValues::getBool (node, IDs::toggleState);
-    node.setProperty (IDs::toggleState, state, nullptr);
+
+    if (auto* canvas = findCanvas())
+        canvas->switchToggle (node, state);
+    else
+        node.setProperty (IDs::toggleState, state, nullptr);
+
     listeners.call ([compIndex, state] (Listener& l) { l.toggleClicked (compIndex, state); });
 }
 
@@ -138,7 +143,10 @@ void VLabelDesign::editFinished (int result)
     juce::MessageManager::callAsync ([window = std::shared_ptr<juce::AlertWindow> (std::move (editWindow))] {});
 
     if (result == 1)
+    {
+        const VUndoManager::ScopedStep step ("Edit Label Text");
         node.setProperty (IDs::text, text, VUndoManager::get());
+    }
 }
 
 //==============================================================================

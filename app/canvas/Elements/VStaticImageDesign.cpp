@@ -166,7 +166,12 @@ void VStaticImageDesign::mouseUp (const juce::MouseEvent& event)
 
         const auto compIndex = getCompIndex();
         const auto state = ! TreeValues::getBool (node, IDs::toggleState);
-        node.setProperty (IDs::toggleState, state, nullptr);
+
+        if (auto* canvas = findCanvas())
+            canvas->switchToggle (node, state);
+        else
+            node.setProperty (IDs::toggleState, state, nullptr);
+
         listeners.call ([compIndex, state] (Listener& l) { l.toggleClicked (compIndex, state); });
         return;
     }

@@ -11,6 +11,7 @@
 #include "Parameters/ColourText.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Parameters/VUndoManager.h"
 
 using Velmora::GUI::EQDisplayMode;
 using Velmora::GUI::VisualEQComponentGL;
@@ -215,7 +216,7 @@ void VisualEQDesign::nodePropertyChanged (const juce::Identifier& property)
 }
 
 //==============================================================================
-void VisualEQDesign::applyBounds (juce::Rectangle<int> r)
+void VisualEQDesign::applyBounds (juce::Rectangle<int> r, juce::UndoManager* undo)
 {
     auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
@@ -231,10 +232,10 @@ void VisualEQDesign::applyBounds (juce::Rectangle<int> r)
     w = juce::jmax (w, minimumWidth);
     h = juce::jmax (h, minimumHeight);
 
-    node.setProperty (IDs::x, x, nullptr);
-    node.setProperty (IDs::y, y, nullptr);
-    node.setProperty (IDs::w, w, nullptr);
-    node.setProperty (IDs::h, h, nullptr);
+    node.setProperty (IDs::x, x, undo);
+    node.setProperty (IDs::y, y, undo);
+    node.setProperty (IDs::w, w, undo);
+    node.setProperty (IDs::h, h, undo);
     setBounds (x, y, w, h);
 }
 
@@ -310,9 +311,10 @@ void VisualEQDesign::handleVisualEQMenuResult (int result, int compIndex)
         case itemRemove:
         {
             // The canvas deletes this design while the node leaves the tree: touch nothing after.
+            const VUndoManager::ScopedStep step ("Remove Visual EQ");
             auto removed = node;
             auto parent = removed.getParent();
-            parent.removeChild (removed, nullptr);
+            parent.removeChild (removed, VUndoManager::get());
             return;
         }
 
@@ -391,6 +393,8 @@ void VisualEQDesign::mouseDown (const juce::MouseEvent& event)
     auto gui = node.getParent();
     gui.setProperty (IDs::selectedComp, compIndex, nullptr);
 
+    // A drag that follows is one undo step.
+    VUndoManager::newTransaction ("Moving visual EQ");
     updateResizeZone (event);
     zoneAtPress = getResizeZone();
     boundsAtPress = getBounds();
@@ -431,11 +435,11 @@ void VisualEQDesign::mouseDrag (const juce::MouseEvent& event)
             height = juce::jmax (0, height + offset.y);
         }
 
-        applyBounds ({ left, top, width, height });
+        applyBounds ({ left, top, width, height }, VUndoManager::get());
         return;
     }
 
-    applyBounds (getBounds() + (local.getPosition() - pressPosition));
+    applyBounds (getBounds() + (local.getPosition() - pressPosition), VUndoManager::get());
 }
 
 void VisualEQDesign::paint (juce::Graphics& g)

@@ -74,7 +74,7 @@ public:
 
     /** Clamps to the parent, keeps at least 100 x 80 px, writes `x`, `y`, `w`, `h` without
         undo and takes the bounds. */
-    void applyBounds (juce::Rectangle<int> bounds);
+    void applyBounds (juce::Rectangle<int> bounds, juce::UndoManager* undo = nullptr);
 
     /** The display's double-click: appends a bell band (frequency and gain limited to the
         display's range, q 1) and its record. Nothing without a processor. */

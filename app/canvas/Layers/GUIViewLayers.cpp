@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The layer operations of the canvas: layers and groups under GUI/LAYERS, written without undo
-// (but an element's move to another layer).
+// The layer operations of the canvas: layers and groups under GUI/LAYERS. Adding a layer or a
+// group is an undo step (also as part of adding an element), and so is moving an element to
+// another layer; the other layer operations write without undo. Layers and LAYERS itself come
+// and go through steps that find them by identity, so the layer panel's own changes meanwhile
+// never make a step take the wrong layer.
 #include "canvas/Canvas/GUIView.h"
+#include "canvas/Canvas/IdentityChildActions.h"
 #include "canvas/Layers/LayerTree.h"
 
 #include "Parameters/GUITree.h"
@@ -44,11 +48,14 @@ juce::String GUIView::makeUniqueLayerID (const juce::String& prefix)
 
 void GUIView::ensureLayers()
 {
+    // Within the step that needs the layers: undoing it takes LAYERS away again, so undoing an
+    // older step (a Clear GUI) that brings the face's old LAYERS back never finds a second one.
+    auto* undo = VUndoManager::get();
     juce::ValueTree layersTree (IDs::LAYERS);
-    guiTree.appendChild (layersTree, nullptr);
+    IdentityChildActions::append (guiTree, layersTree, undo);
 
     if (! guiTree.hasProperty (IDs::activeLayerIndex))
-        guiTree.setProperty (IDs::activeLayerIndex, 0, nullptr);
+        guiTree.setProperty (IDs::activeLayerIndex, 0, undo);
 
     if (LayerTree::countLayers (layersTree) == 0)
         addLayer ("Layer 1");
@@ -62,11 +69,12 @@ void GUIView::ensureLayers()
     for (auto child : guiTree)
         if (isElementNode (child) && child.hasProperty (IDs::compIndex)
             && TreeValues::getString (child, IDs::layerID).isEmpty())
-            child.setProperty (IDs::layerID, firstID, nullptr);
+            child.setProperty (IDs::layerID, firstID, undo);
 }
 
 void GUIView::addLayer (const juce::String& name)
 {
+    const VUndoManager::ScopedStep step ("Add Layer");
     addLayerForComponent (name);
 }
 
@@ -87,11 +95,11 @@ juce::String GUIView::addLayerForComponent (const juce::String& name)
     {
         // A new layer at the end changes nothing the designs show: the layer state stays valid.
         const juce::ScopedValueSetter<bool> fresh (appendingFreshLayer, true);
-        layersTree.appendChild (layer, nullptr);
+        IdentityChildActions::append (layersTree, layer, VUndoManager::get());
     }
 
     layerIndex.appendTopLevelLayer (layer);
-    guiTree.setProperty (IDs::activeLayerIndex, count, nullptr);
+    guiTree.setProperty (IDs::activeLayerIndex, count, VUndoManager::get());
     refreshLayersIfNeeded();
     return id;
 }
@@ -101,12 +109,14 @@ void GUIView::addLayerGroup (const juce::String& name)
     if (! guiTree.isValid())
         return;
 
+    const VUndoManager::ScopedStep step ("Add Layer Group");
+
     if (! getLayersTree().isValid())
         ensureLayers();
 
     auto group = createGUILayerGroupState (name);
     group.setProperty (IDs::layerGroupID, makeUniqueLayerID ("layerGroup_"), nullptr);
-    getLayersTree().appendChild (group, nullptr);
+    IdentityChildActions::append (getLayersTree(), group, VUndoManager::get());
     renumberLayers();
 }
 
@@ -282,6 +292,7 @@ void GUIView::setComponentLayer (int compIndex, int flatIndex)
     if (id.isEmpty())
         return;
 
+    const VUndoManager::ScopedStep step ("Move to Layer");
     guiTree.getChild (compIndex - 1).setProperty (IDs::layerID, id, VUndoManager::get());
     refreshLayers();
 }

@@ -260,6 +260,7 @@ void GUIDesigner::addTextLabel (int x, int y, const juce::String& text)
     if (canvas == nullptr)
         return;
 
+    const VUndoManager::ScopedStep step ("Add Label");
     const auto before = guiTree.getNumChildren();
     canvas->addLabel (x, y);
 
@@ -292,6 +293,8 @@ void GUIDesigner::addLinked (ElementKind kind, int x, int y, const juce::String&
     if (canvas == nullptr)
         return;
 
+    // The control, its link and its caption are one undo step.
+    const VUndoManager::ScopedStep step ("Add Linked Control");
     juce::Identifier expectedType;
 
     switch (kind)
@@ -320,7 +323,7 @@ void GUIDesigner::addLinked (ElementKind kind, int x, int y, const juce::String&
     label.setProperty (IDs::w, geometry.width, nullptr);
     label.setProperty (IDs::h, geometry.height, nullptr);
 
-    guiTree.appendChild (label, nullptr);
+    guiTree.appendChild (label, VUndoManager::get());
     canvas->addDesign (label);
     canvas->updateCompIndices();
 }

@@ -63,8 +63,8 @@ public:
 
     /** Empties the design now, as one undo step "Clear GUI": every GUI child goes, the
         background (colour, image and its switch) is reset and nothing is selected. The face's
-        size stays. clearEverything asks the user first. */
-    void clearDesign();
+        size stays. clearEverything asks the user first; the hub asks its own question. */
+    void clearDesign() override;
 
     /** The name a sent design would carry: the instrument's name, else the preset's
         `presetName`, else "Untitled GUI". */
@@ -90,6 +90,10 @@ public:
     void zoomBy (float factor) override;
     void zoomToFit() override;
     void clearEverything() override;
+    juce::ValueTree withTrialValuesGivenBack (const juce::ValueTree& project) const override
+    {
+        return canvas != nullptr ? canvas->withTrialValuesGivenBack (project) : project;
+    }
     void addTextLabel (int x, int y, const juce::String& text) override;
     void addLinkedKnob (int x, int y, const juce::String& linkName, const juce::String& caption) override;
     void addLinkedFader (int x, int y, const juce::String& linkName, const juce::String& caption) override;

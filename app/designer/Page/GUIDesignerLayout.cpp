@@ -165,9 +165,6 @@ namespace
     const PageCommand* findPageCommand (juce::CommandID id)
     {
         static const PageCommand pageCommands[] = {
-            { CommandIDs::undo,       "Undo",       "Undo last change", "Menu", 'z', juce::ModifierKeys::commandModifier },
-            { CommandIDs::redo,       "Redo",       "Redo last change", "Menu", 'z',
-              juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier },
             { CommandIDs::nudgeUp,    "NudgeUp",    "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress::upKey, {} },
             { CommandIDs::nudgeDown,  "NudgeDown",  "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress::downKey, {} },
             { CommandIDs::nudgeLeft,  "NudgeLeft",  "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress::leftKey, {} },
@@ -190,6 +187,15 @@ void GUIDesigner::getAllCommands (juce::Array<juce::CommandID>& commands)
 
 void GUIDesigner::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
+    // Undo and redo are the program's commands too: their names and keys come from the
+    // program's table, so the page never registers other keys than the menus show.
+    if (commandID == CommandIDs::undo || commandID == CommandIDs::redo)
+    {
+        CommandTable::fillCommandInfo (commandID, result, false);
+        result.setActive (true);
+        return;
+    }
+
     const auto* command = findPageCommand (commandID);
 
     if (command == nullptr)
@@ -197,9 +203,6 @@ void GUIDesigner::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
 
     result.setInfo (command->shortName, command->description, command->category, 0);
     result.addDefaultKeypress (command->keyCode, command->modifiers);
-
-    if (commandID == CommandIDs::undo || commandID == CommandIDs::redo)
-        result.setActive (true);
 }
 
 bool GUIDesigner::perform (const InvocationInfo& info)

@@ -11,8 +11,8 @@ namespace
     {
     public:
         FallbackSource (const juce::ValueTree& treeToUse, const juce::Identifier& propertyToUse,
-                        const juce::Identifier& fallbackToUse)
-            : tree (treeToUse), property (propertyToUse), fallback (fallbackToUse)
+                        const juce::Identifier& fallbackToUse, BoundValues::StepPtr stepToUse)
+            : tree (treeToUse), property (propertyToUse), fallback (fallbackToUse), step (std::move (stepToUse))
         {
             tree.addListener (this);
         }
@@ -33,6 +33,10 @@ namespace
             if (! tree.hasProperty (property) && tree.hasProperty (fallback) && tree[fallback] == newValue)
                 return;
 
+            if (! EditStepValue::wouldChange (tree, property, newValue, VUndoManager::get()))
+                return;
+
+            EditStepValue::begin (*step);
             tree.setProperty (property, newValue, VUndoManager::get());
         }
 
@@ -45,6 +49,7 @@ namespace
 
         juce::ValueTree tree;
         const juce::Identifier property, fallback;
+        const BoundValues::StepPtr step;
 
         JUCE_DECLARE_NON_COPYABLE (FallbackSource)
     };
@@ -88,24 +93,28 @@ namespace
 
 namespace BoundValues
 {
-juce::Value bind (juce::ValueTree node, const juce::Identifier& property, bool synchronous)
+juce::Value bind (juce::ValueTree node, const juce::Identifier& property, bool synchronous, StepPtr step)
 {
     if (! node.isValid())
         return {};
 
-    return node.getPropertyAsValue (property, VUndoManager::get(), synchronous);
+    return EditStepValue::bind (node, property, VUndoManager::get(), synchronous, std::move (step));
 }
 
-juce::Value bindWithFallback (juce::ValueTree node, const juce::Identifier& property, const juce::Identifier& fallback)
+juce::Value bindWithFallback (juce::ValueTree node, const juce::Identifier& property, const juce::Identifier& fallback,
+                              StepPtr step)
 {
     if (! node.isValid())
         return {};
 
-    return juce::Value (new FallbackSource (node, property, fallback));
+    if (step == nullptr)
+        step = EditStepValue::makeStep (EditStepValue::nameFor (property));
+
+    return juce::Value (new FallbackSource (node, property, fallback, std::move (step)));
 }
 
-juce::Value bindAtLeast (juce::ValueTree node, const juce::Identifier& property, int minimum)
+juce::Value bindAtLeast (juce::ValueTree node, const juce::Identifier& property, int minimum, StepPtr step)
 {
-    return juce::Value (new AtLeastSource (bind (node, property), minimum));
+    return juce::Value (new AtLeastSource (bind (node, property, false, std::move (step)), minimum));
 }
 }

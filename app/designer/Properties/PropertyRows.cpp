@@ -5,6 +5,7 @@
 #include "designer/Properties/ColorSelectButton.h"
 
 #include "editors/Rows/CategorizedChoicePropertyComponent.h"
+#include "editors/Rows/ChoiceRowValue.h"
 #include "editors/Rows/SectionHeaderPropertyComponent.h"
 #include "editors/Rows/SliderRows.h"
 
@@ -13,12 +14,27 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
 
+namespace
+{
+    /** The undo step of a row's edits: "Change " and the row's label. */
+    BoundValues::StepPtr stepFor (const juce::String& label)
+    {
+        return EditStepValue::makeStep ("Change " + label);
+    }
+
+    juce::Value bindRow (const juce::ValueTree& node, const juce::Identifier& property, const juce::String& label,
+                         bool synchronous = false)
+    {
+        return BoundValues::bind (node, property, synchronous, stepFor (label));
+    }
+}
+
 namespace InspectorRows
 {
 juce::PropertyComponent* text (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property,
                                int maxChars, bool multiLine, bool synchronous)
 {
-    return new juce::TextPropertyComponent (BoundValues::bind (node, property, synchronous), label, maxChars, multiLine, true);
+    return new juce::TextPropertyComponent (bindRow (node, property, label, synchronous), label, maxChars, multiLine, true);
 }
 
 void addPositionRows (Rows& rows, const juce::ValueTree& node, bool synchronous)
@@ -32,7 +48,7 @@ void addPositionRows (Rows& rows, const juce::ValueTree& node, bool synchronous)
 juce::PropertyComponent* slider (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property,
                                  double minimum, double maximum, double step, const juce::String& suffix)
 {
-    return new ThumbSliderPropertyComponent (BoundValues::bind (node, property), label, minimum, maximum, step, 1.0, false,
+    return new ThumbSliderPropertyComponent (bindRow (node, property, label), label, minimum, maximum, step, 1.0, false,
                                              suffix);
 }
 
@@ -44,41 +60,43 @@ juce::PropertyComponent* opacity (const juce::ValueTree& node)
 juce::PropertyComponent* toggle (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property,
                                  const juce::String& buttonText)
 {
-    return new juce::BooleanPropertyComponent (BoundValues::bind (node, property), label, buttonText);
+    return new juce::BooleanPropertyComponent (bindRow (node, property, label), label, buttonText);
 }
 
 juce::PropertyComponent* choice (const juce::Value& value, const juce::String& label, const juce::StringArray& texts,
                                  const juce::Array<juce::var>& values)
 {
     jassert (texts.size() == values.size());
-    return new juce::ChoicePropertyComponent (value, label, texts, values);
+    return new juce::ChoicePropertyComponent (ChoiceRowValue::guard (value, values), label, texts, values);
 }
 
 juce::PropertyComponent* choice (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property,
                                  const juce::StringArray& texts, const juce::Array<juce::var>& values)
 {
-    return choice (BoundValues::bind (node, property), label, texts, values);
+    return choice (bindRow (node, property, label), label, texts, values);
 }
 
 juce::PropertyComponent* colour (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property)
 {
-    return new ColorSelectButton (BoundValues::bind (node, property), label);
+    return new ColorSelectButton (bindRow (node, property, label), label);
 }
 
 juce::PropertyComponent* font (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property)
 {
-    return createFontChoicePropertyComponent (BoundValues::bind (node, property), label).release();
+    return createFontChoicePropertyComponent (bindRow (node, property, label), label).release();
 }
 
 juce::PropertyComponent* parameterLink (const juce::ValueTree& node, int kindFilter)
 {
-    return new CategorizedChoicePropertyComponent (BoundValues::bind (node, IDs::linkID), "Control Link", kindFilter);
+    return new CategorizedChoicePropertyComponent (bindRow (node, IDs::linkID, "Control Link"), "Control Link", kindFilter);
 }
 
 juce::PropertyComponent* range (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& lower,
                                 const juce::Identifier& upper, double minimum, double maximum, double step)
 {
-    return new TwoValueSliderPropertyComponent (BoundValues::bind (node, lower), BoundValues::bind (node, upper), label,
+    const auto rangeStep = stepFor (label);
+    return new TwoValueSliderPropertyComponent (BoundValues::bind (node, lower, false, rangeStep),
+                                                BoundValues::bind (node, upper, false, rangeStep), label,
                                                 minimum, maximum, step, 1.0, false);
 }
 
@@ -86,9 +104,11 @@ juce::PropertyComponent* image (const juce::ValueTree& node, const juce::String&
                                 const ImageProperties& properties, bool filmStrip, FileChooserService* chooser,
                                 bool synchronous)
 {
+    // One pick of an image writes its name, path, size and frames: one step.
+    const auto step = stepFor (label);
     const auto bindIfNamed = [&] (const juce::Identifier& property)
     {
-        return property.isValid() ? BoundValues::bind (node, property, synchronous) : juce::Value();
+        return property.isValid() ? BoundValues::bind (node, property, synchronous, step) : juce::Value();
     };
 
     LoadImageButton::Values values;
@@ -193,7 +213,7 @@ juce::PropertyComponent* layerControlLink (const juce::ValueTree& node, const ju
     juce::StringArray texts;
     juce::Array<juce::var> values;
     addLayerLinkChoices (texts, values, preset);
-    return choice (BoundValues::bind (link, IDs::linkID), "Layer Control Link", texts, values);
+    return choice (bindRow (link, IDs::linkID, "Layer Control Link"), "Layer Control Link", texts, values);
 }
 
 void addOnOffLinkChoices (juce::StringArray& texts, juce::Array<juce::var>& values)

@@ -23,9 +23,11 @@ juce::Array<juce::PropertyComponent*> createEditorSettingsProperties (const juce
 
     rows.add (toggle (gui, "Show Grid", IDs::editorShowGrid, {}));
     rows.add (toggle (gui, "Dark Grid", IDs::editorDarkGrid, {}));
-    rows.add (new juce::TextPropertyComponent (BoundValues::bindAtLeast (gui, IDs::editorGridW, minimumGridCell),
+    rows.add (new juce::TextPropertyComponent (BoundValues::bindAtLeast (gui, IDs::editorGridW, minimumGridCell,
+                                                                         EditStepValue::makeStep ("Change Grid Width")),
                                                "Grid Width", 4, false, true));
-    rows.add (new juce::TextPropertyComponent (BoundValues::bindAtLeast (gui, IDs::editorGridH, minimumGridCell),
+    rows.add (new juce::TextPropertyComponent (BoundValues::bindAtLeast (gui, IDs::editorGridH, minimumGridCell,
+                                                                         EditStepValue::makeStep ("Change Grid Height")),
                                                "Grid Height", 4, false, true));
     rows.add (text (gui, "Horizontal Offset", IDs::editorGridOffsetX, 4));
     rows.add (text (gui, "Vertical Offset", IDs::editorGridOffsetY, 4));
@@ -42,8 +44,10 @@ juce::Array<juce::PropertyComponent*> createGUISettingsProperties (const juce::V
 
     rows.add (text (gui, "Width", IDs::guiW, 4));
     rows.add (text (gui, "Height", IDs::guiH, 4));
-    rows.add (new LoadBGButton ("Load Background", BoundValues::bind (gui, IDs::bgImageName),
-                                BoundValues::bind (gui, IDs::bgImagePath), chooser));
+    // One pick writes the name and the path: one step.
+    const auto loadStep = EditStepValue::makeStep ("Load Background");
+    rows.add (new LoadBGButton ("Load Background", BoundValues::bind (gui, IDs::bgImageName, false, loadStep),
+                                BoundValues::bind (gui, IDs::bgImagePath, false, loadStep), chooser));
     rows.add (toggle (gui, "BG Image On/Off", IDs::bgImageOnOff, {}));
     rows.add (colour (gui, "Background Color", IDs::bgColor));
     rows.add (toggle (gui, "Hue/Saturation On", IDs::hueSaturationOn, {}));

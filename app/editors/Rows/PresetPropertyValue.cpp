@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/Rows/PresetPropertyValue.h"
+#include "editors/Rows/EditStepValue.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetParameters.h"
@@ -28,7 +29,17 @@ namespace
             return fallback;
         }
 
-        void setValue (const juce::var& newValue) override { tree.setProperty (property, newValue, undoManager); }
+        void setValue (const juce::var& newValue) override
+        {
+            if (! EditStepValue::wouldChange (tree, property, newValue, undoManager))
+                return;
+
+            // Each edit of a row is an undo step of its own.
+            if (undoManager != nullptr)
+                EditStepValue::begin (*step);
+
+            tree.setProperty (property, newValue, undoManager);
+        }
 
     private:
         void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& which) override
@@ -43,6 +54,7 @@ namespace
         const juce::Identifier property;
         juce::UndoManager* const undoManager;
         const juce::var fallback;
+        const EditStepValue::StepPtr step = EditStepValue::makeStep (EditStepValue::nameFor (property));
 
         JUCE_DECLARE_NON_COPYABLE (DefaultedPropertySource)
     };
@@ -51,7 +63,7 @@ namespace
 juce::Value PresetPropertyValue::bind (juce::ValueTree tree, const juce::Identifier& property, juce::UndoManager* undoManager)
 {
     if (! tree.hasType (IDs::PRESET) || ! PresetParameters::hasDefaultValue (property))
-        return tree.getPropertyAsValue (property, undoManager, false);
+        return EditStepValue::bind (tree, property, undoManager);
 
     return juce::Value (new DefaultedPropertySource (tree, property, undoManager,
                                                      (double) PresetParameters::getDefaultValue (property)));

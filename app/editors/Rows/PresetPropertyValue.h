@@ -9,6 +9,7 @@ namespace PresetPropertyValue
         parameter the node does not hold yet reads as the value the engine plays with
         (`PresetParameters::getDefaultValue`), so the row shows that instead of nothing; the
         node is written only when the row sets a value. Any other property binds as it stands.
-        Changes of the property reach the value asynchronously, as the framework's own binding. */
+        Each edit is an undo step of its own (EditStepValue). Changes of the property reach the
+        value asynchronously, as the framework's own binding. */
     juce::Value bind (juce::ValueTree tree, const juce::Identifier& property, juce::UndoManager* undoManager);
 }

@@ -2,6 +2,7 @@
 #include "editors/Rows/PropertyRowRecipe.h"
 
 #include "editors/Rows/CategorizedChoicePropertyComponent.h"
+#include "editors/Rows/ChoiceRowValue.h"
 #include "editors/Rows/PresetPropertyValue.h"
 #include "editors/Rows/SectionHeaderPropertyComponent.h"
 #include "editors/Rows/SliderRows.h"
@@ -132,7 +133,7 @@ juce::PropertyComponent* createPropertyRow (const PropertyRowRecipe& recipe, con
                 for (int i = 0; i < recipe.choices.size(); ++i)
                     values.add (i);
 
-            return new juce::ChoicePropertyComponent (value, recipe.label, recipe.choices, values);
+            return new juce::ChoicePropertyComponent (ChoiceRowValue::guard (value, values), recipe.label, recipe.choices, values);
         }
 
         case Kind::onOff:
@@ -147,7 +148,7 @@ juce::PropertyComponent* createPropertyRow (const PropertyRowRecipe& recipe, con
                                                      recipe.skew, false);
 
         case Kind::twoValueSlider:
-            return new TwoValueSliderPropertyComponent (value, boundTree.getPropertyAsValue (recipe.maxProperty, undoManager, false),
+            return new TwoValueSliderPropertyComponent (value, PresetPropertyValue::bind (boundTree, recipe.maxProperty, undoManager),
                                                         recipe.label, recipe.minimum, recipe.maximum, recipe.interval,
                                                         recipe.skew, false);
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/Rows/SectionHeaderPropertyComponent.h"
+#include "editors/Rows/ChoiceRowValue.h"
 
 #include "GUI/FontLibrary.h"
 
@@ -30,5 +31,5 @@ std::unique_ptr<juce::ChoicePropertyComponent> createFontChoicePropertyComponent
     for (const auto& fontName : names)
         values.add (fontName);
 
-    return std::make_unique<juce::ChoicePropertyComponent> (valueToControl, name, names, values);
+    return std::make_unique<juce::ChoicePropertyComponent> (ChoiceRowValue::guard (valueToControl, values), name, names, values);
 }

@@ -2,6 +2,7 @@
 #include "editors/SynthPanel/SynthEditorPanel.h"
 
 #include "editors/Panels/FollowedTree.h"
+#include "editors/Rows/ChoiceRowValue.h"
 #include "editors/Rows/PresetPropertyValue.h"
 #include "editors/Rows/PropertyRowRecipe.h"
 #include "editors/Rows/SliderRows.h"
@@ -137,7 +138,7 @@ juce::PropertyComponent* SynthEditorPanel::createRow (int kind, size_t rowIndex)
             for (int i = 0; i < texts.size(); ++i)
                 values.add (row.values == SynthEditorSections::ChoiceValues::indexPlusOne ? i + 1 : i);
 
-            auto* choice = new juce::ChoicePropertyComponent (value, row.label, texts, values);
+            auto* choice = new juce::ChoicePropertyComponent (ChoiceRowValue::guard (value, values), row.label, texts, values);
             attachChoiceCallback (*choice, onParameterClicked, property);
             return choice;
         }

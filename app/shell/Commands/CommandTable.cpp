@@ -86,6 +86,18 @@ namespace
 
         return nullptr;
     }
+
+    /** Further keys of a command, after its default key (the menu shows the default one). */
+    struct AlternativeKey
+    {
+        juce::CommandID id;
+        int keyCode;
+        int modifiers;
+    };
+
+    constexpr AlternativeKey alternativeKeys[] = {
+        { CommandIDs::redo, 'y', ctrl },     // as in most programs, beside Ctrl+Shift+Z
+    };
 }
 
 juce::Array<juce::CommandID> CommandTable::getAllCommands()
@@ -125,6 +137,10 @@ void CommandTable::fillCommandInfo (juce::CommandID id, juce::ApplicationCommand
 
     if (description->keyCode != 0)
         info.addDefaultKeypress (description->keyCode, juce::ModifierKeys (description->modifiers));
+
+    for (const auto& key : alternativeKeys)
+        if (key.id == id)
+            info.addDefaultKeypress (key.keyCode, juce::ModifierKeys (key.modifiers));
 }
 
 int CommandTable::pageNeededBy (juce::CommandID id) noexcept

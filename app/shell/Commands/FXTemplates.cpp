@@ -3,6 +3,8 @@
 
 #include "shell/Neighbours/GuiDesignerPage.h"
 
+#include "Parameters/VUndoManager.h"
+
 #include <vector>
 
 namespace
@@ -81,6 +83,8 @@ bool FXTemplates::addControls (GuiDesignerPage& designer, const juce::String& na
         if (name != t.name)
             continue;
 
+        // The whole template is one undo step.
+        const VUndoManager::ScopedStep step ("Add FX Template");
         designer.addTextLabel (t.titleX, titleY, t.title);
 
         for (const auto& knob : t.knobs)

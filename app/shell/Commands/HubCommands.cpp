@@ -229,9 +229,10 @@ void HubCommands::launchClearGUIMessage()
     juce::Component::SafePointer<MainComponent> safeHub (&hub);
     showModal (std::move (window), [safeHub] (int result)
                {
+                   // The hub has asked: the page clears at once, without a second question.
                    if (result == 1 && safeHub != nullptr)
                        if (auto* designer = safeHub->getGuiDesigner())
-                           designer->clearEverything();
+                           designer->clearDesign();
                });
 }
 

@@ -159,9 +159,10 @@ void CustomLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int hei
 
 void CustomLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive,
                                            bool isHighlighted, bool isTicked, bool, const String& text,
-                                           const String&, const Drawable*, const Colour*)
+                                           const String& shortcutKeyText, const Drawable*, const Colour*)
 {
-    // Sub-menu arrows, shortcut texts, icons and per-item text colours are not drawn.
+    // Sub-menu arrows, icons and per-item text colours are not drawn; a command's key is, at
+    // the right end, as the command table gives it.
     if (isSeparator)
     {
         g.setColour (Colour (Palette::line));
@@ -184,8 +185,17 @@ void CustomLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& ar
 
     g.setColour (textColour);
     g.setFont (Font (12.0f));
-    g.drawText (text, Rectangle<int> (area.getX() + 10, area.getY(), area.getWidth() - 20, area.getHeight()),
-                Justification::centredLeft, true);
+    auto textArea = Rectangle<int> (area.getX() + 10, area.getY(), area.getWidth() - 20, area.getHeight());
+
+    if (shortcutKeyText.isNotEmpty())
+    {
+        // Clear of the tick's circle at the right end.
+        const auto keyArea = textArea.withTrimmedRight (area.getHeight());
+        g.drawText (shortcutKeyText, keyArea, Justification::centredRight, true);
+        textArea.setRight (keyArea.getRight() - Font (12.0f).getStringWidth (shortcutKeyText) - 12);
+    }
+
+    g.drawText (text, textArea, Justification::centredLeft, true);
 
     // A ticked item shows a filled circle at its right end.
     if (isTicked)

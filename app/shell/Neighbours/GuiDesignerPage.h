@@ -85,6 +85,13 @@ public:
     /** Asks the user, then removes every element of the design. */
     virtual void clearEverything() {}
 
+    /** Removes every element of the design now, as one undo step (the caller has asked). */
+    virtual void clearDesign() {}
+
+    /** The project as the page would leave it when the face stops being tried: `project`
+        itself, or a copy with test mode's untouched trial values given back (what saves write). */
+    virtual juce::ValueTree withTrialValuesGivenBack (const juce::ValueTree& project) const { return project; }
+
     /** Add an element at (x, y); the linked ones get `linkName` and, when `caption` is not
         empty, a caption label below them. */
     virtual void addTextLabel (int x, int y, const juce::String& text) { juce::ignoreUnused (x, y, text); }

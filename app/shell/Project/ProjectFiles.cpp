@@ -301,7 +301,8 @@ bool ProjectFiles::writeProject (const juce::File& file)
     prepareTree (project);
     ProjectFileIO::resetSampleKeyFields (project);
 
-    const auto written = ProjectFileIO::writeTree (project, file, true);
+    const auto toWrite = hooks.treeToWrite ? hooks.treeToWrite (project) : project;
+    const auto written = ProjectFileIO::writeTree (toWrite, file, true);
 
     if (written.failed())
     {
@@ -382,12 +383,18 @@ void ProjectFiles::saveProjectAsTemplate()
 
     launchChooser ({ "Choose a location to save your GUI Template...", FileUtil::getTemplatesDirectory(),
                      templatePattern, true, false },
-                   [gui] (const juce::File& file)
+                   [weakThis = juce::WeakReference<ProjectFiles> (this)] (const juce::File& file)
                    {
-                       if (file == juce::File())
+                       if (file == juce::File() || weakThis == nullptr)
                            return;
 
-                       ProjectFileIO::saveValueTree (gui.createCopy(), ProjectFileIO::templateFileFor (file), true);
+                       // The face as it stands once trying it ends (no trial clicks in it).
+                       auto& files = *weakThis;
+                       const auto saved = files.hooks.treeToWrite ? files.hooks.treeToWrite (files.project) : files.project;
+                       const auto savedGui = saved.getChildWithName (IDs::GUI);
+
+                       if (savedGui.isValid())
+                           ProjectFileIO::saveValueTree (savedGui.createCopy(), ProjectFileIO::templateFileFor (file), true);
                    });
 }
 

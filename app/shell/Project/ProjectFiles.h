@@ -56,6 +56,10 @@ public:
 
         /** Re-apply the project's recorded expansion (Close, home-page open, auto-load). */
         std::function<void()> restoreExpansion;
+
+        /** The tree a save writes for the project (by default the project itself): while the
+            face is tried in test mode, a copy without the trial values. */
+        std::function<juce::ValueTree (const juce::ValueTree& project)> treeToWrite;
     };
 
     ProjectFiles (juce::ValueTree& projectHandle, VelmoraAppParameters& settings, juce::Component* parent);

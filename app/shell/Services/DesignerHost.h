@@ -48,6 +48,10 @@ public:
     /** The engine's visual EQ, which the designed visual EQs show and edit, or null without an
         engine. It lives as long as the engine. */
     virtual Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() { return nullptr; }
+
+    /** Test mode begins (true) and ends (false) writing its trial values or giving them back:
+        those changes are no edits of the user's, so the hub marks nothing unsaved for them. */
+    virtual void setTrialWritesInProgress (bool inProgress) { juce::ignoreUnused (inProgress); }
 };
 
 /** A Spectrum over one of the engine's analysers (which must outlive the reads). */

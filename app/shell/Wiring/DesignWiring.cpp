@@ -71,6 +71,11 @@ void MainComponent::wireGUIViewCallbacks()
     std::cout << "[CONNECT] wireGUIViewCallbacks: all callbacks attached to GUIView" << std::endl;
 }
 
+void MainComponent::setTrialWritesInProgress (bool inProgress)
+{
+    trialWrites = juce::jmax (0, trialWrites + (inProgress ? 1 : -1));
+}
+
 PresetParameters* MainComponent::getDesignerPreset()
 {
     return audioModuleManager != nullptr ? audioModuleManager->getInstrumentParameters().getCurrentPreset() : nullptr;

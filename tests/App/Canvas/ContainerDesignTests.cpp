@@ -58,7 +58,9 @@ TEST (PanelContainerDesign, FreshNodeGetsSizeAndIdAndHeaderClicksToggleWhileBody
     rig.mouse ({ 150.0f, 60.0f + 28.0f }, {});
     EXPECT_FALSE ((bool) panel[IDs::expanded]);
     EXPECT_TRUE (canvas.isComponentSelected ((int) panel[IDs::compIndex]));
-    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+
+    // The add is the only step: the clicks changed nothing the history keeps.
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Panel" }));
 }
 
 TEST (PanelContainerDesign, ExistingIdIsKeptAndWrittenAgain)
@@ -98,7 +100,7 @@ TEST (PanelContainerDesign, AddAssetLabelLandsInsideThePanel)
     EXPECT_EQ (added[IDs::parentPanelId].toString(), panel->getPanelId());
 }
 
-TEST (PanelContainerDesign, DragMovesMembersWithoutUndoAndUndoOfAnotherStepLeavesThemOnThePanel)
+TEST (PanelContainerDesign, DragMovesMembersInOneUndoStepAndUndoOfAnotherStepLeavesThemOnThePanel)
 {
     CanvasRig rig (makeProject());
     auto& canvas = rig.build();
@@ -123,8 +125,24 @@ TEST (PanelContainerDesign, DragMovesMembersWithoutUndoAndUndoOfAnotherStepLeave
     EXPECT_EQ ((int) member[IDs::x], memberStart.x + 40);
     EXPECT_EQ ((int) member[IDs::y], memberStart.y + 30);
 
-    VUndoManager::getInstance()->undo();
+    // The drag is a step of its own: undoing it takes panel and member back together.
+    VUndoManager::undoLast();
+    EXPECT_EQ ((int) panel[IDs::x], 100);
+    EXPECT_EQ ((int) panel[IDs::y], 60);
+    EXPECT_EQ ((int) member[IDs::x], memberStart.x);
+    EXPECT_EQ ((int) member[IDs::y], memberStart.y);
+    EXPECT_EQ ((int) knob[IDs::x], 640);
+
+    // The knob's step comes next and leaves the member on its panel.
+    VUndoManager::undoLast();
     EXPECT_EQ ((int) knob[IDs::x], 600);
+    EXPECT_EQ ((int) member[IDs::x], memberStart.x);
+    EXPECT_EQ ((int) member[IDs::y], memberStart.y);
+
+    // Redone, both move again as one.
+    VUndoManager::redoLast();
+    VUndoManager::redoLast();
+    EXPECT_EQ ((int) panel[IDs::x], 140);
     EXPECT_EQ ((int) member[IDs::x], memberStart.x + 40);
     EXPECT_EQ ((int) member[IDs::y], memberStart.y + 30);
 }

@@ -63,8 +63,11 @@ TEST (ElementCreation, TheThirdKnobIsNumberTwoOnLayerKnobThree)
     EXPECT_EQ (third[IDs::layerID].toString(), canvas.getLayerID (canvas.getActiveLayerIndex()));
     EXPECT_EQ (canvas.getElements (ElementKind::knob)[2]->getNode(), third);
 
-    // Adding is no undo step.
-    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+    // Each add is an undo step of its own, which takes the element and its layer away again.
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Knob", "Add Knob", "Add Knob" }));
+    VUndoManager::undoLast();
+    EXPECT_EQ (canvas.getNumElements (ElementKind::knob), 2);
+    EXPECT_EQ (layerNames (canvas).joinIntoString ("|"), "Layer 1|Knob 1|Knob 2");
 }
 
 TEST (ElementCreation, RemovingAKnobRenumbersTheRestAndDropsItsUnsharedImage)

@@ -110,6 +110,7 @@ namespace ElementTests
         void hold (GUIView& canvas) { page.addAndMakeVisible (canvas); }
 
         PresetParameters* getDesignerPreset() override { return preset.get(); }
+        void setTrialWritesInProgress (bool inProgress) override { trialWrites += inProgress ? 1 : -1; }
         DesignerHost::Spectrum* getPostEQSpectrum() override { return hasEngine ? &spectrum : nullptr; }
         Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() override { return hasEngine ? visualEQ : nullptr; }
 
@@ -118,5 +119,6 @@ namespace ElementTests
         FakeSpectrum spectrum;
         Velmora::DSP::VisualEQProcessor* visualEQ = nullptr;   // the engine's visual EQ, when a test has one
         bool hasEngine = true;
+        int trialWrites = 0;                                   // test mode is writing its trial values
     };
 }

@@ -136,7 +136,7 @@ TEST (VButtonDesign, ComponentValueAboveOneHalfTurnsItOn)
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
 }
 
-TEST (VButtonDesign, AClickOnTheTriedFaceIsAnUndoableToggleThatTheCanvasHears)
+TEST (VButtonDesign, AClickIsATrialInTestModeAndAnUndoStepInPreviewThatTheCanvasHears)
 {
     Velmora::Testing::TempFolder folder;
     CanvasRig rig (projectWith ({ button (writeImage (folder.getFile(), "on_red", juce::Colours::red),
@@ -158,16 +158,27 @@ TEST (VButtonDesign, AClickOnTheTriedFaceIsAnUndoableToggleThatTheCanvasHears)
     VUndoManager::newTransaction ("Try the face");
     EXPECT_TRUE (interceptsClicks (*design->getButton()));
 
-    for (const auto expected : { true, false })
+    for (const auto expected : { true, false, true })
     {
         design->getButton()->triggerClick();
         AppTests::pumpMessages();
         EXPECT_EQ ((bool) rig.child (1)[IDs::toggleState], expected);
     }
 
-    EXPECT_EQ (heard, juce::StringArray ({ "filterCutoff=1", "filterCutoff=0" }));
-    EXPECT_TRUE (VUndoManager::getInstance()->canUndo());
+    EXPECT_EQ (heard, juce::StringArray ({ "filterCutoff=1", "filterCutoff=0", "filterCutoff=1" }));
 
+    // In test mode a click is a trial: no undo step, and leaving test mode gives it back.
+    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
     canvas.setTestMode (false);
     EXPECT_FALSE (interceptsClicks (*design->getButton()));
+    EXPECT_FALSE ((bool) rig.child (1)[IDs::toggleState]);
+
+    // In preview a click is an undo step of its own.
+    canvas.setPreviewMode (true);
+    design->getButton()->triggerClick();
+    AppTests::pumpMessages();
+    EXPECT_TRUE ((bool) rig.child (1)[IDs::toggleState]);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Switch Button" }));
+    VUndoManager::undoLast();
+    EXPECT_FALSE ((bool) rig.child (1)[IDs::toggleState]);
 }

@@ -59,7 +59,7 @@ TEST (VLabelDesign, FontHeightAndTypefaceFallBack)
     }
 }
 
-TEST (VLabelDesign, AClickOnTheTriedFaceFlipsItsToggleWithoutAnUndoStep)
+TEST (VLabelDesign, AClickOnThePreviewedFaceFlipsItsToggleAsAnUndoStepOfItsOwn)
 {
     CanvasRig rig (projectWith ({ label ({ { &IDs::panelId, "fx" } }), label() }));
     auto& canvas = rig.build();
@@ -82,7 +82,9 @@ TEST (VLabelDesign, AClickOnTheTriedFaceFlipsItsToggleWithoutAnUndoStep)
 
     press (*plain);
     EXPECT_FALSE ((bool) rig.child (2)[IDs::toggleState]);
-    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Switch Label", "Switch Label", "Switch Label" }));
+    VUndoManager::undoLast();
+    EXPECT_FALSE ((bool) rig.child (1)[IDs::toggleState]);
 
     // The label never takes the mouse itself, whatever the mode.
     EXPECT_FALSE (interceptsClicks (*withPanel->getLabel()));

@@ -40,6 +40,7 @@ namespace
             preset.setProperty (IDs::numVoices, 4, nullptr);
             preset.removeProperty (IDs::synthMode, nullptr);
             instrument.appendChild (preset, nullptr);
+            project.appendChild (instrument, nullptr);
             hub.preset = std::make_unique<PresetParameters> (preset, 0);
             hub.hold (canvasRig.build());
         }
@@ -80,6 +81,78 @@ TEST (TestMode, TriesTheFaceWithTheTestSettingsAndGivesThePresetBack)
     EXPECT_TRUE (rig.preset.isEquivalentTo (before));
     EXPECT_FALSE (rig.preset.hasProperty (IDs::synthMode));
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+}
+
+TEST (TestMode, LeavingGivesBackOnlyWhatTheUserLeftAlone)
+{
+    HubRig rig (projectWith ({ panel ("A", "", false), toggleButton (0, "A") }));
+    auto& canvas = rig.canvas();
+    rig.preset.setProperty (IDs::reverbMix, 12.0, nullptr);
+    rig.preset.setProperty (IDs::filterCutoff, 8000.0, nullptr);
+    const auto before = rig.preset.createCopy();
+    auto a = rig.canvasRig.child (1), button = rig.canvasRig.child (2);
+
+    // What the hub hears as edits of the user's: only the user's own.
+    struct Watcher final : juce::ValueTree::Listener
+    {
+        FakeHub& hub;
+        juce::StringArray edits;
+        explicit Watcher (FakeHub& h) : hub (h) {}
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& p) override
+        {
+            if (hub.trialWrites == 0)
+                edits.add (p.toString());
+        }
+    } watcher (rig.hub);
+    rig.canvasRig.project.addListener (&watcher);
+
+    canvas.setTestMode (true);
+    ASSERT_EQ ((double) rig.preset[IDs::reverbMix], 40.0);
+
+    // A linked knob turned (the link handler writes the preset without undo), a setting edited
+    // on another page (a row's undo step), and a button switched on the tried face.
+    rig.preset.setProperty (IDs::filterCutoff, 2500.0, nullptr);
+    VUndoManager::newTransaction ("Change num voices");
+    rig.preset.setProperty (IDs::numVoices, 8, VUndoManager::get());
+    canvas.switchToggle (button, true);
+    canvas.toggleClicked (2, true);
+    EXPECT_TRUE ((bool) a[IDs::visible]);
+    EXPECT_EQ (watcher.edits, juce::StringArray ({ "filterCutoff", "numVoices" }));
+
+    // A save while testing writes what leaving will leave.
+    const auto saved = canvas.withTrialValuesGivenBack (rig.canvasRig.project);
+    ASSERT_NE (saved, rig.canvasRig.project);
+    const auto savedPreset = saved.getChildWithName (IDs::INSTRUMENT).getChild (rig.preset.getParent().indexOf (rig.preset));
+    EXPECT_EQ ((double) savedPreset[IDs::filterCutoff], 2500.0);
+    EXPECT_EQ ((int) savedPreset[IDs::numVoices], 8);
+    EXPECT_EQ ((double) savedPreset[IDs::reverbMix], 12.0);
+    EXPECT_FALSE (savedPreset.hasProperty (IDs::synthMode));
+    EXPECT_FALSE ((bool) saved.getChildWithName (IDs::GUI).getChild (1)[IDs::toggleState]);
+    EXPECT_FALSE ((bool) saved.getChildWithName (IDs::GUI).getChild (0)[IDs::visible]);
+    EXPECT_EQ ((double) rig.preset[IDs::reverbMix], 40.0) << "the tried face keeps its values until it ends";
+
+    canvas.setTestMode (false);
+    EXPECT_EQ ((double) rig.preset[IDs::filterCutoff], 2500.0) << "the turned knob stays";
+    EXPECT_EQ ((int) rig.preset[IDs::numVoices], 8) << "the edited setting stays";
+    EXPECT_EQ ((double) rig.preset[IDs::reverbMix], 12.0);
+    EXPECT_EQ ((double) rig.preset[IDs::attack], 0.42);
+    EXPECT_FALSE (rig.preset.hasProperty (IDs::synthMode));
+    EXPECT_FALSE ((bool) button[IDs::toggleState]);
+    EXPECT_FALSE ((bool) a[IDs::visible]);
+    EXPECT_EQ (watcher.edits, juce::StringArray ({ "filterCutoff", "numVoices" })) << "giving back is no edit";
+
+    // The rest of the preset is as it was, and the edit is the one undo step.
+    for (const auto& setting : TestModePreset::getSettings())
+    {
+        if (setting.property != IDs::filterCutoff && setting.property != IDs::numVoices)
+        {
+            EXPECT_EQ (rig.preset[setting.property], before[setting.property]) << setting.property.toString();
+        }
+    }
+
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Change num voices" }));
+    EXPECT_EQ (canvas.withTrialValuesGivenBack (rig.canvasRig.project), rig.canvasRig.project) << "nothing tried any more";
+    rig.canvasRig.project.removeListener (&watcher);
 }
 
 TEST (TestMode, ACanvasThatGoesWhileTestingStillGivesThePresetBack)

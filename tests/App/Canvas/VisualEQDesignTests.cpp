@@ -101,7 +101,7 @@ TEST (VisualEQDesign, OpensAtItsNodesPlaceWithADefaultAndAMinimumSize)
     }
 }
 
-TEST (VisualEQDesign, ResizesAndMovesWithTheMouseWithoutUndo)
+TEST (VisualEQDesign, ResizesAndMovesWithTheMouseOneUndoStepPerDrag)
 {
     AppTests::ScopedUndoHistory history;
     Rig rig;
@@ -122,7 +122,10 @@ TEST (VisualEQDesign, ResizesAndMovesWithTheMouseWithoutUndo)
     EXPECT_EQ (nodeBounds (rig.node()), design.getBounds());
     EXPECT_EQ ((int) rig.canvasRig.project.getChildWithName (IDs::GUI)[IDs::selectedComp], 1);
 
-    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(),
+               juce::StringArray ({ "Moving visual EQ", "Moving visual EQ", "Moving visual EQ" }));
+    VUndoManager::undoLast();
+    EXPECT_EQ (nodeBounds (rig.node()), juce::Rectangle<int> (200, 50, 100, 80));
 }
 
 TEST (VisualEQDesign, LeavesTheMouseToTheDisplayInPreviewAndTestMode)

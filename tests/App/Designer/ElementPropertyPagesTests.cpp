@@ -422,6 +422,11 @@ TEST (InspectorPages, PanelContainerSizeRowsEditTheSizeThePanelReads)
     EXPECT_EQ (GUIView::getNodeBounds (panel).getWidth(), 260) << "what the element and the face read";
     EXPECT_EQ (width->getText(), "260");
 
+    // Two edits, two steps.
+    VUndoManager::undoLast();
+    AppTests::pumpMessages();
+    EXPECT_EQ (TreeValues::getInt (panel, IDs::w), 260);
+    EXPECT_FALSE (panel.hasProperty (IDs::h));
     VUndoManager::undoLast();
     AppTests::pumpMessages();
     EXPECT_FALSE (panel.hasProperty (IDs::w));
@@ -476,7 +481,11 @@ TEST (InspectorPages, PresetModeBrowserAddsTheStyleRowsOverOneStyleNode)
     EXPECT_FLOAT_EQ (config.cornerRadius, 4.5f);
     EXPECT_TRUE (config.showMetadataEditor);
 
-    // The style node came with the selection's step and leaves with it.
+    // The two edits are steps of their own; the style node came with the selection's step and
+    // leaves with it.
+    VUndoManager::undoLast();
+    VUndoManager::undoLast();
+    EXPECT_TRUE (project.getChildWithName (IDs::DIALOGSTYLES).isValid());
     VUndoManager::undoLast();
     EXPECT_FALSE (project.getChildWithName (IDs::DIALOGSTYLES).isValid());
 }

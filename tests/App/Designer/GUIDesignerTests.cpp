@@ -8,6 +8,7 @@
 #include "designer/Page/GUIDesigner.h"
 #include "GUI/VFader.h"
 #include "shell/Commands/CommandTable.h"
+#include "shell/Commands/FXTemplates.h"
 
 #include "Parameters/InstrumentParameters.h"
 #include "Parameters/ProjectTree.h"
@@ -163,6 +164,76 @@ TEST (GUIDesigner, ClearingIsOneUndoStepThatAlsoClearsTheFacesBackground)
     EXPECT_EQ (knob->getParentComponent(), &rig.canvas());
 }
 
+TEST (GUIDesigner, UndoingAClearAfterLaterAddsBringsBackTheFaceWithOneLayersNodeAndItsImages)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto& canvas = rig.canvas();
+    auto gui = rig.gui();
+
+    // The face carries its layers and the knob's picture (the only copy on this machine).
+    juce::ValueTree images (IDs::IMAGES);
+    juce::ValueTree picture ("strip_only_here");
+    picture.setProperty (IDs::imageData, "iVBORw0KGgo=", nullptr);
+    images.appendChild (picture, nullptr);
+    gui.addChild (images, 0, nullptr);
+    gui.getChildWithName (IDs::KNOB).setProperty (IDs::stripImageName, "strip_only_here", nullptr);
+    canvas.addLayer ("Base");
+    VUndoManager::getInstance()->clearUndoHistory();
+    const auto before = gui.createCopy();
+
+    rig.page->clearDesign();
+    canvas.addKnob (40, 40);
+    canvas.addFader (120, 40);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Fader", "Add Knob", "Clear GUI" }));
+
+    const auto countLayersNodes = [&gui]
+    {
+        int count = 0;
+
+        for (const auto& child : gui)
+            count += child.hasType (IDs::LAYERS) ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_EQ (countLayersNodes(), 1);
+
+    // Undone back to before the clear: the face as it was, one LAYERS node, every number once.
+    for (int i = 0; i < 3; ++i)
+        VUndoManager::undoLast();
+
+    EXPECT_EQ (countLayersNodes(), 1);
+    EXPECT_TRUE (gui.isEquivalentTo (before));
+    EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).getChildWithName ("strip_only_here").isValid());
+    EXPECT_EQ (canvas.getNumElements (ElementKind::knob), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 0);
+
+    // And forwards again: the cleared face with its two new elements on a layer each.
+    for (int i = 0; i < 3; ++i)
+        VUndoManager::redoLast();
+
+    EXPECT_EQ (countLayersNodes(), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::knob), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::fader), 1);
+    EXPECT_EQ (canvas.getNumElements (ElementKind::button), 0);
+    EXPECT_EQ (canvas.getNumLayers(), 3);
+}
+
+TEST (GUIDesigner, AnFXTemplateIsOneUndoStep)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    const auto before = rig.gui().createCopy();
+
+    ASSERT_TRUE (FXTemplates::addControls (*rig.page, "Simple Delay"));
+    EXPECT_GT (rig.gui().getNumChildren(), before.getNumChildren() + 4);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add FX Template" }));
+
+    VUndoManager::undoLast();
+    EXPECT_TRUE (rig.gui().isEquivalentTo (before));
+}
+
 TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
 {
     AppTests::ScopedUndoHistory history;
@@ -178,7 +249,8 @@ TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
     auto knob = gui.getChild (firstElement);
     EXPECT_TRUE (knob.hasType (IDs::KNOB));
     EXPECT_EQ (knob[IDs::linkID].toString(), "Gain");
-    EXPECT_FALSE (VUndoManager::getInstance()->canUndo()) << "adding is not an undo step";
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Add Linked Control" }))
+        << "adding is one undo step";
 
     struct Case { const char* kind; int offsetBelow, w, h; juce::Identifier type; };
     const Case cases[] = { { "knob", 56, 54, 14, IDs::KNOB }, { "fader", 122, 40, 14, IDs::FADER },
@@ -330,13 +402,13 @@ TEST (GUIDesigner, AnswersUndoRedoAndTheNudgesWithTheirKeys)
     EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 21, 22, 29, 30, 31, 32 }));
 
     const auto ctrl = juce::ModifierKeys::commandModifier;
-    const struct { juce::CommandID id; const char* name; const char* description; const char* category; juce::KeyPress key; } rows[] = {
-        { 21, "Undo", "Undo last change", "Menu", juce::KeyPress ('z', ctrl, 0) },
-        { 22, "Redo", "Redo last change", "Menu", juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0) },
-        { 29, "NudgeUp", "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::upKey) },
-        { 30, "NudgeDown", "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::downKey) },
-        { 31, "NudgeLeft", "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::leftKey) },
-        { 32, "NudgeRight", "Nudge the selected component right by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::rightKey) },
+    const struct { juce::CommandID id; const char* name; const char* description; const char* category; juce::KeyPress key; juce::KeyPress alternative; } rows[] = {
+        { 21, "Undo", "Undo last change", "Menu", juce::KeyPress ('z', ctrl, 0), {} },
+        { 22, "Redo", "Redo last change", "Menu", juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0), juce::KeyPress ('y', ctrl, 0) },
+        { 29, "NudgeUp", "Nudge the selected component up by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::upKey), {} },
+        { 30, "NudgeDown", "Nudge the selected component down by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::downKey), {} },
+        { 31, "NudgeLeft", "Nudge the selected component left by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::leftKey), {} },
+        { 32, "NudgeRight", "Nudge the selected component right by 1 pixel", "Nudges", juce::KeyPress (juce::KeyPress::rightKey), {} },
     };
 
     for (const auto& row : rows)
@@ -347,8 +419,13 @@ TEST (GUIDesigner, AnswersUndoRedoAndTheNudgesWithTheirKeys)
         EXPECT_EQ (info.description, juce::String (row.description)) << row.id;
         EXPECT_EQ (info.categoryName, juce::String (row.category)) << row.id;
         EXPECT_EQ (info.flags, 0) << row.id;
-        ASSERT_EQ (info.defaultKeypresses.size(), 1) << row.id;
+        ASSERT_EQ (info.defaultKeypresses.size(), row.alternative.isValid() ? 2 : 1) << row.id;
         EXPECT_EQ (info.defaultKeypresses[0], row.key) << row.id;
+
+        if (row.alternative.isValid())
+        {
+            EXPECT_EQ (info.defaultKeypresses[1], row.alternative) << row.id;
+        }
     }
 }
 

@@ -105,7 +105,7 @@ TEST (UIEditor, RowsFollowTheirPropertiesWithoutARebuild)
     ASSERT_NE (x, nullptr);
     ASSERT_TRUE (AppTests::pumpUntil ([&] { return x->getText() == "321"; }));
 
-    // An edit in a row is an undoable change of the node that joins the open step.
+    // An edit in a row is an undoable change of the node, a step of its own named after the row.
     VUndoManager::newTransaction ("Edit knob");
     x->setText ("40");
     auto* frameHeight = dynamic_cast<juce::TextPropertyComponent*> (rig.row ("Knob - Style", "Frame Height"));
@@ -113,10 +113,13 @@ TEST (UIEditor, RowsFollowTheirPropertiesWithoutARebuild)
     frameHeight->setText ("64");
     EXPECT_EQ (TreeValues::getInt (knob, IDs::x), 40);
     EXPECT_EQ (TreeValues::getInt (knob, IDs::frameHeight), 64);
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Change Frame Height", "Change X point" }));
 
     VUndoManager::undoLast();
-    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), 321);
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), 40);
     EXPECT_EQ (TreeValues::getInt (knob, IDs::frameHeight), 256);
+    VUndoManager::undoLast();
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), 321);
     ASSERT_TRUE (AppTests::pumpUntil ([&] { return x->getText() == "321"; }));
 
     AppTests::pumpMessages (120);

@@ -559,3 +559,50 @@ TEST (PropertyRows, ShowingASliderRowAddsNoPropertyUntilItIsMoved)
         EXPECT_EQ (static_cast<double> (layer[recipe.property]), 5.0);
     }
 }
+
+TEST (PropertyRows, AChoiceRowShowsNumbersStoredAsTextAndNeverEmptiesAValueItCannotShow)
+{
+    ScopedUndoHistory history;
+
+    struct Case { const char* label; juce::var stored; int shownIndex; };
+    const Case cases[] = {
+        { "a number read back as text", "0.0", 0 },
+        { "a whole number stored as a double", 12.0, 12 },
+        { "a value no choice stores", "7.5", -1 },
+        { "a word", "plate", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto preset = makePreset();
+        preset.setProperty (IDs::pitchBendRange, 3, nullptr);
+
+        juce::StringArray texts;
+        juce::Array<juce::var> values;
+
+        for (int i = 0; i <= 12; ++i)
+        {
+            texts.add (juce::String (i));
+            values.add (i);
+        }
+
+        const auto recipe = PropertyRowRecipe::choice ("Pitch Bend Range", IDs::pitchBendRange, texts, values);
+        std::unique_ptr<juce::PropertyComponent> row (createPropertyRow (recipe, preset, VUndoManager::getInstance()));
+        auto* box = dynamic_cast<juce::ComboBox*> (row->getChildComponent (0));
+        ASSERT_NE (box, nullptr);
+
+        // The property changes from outside (a file, test mode giving a value back).
+        preset.setProperty (IDs::pitchBendRange, c.stored, nullptr);
+        pumpMessages();
+        row->refresh();
+        pumpMessages();
+
+        EXPECT_EQ (box->getSelectedItemIndex(), c.shownIndex);
+        EXPECT_TRUE (preset[IDs::pitchBendRange].equalsWithSameType (c.stored)) << "the row wrote " << preset[IDs::pitchBendRange].toString();
+
+        // A pick still writes the choice's value.
+        selectChoice (*row, 5);
+        EXPECT_EQ (preset[IDs::pitchBendRange], juce::var (5));
+    }
+}

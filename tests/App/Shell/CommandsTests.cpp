@@ -95,7 +95,13 @@ TEST (ShellCommands, TheCommandTableListsDescribesAndPerformsEveryCommand)
         const auto needsMissingPage = row.id == 49 || row.id == 51 || row.id == 57;
         EXPECT_EQ (info.flags & ~juce::ApplicationCommandInfo::isTicked,
                    needsMissingPage ? juce::ApplicationCommandInfo::isDisabled : 0) << row.id;
-        EXPECT_EQ (info.defaultKeypresses.size(), juce::String (row.key).isEmpty() ? 0 : 1) << row.id;
+        // Redo also answers Ctrl+Y, after its default key (the one the menu shows).
+        EXPECT_EQ (info.defaultKeypresses.size(), juce::String (row.key).isEmpty() ? 0 : row.id == 22 ? 2 : 1) << row.id;
+
+        if (row.id == 22)
+        {
+            EXPECT_EQ (info.defaultKeypresses[1], juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
+        }
 
         if (! info.defaultKeypresses.isEmpty())
         {
@@ -443,7 +449,8 @@ TEST (ShellCommands, TheAboutBoxAndTheClearQuestionAreThePendingAlertWindow)
     EXPECT_EQ (about->findColour (juce::AlertWindow::outlineColourId), juce::Colour (0xff00807d));
     EXPECT_TRUE (about->isCurrentlyModal());
 
-    // Escape on the question keeps the design; Return clears it through the designer.
+    // Escape on the question keeps the design; Return clears it through the designer, which
+    // asks no second question.
     for (const auto& [key, cleared] : { std::pair { juce::KeyPress::escapeKey, false }, { juce::KeyPress::returnKey, true } })
     {
         neighbours.designer->calls.clear();
@@ -455,7 +462,8 @@ TEST (ShellCommands, TheAboutBoxAndTheClearQuestionAreThePendingAlertWindow)
         static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (key));
         pump (50);
         EXPECT_FALSE (question->isVisible());
-        EXPECT_EQ (neighbours.designer->calls.contains ("clearEverything"), cleared);
+        EXPECT_EQ (neighbours.designer->calls.contains ("clearDesign"), cleared);
+        EXPECT_FALSE (neighbours.designer->calls.contains ("clearEverything"));
     }
 }
 

@@ -147,12 +147,12 @@ TEST (CustomLookAndFeel, PopupMenuItems)
     CustomLookAndFeel lookAndFeel;
     const juce::Rectangle<int> area (0, 0, 200, 24);
 
-    const auto draw = [&] (bool highlighted, bool ticked, bool hasSubMenu)
+    const auto draw = [&] (bool highlighted, bool ticked, bool hasSubMenu, const juce::String& key = {})
     {
         auto image = blank (200, 24);
         juce::Graphics g (image);
         const juce::Colour green (juce::Colours::green);
-        lookAndFeel.drawPopupMenuItem (g, area, false, true, highlighted, ticked, hasSubMenu, "Item", "Ctrl+S", nullptr, &green);
+        lookAndFeel.drawPopupMenuItem (g, area, false, true, highlighted, ticked, hasSubMenu, "Item", key, nullptr, &green);
         return image;
     };
 
@@ -161,10 +161,17 @@ TEST (CustomLookAndFeel, PopupMenuItems)
     EXPECT_EQ (ticked.getPixelAt (188, 12), juce::Colour (Palette::accent));
     EXPECT_EQ (ticked.getPixelAt (182, 6).getAlpha(), 0);
 
-    // No sub-menu arrow and no shortcut text: the right half stays empty.
+    // No sub-menu arrow: without a key the right half stays empty.
     const auto withSubMenu = draw (false, false, true);
     EXPECT_EQ (countNear (withSubMenu, { 100, 0, 100, 24 }, juce::Colours::white, 255), 0);
     EXPECT_EQ (countNear (withSubMenu, withSubMenu.getBounds(), juce::Colours::green, 40), 0);
+
+    // A command's key shows at the right end, clear of where a tick goes; a ticked item keeps
+    // its circle beside it.
+    const auto withKey = draw (false, true, false, "ctrl + shift + Z");
+    EXPECT_GT (countNear (withKey, { 100, 0, 76, 24 }, juce::Colours::white, 40), 0);
+    EXPECT_EQ (withKey.getPixelAt (188, 12), juce::Colour (Palette::accent));
+    EXPECT_GT (countNear (withKey, { 10, 0, 30, 24 }, juce::Colours::white, 40), 0) << "the item's own text stays";
 
     const auto highlighted = draw (true, false, false);
     EXPECT_EQ (highlighted.getPixelAt (150, 12), juce::Colour (Palette::accentFill));

@@ -47,6 +47,7 @@ namespace Velmora::Testing
         void zoomBy (float factor) override        { calls.add ("zoomBy " + juce::String (factor, 4)); }
         void zoomToFit() override                  { calls.add ("zoomToFit"); }
         void clearEverything() override            { calls.add ("clearEverything"); }
+        void clearDesign() override                { calls.add ("clearDesign"); }
         void setPageShown (bool shown) override    { pageShown = shown; }
 
         void addTextLabel (int x, int y, const juce::String& text) override

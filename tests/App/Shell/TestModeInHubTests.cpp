@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The designer in the program: test mode (trying the face alone changes nothing in the project
+// and marks nothing unsaved; edits made while trying it stay; a save while trying writes what
+// leaving test mode leaves), and undo and redo by their keys and menus.
+#include "App/AppTestSupport.h"
+#include "App/ShellRig.h"
+
+#include "designer/Page/GUIDesigner.h"
+#include "shell/Project/ProjectFiles.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/PresetParameters.h"
+#include "Parameters/ProjectFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::Testing;
+
+namespace
+{
+    struct TestModeRig : ShellRig
+    {
+        TestModeRig() : ShellRig ({}, servicesWithDesigner())
+        {
+            pump (200);
+        }
+
+        static ShellServices servicesWithDesigner()
+        {
+            ShellServices services;
+            services.makeGuiDesigner = GUIDesigner::create;
+            return services;
+        }
+
+        GUIDesigner& page() { return *dynamic_cast<GUIDesigner*> (hub().getGuiDesigner()); }
+        juce::ValueTree preset() { return hub().getDesignerPreset()->getPresetState(); }
+        bool unsaved() { return hub().getAppParameters().hasUnsavedChanges(); }
+
+        void setTestMode (bool on)
+        {
+            hub().setPage (MainComponent::guiDesignerPage);
+            page().getTestModeToggle().setToggleState (on, juce::sendNotificationSync);
+            pump (100);
+        }
+
+        /** Shows the Sample Editor page, whose rows show the preset's settings. */
+        void showSampleEditor()
+        {
+            hub().setPage (MainComponent::sampleEditorPage);
+            pump (300);
+        }
+
+        void markSaved()
+        {
+            hub().getAppParameters().projectSaved (folder / "Tried.vlmra");
+            pump (50);
+        }
+
+        juce::PropertyComponent* row (const juce::String& name)
+        {
+            for (auto* r : AppTests::findRows (hub()))
+                if (r->getName() == name && r->isShowing())
+                    return r;
+
+            return nullptr;
+        }
+
+        /** Waits until the shown choice row `name` shows `text` (its value has reached it). */
+        bool rowShows (const juce::String& name, const juce::String& text)
+        {
+            return pumpUntil ([&]
+            {
+                auto* r = row (name);
+                auto* box = r != nullptr ? dynamic_cast<juce::ComboBox*> (r->getChildComponent (0)) : nullptr;
+                return box != nullptr && box->getText() == text;
+            });
+        }
+
+        TempFolder folder;
+    };
+}
+
+TEST (TestModeInHub, TryingTheFaceWithoutAnEditChangesNothingAndMarksNothingUnsaved)
+{
+    TestModeRig rig;
+    ASSERT_NE (rig.hub().getDesignerPreset(), nullptr);
+
+    // Values as a project file gives them back: numbers read as text.
+    rig.preset().setProperty (IDs::pitchBendRange, "0.0", nullptr);
+    rig.preset().setProperty (IDs::convReverbIR, "0.0", nullptr);
+    rig.showSampleEditor();
+    rig.markSaved();
+    const auto before = rig.hub().getState().createCopy();
+
+    rig.setTestMode (true);
+    EXPECT_EQ ((int) rig.preset()[IDs::numVoices], 16);
+    EXPECT_FALSE (rig.unsaved()) << "entering test mode is no edit";
+    EXPECT_FALSE (rig.window->getName().endsWith ("*"));
+
+    // The Sample Editor's rows show the test values, then the values given back.
+    rig.showSampleEditor();
+    EXPECT_TRUE (rig.rowShows ("Pitch Bend Range", "12"));
+    rig.setTestMode (false);
+    rig.showSampleEditor();
+    EXPECT_TRUE (rig.rowShows ("Pitch Bend Range", "0"));
+    pump (50);
+
+    EXPECT_FALSE (rig.unsaved()) << "nor is leaving it";
+    EXPECT_EQ (rig.preset()[IDs::pitchBendRange].toString(), "0.0");
+    EXPECT_EQ (rig.preset()[IDs::convReverbIR].toString(), "0.0");
+    EXPECT_TRUE (rig.hub().getState().getChildWithName (IDs::INSTRUMENT).isEquivalentTo (before.getChildWithName (IDs::INSTRUMENT)));
+    EXPECT_TRUE (rig.hub().getState().getChildWithName (IDs::GUI).isEquivalentTo (before.getChildWithName (IDs::GUI)));
+}
+
+TEST (TestModeInHub, EditsMadeWhileTestingStayAndASaveWritesWhatLeavingLeaves)
+{
+    TestModeRig rig;
+    auto& page = rig.page();
+    page.addLinkedKnob (560, 330, "Filter Cutoff", "");
+    auto gui = page.getGuiTree();
+    auto knob = gui.getChild (gui.getNumChildren() - 1);
+    ASSERT_TRUE (knob.hasType (IDs::KNOB));
+
+    auto preset = rig.preset();
+    const auto reverbBefore = preset[IDs::reverbMix];
+    const auto releaseBefore = preset[IDs::release];
+    rig.markSaved();
+
+    rig.setTestMode (true);
+    ASSERT_EQ ((double) preset[IDs::reverbMix], 40.0);
+    ASSERT_EQ ((double) preset[IDs::filterCutoff], 1000.0);
+
+    // A linked knob turned on the tried face: the link takes it to the preset.
+    knob.setProperty (IDs::componentValue, 0.75f, nullptr);
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return (double) preset[IDs::filterCutoff] != 1000.0; }));
+    const auto cutoff = (double) preset[IDs::filterCutoff];
+
+    // A setting changed on another page.
+    rig.showSampleEditor();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.row ("Number of Voices") != nullptr; }));
+    auto* voices = rig.row ("Number of Voices");
+    AppTests::selectChoice (*voices, 7);
+    pump (100);
+    ASSERT_EQ ((int) preset[IDs::numVoices], 8);
+    EXPECT_TRUE (rig.unsaved());
+
+    // Saved while testing: the file holds the edits and, for the rest, the sound from before.
+    const auto file = rig.folder / "Saved.vlmra";
+    ASSERT_TRUE (rig.hub().getProjectFiles().writeProject (file));
+    EXPECT_FALSE (rig.unsaved());
+    const auto loaded = ProjectFile::load (file);
+    ASSERT_TRUE (loaded.wasOk()) << loaded.result.getErrorMessage();
+    const auto savedPreset = loaded.tree.getChildWithName (IDs::INSTRUMENT).getChild (preset.getParent().indexOf (preset));
+    EXPECT_EQ ((int) savedPreset[IDs::numVoices], 8);
+    EXPECT_NEAR ((double) savedPreset[IDs::filterCutoff], cutoff, 1.0e-6);
+    EXPECT_EQ (savedPreset[IDs::reverbMix].toString(), reverbBefore.toString());
+    EXPECT_EQ (savedPreset[IDs::release].toString(), releaseBefore.toString());
+    EXPECT_EQ ((double) preset[IDs::reverbMix], 40.0) << "the face is still being tried";
+
+    // Leaving keeps both edits, gives the rest back, and the project is what was saved.
+    rig.setTestMode (false);
+    EXPECT_EQ ((int) preset[IDs::numVoices], 8);
+    EXPECT_NEAR ((double) preset[IDs::filterCutoff], cutoff, 1.0e-6);
+    EXPECT_EQ (preset[IDs::reverbMix], reverbBefore);
+    EXPECT_EQ (preset[IDs::release], releaseBefore);
+    EXPECT_FALSE (rig.unsaved()) << "what is left is what was saved";
+}
+
+TEST (DesignerInHub, UndoAndRedoAnswerTheirKeysAndTheEditMenuShowsThem)
+{
+    TestModeRig rig;
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    auto& canvas = *rig.page().getGUIView();
+    const auto knobs = canvas.getNumElements (ElementKind::knob);
+    canvas.addKnob (100, 100);
+    ASSERT_EQ (canvas.getNumElements (ElementKind::knob), knobs + 1);
+
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+
+    struct Key { const char* what; juce::KeyPress key; int knobsAfter; };
+    const Key keys[] = {
+        { "Ctrl+Z undoes the add",       juce::KeyPress ('z', ctrl, 0),         knobs },
+        { "Ctrl+Y redoes it",            juce::KeyPress ('y', ctrl, 0),         knobs + 1 },
+        { "Ctrl+Z again",                juce::KeyPress ('z', ctrl, 0),         knobs },
+        { "Ctrl+Shift+Z redoes it too",  juce::KeyPress ('z', ctrl | shift, 0), knobs + 1 },
+    };
+
+    for (const auto& k : keys)
+    {
+        peer->handleKeyPress (k.key);
+        EXPECT_TRUE (pumpUntil ([&] { return canvas.getNumElements (ElementKind::knob) == k.knobsAfter; })) << k.what;
+    }
+
+    // The menu items are the commands themselves, so they show the keys the commands answer.
+    const auto edit = hub.getMenuForIndex ("Edit");
+    const auto keysOf = [&] (const juce::String& text)
+    {
+        juce::StringArray found;
+
+        for (juce::PopupMenu::MenuItemIterator it (edit, true); it.next();)
+            if (it.getItem().text == text && it.getItem().commandManager == &hub.getCommandManager())
+                for (const auto& key : hub.getCommandManager().getKeyMappings()->getKeyPressesAssignedToCommand (it.getItem().itemID))
+                    found.add (key.getTextDescription().toLowerCase());
+
+        return found;
+    };
+
+    EXPECT_EQ (keysOf ("Undo"), juce::StringArray ({ "ctrl + z" }));
+    EXPECT_EQ (keysOf ("Redo"), juce::StringArray ({ "ctrl + shift + z", "ctrl + y" }));
+}
