@@ -137,7 +137,9 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
 void StereoChainUpdater::updateCutFilter (StereoChain& chain, const EffectParams& p, double sampleRate,
                                           bool forceUpdate, bool cold) noexcept
 {
-    chain.setBypassed<FilterOnePos> (p.filterOneType == none);
+    auto& cutFilter = chain.get<FilterOnePos>();
+    const auto on = p.filterOneType != none;
+    chain.setBypassed<FilterOnePos> (! on);
 
     if (cold)
         filterFc_smoothed.setCurrentAndTargetValue (p.filterOneCutoff);
@@ -145,21 +147,33 @@ void StereoChainUpdater::updateCutFilter (StereoChain& chain, const EffectParams
         filterFc_smoothed.setTargetValue (p.filterOneCutoff);
 
     const auto cutoff = filterFc_smoothed.getNextValue();
+    const auto newShape = p.filterOneSlope != previousFilterSlope || p.filterOneType != previousFilterType;
 
-    if (cutoff == previousFilterFc && p.filterOneSlope == previousFilterSlope && p.filterOneType == previousFilterType
-        && ! forceUpdate)
+    if (cutoff == previousFilterFc && ! newShape && ! forceUpdate)
         return;
 
-    // Designs are plain values computed in place: redesigning every block of a ramp is cheap
-    // and allocates nothing.
-    if (p.filterOneType == lowPass)
-        StereoChain::updateCutFilterStereo (chain.get<FilterOnePos>(),
-                                            StereoChain::makeLowPassCoefficients (cutoff, p.filterOneSlope, sampleRate),
-                                            p.filterOneSlope);
-    else if (p.filterOneType == highPass)
-        StereoChain::updateCutFilterStereo (chain.get<FilterOnePos>(),
-                                            StereoChain::makeHighPassCoefficients (cutoff, p.filterOneSlope, sampleRate),
-                                            p.filterOneSlope);
+    if (! on)
+    {
+        // Switched off while it ran: the filtered sound fades into the dry one.
+        if (previousFilterType != none && ! cold)
+            cutFilter.fadeToDry();
+    }
+    else
+    {
+        // Designs are plain values computed in place: redesigning every block of a ramp is
+        // cheap and allocates nothing.
+        const auto design = p.filterOneType == lowPass ? StereoChain::makeLowPassCoefficients (cutoff, p.filterOneSlope, sampleRate)
+                                                       : StereoChain::makeHighPassCoefficients (cutoff, p.filterOneSlope, sampleRate);
+
+        // Another type or slope, or the filter switched on: a new cascade, settled on the recent
+        // input and crossfaded in. A step of the cutoff ramp glides, or crossfades when it is
+        // too fast for the cascade to follow.
+        if (cold)
+            StereoChain::updateCutFilterStereo (cutFilter, design, p.filterOneSlope);
+        else if (! (newShape ? cutFilter.beginTransition (design, p.filterOneSlope)
+                             : cutFilter.loadStep (design, p.filterOneSlope)))
+            return; // the last change still fades out; the next block tries again
+    }
 
     previousFilterFc = cutoff;
     previousFilterSlope = p.filterOneSlope;

@@ -27,7 +27,10 @@ public:
         ramp. With `forceUpdate` the cut filter and the master gain are loaded even when their
         values did not change. The first update after `prepare` sets the cutoff and the master
         gain without ramps: nothing was heard before it that a jump could disturb, and a host
-        that set its parameters before rendering hears them from the first sample. */
+        that set its parameters before rendering hears them from the first sample. Another
+        filter type or slope, the filter switched on or off, and a cutoff step too fast for the
+        cascade to glide crossfade (`CutFilterStereo`); a change that comes while a crossfade
+        still runs waits for the next block. */
     void update (StereoChain& chain, const EffectParams& p, double sampleRate, double tempoBpm, bool forceUpdate) noexcept;
 
     /** Advances the cutoff ramp by `numSteps` samples: the rest of the block after `update`'s
