@@ -142,7 +142,6 @@ void CutFilterStereo::prepare (const juce::dsp::ProcessSpec& spec)
         channel.assign (length, 0.0f);
 
     historyMask = length - 1;
-    sampleRate = spec.sampleRate;
     lastBlockSize = std::max<size_t> (1, spec.maximumBlockSize);
     fadeLength = std::max (1, (int) std::lround (crossfadeSeconds * spec.sampleRate));
     reset();
@@ -166,12 +165,6 @@ void CutFilterStereo::reset() noexcept
 
     historyWrite = historyFilled = 0;
     jumpTo ({ 0.0, 0.0, 1.0 });
-}
-
-double CutFilterStereo::getRunningCutoff() const noexcept
-{
-    const auto g = current.runningG > 0.0 ? current.runningG : current.designG();
-    return std::atan (g) * sampleRate / juce::MathConstants<double>::pi;
 }
 
 //==============================================================================

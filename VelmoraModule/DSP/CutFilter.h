@@ -143,7 +143,8 @@ public:
     bool isBypassed (int index) const noexcept { return current.bypassed[(size_t) index]; }
 
     /** Loads a design into the sections at once, as it is: slope s runs sections 0 to s, any
-        other slope none; the running cutoff glides to the design's (see `loadStep`). */
+        other slope none. The running cutoff glides to the design's from the next block on, no
+        faster than `timeConstantsPerOctave` allows (at once after `reset`). */
     void load (const CutFilterDesign& design, int slope) noexcept;
 
     /** A new cutoff for the running type and slope: glided to over the next block when the
@@ -160,12 +161,6 @@ public:
     /** The stage is being switched off (its flag set by the same update): over the crossfade
         the output moves to the input, then the stage rests and leaves blocks as they come. */
     void fadeToDry() noexcept;
-
-    /** True while a crossfade runs. */
-    bool isInTransition() const noexcept { return remaining > 0; }
-
-    /** The cutoff the current cascade runs at now (it may still glide to its design), in Hz. */
-    double getRunningCutoff() const noexcept;
 
 private:
     enum Source { input = 0, outgoingCascade = 1, currentCascade = 2 };
@@ -201,7 +196,6 @@ private:
     Cascade current, outgoing;
     Weights weights { 0.0, 0.0, 1.0 }, targets { 0.0, 0.0, 1.0 }, steps {};
     int remaining = 0, fadeLength = 1;
-    double sampleRate = 44100.0;
     size_t lastBlockSize = 512; // what the next block's glide is judged on
 
     std::array<std::vector<float>, Velmora::DSP::maxUnitChannels> history;
