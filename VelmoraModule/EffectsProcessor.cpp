@@ -144,6 +144,12 @@ void EffectsProcessor::setTempoBpm (double bpm) noexcept
     currentTempoBpm.store (bpm > 0.0 ? bpm : 120.0, std::memory_order_relaxed);
 }
 
+void EffectsProcessor::applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept
+{
+    if (auto* preset = getPresetParameters(); preset != nullptr && target.index >= 0)
+        preset->setCopy (target.index, value);
+}
+
 //==============================================================================
 void EffectsProcessor::loadFXPreset (const juce::File& file)
 {

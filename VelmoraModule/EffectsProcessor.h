@@ -59,6 +59,12 @@ public:
 
     /** The tempo for note-synchronised delay times; 120 for anything not above 0. */
     void setTempoBpm (double bpm) noexcept;
+
+    /** Audio thread, before `processBlock`: sets a value of the current preset for the next
+        block, ahead of its tree, which the caller writes on the message thread afterwards
+        (a plug-in's host automation). Every block reads the whole preset, so nothing else
+        needs raising. */
+    void applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept;
     double getTempoBpm() const noexcept { return currentTempoBpm.load (std::memory_order_relaxed); }
 
     Velmora::DSP::VisualEQProcessor& getVisualEQProcessor() noexcept { return visualEQProcessor; }

@@ -9,6 +9,7 @@
 #include "DSP/StereoChainUpdater.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -183,6 +184,53 @@ int main (int argc, char** argv)
 
         bench.runOnly (-1);
         report ("every stage bypassed", timePerStereoSample ([&] { bench.processBlock(); }));
+    }
+
+    // The cut filter's state-variable sections beside the framework's direct-form sections a
+    // plain cascade would use (the same four designs per channel), and while the filter type
+    // changes every 24 blocks (a cascade settled on the recent input, crossfaded in).
+    {
+        Bench bench (room);
+        bench.runOnly (FilterOnePos);
+        const auto ours = timePerStereoSample ([&] { bench.processBlock(); });
+
+        const auto design = StereoChain::makeLowPassCoefficients (4000.0f, slope_48, sampleRate);
+        std::array<juce::dsp::IIR::Filter<float>, 2 * CutFilterStereo::numSections> framework;
+
+        for (size_t i = 0; i < framework.size(); ++i)
+        {
+            const auto& c = design.sets[i % CutFilterStereo::numSections];
+            framework[i].coefficients = new juce::dsp::IIR::Coefficients<float> (c[0], c[1], c[2], 1.0f, c[3], c[4]);
+            framework[i].reset();
+        }
+
+        const auto theirs = timePerStereoSample ([&]
+        {
+            std::copy (bench.noiseL.begin(), bench.noiseL.end(), bench.left.begin());
+            std::copy (bench.noiseR.begin(), bench.noiseR.end(), bench.right.begin());
+
+            for (size_t i = 0; i < framework.size(); ++i)
+            {
+                auto* samples = i < (size_t) CutFilterStereo::numSections ? bench.left.data() : bench.right.data();
+                juce::dsp::AudioBlock<float> mono (&samples, 1, blockSize);
+                framework[i].process (juce::dsp::ProcessContextReplacing<float> (mono));
+            }
+
+            sink = sink + bench.left[0];
+        });
+
+        report ("cut filter (LP 48 dB/oct, 4 kHz)", ours);
+        report ("framework IIR cascade (same designs)", theirs);
+        std::printf ("%-44s %9.2f\n", "ratio (cut filter / framework)", ours / theirs);
+
+        int block = 0;
+        report ("cut filter, type changing every 24 blocks", timePerStereoSample ([&]
+        {
+            bench.settings.filterOneType = (block++ / 24) % 2 == 0 ? lowPass : highPass;
+            bench.update();
+            bench.runOnly (FilterOnePos);
+            bench.processBlock();
+        }));
     }
 
     const std::pair<ImpulseResponse, const char*> responses[] {

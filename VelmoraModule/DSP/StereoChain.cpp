@@ -11,8 +11,6 @@ namespace
         4.0, 2.0, 3.0, 4.0 / 3.0, 1.0, 1.5, 2.0 / 3.0, 0.5, 0.75, 1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0, 0.125, 1.0 / 12.0
     };
 
-    constexpr SectionCoefficients passThrough { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-
     /** Normalises by a0 exactly as the framework's coefficient record does when it is built
         from six raw values. */
     SectionCoefficients normalise (const std::array<float, 6>& raw) noexcept
@@ -22,7 +20,7 @@ namespace
     }
 
     template <typename MakeSection>
-    CutFilterDesign makeButterworth (float cutoffHz, int slope, double sampleRate, MakeSection&& makeSection) noexcept
+    CutFilterDesign makeButterworth (float cutoffHz, int slope, double sampleRate, bool highPass, MakeSection&& makeSection) noexcept
     {
         CutFilterDesign design;
 
@@ -32,60 +30,20 @@ namespace
         const auto frequency = juce::jlimit (20.0f, (float) (0.49 * sampleRate), cutoffHz);
         const auto order = 2 * (slope + 1);
 
+        // The same bilinear transform, prewarped at the cutoff, in the form the sections run.
+        const auto g = std::tan (juce::MathConstants<double>::pi * (double) frequency / sampleRate);
+
         // The Q of each section of an even-order Butterworth filter, as the framework's design.
         for (int i = 0; i < order / 2; ++i)
         {
             const auto q = 1.0 / (2.0 * std::cos ((2.0 * i + 1.0) * juce::MathConstants<double>::pi / (order * 2.0)));
             design.sets[(size_t) i] = normalise (makeSection (sampleRate, frequency, (float) q));
+            design.shapes[(size_t) i] = { g, 1.0 / (double) (float) q, highPass ? 0.0 : 1.0, 0.0, highPass ? 1.0 : 0.0 };
         }
 
         design.numSets = order / 2;
         return design;
     }
-}
-
-//==============================================================================
-FilterStereo::FilterStereo()
-{
-    // Built from six values, the record reserves room for eight, so later loads never grow it.
-    *filters.state = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-}
-
-void FilterStereo::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    filters.prepare (spec);
-    wasBypassed = false;
-}
-
-void FilterStereo::reset() noexcept
-{
-    filters.reset();
-}
-
-void FilterStereo::setCoefficients (const SectionCoefficients& set) noexcept
-{
-    std::copy (set.begin(), set.end(), filters.state->getRawCoefficients());
-}
-
-SectionCoefficients FilterStereo::getCoefficients() const noexcept
-{
-    SectionCoefficients set;
-    const auto* raw = filters.state->getRawCoefficients();
-    std::copy (raw, raw + set.size(), set.begin());
-    return set;
-}
-
-//==============================================================================
-void CutFilterStereo::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    for (auto& section : sections)
-        section.prepare (spec);
-}
-
-void CutFilterStereo::reset() noexcept
-{
-    for (auto& section : sections)
-        section.reset();
 }
 
 //==============================================================================
@@ -122,7 +80,7 @@ float StereoChain::softClip (float x) noexcept
 
 CutFilterDesign StereoChain::makeLowPassCoefficients (float cutoffHz, int slope, double sampleRate) noexcept
 {
-    return makeButterworth (cutoffHz, slope, sampleRate, [] (double fs, float f, float q)
+    return makeButterworth (cutoffHz, slope, sampleRate, false, [] (double fs, float f, float q)
     {
         return juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (fs, f, q);
     });
@@ -130,7 +88,7 @@ CutFilterDesign StereoChain::makeLowPassCoefficients (float cutoffHz, int slope,
 
 CutFilterDesign StereoChain::makeHighPassCoefficients (float cutoffHz, int slope, double sampleRate) noexcept
 {
-    return makeButterworth (cutoffHz, slope, sampleRate, [] (double fs, float f, float q)
+    return makeButterworth (cutoffHz, slope, sampleRate, true, [] (double fs, float f, float q)
     {
         return juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, f, q);
     });
@@ -138,17 +96,7 @@ CutFilterDesign StereoChain::makeHighPassCoefficients (float cutoffHz, int slope
 
 void StereoChain::updateCutFilterStereo (CutFilterStereo& cutFilter, const CutFilterDesign& design, int slope) noexcept
 {
-    for (int i = 0; i < CutFilterStereo::numSections; ++i)
-        cutFilter.setBypassed (i, true);
-
-    if (slope < slope_12 || slope > slope_48)
-        return;
-
-    for (int i = slope; i >= 0; --i)
-    {
-        cutFilter.getSection (i).setCoefficients (i < design.numSets ? design.sets[(size_t) i] : passThrough);
-        cutFilter.setBypassed (i, false);
-    }
+    cutFilter.load (design, slope);
 }
 
 double StereoChain::getDivisionQuarterNotes (int division) noexcept

@@ -3,6 +3,7 @@
 
 #include "DSP/AudioDelay.h"
 #include "DSP/ConvolutionReverb.h"
+#include "DSP/CutFilter.h"
 #include "DSP/Distortion.h"
 #include "DSP/Equalizer.h"
 #include "DSP/JunoChorus.h"
@@ -32,89 +33,6 @@ enum ChainPositions : int
     LimiterPos,
     CompressorPos,
     NumChainPositions
-};
-
-/** Five normalised coefficients of a second-order section: b0, b1, b2, a1, a2 (a0 = 1), in
-    the order the framework's IIR coefficient record keeps them. */
-using SectionCoefficients = std::array<float, 5>;
-
-/** A cut-filter design: one to four second-order sections. A plain value, so designing one on
-    the audio thread allocates nothing. */
-struct CutFilterDesign
-{
-    std::array<SectionCoefficients, 4> sets {};
-    int numSets = 0;
-};
-
-/** One second-order section for up to two channels: a framework IIR filter per channel, all
-    sharing one coefficient record, so loading coefficients changes both channels at once.
-    The record starts as a pass-through section. A bypassed section does no work and starts
-    from a cleared state when it runs again, so no stale memory from long ago rings out. */
-class FilterStereo
-{
-public:
-    FilterStereo();
-
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept;
-
-    template <typename ProcessContext>
-    void process (const ProcessContext& context) noexcept
-    {
-        if (! Velmora::DSP::routeInputToOutput (context))
-        {
-            wasBypassed = true;
-            return;
-        }
-
-        if (wasBypassed)
-        {
-            reset();
-            wasBypassed = false;
-        }
-
-        filters.process (juce::dsp::ProcessContextReplacing<float> (context.getOutputBlock()));
-    }
-
-    /** Copies the five coefficients into the shared record; never allocates. */
-    void setCoefficients (const SectionCoefficients& set) noexcept;
-    SectionCoefficients getCoefficients() const noexcept;
-
-private:
-    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> filters;
-    bool wasBypassed = false;
-};
-
-/** Four cascaded second-order sections, each with its own bypass flag; slope s of `FilterSlope`
-    runs sections 0 to s (12 to 48 dB per octave). */
-class CutFilterStereo
-{
-public:
-    static constexpr int numSections = 4;
-
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept;
-
-    template <typename ProcessContext>
-    void process (const ProcessContext& context) noexcept
-    {
-        const auto run = Velmora::DSP::routeInputToOutput (context);
-        juce::dsp::ProcessContextReplacing<float> inPlace (context.getOutputBlock());
-
-        for (int i = 0; i < numSections; ++i)
-        {
-            inPlace.isBypassed = ! run || bypassed[(size_t) i];
-            sections[(size_t) i].process (inPlace);
-        }
-    }
-
-    FilterStereo& getSection (int index) noexcept { return sections[(size_t) index]; }
-    void setBypassed (int index, bool shouldBeBypassed) noexcept { bypassed[(size_t) index] = shouldBeBypassed; }
-    bool isBypassed (int index) const noexcept { return bypassed[(size_t) index]; }
-
-private:
-    std::array<FilterStereo, numSections> sections;
-    std::array<bool, numSections> bypassed {};
 };
 
 /** The 14-stage stereo effect chain both sound engines run over their audio, in place.
@@ -176,14 +94,15 @@ public:
 
     /** Butterworth low-pass (high-pass) of order 2 x (slope + 1) at the cutoff, as slope + 1
         second-order sections (none for a slope outside 0 .. 3). The same sections as the
-        framework's high-order Butterworth design, computed without allocating. The design
-        frequency is kept within 20 Hz .. 0.49 x the sample rate: 0 Hz would give undefined
-        coefficients and a cutoff at or above half the rate an unstable section. */
+        framework's high-order Butterworth design, computed without allocating, each also as
+        the state-variable shape the cut filter runs. The design frequency is kept within
+        20 Hz .. 0.49 x the sample rate: 0 Hz would give undefined coefficients and a cutoff at
+        or above half the rate an unstable section. */
     static CutFilterDesign makeLowPassCoefficients (float cutoffHz, int slope, double sampleRate) noexcept;
     static CutFilterDesign makeHighPassCoefficients (float cutoffHz, int slope, double sampleRate) noexcept;
 
-    /** Loads a design into the cascade: slope s clears the flags of sections 0 to s and copies
-        sets 0 to s into them; every other section is bypassed. */
+    /** Loads a design into the cascade as it is (`CutFilterStereo::load`): slope s clears the
+        flags of sections 0 to s and gives them designs 0 to s; every other section is bypassed. */
     static void updateCutFilterStereo (CutFilterStereo& cutFilter, const CutFilterDesign& design, int slope) noexcept;
 
     /** The delay's tempo note divisions, in quarter notes, indexed by `delayDivision` (clamped

@@ -2,10 +2,12 @@
 #include "DSP/StereoChainUpdater.h"
 
 #include <algorithm>
+#include <utility>
 
 void StereoChainUpdater::prepare (double sampleRate) noexcept
 {
     filterFc_smoothed.reset (sampleRate, smoothingLengthInSeconds);
+    startCold = true;
 }
 
 void StereoChainUpdater::advanceCutoffRamp (int numSteps) noexcept
@@ -23,6 +25,8 @@ float StereoChainUpdater::getDelayTimeMs (const EffectParams& p, double tempoBpm
 void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, double sampleRate, double tempoBpm,
                                  bool forceUpdate) noexcept
 {
+    const auto cold = std::exchange (startCold, false);
+
     // Drive: pre-gain, soft clipper and the compensating post-gain switch together.
     for (auto position : { DrivePos, SaturationPos, DriveOutPos })
         chain.setBypassed (position, ! p.driveOnOff);
@@ -33,7 +37,7 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
         chain.get<DriveOutPos>().setGainDecibels (6.0f - p.drive);
     }
 
-    updateCutFilter (chain, p, sampleRate, forceUpdate);
+    updateCutFilter (chain, p, sampleRate, forceUpdate, cold);
 
     chain.setBypassed<ChorusPos> (p.chorusMix <= 0.0f);
 
@@ -113,6 +117,9 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
         previousMasterGain_dB = p.masterGain;
     }
 
+    if (cold)
+        chain.get<GainPos>().reset(); // a ramping gain takes its target at once
+
     chain.setBypassed<LimiterPos> (! p.limitOnOff);
 
     chain.setBypassed<CompressorPos> (p.compressorMix <= 0.0f);
@@ -128,27 +135,45 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
 }
 
 void StereoChainUpdater::updateCutFilter (StereoChain& chain, const EffectParams& p, double sampleRate,
-                                          bool forceUpdate) noexcept
+                                          bool forceUpdate, bool cold) noexcept
 {
-    chain.setBypassed<FilterOnePos> (p.filterOneType == none);
+    auto& cutFilter = chain.get<FilterOnePos>();
+    const auto on = p.filterOneType != none;
+    chain.setBypassed<FilterOnePos> (! on);
 
-    filterFc_smoothed.setTargetValue (p.filterOneCutoff);
+    if (cold)
+        filterFc_smoothed.setCurrentAndTargetValue (p.filterOneCutoff);
+    else
+        filterFc_smoothed.setTargetValue (p.filterOneCutoff);
+
     const auto cutoff = filterFc_smoothed.getNextValue();
+    const auto newShape = p.filterOneSlope != previousFilterSlope || p.filterOneType != previousFilterType;
 
-    if (cutoff == previousFilterFc && p.filterOneSlope == previousFilterSlope && p.filterOneType == previousFilterType
-        && ! forceUpdate)
+    if (cutoff == previousFilterFc && ! newShape && ! forceUpdate)
         return;
 
-    // Designs are plain values computed in place: redesigning every block of a ramp is cheap
-    // and allocates nothing.
-    if (p.filterOneType == lowPass)
-        StereoChain::updateCutFilterStereo (chain.get<FilterOnePos>(),
-                                            StereoChain::makeLowPassCoefficients (cutoff, p.filterOneSlope, sampleRate),
-                                            p.filterOneSlope);
-    else if (p.filterOneType == highPass)
-        StereoChain::updateCutFilterStereo (chain.get<FilterOnePos>(),
-                                            StereoChain::makeHighPassCoefficients (cutoff, p.filterOneSlope, sampleRate),
-                                            p.filterOneSlope);
+    if (! on)
+    {
+        // Switched off while it ran: the filtered sound fades into the dry one.
+        if (previousFilterType != none && ! cold)
+            cutFilter.fadeToDry();
+    }
+    else
+    {
+        // Designs are plain values computed in place: redesigning every block of a ramp is
+        // cheap and allocates nothing.
+        const auto design = p.filterOneType == lowPass ? StereoChain::makeLowPassCoefficients (cutoff, p.filterOneSlope, sampleRate)
+                                                       : StereoChain::makeHighPassCoefficients (cutoff, p.filterOneSlope, sampleRate);
+
+        // Another type or slope, or the filter switched on: a new cascade, settled on the recent
+        // input and crossfaded in. A step of the cutoff ramp glides, or crossfades when it is
+        // too fast for the cascade to follow.
+        if (cold)
+            StereoChain::updateCutFilterStereo (cutFilter, design, p.filterOneSlope);
+        else if (! (newShape ? cutFilter.beginTransition (design, p.filterOneSlope)
+                             : cutFilter.loadStep (design, p.filterOneSlope)))
+            return; // the last change still fades out; the next block tries again
+    }
 
     previousFilterFc = cutoff;
     previousFilterSlope = p.filterOneSlope;

@@ -25,7 +25,12 @@ public:
 
     /** Applies the snapshot, stage by stage in chain order, and takes one step of the cutoff
         ramp. With `forceUpdate` the cut filter and the master gain are loaded even when their
-        values did not change. */
+        values did not change. The first update after `prepare` sets the cutoff and the master
+        gain without ramps: nothing was heard before it that a jump could disturb, and a host
+        that set its parameters before rendering hears them from the first sample. Another
+        filter type or slope, the filter switched on or off, and a cutoff step too fast for the
+        cascade to glide crossfade (`CutFilterStereo`); a change that comes while a crossfade
+        still runs waits for the next block. */
     void update (StereoChain& chain, const EffectParams& p, double sampleRate, double tempoBpm, bool forceUpdate) noexcept;
 
     /** Advances the cutoff ramp by `numSteps` samples: the rest of the block after `update`'s
@@ -39,11 +44,12 @@ public:
     float getCurrentCutoff() const noexcept { return filterFc_smoothed.getCurrentValue(); }
 
 private:
-    void updateCutFilter (StereoChain& chain, const EffectParams& p, double sampleRate, bool forceUpdate) noexcept;
+    void updateCutFilter (StereoChain& chain, const EffectParams& p, double sampleRate, bool forceUpdate, bool cold) noexcept;
 
     float previousFilterFc = 0.0f;
     FilterSlope previousFilterSlope = slope_12;
     FilterType previousFilterType = none;
     float previousMasterGain_dB = 0.0f;
+    bool startCold = true; // the next update is the first since prepare
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> filterFc_smoothed;
 };

@@ -201,6 +201,11 @@ void InstrumentParameters::announceSelection()
     for (auto* preset : presetParameters)
         preset->removeAllListeners();
 
+    // The preset about to be played reads as its tree says: a plug-in's audio side may have
+    // set a copy of it ahead of a tree write that went to the preset selected after it.
+    if (auto* current = getCurrentPreset())
+        current->refreshCopies();
+
     rememberAnnounced();
     const auto index = getSelectedPresetIndex();
     listenerList.call ([index] (Listener& l) { l.presetSelected (index); });

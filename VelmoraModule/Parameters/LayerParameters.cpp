@@ -3,6 +3,7 @@
 #include "Parameters/LayerParameters.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/LayerLinks.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VLog.h"
@@ -131,8 +132,14 @@ void LayerParameters::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
         layerGain.store (TreeValues::getFloat (layerState, IDs::layerGain));
     else if (property == IDs::layerPan)
         layerPan.store (TreeValues::getFloat (layerState, IDs::layerPan));
-    else if (property == IDs::attackPct || property == IDs::decayPct || property == IDs::sustainPct || property == IDs::releasePct)
-        readEnvelopePercentages();
+    else if (property == IDs::attackPct)
+        attackPct.store (TreeValues::getFloat (layerState, IDs::attackPct, 100.0f));
+    else if (property == IDs::decayPct)
+        decayPct.store (TreeValues::getFloat (layerState, IDs::decayPct, 100.0f));
+    else if (property == IDs::sustainPct)
+        sustainPct.store (TreeValues::getFloat (layerState, IDs::sustainPct, 100.0f));
+    else if (property == IDs::releasePct)
+        releasePct.store (TreeValues::getFloat (layerState, IDs::releasePct, 100.0f));
     else if (property == IDs::layerID)
         layerID.store (TreeValues::getInt (layerState, IDs::layerID));
     else if (property == IDs::layerIndex)
@@ -357,6 +364,21 @@ void LayerParameters::setAttackPct (float percent)     { layerState.setProperty 
 void LayerParameters::setDecayPct (float percent)      { layerState.setProperty (IDs::decayPct, (double) percent, nullptr); }
 void LayerParameters::setSustainPct (float percent)    { layerState.setProperty (IDs::sustainPct, (double) percent, nullptr); }
 void LayerParameters::setReleasePct (float percent)    { layerState.setProperty (IDs::releasePct, (double) percent, nullptr); }
+
+void LayerParameters::setCopy (int setting, float value) noexcept
+{
+    switch (setting)
+    {
+        case lLayerGain:       layerGain.store (value); break;
+        case lLayerPan:        layerPan.store (value); break;
+        case lLayerAttackPct:  attackPct.store (value); break;
+        case lLayerDecayPct:   decayPct.store (value); break;
+        case lLayerSustainPct: sustainPct.store (value); break;
+        case lLayerReleasePct: releasePct.store (value); break;
+        case lLayerPitchShift: pitchShift.store (value); break;
+        default: break;
+    }
+}
 
 float LayerParameters::getPitchShift()
 {

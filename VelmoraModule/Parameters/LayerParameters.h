@@ -16,7 +16,8 @@
 
     Threads: tree changes, setters and listener calls on the message thread; the getters of
     the atomic copies from any thread (no allocation, no lock); getLayerName, getSampleNames
-    and the sample edits on the message thread.
+    and the sample edits on the message thread. A plug-in's audio thread may set a copy ahead
+    of the tree (`setCopy`); a tree change re-reads only the copy of its own property.
 
     The sample wrappers stay in step with the SAMPLE children: a sample inserted in the middle
     gets its wrapper at its position, a removed one loses exactly its own wrapper, and a
@@ -109,6 +110,14 @@ public:
         the first time this is called on the message thread; elsewhere, the audio thread
         included, only the copy is read. */
     float getPitchShift();
+
+    /** The pitch shift copy alone, for the audio thread. */
+    float getPitchShiftCopy() const noexcept { return load (pitchShift); }
+
+    /** Any thread, the audio thread included: sets the copy of one setting (`lLayerIDs`, the
+        key range excepted) as a tree change of its property to `value` would, without
+        touching the tree; whoever calls it writes the tree on the message thread after. */
+    void setCopy (int setting, float value) noexcept;
 
     juce::ValueTree layerState;
 

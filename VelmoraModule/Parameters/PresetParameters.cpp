@@ -106,21 +106,33 @@ namespace
         return -1;
     }
 
+    PresetParameters::FollowUp followUpFor (Group group)
+    {
+        switch (group)
+        {
+            case Group::synthMode:
+            case Group::numVoices:  return PresetParameters::FollowUp::voiceCount;
+            case Group::glide:
+            case Group::pitchBend:
+            case Group::lfo:        return PresetParameters::FollowUp::voiceParameters;
+            case Group::arp:
+            case Group::synth:      return PresetParameters::FollowUp::synth;
+            default:                return PresetParameters::FollowUp::nothing;
+        }
+    }
+
     using ListenerCall = void (PresetParameters::Listener::*)();
 
     /** The listener call that follows a group's change, if any. */
     ListenerCall callFor (Group group)
     {
-        switch (group)
+        switch (followUpFor (group))
         {
-            case Group::synthMode:
-            case Group::numVoices:  return &PresetParameters::Listener::numVoicesChanged;
-            case Group::glide:
-            case Group::pitchBend:
-            case Group::lfo:        return &PresetParameters::Listener::voiceParametersChanged;
-            case Group::arp:
-            case Group::synth:      return &PresetParameters::Listener::synthParametersChanged;
-            default:                return nullptr;
+            case PresetParameters::FollowUp::voiceCount:      return &PresetParameters::Listener::numVoicesChanged;
+            case PresetParameters::FollowUp::voiceParameters: return &PresetParameters::Listener::voiceParametersChanged;
+            case PresetParameters::FollowUp::synth:           return &PresetParameters::Listener::synthParametersChanged;
+            case PresetParameters::FollowUp::nothing:
+            default:                                          return nullptr;
         }
     }
 
@@ -224,6 +236,27 @@ bool PresetParameters::hasDefaultValue (const juce::Identifier& property)
     return findCached (property) >= 0 || std::find (instIDs.begin(), instIDs.end(), property) != instIDs.end();
 }
 
+PresetParameters::CopyTarget PresetParameters::findCopy (const juce::Identifier& property)
+{
+    const auto which = findCached (property);
+
+    if (which < 0)
+        return {};
+
+    return { which, followUpFor (cachedValues[which].group) };
+}
+
+void PresetParameters::setCopy (int index, float newValue) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, (int) numCached))
+        return;
+
+    if (cachedValues[index].isSwitch)
+        newValue = newValue != 0.0f ? 1.0f : 0.0f;
+
+    cached[(size_t) index].store (newValue);
+}
+
 PresetParameters::PresetParameters (const juce::ValueTree& state, int index)
     : presetState (state), presetIndex (index)
 {
@@ -299,6 +332,18 @@ void PresetParameters::detachFromTree()
         layer->detachFromTree();
 }
 
+void PresetParameters::publishAudioLayers() noexcept
+{
+    for (int i = 0; i < numAudioLayers; ++i)
+        audioLayers[(size_t) i].store (layerParameters[i], std::memory_order_release);
+}
+
+LayerParameters* PresetParameters::getAudioLayer (int position) const noexcept
+{
+    return juce::isPositiveAndBelow (position, numAudioLayers) ? audioLayers[(size_t) position].load (std::memory_order_acquire)
+                                                               : nullptr;
+}
+
 void PresetParameters::retireLayer (int position)
 {
     if (auto* layer = layerParameters.removeAndReturn (position))
@@ -320,6 +365,7 @@ void PresetParameters::createLayerParameters()
             layerParameters.add (new LayerParameters (child, position++))->addListener (this);
 
     numLayers.store (position);
+    publishAudioLayers();
 }
 
 LayerParameters* PresetParameters::getLayerParameters (int position) const
@@ -386,13 +432,11 @@ void PresetParameters::valueTreePropertyChanged (juce::ValueTree& tree, const ju
         if (which < 0)
             return;
 
-        const auto group = cachedValues[which].group;
+        // Only this property's copy: a neighbour of its group may hold a value the audio
+        // side set ahead of its own tree write.
+        readCached (which);
 
-        for (int i = 0; i < numCached; ++i)
-            if (cachedValues[i].group == group)
-                readCached (i);
-
-        if (auto call = callFor (group))
+        if (auto call = callFor (cachedValues[which].group))
             listenerList.call ([call] (Listener& l) { (l.*call)(); });
 
         return;
@@ -439,6 +483,7 @@ void PresetParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::Value
 
     auto* layer = layerParameters.insert (position, new LayerParameters (child, position));
     layer->addListener (this);
+    publishAudioLayers();
     updateLayerIndexesFrom (0);
 
     const auto layerID = layer->getLayerID();
@@ -465,6 +510,7 @@ void PresetParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
     {
         layerID = layer->getLayerID();
         retireLayer (position);
+        publishAudioLayers();
     }
 
     updateLayerIndexesFrom (0);
@@ -486,6 +532,8 @@ void PresetParameters::valueTreeChildOrderChanged (juce::ValueTree& parent, int,
 
         for (int i = 0; i < layerParameters.size(); ++i)
             layerParameters.getUnchecked (i)->followPosition (i);
+
+        publishAudioLayers();
     }
 
     triggerAsyncUpdate();

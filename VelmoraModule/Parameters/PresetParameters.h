@@ -19,7 +19,10 @@
     Threads: tree changes, setters, layer edits, rebuilds and listener calls on the message
     thread. The record getters read only the atomic copies, one value at a time, and may be
     called from the audio thread (no allocation, no lock); a record may therefore mix values
-    from two moments of an edit.
+    from two moments of an edit. A plug-in's audio thread may also set a copy ahead of the tree
+    (`setCopy`), for a host change whose tree write follows on the message thread; a tree
+    change re-reads only the copy of the property that changed, so such a value is never
+    replaced by an older one of a neighbouring property.
 
     The layer wrappers stay in step with the LAYER children (other children, such as the
     visual-EQ settings, are not layers): a layer inserted in the middle gets its wrapper at
@@ -137,6 +140,40 @@ public:
     void setVisualEQEnabled (bool enabled);
     void setSynthParameters (SynthParameters params);
 
+    /** What the engines redo after a copy changed, as the listener call of a tree change
+        tells them. */
+    enum class FollowUp { nothing, voiceCount, voiceParameters, synth };
+
+    /** Where a PRESET property's value lands among the atomic copies; `index` is -1 for a
+        property no engine reads. */
+    struct CopyTarget
+    {
+        int index = -1;
+        FollowUp followUp = FollowUp::nothing;
+    };
+
+    /** The copy of `property`. A lookup: find it once, outside the audio thread. */
+    static CopyTarget findCopy (const juce::Identifier& property);
+
+    /** Any thread, the audio thread included: sets a copy to the value a tree change of its
+        property would give it (switches as 0 or 1), without touching the tree. Whoever calls
+        it writes the same value into the tree on the message thread, so that both agree
+        again. Calls no listener: the caller raises what the follow-up asks for. */
+    void setCopy (int index, float value) noexcept;
+
+    /** Message thread: every copy re-read from the tree (a copy the audio side set for a
+        preset that is no longer played may be stale). */
+    void refreshCopies() { syncParams(); }
+
+    /** How many layers the audio side can reach by position (`getAudioLayer`): the plug-ins'
+        per-layer host parameters address the first eight. */
+    static constexpr int numAudioLayers = 8;
+
+    /** Any thread, the audio thread included: the wrapper of the LAYER at `position`, or
+        null. The message thread republishes the list whenever the layers change; a wrapper
+        it drops stays alive a while (retired), so a block may finish with it. */
+    LayerParameters* getAudioLayer (int position) const noexcept;
+
     // Getters of the atomic copies (any thread).
     /** What `property` reads as in a PRESET node that lacks it: the default of the preset
         record field it feeds, else the parameter table's default, else 0. */
@@ -208,6 +245,10 @@ private:
 
     void retireLayer (int position);
     void detachFromTree();
+
+    /** Message thread: publishes the first layer wrappers for the audio side. */
+    void publishAudioLayers() noexcept;
+    std::array<std::atomic<LayerParameters*>, numAudioLayers> audioLayers {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetParameters)
 };

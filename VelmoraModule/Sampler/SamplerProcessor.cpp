@@ -231,6 +231,12 @@ void SamplerProcessor::updateParameters (const EffectParams& effectParams, const
         if (consume (updateSampleParameters) && updateSampleSettings())
             lastSoundEnvelope = { -1.0f, -1.0f, -1.0f, -1.0f };
 
+        if (consume (updateLayerValues))
+        {
+            samplerSynth.forEachSamplerSound ([] (VelmoraSound& sound) { sound.refreshLayerShare(); });
+            lastSoundEnvelope = { -1.0f, -1.0f, -1.0f, -1.0f };
+        }
+
         if (consume (updateVoiceParameters))
             updateVoices (preset);
 
@@ -271,6 +277,51 @@ EffectParams SamplerProcessor::getEffectParams() const noexcept
 void SamplerProcessor::setTempoBpm (double bpm) noexcept
 {
     currentTempoBpm.store (bpm > 0.0 ? bpm : 120.0);
+}
+
+void SamplerProcessor::applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept
+{
+    auto* preset = audioPreset.load();
+
+    if (preset == nullptr || target.index < 0)
+        return;
+
+    preset->setCopy (target.index, value);
+
+    switch (target.followUp)
+    {
+        case PresetParameters::FollowUp::voiceCount:
+            // The mode reaches the voices now; a new number of them needs the timer.
+            updateVoiceCount = true;
+            updateVoiceParameters = true;
+            break;
+
+        case PresetParameters::FollowUp::voiceParameters:
+            updateVoiceParameters = true;
+            break;
+
+        case PresetParameters::FollowUp::synth:
+            updateVoiceCount = true;
+            updateVoiceParameters = true;
+            applyArpeggiatorSettings (*preset);
+            break;
+
+        case PresetParameters::FollowUp::nothing:
+        default:
+            break;
+    }
+}
+
+void SamplerProcessor::applyLayerValue (int layerPosition, int setting, float value) noexcept
+{
+    if (auto* preset = audioPreset.load())
+    {
+        if (auto* layer = preset->getAudioLayer (layerPosition))
+        {
+            layer->setCopy (setting, value);
+            updateLayerValues = true;
+        }
+    }
 }
 
 //==============================================================================
@@ -434,11 +485,15 @@ void SamplerProcessor::registerWithCurrentPreset()
 void SamplerProcessor::applyArpeggiatorSettings()
 {
     if (auto* preset = instrumentParameters.getCurrentPreset())
-    {
-        const auto arp = preset->getArpeggiatorParameters();
-        arpeggiator.setMode (arp.mode);
-        arpeggiator.setSpeed (arp.speed);
-    }
+        applyArpeggiatorSettings (*preset);
+}
+
+void SamplerProcessor::applyArpeggiatorSettings (const PresetParameters& preset) noexcept
+{
+    // The arpeggiator's setters are atomic: any thread.
+    const auto arp = preset.getArpeggiatorParameters();
+    arpeggiator.setMode (arp.mode);
+    arpeggiator.setSpeed (arp.speed);
 }
 
 void SamplerProcessor::raiseAllUpdateFlags()
@@ -487,9 +542,21 @@ void SamplerProcessor::layerAdded (int layerIndex, int)
 void SamplerProcessor::layerRemoved (int, int layerID)
 {
     for (const auto& [ids, sound] : sampleMap)
-        if (ids.first == layerID && std::find (removeSoundIDs.begin(), removeSoundIDs.end(), ids) == removeSoundIDs.end())
+    {
+        if (ids.first != layerID)
+            continue;
+
+        if (std::find (removeSoundIDs.begin(), removeSoundIDs.end(), ids) == removeSoundIDs.end())
             removeSoundIDs.push_back (ids);
 
+        // The removed layer's wrapper is on its way out: its sounds keep the values they have
+        // until the timer removes them.
+        auto settings = sound->getPublishedSettings();
+        settings.layer = nullptr;
+        sound->publishSettings (settings);
+    }
+
+    updateSampleParameters = true;
     wakeTimer();
 }
 

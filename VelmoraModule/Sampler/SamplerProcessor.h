@@ -86,6 +86,18 @@ public:
     /** Audio thread, before a block: the host tempo; 0 or less means 120. */
     void setTempoBpm (double bpm) noexcept;
 
+    /** Audio thread, before `processBlock`: sets a value of the playing preset for the next
+        block, ahead of its tree, which the caller writes on the message thread afterwards
+        (a plug-in's host automation). Raises what a tree change of the property would: voice
+        values and the arpeggiator follow in the next block; a new voice count still waits for
+        the timer, which builds the voices. */
+    void applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept;
+
+    /** Audio thread, before `processBlock`: sets one setting (`lLayerIDs`) of the playing
+        preset's layer at `layerPosition` for the next block, ahead of its tree; nothing when
+        the preset has no layer there (or it lies beyond `PresetParameters::numAudioLayers`). */
+    void applyLayerValue (int layerPosition, int setting, float value) noexcept;
+
     /** Message thread: rebuilds the voice set when the kinds or counts differ from the preset's. */
     void updateNumVoices();
 
@@ -158,6 +170,7 @@ private:
     void publishPreset();
     void registerWithCurrentPreset();
     void applyArpeggiatorSettings();
+    void applyArpeggiatorSettings (const PresetParameters& preset) noexcept;
     void raiseAllUpdateFlags();
 
     /** Message thread: derives every sound's settings from its sample and layer wrappers and
@@ -179,6 +192,7 @@ private:
     std::atomic<bool> updateVoiceParameters { false };
     std::atomic<bool> updateSampleParameters { false };
     std::atomic<bool> forceUpdateParameters { false };
+    std::atomic<bool> updateLayerValues { false }; ///< a layer copy changed ahead of its tree
     std::atomic<PresetParameters*> audioPreset { nullptr };
 
     AudioSettings audioSettings;

@@ -30,23 +30,26 @@ namespace
         s.rrGroup = sample.getRRGroup();
 
         auto& p = s.params;
-        p.pitchShift = layer.getPitchShift();
         p.velocityRange = sample.getVelRange();
         p.playbackRange = sample.getPlaybackRange();
         p.loopRange = sample.getLoopRange();
         p.loopMode = sample.getLoopMode();
-        p.gain = linearGain (sample.getSampleGain()) * linearGain (layer.getLayerGain());
-        p.pan = (juce::jlimit (-100.0f, 100.0f, sample.getSamplePan() + layer.getLayerPan()) + 100.0f) / 200.0f;
         p.tune = sample.getSampleTune();
         p.fade = sample.getLoopFade() / 100.0f;
         p.oneShot = sample.getOneShotOnOff();
         p.fadeInSeconds = sample.getSampleFadein();
         p.fadeOutSeconds = sample.getSampleFadeout();
 
-        s.attackScale = layer.getAttackPctNorm();
-        s.decayScale = layer.getDecayPctNorm() * sample.getDecayPctNorm();
-        s.sustainScale = layer.getSustainPctNorm() * sample.getSustainPctNorm();
-        s.releaseScale = layer.getReleasePctNorm();
+        s.sampleGain = linearGain (sample.getSampleGain());
+        s.samplePan = sample.getSamplePan();
+        s.sampleDecayScale = sample.getDecayPctNorm();
+        s.sampleSustainScale = sample.getSustainPctNorm();
+
+        // Gain, pan, pitch shift and the envelope factors take the layer's share from its
+        // copies, here and again on the audio thread whenever those change ahead of the tree.
+        layer.getPitchShift(); // completes an older layer's tree
+        s.layer = &layer;
+        s.applyLayer();
         return s;
     }
 }

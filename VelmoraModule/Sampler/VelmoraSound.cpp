@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/VelmoraSound.h"
 
+#include "Parameters/LayerParameters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,6 +53,7 @@ VelmoraSound::VelmoraSound (int index, SoundID id, const juce::String& soundName
     published.velocities = velocityRange;
     published.rootNote = midiRootNote;
     published.rrGroup = rrGroup;
+    current = published;
 }
 
 VelmoraSound::VelmoraSound (const VelmoraSound& other, bool reverseAudio)
@@ -127,12 +130,24 @@ bool VelmoraSound::applyPublishedSettings() noexcept
     if (! handOff.acquireLatest())
         return false;
 
-    takeSettings (handOff.getReadBuffer());
+    current = handOff.getReadBuffer();
+    current.applyLayer();
+    takeSettings (current);
     return true;
+}
+
+void VelmoraSound::refreshLayerShare() noexcept
+{
+    if (current.layer == nullptr)
+        return;
+
+    current.applyLayer();
+    takeSettings (current);
 }
 
 void VelmoraSound::takeSettings (const VelmoraSoundSettings& s) noexcept
 {
+    current = s;
     midiNotes = s.keys;
     velocityRange = s.velocities;
     midiRootNote = s.rootNote;
@@ -142,6 +157,25 @@ void VelmoraSound::takeSettings (const VelmoraSoundSettings& s) noexcept
     decayScale = s.decayScale;
     sustainScale = s.sustainScale;
     releaseScale = s.releaseScale;
+}
+
+//==============================================================================
+void VelmoraSoundSettings::applyLayer() noexcept
+{
+    if (layer == nullptr)
+        return;
+
+    const auto layerGainDb = layer->getLayerGain();
+    const auto layerGain = layerGainDb <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (layerGainDb, -1000.0f);
+
+    params.gain = sampleGain * layerGain;
+    params.pan = (juce::jlimit (-100.0f, 100.0f, samplePan + layer->getLayerPan()) + 100.0f) / 200.0f;
+    params.pitchShift = layer->getPitchShiftCopy();
+
+    attackScale = layer->getAttackPctNorm();
+    decayScale = layer->getDecayPctNorm() * sampleDecayScale;
+    sustainScale = layer->getSustainPctNorm() * sampleSustainScale;
+    releaseScale = layer->getReleasePctNorm();
 }
 
 void VelmoraSound::setRange (NoteSet& set, juce::Range<int> range) noexcept

@@ -31,6 +31,8 @@ struct VelmoraSoundParameters
     bool operator!= (const VelmoraSoundParameters& other) const noexcept { return ! operator== (other); }
 };
 
+class LayerParameters;
+
 /** Everything the engine derives for a sound from its sample and layer wrappers, built on the
     message thread and handed to the audio thread as a whole. */
 struct VelmoraSoundSettings
@@ -43,6 +45,18 @@ struct VelmoraSoundSettings
     /** Factors applied to the preset's envelope: the layer's attack, decay x sample decay,
         layer sustain x sample sustain, and the layer's release percentages as fractions. */
     float attackScale = 1.0f, decayScale = 1.0f, sustainScale = 1.0f, releaseScale = 1.0f;
+
+    /** The sample's own share of the values above (linear gain, pan -100 .. 100, decay and
+        sustain fractions), which the layer's settings combine with. */
+    float sampleGain = 1.0f, samplePan = 0.0f, sampleDecayScale = 1.0f, sampleSustainScale = 1.0f;
+
+    /** The layer wrapper whose atomic copies give the layer's share, or null: then the values
+        stay as published. It outlives the sound's use of it (wrappers are retired, not freed). */
+    const LayerParameters* layer = nullptr;
+
+    /** Combines the sample's share with the layer's current copies into `params` and the
+        envelope factors. Any thread: reads atomics only. */
+    void applyLayer() noexcept;
 };
 
 /** One sample of the current preset decoded into memory, with the keys, velocities, root note,
@@ -121,8 +135,13 @@ public:
     /** Message thread: the settings last published (or those of construction). */
     const VelmoraSoundSettings& getPublishedSettings() const noexcept { return published; }
 
-    /** Audio thread: takes the newest published settings, if any; true when it took some. */
+    /** Audio thread: takes the newest published settings, if any, with the layer's share as
+        its copies hold it now; true when it took some. */
     bool applyPublishedSettings() noexcept;
+
+    /** Audio thread: takes the layer's share from its copies again (a layer value the audio
+        side set ahead of the tree). The envelope factors change: apply the envelope after. */
+    void refreshLayerShare() noexcept;
 
     static void setRange (NoteSet& set, juce::Range<int> range) noexcept;
     static juce::Range<int> getAsRange (const NoteSet& set) noexcept;
@@ -151,6 +170,7 @@ private:
 
     VelmoraSoundSettings published;
     Velmora::DSP::TripleBuffer<VelmoraSoundSettings> handOff;
+    VelmoraSoundSettings current; // audio thread: the settings in use
 
     JUCE_LEAK_DETECTOR (VelmoraSound)
 };

@@ -121,6 +121,23 @@ juce::StringArray getChoices (int index)
     return placeholders;
 }
 
+double toPresetNumber (int index, float value) noexcept
+{
+    if (index == lNumVoices)
+        return choiceIndexToVoices (value);
+
+    if (! isPresetProperty (index))
+        return value;
+
+    switch (lTypes[(size_t) index])
+    {
+        case paramOnOff:  return value != 0.0f ? 1.0 : 0.0;
+        case paramChoice: return (double) (int) value;
+        case paramFloat:
+        default:          return value;
+    }
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

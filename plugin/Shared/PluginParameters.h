@@ -49,6 +49,11 @@ namespace PluginParameters
     inline float voicesToChoiceIndex (float voices) noexcept { return voices - 1.0f; }
     inline int choiceIndexToVoices (float index) noexcept { return juce::jlimit (1, 32, juce::roundToInt (index) + 1); }
 
+    /** The number a PRESET property holds for the value (in its own units) of parameter
+        `index` (0 to 178): the voice count for the voices' choice, 0 or 1 for a switch, the
+        whole choice index for a choice, the value itself otherwise. Any thread. */
+    double toPresetNumber (int index, float value) noexcept;
+
     /** The 240 parameters in order. */
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 }

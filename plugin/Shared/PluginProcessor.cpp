@@ -28,14 +28,16 @@ namespace
         holds for it (files keep the kinds their builders chose). */
     juce::var toPropertyValue (int index, float value, const juce::var& existing)
     {
+        const auto number = PluginParameters::toPresetNumber (index, value);
+
         if (index == lNumVoices)
-            return PluginParameters::choiceIndexToVoices (value);
+            return (int) number;
 
         switch (lTypes[(size_t) index])
         {
             case paramOnOff:
             {
-                const bool on = value != 0.0f;
+                const bool on = number != 0.0;
 
                 if (existing.isDouble())
                     return on ? 1.0 : 0.0;
@@ -47,14 +49,11 @@ namespace
             }
 
             case paramChoice:
-            {
-                const auto choice = (int) value;
-                return existing.isDouble() ? juce::var ((double) choice) : juce::var (choice);
-            }
+                return existing.isDouble() ? juce::var (number) : juce::var ((int) number);
 
             case paramFloat:
             default:
-                return (double) value;
+                return number;
         }
     }
 
@@ -513,6 +512,10 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
+    // Host changes since the last block reach the engine now, not when the message thread
+    // writes them into the preset.
+    engineRoute.applyMarked (samplerProcessor.get(), effectsProcessor.get());
+
     if (samplerProcessor != nullptr)
     {
         samplerProcessor->setTempoBpm (tempo > 0.0 ? tempo : 120.0);
@@ -613,6 +616,8 @@ void VelmorAudioProcessor::parameterArrived (int index) noexcept
         return;
     }
 
+    // The sound takes it at the next block; the preset when the message thread comes by.
+    engineRoute.mark (index);
     pendingChange[(size_t) index].store (true, std::memory_order_release);
     anyPendingChange.store (true, std::memory_order_release);
 }
@@ -627,7 +632,13 @@ void VelmorAudioProcessor::applyPendingParameterChanges()
         if (pendingChange[(size_t) i].exchange (false, std::memory_order_acq_rel))
         {
             auto* parameter = parameterAt (i);
-            writeParameterToPreset (i, parameter->convertFrom0to1 (parameter->getValue()));
+            const auto written = parameter->getValue();
+            writeParameterToPreset (i, parameter->convertFrom0to1 (written));
+
+            // Moved again meanwhile: the write above re-read the copy from the tree, older than
+            // what the audio side may already have set, so the next block sets it once more.
+            if (parameter->getValue() != written)
+                engineRoute.mark (i);
         }
     }
 }
@@ -692,6 +703,7 @@ void VelmorAudioProcessor::setParameterIfChanged (int index, float value)
         return;
 
     pendingChange[(size_t) index].store (false);
+    engineRoute.unmark (index);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalised);
     parameter->endChangeGesture();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Shared/EngineParameterRoute.h"
 #include "Shared/ImageStore.h"
 #include "Shared/MeterRing.h"
 #include "Shared/PluginParameters.h"
@@ -38,7 +39,8 @@
       the constructor returns;
     - host audio thread: `processBlock` (no allocation, no lock, no file I/O);
     - a host parameter change may arrive on any thread; off the message thread it only raises
-      a flag, which a message-thread timer turns into the preset write;
+      flags: the next audio block sets the engine's copies from it (`engineRoute`), so the
+      sound follows from that block on, and a message-thread timer writes it into the preset;
     - the state calls on any thread, never waiting for the message thread (which may be
       waiting for the caller): off it, a save reads the parameters' atomic values and the
       project copy kept by `stateHandOff`, and a restore waits there until the timer
@@ -184,6 +186,7 @@ private:
     juce::String programName { "Default" };
 
     std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
+    EngineParameterRoute engineRoute { hostParameters };
     std::vector<std::unique_ptr<ParameterRelay>> relays;
     std::array<std::atomic<bool>, PluginParameters::numParameters> pendingChange {};
     std::atomic<bool> anyPendingChange { false };

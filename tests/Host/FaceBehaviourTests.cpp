@@ -318,7 +318,9 @@ TEST_F (FaceBehaviour, ChoosingAPresetInTheDropDownRebuildsTheControlsForIt)
     EXPECT_FALSE (pianoKeys.isShadedAsNotMapped (40));
     EXPECT_TRUE (pianoKeys.isShadedAsNotMapped (80));
 
-    const auto* oldKnob = view.getKnobs()[0].get();
+    // Watched rather than compared by address: the new knob may well be built where the old
+    // one was freed.
+    const juce::Component::SafePointer<juce::Component> oldKnob (view.getKnobs()[0].get());
     const auto knobsBefore = view.getKnobs().size();
     const auto attachmentsBefore = view.getNumSliderAttachments();
 
@@ -330,7 +332,8 @@ TEST_F (FaceBehaviour, ChoosingAPresetInTheDropDownRebuildsTheControlsForIt)
     // back inside it, and the panels are in their design state.
     EXPECT_EQ (view.getKnobs().size(), knobsBefore);
     EXPECT_EQ (view.getNumSliderAttachments(), attachmentsBefore);
-    EXPECT_NE (view.getKnobs()[0].get(), oldKnob);
+    EXPECT_EQ (oldKnob.getComponent(), nullptr) << "the old knob is gone";
+    EXPECT_NE (view.getKnobs()[0].get(), nullptr);
     auto& rebuilt = control<VKnob> (view, *processor, panelKnob);
     EXPECT_EQ (rebuilt.getParentComponent(), view.getContainer ("p1"));
     EXPECT_EQ (view.getContainerOf (&rebuilt), "p1");

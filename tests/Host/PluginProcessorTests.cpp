@@ -2,10 +2,12 @@
 // The shared processor in this process: parameters, preset binding, state, meters and analyser.
 // The container is put where a plug-in without a bundle looks last: the application-data folder.
 #include "PluginTestSupport.h"
+#include "Sampler/SamplerTestSupport.h"
 #include "Shared/PluginIdentity.h"
 #include "Shared/PluginEditor.h"
 #include "Shared/PluginProcessor.h"
 #include "Support/AllocationCounter.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
 #include "GUI/FontLibrary.h"
@@ -349,6 +351,60 @@ TEST_F (ProcessorTest, ChangesFromAnotherThreadReachThePresetOnTheMessageThread)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_DOUBLE_EQ ((double) presetTree (*processor)[IDs::drive], 12.0);
+}
+
+TEST_F (ProcessorTest, ChangesFromAnotherThreadReachTheEngineAtTheNextBlockAndThenThePreset)
+{
+    // The engine plays from the preset's atomic copies: the next block already reads the host's
+    // value, the tree follows on the message thread, and then both say the same.
+    struct Case
+    {
+        const char* label;
+        const char* parameter;
+        float value;
+        std::function<float (PresetParameters&)> copy;
+        float expectedCopy;
+        const char* property;
+        double stored;
+        int layer = -1;
+    };
+
+    const Case cases[] = {
+        { "float", "drive", 12.0f, [] (PresetParameters& p) { return p.getDrive(); }, 12.0f, "drive", 12.0 },
+        { "switch", "driveOnOff", 1.0f, [] (PresetParameters& p) { return p.getDriveOnOff() ? 1.0f : 0.0f; }, 1.0f, "driveOnOff", 1.0 },
+        { "choice", "filterType", 2.0f, [] (PresetParameters& p) { return (float) p.getFilterParameters().type; }, 2.0f, "filterType", 2.0 },
+        { "voices from their choice", "numVoices", 7.0f, [] (PresetParameters& p) { return (float) p.getNumVoices(); }, 8.0f, "numVoices", 8.0 },
+        { "lfo depth in percent", "lfoDepth", 40.0f, [] (PresetParameters& p) { return p.getLfoParameters().depth; }, 0.4f, "lfoDepth", 40.0 },
+        { "layer pan", "Layer 0 Pan", -30.0f, [] (PresetParameters& p) { return p.getLayerParameters (0)->getLayerPan(); }, -30.0f, "layerPan", -30.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto processor = load();
+        processor->prepareToPlay (48000.0, 512);
+        auto* preset = processor->getCurrentPreset();
+        ASSERT_NE (preset, nullptr);
+
+        auto tree = c.layer >= 0 ? presetTree (*processor).getChild (c.layer) : presetTree (*processor);
+        const juce::Identifier property (c.property);
+        const auto before = tree[property];
+        auto& parameter = param (*processor, c.parameter);
+
+        std::thread host ([&] { parameter.setValueNotifyingHost (parameter.convertTo0to1 (c.value)); });
+        host.join();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+
+        EXPECT_FLOAT_EQ (c.copy (*preset), c.expectedCopy) << "the block after the change plays it";
+        EXPECT_EQ (tree[property], before) << "the tree is written on the message thread only";
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return tree[property] != before; }, 5000));
+        EXPECT_DOUBLE_EQ ((double) tree[property], c.stored);
+        EXPECT_FLOAT_EQ (c.copy (*preset), c.expectedCopy);
+    }
 }
 
 //==============================================================================
@@ -875,6 +931,69 @@ TEST_F (ProcessorTest, ProcessBlockAllocatesNothing)
             ASSERT_EQ (counter.getCount(), 0u) << "block " << block;
             ASSERT_EQ (counter.getFreeCount(), 0u) << "block " << block;
         }
+    }
+
+    // With automation in the blocks: a host's audio thread delivers parameter changes inside
+    // each block's process call, as the VST3 wrapper does, and they reach the engine (preset
+    // copies, voice values, the arpeggiator, layer values of sounding samples) in that block.
+    TempFolder folder;
+    auto project = makeTestProject();
+    const auto sampleFile = folder / "sine.wav";
+    ASSERT_TRUE (writeAudioFile (sampleFile, makeSine (440.0, 48000.0, 48000), 48000.0));
+    project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER)
+        .appendChild (createSampleState (0, sampleFile, 60, 0, 127, 0, 127), nullptr);
+
+    {
+        Dadaduzo::Writer writer;
+        juce::String error;
+        ASSERT_TRUE (writer.open (container, 0x1234abcdu, false));
+        ASSERT_TRUE (writer.addInstrument (project));
+        ASSERT_TRUE (writer.addInstrumentSamples (project, error, {})) << error;
+    }
+
+    for (auto variant : { PluginVariant::instrument, PluginVariant::effect })
+    {
+        SCOPED_TRACE (variant == PluginVariant::instrument ? "instrument" : "effect");
+        VelmorAudioProcessor processor (variant);
+        processor.prepareToPlay (48000.0, 512);
+
+        if (variant == PluginVariant::instrument)
+        {
+            ASSERT_GT (processor.getSamplerProcessor()->getNumSamplerSounds(), 1);
+        }
+
+        std::vector<juce::RangedAudioParameter*> moving;
+        for (const auto* id : { "gain", "filterType", "filterCutoff", "filterSlope", "attack", "lfoRate", "synthMode",
+                                "arpMode", "synthWaveform", "reverbMix", "Layer 0 Gain", "Layer 0 Pan",
+                                "Layer 0 Attack Pct", "Layer 0 Pitch Shift" })
+            moving.push_back (&param (processor, id));
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        std::size_t allocations = 0, frees = 0;
+
+        std::thread audio ([&] {
+            for (int block = 0; block < 200; ++block)
+            {
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, 0.8f), block % 512);
+                buffer.clear();
+
+                const ScopedAllocationCounter counter;
+
+                for (size_t p = 0; p < moving.size(); ++p)
+                    moving[p]->setValueNotifyingHost ((float) ((block * 7 + (int) p * 13) % 100) / 100.0f);
+
+                processor.processBlock (buffer, midi);
+                allocations += counter.getCount();
+                frees += counter.getFreeCount();
+            }
+        });
+        audio.join();
+
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (frees, 0u);
     }
 }
 
