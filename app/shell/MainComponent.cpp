@@ -350,6 +350,11 @@ void MainComponent::createProjectServices()
     expansionSelection->reloadNow = [this] { reloadSampler(); };
 }
 
+juce::ValueTree MainComponent::getStateAsSaved() const
+{
+    return projectFiles->hooks.treeToWrite (state);
+}
+
 void MainComponent::projectTreeReplaced()
 {
     // New and Open replace the tree object itself; the unsaved-changes marking follows it.
@@ -1175,7 +1180,7 @@ void MainComponent::launchExportDialog()
         }
     }
 
-    exporter->showSettingsWindow (*this, state, exportScreenshot);
+    exporter->showSettingsWindow (*this, getStateAsSaved(), exportScreenshot);
 }
 
 void MainComponent::launchExportForm()

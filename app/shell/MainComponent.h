@@ -79,6 +79,10 @@ public:
     ~MainComponent() override;
 
     juce::ValueTree& getState() noexcept { return state; }
+
+    /** The project as a save or an export takes it: while the face is tried in test mode, what
+        leaving test mode would leave (a copy); otherwise the project itself. */
+    juce::ValueTree getStateAsSaved() const;
     VelmoraAppParameters& getAppParameters() noexcept { return parameters; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     AudioModuleManager* getEngineHost() noexcept { return audioModuleManager.get(); }

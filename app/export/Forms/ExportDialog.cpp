@@ -176,9 +176,10 @@ void ExportDialog::exportPlugin()
     if (staleTemplate.exists())
         staleTemplate.deleteRecursively (false);
 
-    // The plug-in carries the project as it is now, with the form's texts.
+    // The plug-in carries the project as it is now, with the form's texts (and, while the face
+    // is tried, the values leaving test mode would leave).
     auto& options = exportManager->getOptions();
-    options.projectState = root.createCopy();
+    options.projectState = (mainComponent != nullptr ? mainComponent->getStateAsSaved() : root).createCopy();
     options.pluginName = nameEditor.getText();
     options.companyName = companyEditor.getText();
     options.uniqueCode = uniqueIdEditor.getText();

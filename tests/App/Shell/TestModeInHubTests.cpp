@@ -157,6 +157,11 @@ TEST (TestModeInHub, EditsMadeWhileTestingStayAndASaveWritesWhatLeavingLeaves)
     EXPECT_EQ (savedPreset[IDs::release].toString(), releaseBefore.toString());
     EXPECT_EQ ((double) preset[IDs::reverbMix], 40.0) << "the face is still being tried";
 
+    // An export takes the project as a save does.
+    const auto exported = rig.hub().getStateAsSaved().getChildWithName (IDs::INSTRUMENT).getChild (preset.getParent().indexOf (preset));
+    EXPECT_EQ (exported[IDs::reverbMix].toString(), reverbBefore.toString());
+    EXPECT_EQ ((int) exported[IDs::numVoices], 8);
+
     // Leaving keeps both edits, gives the rest back, and the project is what was saved.
     rig.setTestMode (false);
     EXPECT_EQ ((int) preset[IDs::numVoices], 8);
