@@ -22,7 +22,8 @@ namespace
     constexpr juce::int64 largestPlausibleRecord = 1 << 20;
 
     // Empty when the length is missing; false when the length runs past the end of the file
-    // or of the largest plausible record, so nothing is allocated for bytes that are not there.
+    // or of the largest plausible record (so nothing is allocated for bytes that are not there)
+    // and when the name is not UTF-8.
     bool readName (juce::InputStream& in, juce::String& name)
     {
         std::uint32_t length = 0;
@@ -43,8 +44,7 @@ namespace
         if (in.read (bytes.getData(), static_cast<int> (length)) != static_cast<int> (length))
             return false;
 
-        name = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (length));
-        return true;
+        return textFromRecord (bytes.getData(), length, name);
     }
 }
 
@@ -86,7 +86,7 @@ void readFactoryIdentity (juce::InputStream& in, FactoryFields& fields)
         char text[Data::maxVersionBytes] = {};
 
         if (in.read (text, (int) versionBytes) == (int) versionBytes)
-            if (const auto version = juce::String::fromUTF8 (text, (int) versionBytes); Data::isValidVersion (version))
+            if (juce::String version; textFromRecord (text, versionBytes, version) && Data::isValidVersion (version))
                 read.version = version;
     }
 

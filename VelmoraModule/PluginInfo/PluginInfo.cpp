@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <limits>
 #include <random>
 
 namespace VelmoraPluginInfo
@@ -79,7 +80,8 @@ std::int32_t Data::codeFromText (const juce::String& code) noexcept
 
 bool Data::isValidVersion (const juce::String& version)
 {
-    if (version.isEmpty() || version.getNumBytesAsUTF8() > static_cast<size_t> (maxVersionBytes))
+    if (version.isEmpty() || version.getNumBytesAsUTF8() > static_cast<size_t> (maxVersionBytes)
+        || ! version.containsOnly ("0123456789."))
         return false;
 
     const auto parts = juce::StringArray::fromTokens (version, ".", "");
@@ -105,6 +107,18 @@ std::int32_t Data::versionCode (const juce::String& version)
     return (part (0, 0x7fff) << 16) | (part (1, 0xff) << 8) | part (2, 0xff);
 }
 
+bool textFromRecord (const void* bytes, size_t numBytes, juce::String& out)
+{
+    const auto* text = static_cast<const char*> (bytes);
+
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
+        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
+        return false;
+
+    out = juce::String::fromUTF8 (text, static_cast<int> (numBytes));
+    return true;
+}
+
 bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out)
 {
     if (bytes == nullptr || numBytes < Data::minimumSize || readLE32 (bytes) != Data::k_encryptionToken)
@@ -122,11 +136,16 @@ bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out)
     if (makerBytes > numBytes - makerOffset - 4)
         return false;
 
+    juce::String pluginName, manufacturerName;
+
+    if (! textFromRecord (bytes + 16, nameBytes, pluginName)
+        || ! textFromRecord (bytes + makerOffset + 4, makerBytes, manufacturerName))
+        return false;
+
     out.pluginID = static_cast<std::int32_t> (readLE32 (bytes + 4));
     out.manufacturerID = static_cast<std::int32_t> (readLE32 (bytes + 8));
-    out.pluginName = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 16), static_cast<int> (nameBytes));
-    out.manufacturerName = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + makerOffset + 4),
-                                                   static_cast<int> (makerBytes));
+    out.pluginName = pluginName;
+    out.manufacturerName = manufacturerName;
     out.version = {};
 
     // After the zero byte that ends the names: the version's length and text, when there.
@@ -138,10 +157,9 @@ bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out)
 
         if (versionBytes <= static_cast<size_t> (Data::maxVersionBytes) && versionBytes <= numBytes - zeroOffset - 5)
         {
-            const auto version = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + zeroOffset + 5),
-                                                         static_cast<int> (versionBytes));
+            juce::String version;
 
-            if (Data::isValidVersion (version))
+            if (textFromRecord (bytes + zeroOffset + 5, versionBytes, version) && Data::isValidVersion (version))
                 out.version = version;
         }
     }

@@ -121,4 +121,8 @@ struct ParsedRecord
     untouched, when the image is too small, carries another marker or has a length that runs
     past its end. Whatever follows the manufacturer name is only read as the version. */
 bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out);
+
+/** Text of a record: the writer stores UTF-8, so bytes that are not valid UTF-8 are not text it
+    wrote. Returns false for them (a string made of them would let later reads run past its end). */
+bool textFromRecord (const void* bytes, size_t numBytes, juce::String& out);
 }

@@ -127,6 +127,7 @@ TEST (PluginInfo, DamagedRecordsLeaveTheDefaults)
         { "manufacturer length past the end", concat ({ marker, codes, le32 (1), bytesOf ("A"), le32 (10), bytesOf ("Bx") }) },
         { "huge manufacturer length", concat ({ marker, codes, le32 (0), le32 (0xfffffffc), { 0 } }) },
         { "no room for the manufacturer length", concat ({ marker, codes, le32 (4), bytesOf ("ABCD") }) },
+        { "name that is not UTF-8", concat ({ marker, codes, le32 (2), { 0xbe, 0x4d }, le32 (1), bytesOf ("B"), { 0 } }) },
     };
 
     for (const auto& c : cases)
@@ -294,6 +295,8 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
     versioned.init ("Alpha", "Beta", 11, 22, "3.0.1");
     auto badVersion = versioned.getBinaryData();
     badVersion[badVersion.size() - 2] = 'x'; // "3.0.x"
+    auto brokenVersion = versioned.getBinaryData();
+    brokenVersion[brokenVersion.size() - 5] = 0xf4; // a lead byte whose followers are missing
 
     struct Case { const char* label; std::vector<std::uint8_t> bytes; FactoryFields expected; };
     const FactoryFields defaults { "VelmoraFX", "Your Company", 1, 2, "9.9.9" };
@@ -302,6 +305,8 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
         { "valid, without a version", good.getBinaryData(), { "Alpha", "Beta", 11, 22, legacy } },
         { "valid, with a version", versioned.getBinaryData(), { "Alpha", "Beta", 11, 22, "3.0.1" } },
         { "a version that is no version", badVersion, { "Alpha", "Beta", 11, 22, legacy } },
+        { "a version that is not UTF-8", brokenVersion, { "Alpha", "Beta", 11, 22, legacy } },
+        { "a name that is not UTF-8", concat ({ marker, le32 (1), le32 (2), le32 (2), { 0xbe, 0x4d }, le32 (1), bytesOf ("B") }), defaults },
         { "empty file", {}, defaults },
         { "foreign marker", concat ({ le32 (0x12345678), le32 (11), le32 (22) }), defaults },
         { "marker only", marker, { "", "", 0, 0, legacy } },
