@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/DesignElement.h"
+#include "canvas/ElementBase/ImageFileCheck.h"
 #include "canvas/Canvas/GUIView.h"
 
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
 #include "shell/Services/FileChooserService.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -355,7 +357,8 @@ void DesignElement::chooseReplacementAsset (std::function<void (const juce::File
                                                [safe = juce::Component::SafePointer<DesignElement> (this),
                                                 apply = std::move (apply)] (const juce::File& chosen)
                                                {
-                                                   if (safe != nullptr && chosen.existsAsFile())
+                                                   if (safe != nullptr && chosen.existsAsFile()
+                                                       && ImageFileCheck::decodeOrRefuse (chosen).isValid())
                                                        apply (chosen);
                                                });
 }
