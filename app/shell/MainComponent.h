@@ -106,6 +106,7 @@ public:
     PresetParameters* getDesignerPreset() override;
     DesignerHost::Spectrum* getPostEQSpectrum() override;
     Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() override;
+    InstrumentParameters* getDesignerInstrument() override;
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);

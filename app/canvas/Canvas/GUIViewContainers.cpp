@@ -3,6 +3,7 @@
 // into a panel or onto a page, and the "Selection Actions:" menu.
 #include "canvas/Canvas/GUIView.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -84,8 +85,8 @@ void GUIView::componentMoved (int compIndex, juce::Point<int> delta, bool)
 
         if (tab.isNotEmpty() && tabIds.contains (tab))
         {
-            child.setProperty (IDs::x, TreeValues::getInt (child, IDs::x) + delta.x, undo);
-            child.setProperty (IDs::y, TreeValues::getInt (child, IDs::y) + delta.y, undo);
+            child.setProperty (IDs::x, DesignCoordinates::get (child, IDs::x) + delta.x, undo);
+            child.setProperty (IDs::y, DesignCoordinates::get (child, IDs::y) + delta.y, undo);
         }
     }
 }
@@ -119,7 +120,7 @@ void GUIView::addComponentToTab (int compIndex, int tabIndex, int kind)
         return;
 
     const auto tabId = TreeValues::getString (tabs.getChild (tabIndex), IDs::tabId);
-    lastMouseDown = { TreeValues::getInt (container, IDs::x) + 20, TreeValues::getInt (container, IDs::y) + 50 };
+    lastMouseDown = { DesignCoordinates::get (container, IDs::x) + 20, DesignCoordinates::get (container, IDs::y) + 50 };
 
     const auto add = tabAdd (kind);
 

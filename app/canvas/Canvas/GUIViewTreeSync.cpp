@@ -4,6 +4,7 @@
 // on a locked layer spring back.
 #include "canvas/Canvas/GUIView.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -31,13 +32,13 @@ namespace
 
     juce::Point<int> positionOf (const juce::ValueTree& node)
     {
-        return { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y) };
+        return { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y) };
     }
 
     void moveBy (juce::ValueTree node, juce::Point<int> delta, juce::UndoManager* undo = VUndoManager::get())
     {
-        node.setProperty (IDs::x, TreeValues::getInt (node, IDs::x) + delta.x, undo);
-        node.setProperty (IDs::y, TreeValues::getInt (node, IDs::y) + delta.y, undo);
+        node.setProperty (IDs::x, DesignCoordinates::get (node, IDs::x) + delta.x, undo);
+        node.setProperty (IDs::y, DesignCoordinates::get (node, IDs::y) + delta.y, undo);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "shell/Commands/CommandTable.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -228,9 +229,9 @@ bool GUIDesigner::nudgeSelected (int dx, int dy)
     // The element's position and the limit are both in canvas coordinates: the position stays
     // on the face (0 .. size - 1); a step that would leave it keeps the old value.
     auto node = guiTree.getChild (selected - 1);
-    const auto limit = juce::Rectangle<int> (TreeValues::getInt (guiTree, IDs::guiW), TreeValues::getInt (guiTree, IDs::guiH));
+    const auto limit = juce::Rectangle<int> (DesignCoordinates::get (guiTree, IDs::guiW), DesignCoordinates::get (guiTree, IDs::guiH));
     const auto& coordinate = dx != 0 ? IDs::x : IDs::y;
-    const auto moved = TreeValues::getInt (node, coordinate) + dx + dy;
+    const auto moved = DesignCoordinates::get (node, coordinate) + dx + dy;
     const auto edge = dx != 0 ? limit.getWidth() : limit.getHeight();
 
     if (moved >= 0 && moved < edge)

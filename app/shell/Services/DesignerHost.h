@@ -5,6 +5,7 @@
 
 namespace Velmora::DSP { class VisualEQProcessor; }
 
+class InstrumentParameters;
 class PresetParameters;
 
 /** What the GUI designer's canvas asks of the hub it sits in: the preset that test mode tries
@@ -48,6 +49,10 @@ public:
     /** The engine's visual EQ, which the designed visual EQs show and edit, or null without an
         engine. It lives as long as the engine. */
     virtual Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() { return nullptr; }
+
+    /** The engine's instrument, whose presets a designed preset browser shows, or null
+        without an engine. */
+    virtual InstrumentParameters* getDesignerInstrument() { return nullptr; }
 };
 
 /** A Spectrum over one of the engine's analysers (which must outlive the reads). */

@@ -90,6 +90,11 @@ Velmora::DSP::VisualEQProcessor* MainComponent::getVisualEQProcessor()
     return audioModuleManager != nullptr ? &audioModuleManager->getEffects().getVisualEQProcessor() : nullptr;
 }
 
+InstrumentParameters* MainComponent::getDesignerInstrument()
+{
+    return audioModuleManager != nullptr ? &audioModuleManager->getInstrumentParameters() : nullptr;
+}
+
 void MainComponent::wireRightDockPanelCallbacks()
 {
     if (rightDockPanel == nullptr)
