@@ -49,7 +49,6 @@ public:
         std::function<void (const juce::String& link, float value)> onFaderValueChanged;
         std::function<void (const juce::String& link, float value)> onParameterToggled;
         std::function<void (int presetIndex)> onPresetChosen;
-        std::function<void (const juce::File&)> onPresetFileChosen;
         std::function<void (const juce::File&)> onFXPresetChosen;
     };
 
