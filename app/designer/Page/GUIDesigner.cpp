@@ -65,7 +65,8 @@ GUIDesigner::GUIDesigner (juce::ValueTree project, InstrumentParameters& instrum
     inspector->setComponentID ("inspector");
     presetManager.setComponentID ("presetManager");
 
-    addAndMakeVisible (*canvas);
+    canvasView.setCanvas (canvas.get());
+    addAndMakeVisible (canvasView);
     addAndMakeVisible (*inspector);
     addAndMakeVisible (presetManager);
     addAndMakeVisible (previewToggle);
@@ -84,6 +85,7 @@ GUIDesigner::~GUIDesigner()
 
     // The links show values on the canvas's designs: they stop looking before the canvas goes.
     links.setDesigns (nullptr);
+    canvasView.setCanvas (nullptr);
     canvas = nullptr;
     inspector = nullptr;
 }

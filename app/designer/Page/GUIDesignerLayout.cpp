@@ -70,15 +70,15 @@ void GUIDesigner::applyZoom()
     if (canvas == nullptr)
         return;
 
-    canvas->setTopLeftPosition (0, 0);
+    // The canvas is as large as the face; centred where it fits, scrollable both ways where
+    // it does not.
+    const auto faceW = DesignCoordinates::get (guiTree, IDs::guiW), faceH = DesignCoordinates::get (guiTree, IDs::guiH);
 
-    // Centred where it fits, from the area's top left where it does not.
-    const auto scaledW = (float) canvas->getWidth() * zoomScale;
-    const auto scaledH = (float) canvas->getHeight() * zoomScale;
-    const auto x = (float) canvasArea.getX() + juce::jmax (0.0f, ((float) canvasArea.getWidth() - scaledW) * 0.5f);
-    const auto y = (float) canvasArea.getY() + juce::jmax (0.0f, ((float) canvasArea.getHeight() - scaledH) * 0.5f);
+    if (faceW > 0 && faceH > 0)
+        canvas->setSize (faceW, faceH);
 
-    canvas->setTransform (juce::AffineTransform::scale (zoomScale).translated (std::round (x), std::round (y)));
+    canvasView.setBounds (canvasArea);
+    canvasView.place (zoomScale);
     repaint();
 }
 
