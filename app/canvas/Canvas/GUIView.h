@@ -266,10 +266,11 @@ public:
     void replaceAssetGlobally (const juce::String& oldName, const juce::String& newFilePath);
 
     /** Loads the background image the GUI tree names and returns `bgImageOnOff`. "default_bg"
-        is the shipped background of the backgrounds folder; any other image is read only from
+        is the shipped background of the backgrounds folder; any other image is read from
         `bgImagePath` (an absolute path, or one relative to the assets folder that stays inside
-        it), else from the face's own IMAGES; an unreadable file leaves no background and is
-        reported once. */
+        it); when no file is there, from a file of the same name directly in the backgrounds
+        folder (which then becomes `bgImagePath`, without undo), else from the face's own
+        IMAGES; an unreadable file leaves no background and is reported once. */
     bool loadBackgroundImage();
 
     /** The assets folder's "Backgrounds", else its "Images/Backgrounds" when that exists. */
