@@ -265,12 +265,16 @@ void GUIDesigner::addTextLabel (int x, int y, const juce::String& text)
     const auto before = guiTree.getNumChildren();
     canvas->addLabel (x, y);
 
-    if (guiTree.getNumChildren() > before && text.isNotEmpty())
+    if (guiTree.getNumChildren() > before)
     {
         auto label = guiTree.getChild (guiTree.getNumChildren() - 1);
 
+        // A title: the given text in a larger font than a plain label's.
         if (label.hasType (IDs::LABEL))
+        {
             label.setProperty (IDs::text, text, nullptr);
+            label.setProperty (IDs::fontHeight, textLabelFontHeight, nullptr);
+        }
     }
 }
 

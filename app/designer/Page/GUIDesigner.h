@@ -116,6 +116,9 @@ public:
     void themeChanged() override;
 
     static constexpr float minZoom = 0.1f, maxZoom = 6.0f;
+
+    /** The font height of a label added by addTextLabel. */
+    static constexpr double textLabelFontHeight = 18.0;
     static constexpr int sideColumnWidth = 460;
 
 private:
