@@ -164,8 +164,13 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
-    /** Draws the whole canvas (background, elements, outlines) into `image`. */
+    /** Draws the whole canvas (background, elements, outlines) into `image`, scaled to the
+        image's size when that is not the canvas's. */
     void paintToImage (juce::Image& image) override;
+
+    /** A picture of `area` of the canvas, drawn smaller when a side would exceed largestPicture;
+        invalid when the area and the canvas do not meet. */
+    juce::Image pictureOf (juce::Rectangle<int> area);
     void repaintCanvas() override { repaint(); }
 
     /** Places the design of one node from `x`, `y`, `w`, `h` (no legacy fallback). */

@@ -99,13 +99,44 @@ void GUIView::paintToImage (juce::Image& image)
         return;
 
     juce::Graphics g (image);
+
+    if (image.getWidth() != getWidth() || image.getHeight() != getHeight())
+        g.addTransform (juce::AffineTransform::scale ((float) image.getWidth() / (float) juce::jmax (1, getWidth()),
+                                                      (float) image.getHeight() / (float) juce::jmax (1, getHeight())));
+
     paintEntireComponent (g, true);
+}
+
+juce::Image GUIView::pictureOf (juce::Rectangle<int> area)
+{
+    area = area.getIntersection (getLocalBounds());
+
+    if (area.isEmpty())
+        return {};
+
+    const auto longest = juce::jmax (area.getWidth(), area.getHeight());
+    const auto scale = longest > largestPicture ? (float) largestPicture / (float) longest : 1.0f;
+    juce::Image picture (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale)),
+                         juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale)), true);
+
+    juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+    paintEntireComponent (g, true);
+    return picture;
 }
 
 void GUIView::refreshHueSaturationSnapshot()
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
+
+    // A face larger than any picture of it is drawn without the filter.
+    if (getWidth() > largestPicture || getHeight() > largestPicture)
+    {
+        snapshot = {};
+        snapshotDirty = false;
+        return;
+    }
 
     if (! snapshot.isValid() || snapshotWidth != getWidth() || snapshotHeight != getHeight())
     {

@@ -141,10 +141,19 @@ TEST (DesignCoordinateLimit, AHostileTemplateDropsLimitedAndAFaceSizeIsLimited)
         canvas.paintToImage (picture);
     }
 
-    // A face whose size a file gives beyond the limit gets a canvas of the limit.
+    // A face whose size a file gives beyond the limit gets a canvas of the limit, and pictures
+    // of it (with the colour filter on, too) are drawn smaller instead of taking terabytes.
     auto project = makeProject();
     guiOf (project).setProperty (IDs::guiW, big, nullptr);
     guiOf (project).setProperty (IDs::guiH, "1e300", nullptr);
+    guiOf (project).setProperty (IDs::hueSaturationOn, true, nullptr);
     CanvasRig rig (project);
-    EXPECT_EQ (rig.build().getBounds(), juce::Rectangle<int> (0, 0, limit, limit));
+    auto& canvas = rig.build();
+    EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, limit, limit));
+
+    juce::Image small (juce::Image::ARGB, 100, 100, true);
+    canvas.paintToImage (small);
+    const auto picture = canvas.pictureOf (canvas.getLocalBounds());
+    EXPECT_EQ (picture.getWidth(), GUIView::largestPicture);
+    EXPECT_EQ (picture.getHeight(), GUIView::largestPicture);
 }
