@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/DialogStyleConfig.h"
 
+#include "Parameters/TreeValues.h"
+
+#include <cmath>
+#include <limits>
+
 const DialogStyleConfig& DialogStyleConfig::getShared()
 {
     static const DialogStyleConfig shared;
@@ -87,6 +92,48 @@ void DialogStyleConfig::loadFromState (const juce::ValueTree& state, const juce:
     flag ("ShowNewFolderButton", showNewFolderButton);
     flag ("ShowClearTagButton", showClearTagButton);
     flag ("ShowSaveMetadataButton", showSaveMetadataButton);
+
+    limitToSaneRanges();
+}
+
+void DialogStyleConfig::limitToSaneRanges() noexcept
+{
+    const DialogStyleConfig defaults;
+
+    const auto real = [] (float& field, float fallback, float lowest, float highest)
+    {
+        field = std::isfinite (field) ? juce::jlimit (lowest, highest, field) : fallback;
+    };
+
+    const auto whole = [] (int& field, int lowest)
+    {
+        field = juce::jlimit (lowest, maxPixels, field);
+    };
+
+    const auto pixels = (float) maxPixels;
+    real (borderThickness, defaults.borderThickness, 0.0f, pixels);
+    real (cornerRadius, defaults.cornerRadius, 0.0f, pixels);
+    real (shadowRadius, defaults.shadowRadius, 0.0f, pixels);
+    real (overlayOpacity, defaults.overlayOpacity, 0.0f, 1.0f);
+    real (shadowOpacity, defaults.shadowOpacity, 0.0f, 1.0f);
+
+    real (titleFontSize, defaults.titleFontSize, 0.0f, maxFontSize);
+    real (sectionLabelFontSize, defaults.sectionLabelFontSize, 0.0f, maxFontSize);
+    real (listFontSize, defaults.listFontSize, 0.0f, maxFontSize);
+    real (metadataFontSize, defaults.metadataFontSize, 0.0f, maxFontSize);
+    real (buttonFontSize, defaults.buttonFontSize, 0.0f, maxFontSize);
+
+    for (auto* length : { &dialogWidthPadding, &dialogHeightPadding, &outerMargin, &contentPadding, &sectionGap, &columnGap,
+                          &headerHeight, &searchHeight, &buttonHeight, &metadataEditorHeight, &metadataLabelHeight })
+        whole (*length, 0);
+
+    for (auto* rowHeight : { &categoryRowHeight, &folderRowHeight, &tagRowHeight, &presetRowHeight })
+        whole (*rowHeight, 1);
+
+    real (categoryColumnFlex, defaults.categoryColumnFlex, 0.0f, maxColumnFlex);
+    real (folderColumnFlex, defaults.folderColumnFlex, 0.0f, maxColumnFlex);
+    real (tagColumnFlex, defaults.tagColumnFlex, 0.0f, maxColumnFlex);
+    real (presetColumnFlex, defaults.presetColumnFlex, 0.0f, maxColumnFlex);
 }
 
 juce::Colour DialogStyleConfig::getColorFromState (const juce::ValueTree& state, const juce::Identifier& name, juce::Colour fallback)
@@ -97,14 +144,20 @@ juce::Colour DialogStyleConfig::getColorFromState (const juce::ValueTree& state,
     return juce::Colour::fromString (state.getProperty (name).toString());
 }
 
+// Through the tree's checked conversions: a stored 1e300 or a run of digits too long for an int
+// gives no undefined conversion. What is out of range here is limited afterwards.
 float DialogStyleConfig::getFloatFromState (const juce::ValueTree& state, const juce::Identifier& name, float fallback)
 {
-    return state.hasProperty (name) ? (float) state.getProperty (name) : fallback;
+    if (! state.hasProperty (name))
+        return fallback;
+
+    const auto value = TreeValues::toDouble (state.getProperty (name), std::numeric_limits<double>::quiet_NaN());
+    return std::isfinite (value) ? (float) juce::jlimit (-1.0e9, 1.0e9, value) : std::numeric_limits<float>::quiet_NaN();
 }
 
 int DialogStyleConfig::getIntFromState (const juce::ValueTree& state, const juce::Identifier& name, int fallback)
 {
-    return state.hasProperty (name) ? (int) state.getProperty (name) : fallback;
+    return state.hasProperty (name) ? TreeValues::toInt (state.getProperty (name), fallback) : fallback;
 }
 
 bool DialogStyleConfig::getBoolFromState (const juce::ValueTree& state, const juce::Identifier& name, bool fallback)

@@ -16,6 +16,11 @@
     replace a metric that is not above 0 by its default, so a damaged or zeroed style still
     lays out a usable dialog.
 
+    A style comes from a project file, which may hold anything: what `loadFromState` reads is
+    kept within sane ranges (`limitToSaneRanges`) before any layout uses it, so no value is
+    infinite or not a number, no length exceeds `maxPixels` and sums of a few of them never
+    overflow.
+
     Message thread only, except the shared instance, which is built on first use
     (thread-safe) and never changed.
 */
@@ -93,6 +98,18 @@ struct DialogStyleConfig
         text without any gives transparent black), numbers and switches as the framework's
         variant converts them (an int stored as 12.7 reads 12). */
     void loadFromState (const juce::ValueTree& state, const juce::String& prefix);
+
+    /** The largest length (pixels, radii, thicknesses, row heights) and font height a style
+        may give: no dialog is larger than a screen. */
+    static constexpr int maxPixels = 4096;
+    static constexpr float maxFontSize = 256.0f;
+    static constexpr float maxColumnFlex = 100.0f;
+
+    /** Brings every number into its range: lengths to 0 .. maxPixels (row heights from 1),
+        font sizes to 0 .. maxFontSize, opacities to 0 .. 1, column weights to 0 ..
+        maxColumnFlex; a value that is not a finite number takes the field's default.
+        `loadFromState` ends with it. */
+    void limitToSaneRanges() noexcept;
 
     /** The process-wide style, with the default values. */
     static const DialogStyleConfig& getShared();

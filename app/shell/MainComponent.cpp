@@ -1174,7 +1174,12 @@ void MainComponent::launchExportDialog()
 
             if (! bounds.isEmpty())
             {
-                exportScreenshot = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+                // A face too large for a picture is drawn smaller.
+                const auto longest = juce::jmax (bounds.getWidth(), bounds.getHeight());
+                const auto scale = longest > GuiDesignerPage::Canvas::largestPicture
+                                       ? (double) GuiDesignerPage::Canvas::largestPicture / (double) longest : 1.0;
+                exportScreenshot = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale)),
+                                                juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale)), true);
                 canvas->paintToImage (exportScreenshot);
             }
         }

@@ -112,6 +112,7 @@ public:
     DesignerHost::Spectrum* getPostEQSpectrum() override;
     Velmora::DSP::VisualEQProcessor* getVisualEQProcessor() override;
     void setTrialWritesInProgress (bool inProgress) override;
+    InstrumentParameters* getDesignerInstrument() override;
 
     /** Shows the page with that number (pages not built yet show nothing). */
     void setPage (int page);

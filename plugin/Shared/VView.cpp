@@ -63,8 +63,8 @@ VView::VView (VelmorAudioProcessor& p)
             constructComponents();
             trace ("Components constructed. Setting size.");
 
-            const auto width = TreeValues::getInt (guiState, IDs::guiW);
-            const auto height = TreeValues::getInt (guiState, IDs::guiH);
+            const auto width = DesignCoordinates::get (guiState, IDs::guiW);
+            const auto height = DesignCoordinates::get (guiState, IDs::guiH);
             componentsConstructed = true;
 
             if (auto* instrument = processor.getInstrumentParameters())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -81,4 +82,69 @@ TEST (DialogStyleConfig, AnInvalidTreeChangesNothing)
 
     EXPECT_FLOAT_EQ (s.cornerRadius, 3.0f);
     EXPECT_FALSE (s.showCloseButton);
+}
+
+TEST (DialogStyleConfig, AHostileStyleIsBroughtIntoSaneRanges)
+{
+    // What a damaged or hostile project may hold; every field must come out finite and sane.
+    struct Case { const char* key; juce::var stored; };
+    const Case cases[] = {
+        { "CornerRadius", "nan" },           { "BorderThickness", 1.0e30 },      { "ShadowRadius", "inf" },
+        { "OverlayOpacity", -7 },            { "ShadowOpacity", 42.0 },         { "TitleFontSize", "1e300" },
+        { "ListFontSize", -3 },              { "PresetRowHeight", 2147483647 }, { "CategoryRowHeight", -5 },
+        { "DialogWidthPadding", "-2147483648" }, { "HeaderHeight", "99999999999999999999" },
+        { "SectionGap", 2147483647 },        { "PresetColumnFlex", 1.0e38 },    { "TagColumnFlex", -1.0e38 },
+    };
+
+    juce::ValueTree tree ("DIALOGSTYLES");
+
+    for (const auto& c : cases)
+        tree.setProperty (juce::Identifier (juce::String ("presetBrowser") + c.key), c.stored, nullptr);
+
+    DialogStyleConfig s;
+    s.loadFromState (tree, "presetBrowser");
+
+    const float reals[] = { s.borderThickness, s.cornerRadius, s.shadowRadius, s.overlayOpacity, s.shadowOpacity,
+                            s.titleFontSize, s.sectionLabelFontSize, s.listFontSize, s.metadataFontSize, s.buttonFontSize,
+                            s.categoryColumnFlex, s.folderColumnFlex, s.tagColumnFlex, s.presetColumnFlex };
+
+    for (const auto value : reals)
+    {
+        EXPECT_TRUE (std::isfinite (value));
+        EXPECT_GE (value, 0.0f);
+        EXPECT_LE (value, (float) DialogStyleConfig::maxPixels);
+    }
+
+    const int lengths[] = { s.dialogWidthPadding, s.dialogHeightPadding, s.outerMargin, s.contentPadding, s.sectionGap,
+                            s.columnGap, s.headerHeight, s.searchHeight, s.buttonHeight, s.metadataEditorHeight,
+                            s.metadataLabelHeight, s.categoryRowHeight, s.folderRowHeight, s.tagRowHeight, s.presetRowHeight };
+
+    for (const auto value : lengths)
+    {
+        EXPECT_GE (value, 0);
+        EXPECT_LE (value, DialogStyleConfig::maxPixels);
+    }
+
+    // What is not a number takes the default; what is too large or small its limit.
+    EXPECT_FLOAT_EQ (s.cornerRadius, 10.0f);
+    EXPECT_FLOAT_EQ (s.shadowRadius, 5.0f);
+    EXPECT_FLOAT_EQ (s.borderThickness, (float) DialogStyleConfig::maxPixels);
+    EXPECT_FLOAT_EQ (s.overlayOpacity, 0.0f);
+    EXPECT_FLOAT_EQ (s.shadowOpacity, 1.0f);
+    EXPECT_FLOAT_EQ (s.titleFontSize, DialogStyleConfig::maxFontSize);
+    EXPECT_FLOAT_EQ (s.presetColumnFlex, DialogStyleConfig::maxColumnFlex);
+    EXPECT_FLOAT_EQ (s.tagColumnFlex, 0.0f);
+    EXPECT_EQ (s.presetRowHeight, DialogStyleConfig::maxPixels);
+    EXPECT_EQ (s.categoryRowHeight, 1) << "a row is at least one pixel high";
+    EXPECT_EQ (s.dialogWidthPadding, 0);
+    EXPECT_EQ (s.headerHeight, DialogStyleConfig::maxPixels);
+
+    // Values within reach of the inspector, and beyond its sliders, stay as stored.
+    juce::ValueTree moderate ("DIALOGSTYLES");
+    moderate.setProperty ("presetBrowserDialogWidthPadding", 500, nullptr);
+    moderate.setProperty ("presetBrowserCornerRadius", 45.5, nullptr);
+    DialogStyleConfig m;
+    m.loadFromState (moderate, "presetBrowser");
+    EXPECT_EQ (m.dialogWidthPadding, 500);
+    EXPECT_FLOAT_EQ (m.cornerRadius, 45.5f);
 }

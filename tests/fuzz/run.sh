@@ -4,11 +4,30 @@
 # (tests/fuzz/regressions/<name>, larger documents kept out of the corpus so they do not raise
 # the input length) and then for a bounded time over a copy of its seed corpus
 # (tests/fuzz/corpus/<name> seeds the target fuzz_<name>).
+# The designer's targets build components, which need an X display: without DISPLAY the script
+# starts a private Xvfb for the run.
 # Usage: tests/fuzz/run.sh <build dir> [seconds per target]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?build dir}
 seconds=${2:-30}
+
+if [ -z "${DISPLAY:-}" ]; then
+    displayFile=$(mktemp "${TMPDIR:-/tmp}/velmora-fuzz-display.XXXXXX")
+    # -displayfd picks a free display number and writes it once the server accepts clients.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$displayFile" 2> /dev/null &
+    xvfbPid=$!
+    trap 'kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; rm -f "$displayFile"' EXIT
+
+    for _ in $(seq 1 100); do
+        [ -s "$displayFile" ] && break
+        sleep 0.1
+    done
+
+    number=$(tr -dc '0-9' < "$displayFile")
+    [ -n "$number" ] || { echo "Xvfb did not start for the fuzz targets" >&2; exit 1; }
+    export DISPLAY=":$number"
+fi
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"

@@ -5,6 +5,7 @@
 
 #include "shell/Services/FileChooserService.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
@@ -24,8 +25,8 @@ GUIView::GUIView (juce::ValueTree state, juce::MidiKeyboardState& keyboard)
     // Elements are limited to the canvas as they are built: the canvas starts at the face's
     // size, so building it never squeezes a design.
     if (guiTree.isValid())
-        setSize (juce::jmax (1, TreeValues::getInt (guiTree, IDs::guiW, 1000)),
-                 juce::jmax (1, TreeValues::getInt (guiTree, IDs::guiH, 492)));
+        setSize (juce::jmax (1, DesignCoordinates::get (guiTree, IDs::guiW, 1000)),
+                 juce::jmax (1, DesignCoordinates::get (guiTree, IDs::guiH, 492)));
 
     buildComponentsFromTree();
     setWantsKeyboardFocus (true);
@@ -234,7 +235,7 @@ void GUIView::renumberFrom (int from)
     {
         auto child = guiTree.getChild (i);
         child.setProperty (IDs::compIndex, i + 1, nullptr);
-        positions[(size_t) i] = { TreeValues::getInt (child, IDs::x), TreeValues::getInt (child, IDs::y) };
+        positions[(size_t) i] = { DesignCoordinates::get (child, IDs::x), DesignCoordinates::get (child, IDs::y) };
     }
 }
 

@@ -165,8 +165,13 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
-    /** Draws the whole canvas (background, elements, outlines) into `image`. */
+    /** Draws the whole canvas (background, elements, outlines) into `image`, scaled to the
+        image's size when that is not the canvas's. */
     void paintToImage (juce::Image& image) override;
+
+    /** A picture of `area` of the canvas, drawn smaller when a side would exceed largestPicture;
+        invalid when the area and the canvas do not meet. */
+    juce::Image pictureOf (juce::Rectangle<int> area);
     void repaintCanvas() override { repaint(); }
 
     /** Places the design of one node from `x`, `y`, `w`, `h` (no legacy fallback). */
@@ -264,10 +269,11 @@ public:
     void replaceAssetGlobally (const juce::String& oldName, const juce::String& newFilePath);
 
     /** Loads the background image the GUI tree names and returns `bgImageOnOff`. "default_bg"
-        is the shipped background of the backgrounds folder; any other image is read only from
+        is the shipped background of the backgrounds folder; any other image is read from
         `bgImagePath` (an absolute path, or one relative to the assets folder that stays inside
-        it), else from the face's own IMAGES; an unreadable file leaves no background and is
-        reported once. */
+        it); when no file is there, from a file of the same name directly in the backgrounds
+        folder (which then becomes `bgImagePath`, without undo), else from the face's own
+        IMAGES; an unreadable file leaves no background and is reported once. */
     bool loadBackgroundImage();
 
     /** The assets folder's "Backgrounds", else its "Images/Backgrounds" when that exists. */

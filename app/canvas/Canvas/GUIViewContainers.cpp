@@ -3,6 +3,7 @@
 // into a panel or onto a page, and the "Selection Actions:" menu.
 #include "canvas/Canvas/GUIView.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -117,7 +118,7 @@ void GUIView::addComponentToTab (int compIndex, int tabIndex, int kind)
         return;
 
     const auto tabId = TreeValues::getString (tabs.getChild (tabIndex), IDs::tabId);
-    lastMouseDown = { TreeValues::getInt (container, IDs::x) + 20, TreeValues::getInt (container, IDs::y) + 50 };
+    lastMouseDown = { DesignCoordinates::get (container, IDs::x) + 20, DesignCoordinates::get (container, IDs::y) + 50 };
 
     const auto add = tabAdd (kind);
 

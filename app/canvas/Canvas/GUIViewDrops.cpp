@@ -3,6 +3,7 @@
 // fonts and templates become elements on the canvas.
 #include "canvas/Canvas/GUIView.h"
 #include "canvas/Canvas/DropCaptions.h"
+#include "canvas/ElementBase/ImageFileCheck.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
@@ -342,13 +343,20 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
         return;
     }
 
+    if (kind != "StaticImage" && kind != "FilmstripImage" && kind != "BackgroundImage")
+        return;
+
     const auto file = fileFrom (text (description, "file"));
 
     if (! isReadableImageFile (file))
         return;
 
-    const auto imageWidth = number (description, "imageWidth", 0);
-    const auto imageHeight = number (description, "imageHeight", 0);
+    // Decoded first: a file that is no picture is named to the user and changes nothing.
+    const auto image = ImageFileCheck::decodeOrRefuse (file);
+
+    if (! image.isValid())
+        return;
+
     const auto frameHeight = number (description, "frameHeight", 0);
     const auto numFrames = juce::jmax (1, number (description, "numFrames", 1));
     auto* undo = VUndoManager::get();
@@ -365,9 +373,6 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
         return;
     }
 
-    if (kind != "StaticImage" && kind != "FilmstripImage")
-        return;
-
     juce::ValueTree knob;
 
     for (int i = guiTree.getNumChildren(); --i >= 0;)
@@ -382,13 +387,8 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
             }
     }
 
-    const auto image = juce::ImageCache::getFromFile (file);
-
     if (knob.isValid())
     {
-        if (! image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
-            return;
-
         const auto frame = frameHeight > 0 ? frameHeight : image.getHeight();
         VUndoManager::newTransaction ("Apply knob filmstrip image");
         knob.setProperty (IDs::stripImageName, file.getFileNameWithoutExtension(), undo);
@@ -403,13 +403,7 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
         return;
     }
 
-    auto width = imageWidth, height = imageHeight;
-
-    if (image.isValid())
-    {
-        width = image.getWidth();
-        height = image.getHeight();
-    }
+    auto width = image.getWidth(), height = image.getHeight();
 
     if (kind == "FilmstripImage" && frameHeight > 0)
         height = frameHeight;

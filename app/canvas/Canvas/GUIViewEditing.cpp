@@ -3,6 +3,7 @@
 #include "canvas/Canvas/GUIView.h"
 #include "canvas/Canvas/ElementCopies.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -65,8 +66,8 @@ void GUIView::pasteComponents (int x, int y)
 
     for (const auto& item : clipboard)
     {
-        minX = juce::jmin (minX, TreeValues::getInt (item, IDs::x));
-        minY = juce::jmin (minY, TreeValues::getInt (item, IDs::y));
+        minX = juce::jmin (minX, DesignCoordinates::get (item, IDs::x));
+        minY = juce::jmin (minY, DesignCoordinates::get (item, IDs::y));
     }
 
     // All copies first: elements pasted with their tabbed container move onto its new pages.
@@ -76,8 +77,8 @@ void GUIView::pasteComponents (int x, int y)
     for (const auto& item : clipboard)
     {
         auto copy = ElementCopies::copyOf (item);
-        copy.setProperty (IDs::x, x + (TreeValues::getInt (item, IDs::x) - minX), nullptr);
-        copy.setProperty (IDs::y, y + (TreeValues::getInt (item, IDs::y) - minY), nullptr);
+        copy.setProperty (IDs::x, x + (DesignCoordinates::get (item, IDs::x) - minX), nullptr);
+        copy.setProperty (IDs::y, y + (DesignCoordinates::get (item, IDs::y) - minY), nullptr);
         ElementCopies::renewTabIds (copy, renamedTabs);
         copies.add (copy);
     }
@@ -122,14 +123,14 @@ void GUIView::duplicateComponent (int childIndex)
 
     if (isPanel (*info))
     {
-        copy.setProperty (IDs::x, TreeValues::getInt (original, IDs::x) + TreeValues::getInt (original, IDs::width, 200) + 20, nullptr);
+        copy.setProperty (IDs::x, DesignCoordinates::get (original, IDs::x) + DesignCoordinates::get (original, IDs::width, 200) + 20, nullptr);
         copy.setProperty (IDs::panelId, ElementCopies::makeFreshId(), nullptr);
         copy.setProperty (IDs::index, nextKindIndex (info->kind), nullptr);
         copy.setProperty (IDs::title, TreeValues::getString (original, IDs::title, "Panel") + " Copy", nullptr);
     }
     else
     {
-        copy.setProperty (IDs::x, TreeValues::getInt (original, IDs::x) + TreeValues::getInt (original, IDs::w), nullptr);
+        copy.setProperty (IDs::x, DesignCoordinates::get (original, IDs::x) + DesignCoordinates::get (original, IDs::w), nullptr);
 
         if (takesNextIndex (*info))
             copy.setProperty (info->indexProperty, nextKindIndex (info->kind), nullptr);

@@ -85,6 +85,19 @@ bool GUIView::loadBackgroundImage()
         const auto path = TreeValues::getString (guiTree, IDs::bgImagePath);
         image = ProjectImageFile::load (path);
 
+        // A background whose file has moved is looked for by its file name in the backgrounds
+        // folder (only directly in it); a find becomes the stored path, without undo.
+        if (! image.isValid() && ! ProjectImageFile::resolve (path, FileUtil::getAssetsFile()).existsAsFile())
+        {
+            if (const auto found = ProjectImageFile::findByName (path, getBackgroundsFolder()); found != juce::File())
+            {
+                image = juce::ImageCache::getFromFile (found);
+
+                if (image.isValid())
+                    guiTree.setProperty (IDs::bgImagePath, found.getFullPathName(), nullptr);
+            }
+        }
+
         // The face carries its background with it: what the exported plug-in draws.
         if (! image.isValid() && name.isNotEmpty() && imagesTree.isValid())
             image = EmbeddedImages::decode (imagesTree.getChildWithName (name));

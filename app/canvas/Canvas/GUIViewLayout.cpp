@@ -2,15 +2,16 @@
 // Placing the canvas's designs from their nodes.
 #include "canvas/Canvas/GUIView.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
 juce::Rectangle<int> GUIView::getNodeBounds (const juce::ValueTree& node)
 {
-    return { TreeValues::getInt (node, IDs::x),
-             TreeValues::getInt (node, IDs::y),
-             TreeValues::getInt (node, IDs::w, TreeValues::getInt (node, IDs::width)),
-             TreeValues::getInt (node, IDs::h, TreeValues::getInt (node, IDs::height)) };
+    return { DesignCoordinates::get (node, IDs::x),
+             DesignCoordinates::get (node, IDs::y),
+             DesignCoordinates::get (node, IDs::w, DesignCoordinates::get (node, IDs::width)),
+             DesignCoordinates::get (node, IDs::h, DesignCoordinates::get (node, IDs::height)) };
 }
 
 juce::Rectangle<int> GUIView::getElementBounds (const juce::ValueTree& node)
@@ -19,8 +20,8 @@ juce::Rectangle<int> GUIView::getElementBounds (const juce::ValueTree& node)
         return {};
 
     if (node.hasType (IDs::PanelContainer))
-        return { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y),
-                 TreeValues::getInt (node, IDs::width), TreeValues::getInt (node, IDs::height) };
+        return { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y),
+                 DesignCoordinates::get (node, IDs::width), DesignCoordinates::get (node, IDs::height) };
 
     return getNodeBounds (node);
 }
@@ -47,8 +48,8 @@ void GUIView::placeDesignOf (const juce::ValueTree& node)
 
     if (info->placement == ElementPlacement::ledBounds)
     {
-        design->setBounds (TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y),
-                           TreeValues::getInt (node, IDs::w, 24), TreeValues::getInt (node, IDs::h, 24));
+        design->setBounds (DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y),
+                           DesignCoordinates::get (node, IDs::w, 24), DesignCoordinates::get (node, IDs::h, 24));
         design->placedByCanvas();
         return;
     }
@@ -65,6 +66,6 @@ void GUIView::applyNodeBounds (const juce::ValueTree& node)
         return;
 
     if (auto* design = getDesignOf (node))
-        design->setBounds (TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y),
-                           TreeValues::getInt (node, IDs::w), TreeValues::getInt (node, IDs::h));
+        design->setBounds (DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y),
+                           DesignCoordinates::get (node, IDs::w), DesignCoordinates::get (node, IDs::h));
 }

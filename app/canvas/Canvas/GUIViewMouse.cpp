@@ -2,6 +2,7 @@
 // The canvas's own mouse gestures (moving the selection, the rubber band, the menus) and keys.
 #include "canvas/Canvas/GUIView.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -17,8 +18,8 @@ namespace
     /** The rectangle the rubber band tests: `x`, `y`, `w`, `h` only. */
     juce::Rectangle<int> bandRectOf (const juce::ValueTree& element)
     {
-        return { TreeValues::getInt (element, IDs::x), TreeValues::getInt (element, IDs::y),
-                 TreeValues::getInt (element, IDs::w), TreeValues::getInt (element, IDs::h) };
+        return { DesignCoordinates::get (element, IDs::x), DesignCoordinates::get (element, IDs::y),
+                 DesignCoordinates::get (element, IDs::w), DesignCoordinates::get (element, IDs::h) };
     }
 
     bool isCaughtByBand (juce::Rectangle<int> band, juce::Rectangle<int> r)
@@ -83,7 +84,7 @@ void GUIView::mouseDown (const juce::MouseEvent& event)
         if (moveAnchor >= 1 && moveAnchor <= count)
         {
             const auto anchor = guiTree.getChild (moveAnchor - 1);
-            anchorStart = { TreeValues::getInt (anchor, IDs::x), TreeValues::getInt (anchor, IDs::y) };
+            anchorStart = { DesignCoordinates::get (anchor, IDs::x), DesignCoordinates::get (anchor, IDs::y) };
             mouseStart = event.getEventRelativeTo (this).getPosition();
             movingSelection = true;
             rubberBand = {};
@@ -276,10 +277,10 @@ bool GUIView::nudgeSelection (juce::Point<int> step)
     for (auto element : nudged)
     {
         if (step.x != 0)
-            element.setProperty (IDs::x, TreeValues::getInt (element, IDs::x) + step.x, VUndoManager::get());
+            element.setProperty (IDs::x, DesignCoordinates::get (element, IDs::x) + step.x, VUndoManager::get());
 
         if (step.y != 0)
-            element.setProperty (IDs::y, TreeValues::getInt (element, IDs::y) + step.y, VUndoManager::get());
+            element.setProperty (IDs::y, DesignCoordinates::get (element, IDs::y) + step.y, VUndoManager::get());
     }
 
     return true;

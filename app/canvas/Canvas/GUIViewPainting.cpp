@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas's background, editor grid, selection outlines and its picture for the export.
 #include "canvas/Canvas/GUIView.h"
+#include "canvas/ElementBase/Placeholder.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/ColourText.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -48,10 +50,10 @@ void GUIView::paintGrid (juce::Graphics& g)
 
     const auto dark = TreeValues::getBool (guiTree, IDs::editorDarkGrid);
     // Cells under 2 px (older projects) would draw a line on every pixel.
-    const auto stepX = juce::jmax (2, TreeValues::getInt (guiTree, IDs::editorGridW, 20));
-    const auto stepY = juce::jmax (2, TreeValues::getInt (guiTree, IDs::editorGridH, 20));
-    const auto offsetX = TreeValues::getInt (guiTree, IDs::editorGridOffsetX);
-    const auto offsetY = TreeValues::getInt (guiTree, IDs::editorGridOffsetY);
+    const auto stepX = juce::jmax (2, DesignCoordinates::get (guiTree, IDs::editorGridW, 20));
+    const auto stepY = juce::jmax (2, DesignCoordinates::get (guiTree, IDs::editorGridH, 20));
+    const auto offsetX = DesignCoordinates::get (guiTree, IDs::editorGridOffsetX);
+    const auto offsetY = DesignCoordinates::get (guiTree, IDs::editorGridOffsetY);
 
     g.setColour (dark ? juce::Colour (0xff000000).withAlpha (0.22f) : juce::Colour (0xffffffff).withAlpha (0.18f));
 
@@ -86,8 +88,8 @@ void GUIView::paintOverChildren (juce::Graphics& g)
             continue;
 
         const auto child = guiTree.getChild (position - 1);
-        g.drawRect (TreeValues::getInt (child, IDs::x) - 1, TreeValues::getInt (child, IDs::y) - 1,
-                    TreeValues::getInt (child, IDs::w) + 2, TreeValues::getInt (child, IDs::h) + 2, 2);
+        Placeholder::drawOutlineWithinClip (g, { DesignCoordinates::get (child, IDs::x) - 1, DesignCoordinates::get (child, IDs::y) - 1,
+                                                 DesignCoordinates::get (child, IDs::w) + 2, DesignCoordinates::get (child, IDs::h) + 2 }, 2);
     }
 }
 
@@ -97,13 +99,44 @@ void GUIView::paintToImage (juce::Image& image)
         return;
 
     juce::Graphics g (image);
+
+    if (image.getWidth() != getWidth() || image.getHeight() != getHeight())
+        g.addTransform (juce::AffineTransform::scale ((float) image.getWidth() / (float) juce::jmax (1, getWidth()),
+                                                      (float) image.getHeight() / (float) juce::jmax (1, getHeight())));
+
     paintEntireComponent (g, true);
+}
+
+juce::Image GUIView::pictureOf (juce::Rectangle<int> area)
+{
+    area = area.getIntersection (getLocalBounds());
+
+    if (area.isEmpty())
+        return {};
+
+    const auto longest = juce::jmax (area.getWidth(), area.getHeight());
+    const auto scale = longest > largestPicture ? (float) largestPicture / (float) longest : 1.0f;
+    juce::Image picture (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale)),
+                         juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale)), true);
+
+    juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+    paintEntireComponent (g, true);
+    return picture;
 }
 
 void GUIView::refreshHueSaturationSnapshot()
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
+
+    // A face larger than any picture of it is drawn without the filter.
+    if (getWidth() > largestPicture || getHeight() > largestPicture)
+    {
+        snapshot = {};
+        snapshotDirty = false;
+        return;
+    }
 
     if (! snapshot.isValid() || snapshotWidth != getWidth() || snapshotHeight != getHeight())
     {

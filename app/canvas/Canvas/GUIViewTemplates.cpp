@@ -207,16 +207,12 @@ void GUIView::writeTemplateThumbnail (const juce::File& thumbnail, const juce::A
         child->setVisible (design != nullptr && positions.contains (guiTree.indexOf (design->getNode()) + 1));
     }
 
-    const auto capture = templateCaptureArea (area, getLocalBounds());
-
-    juce::Image whole (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
-    paintToImage (whole);
+    const auto captured = pictureOf (templateCaptureArea (area, getLocalBounds()));
 
     for (auto& [component, visible] : shown)
         if (component != nullptr)
             component->setVisible (visible);
 
-    const auto captured = whole.getClippedImage (capture);
     juce::Image image (juce::Image::ARGB, thumbnailSize, thumbnailSize, true);
 
     {

@@ -5,6 +5,7 @@
 #include "canvas/Canvas/GUIView.h"
 #include "canvas/Canvas/IdentityChildActions.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -25,7 +26,7 @@ namespace
 
     juce::Point<int> positionOf (const juce::ValueTree& node)
     {
-        return { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y) };
+        return { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y) };
     }
 }
 
@@ -354,13 +355,13 @@ void GUIView::moveFollower (juce::ValueTree follower, juce::Point<int> delta)
     if (delta.x != 0 && ! wasMovedInOperation (follower, true))
     {
         moveOperation.movedX.push_back (follower);
-        follower.setProperty (IDs::x, TreeValues::getInt (follower, IDs::x) + delta.x, undo);
+        follower.setProperty (IDs::x, DesignCoordinates::get (follower, IDs::x) + delta.x, undo);
     }
 
     if (delta.y != 0 && ! wasMovedInOperation (follower, false))
     {
         moveOperation.movedY.push_back (follower);
-        follower.setProperty (IDs::y, TreeValues::getInt (follower, IDs::y) + delta.y, undo);
+        follower.setProperty (IDs::y, DesignCoordinates::get (follower, IDs::y) + delta.y, undo);
     }
 }
 

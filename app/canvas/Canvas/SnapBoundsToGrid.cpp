@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/Canvas/SnapBoundsToGrid.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
@@ -18,7 +19,7 @@ namespace
 
     int cellSize (const juce::ValueTree& gui, const juce::Identifier& property)
     {
-        const auto size = TreeValues::getInt (gui, property, 20);
+        const auto size = DesignCoordinates::get (gui, property, 20);
         return size < 2 ? 1 : size;
     }
 
@@ -35,8 +36,8 @@ juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> r, const juce::Value
 
     const auto gw = cellSize (gui, IDs::editorGridW);
     const auto gh = cellSize (gui, IDs::editorGridH);
-    const auto ox = TreeValues::getInt (gui, IDs::editorGridOffsetX);
-    const auto oy = TreeValues::getInt (gui, IDs::editorGridOffsetY);
+    const auto ox = DesignCoordinates::get (gui, IDs::editorGridOffsetX);
+    const auto oy = DesignCoordinates::get (gui, IDs::editorGridOffsetY);
 
     if (keepSize)
     {

@@ -6,6 +6,7 @@
 
 #include "designer/Managers/ManagerWindows.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -63,12 +64,12 @@ void VPanelContainerDesign::updatePanelContainer()
     if (! node.isValid())
         return;
 
-    const auto x = TreeValues::getInt (node, IDs::x);
-    const auto y = TreeValues::getInt (node, IDs::y);
-    const auto w = TreeValues::getInt (node, IDs::w, TreeValues::getInt (node, IDs::width, 200));
-    const auto h = TreeValues::getInt (node, IDs::h, TreeValues::getInt (node, IDs::height, 150));
+    const auto x = DesignCoordinates::get (node, IDs::x);
+    const auto y = DesignCoordinates::get (node, IDs::y);
+    const auto w = DesignCoordinates::get (node, IDs::w, DesignCoordinates::get (node, IDs::width, 200));
+    const auto h = DesignCoordinates::get (node, IDs::h, DesignCoordinates::get (node, IDs::height, 150));
 
-    if (TreeValues::getInt (node, IDs::w) == 0 && w > 0)
+    if (DesignCoordinates::get (node, IDs::w) == 0 && w > 0)
     {
         node.setProperty (IDs::w, w, nullptr);
         node.setProperty (IDs::h, h, nullptr);
@@ -310,8 +311,8 @@ void VPanelContainerDesign::handlePanelMenuResult (int id, int compIndex)
     }
     else if (id >= itemAddBase && id < itemAddBase + (int) std::size (addAssetItems))
     {
-        const auto x = TreeValues::getInt (node, IDs::x) + 20;
-        const auto y = TreeValues::getInt (node, IDs::y) + 48;
+        const auto x = DesignCoordinates::get (node, IDs::x) + 20;
+        const auto y = DesignCoordinates::get (node, IDs::y) + 48;
         const auto kind = id - itemAddBase;
         const auto target = panelId;
         listeners.call ([&] (Listener& l) { l.addComponentToPanel (target, kind, x, y); });

@@ -5,6 +5,7 @@
 
 #include "designer/Managers/ManagerWindows.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/ColourText.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -129,12 +130,12 @@ void VTabbedContainerDesign::updateTabbedContainer()
         juce::isPositiveAndBelow (active, made->getNumTabs()))
         made->setCurrentTabIndex (active);
 
-    const auto x = TreeValues::getInt (node, IDs::x);
-    const auto y = TreeValues::getInt (node, IDs::y);
-    const auto w = TreeValues::getInt (node, IDs::w, TreeValues::getInt (node, IDs::width));
-    const auto h = TreeValues::getInt (node, IDs::h, TreeValues::getInt (node, IDs::height));
+    const auto x = DesignCoordinates::get (node, IDs::x);
+    const auto y = DesignCoordinates::get (node, IDs::y);
+    const auto w = DesignCoordinates::get (node, IDs::w, DesignCoordinates::get (node, IDs::width));
+    const auto h = DesignCoordinates::get (node, IDs::h, DesignCoordinates::get (node, IDs::height));
 
-    if (TreeValues::getInt (node, IDs::w) == 0 && w > 0)
+    if (DesignCoordinates::get (node, IDs::w) == 0 && w > 0)
     {
         node.setProperty (IDs::w, w, nullptr);
         node.setProperty (IDs::h, h, nullptr);
@@ -270,7 +271,7 @@ void VTabbedContainerDesign::mouseDown (const juce::MouseEvent& event)
     updateZone (local.getPosition());
     boundsAtMouseDown = getBounds();
     mouseDownOffset = local.getPosition();
-    lastSeenPosition = { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y) };
+    lastSeenPosition = { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y) };
 }
 
 void VTabbedContainerDesign::mouseDrag (const juce::MouseEvent& event)
@@ -288,7 +289,7 @@ void VTabbedContainerDesign::mouseDrag (const juce::MouseEvent& event)
 
     commitBounds (getBounds() + (local.getPosition() - mouseDownOffset), local.mods);
 
-    const juce::Point<int> now { TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y) };
+    const juce::Point<int> now { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y) };
 
     if (now != lastSeenPosition)
     {
@@ -315,10 +316,10 @@ void VTabbedContainerDesign::commitBounds (juce::Rectangle<int> r, const juce::M
 
     if (TreeValues::getBool (guiTree, IDs::editorSnapToGrid) && ! mods.isAltDown())
     {
-        const auto gw = juce::jmax (1, TreeValues::getInt (guiTree, IDs::editorGridW, 20));
-        const auto gh = juce::jmax (1, TreeValues::getInt (guiTree, IDs::editorGridH, 20));
-        const auto ox = TreeValues::getInt (guiTree, IDs::editorGridOffsetX);
-        const auto oy = TreeValues::getInt (guiTree, IDs::editorGridOffsetY);
+        const auto gw = juce::jmax (1, DesignCoordinates::get (guiTree, IDs::editorGridW, 20));
+        const auto gh = juce::jmax (1, DesignCoordinates::get (guiTree, IDs::editorGridH, 20));
+        const auto ox = DesignCoordinates::get (guiTree, IDs::editorGridOffsetX);
+        const auto oy = DesignCoordinates::get (guiTree, IDs::editorGridOffsetY);
         const auto left = tabbedZone.isDraggingLeftEdge(), right = tabbedZone.isDraggingRightEdge();
         const auto top = tabbedZone.isDraggingTopEdge(), bottom = tabbedZone.isDraggingBottomEdge();
 

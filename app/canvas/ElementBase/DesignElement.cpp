@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/DesignElement.h"
+#include "canvas/ElementBase/ImageFileCheck.h"
 #include "canvas/Canvas/GUIView.h"
 
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
 #include "shell/Services/FileChooserService.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -188,13 +190,13 @@ void DesignElement::beginPress (const juce::MouseEvent& event, int compIndex)
 
 juce::Rectangle<int> DesignElement::readBoundsMigratingLegacySize()
 {
-    const auto x = TreeValues::getInt (node, IDs::x);
-    const auto y = TreeValues::getInt (node, IDs::y);
-    const auto w = TreeValues::getInt (node, IDs::w, TreeValues::getInt (node, IDs::width));
-    const auto h = TreeValues::getInt (node, IDs::h, TreeValues::getInt (node, IDs::height));
+    const auto x = DesignCoordinates::get (node, IDs::x);
+    const auto y = DesignCoordinates::get (node, IDs::y);
+    const auto w = DesignCoordinates::get (node, IDs::w, DesignCoordinates::get (node, IDs::width));
+    const auto h = DesignCoordinates::get (node, IDs::h, DesignCoordinates::get (node, IDs::height));
 
     // Older designs carry `width` and `height`: they become `w` and `h` on first use.
-    if (TreeValues::getInt (node, IDs::w) == 0 && w > 0)
+    if (DesignCoordinates::get (node, IDs::w) == 0 && w > 0)
     {
         node.setProperty (IDs::w, w, nullptr);
         node.setProperty (IDs::h, h, nullptr);
@@ -367,7 +369,8 @@ void DesignElement::chooseReplacementAsset (std::function<void (const juce::File
                                                [safe = juce::Component::SafePointer<DesignElement> (this),
                                                 apply = std::move (apply)] (const juce::File& chosen)
                                                {
-                                                   if (safe != nullptr && chosen.existsAsFile())
+                                                   if (safe != nullptr && chosen.existsAsFile()
+                                                       && ImageFileCheck::decodeOrRefuse (chosen).isValid())
                                                    {
                                                        // One step of its own (a shared image opens
                                                        // its global replacement's step instead).

@@ -173,7 +173,8 @@ protected:
     virtual void replaceAsset() {}
 
     /** Asks the canvas's file chooser for an image file ("Select replacement asset...") and
-        hands a chosen file that exists to `apply`, unless the element is gone by then. */
+        hands a chosen file that holds a picture to `apply`, unless the element is gone by then;
+        a file that is no picture is refused with a warning naming it. */
     void chooseReplacementAsset (std::function<void (const juce::File&)> apply);
 
     /** When `name` is an image other elements may share (set, and not the kind's shipped

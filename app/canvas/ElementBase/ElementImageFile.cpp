@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/ElementImageFile.h"
+#include "canvas/ElementBase/ProjectImageFile.h"
 
 #include "shell/EmbeddedImages.h"
 
@@ -71,14 +72,9 @@ juce::File findFile (juce::ValueTree node, const Names& names)
         if (const juce::File stored (normalised); stored.existsAsFile())
             return stored;
 
-    const auto fileName = Velmora::Platform::fileNameOfStoredPath (storedPath);
-
-    if (fileName.isEmpty())
-        return {};
-
     for (const auto& fallback : names.fallbacks)
     {
-        if (const auto found = folderOf (fallback.folder).getChildFile (fileName); found.existsAsFile())
+        if (const auto found = ProjectImageFile::findByName (storedPath, folderOf (fallback.folder)); found != juce::File())
         {
             if (fallback.rewritesPath)
                 node.setProperty (names.pathProperty, found.getFullPathName(), nullptr);

@@ -11,9 +11,9 @@
 
     Files are tried in this order: for the kind's default name, the default file in the kind's
     default folder (the images folder, `FileUtil::getImagesFile`, unless the kind says the
-    assets folder); otherwise the stored path, then a file of the same file name in each of the
-    kind's fallback folders in turn (by default the images folder, where a find rewrites the
-    stored path without undo, then the assets folder). When no file exists, the image the face
+    assets folder); otherwise the stored path, then a file of the same file name directly in
+    each of the kind's fallback folders in turn (by default the images folder, where a find
+    rewrites the stored path without undo, then the assets folder; ProjectImageFile::findByName). When no file exists, the image the face
     carries in its IMAGES node under that name is used: it is what the exported plug-in draws.
 
     The two folders are searched once per turn of the message loop (the search walks up from the

@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
 
+#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -34,6 +35,37 @@ juce::Image load (const juce::String& storedPath)
         return {};
 
     return juce::ImageCache::getFromFile (file);
+}
+
+namespace
+{
+    /** The path with every link resolved, or empty when it cannot be resolved. */
+    std::filesystem::path resolved (const juce::File& file)
+    {
+        std::error_code error;
+        auto path = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
+        return error ? std::filesystem::path() : path;
+    }
+}
+
+juce::File findByName (const juce::String& storedPath, const juce::File& folder)
+{
+    const auto name = Velmora::Platform::fileNameOfStoredPath (storedPath);
+
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\") || folder == juce::File())
+        return {};
+
+    const auto file = folder.getChildFile (name);
+
+    if (file.getParentDirectory() != folder || ! file.existsAsFile())
+        return {};
+
+    const auto inFolder = resolved (folder), target = resolved (file);
+
+    if (inFolder.empty() || target.empty() || target.parent_path() != inFolder)
+        return {};
+
+    return file;
 }
 
 bool reportUnreadable (const juce::String& storedPath)

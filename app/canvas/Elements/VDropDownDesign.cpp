@@ -6,7 +6,6 @@
 #include "editors/FxPresets/FXPresetsFolder.h"
 
 #include "GUI/VDropDown.h"
-#include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
@@ -73,12 +72,65 @@ namespace
     }
 }
 
-VDropDownDesign::VDropDownDesign (const juce::ValueTree& dropDownNode)
-    : DesignElement (dropDownNode, dropDownTraits())
+/** The instrument's presets change: the selection follows at once, a changed list at the next
+    turn of the message loop (the change may come from inside the drop-down's own choice, while
+    its control is still in use). */
+class VDropDownDesign::PresetWatcher final : private juce::ValueTree::Listener,
+                                             private juce::AsyncUpdater
 {
+public:
+    explicit PresetWatcher (VDropDownDesign& o) : owner (o), instrument (o.instrument) { instrument.addListener (this); }
+
+    ~PresetWatcher() override
+    {
+        instrument.removeListener (this);
+        cancelPendingUpdate();
+    }
+
+private:
+    bool showsPresets() const { return owner.listKind == ListKind::presets; }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    {
+        if (! showsPresets())
+            return;
+
+        if (tree == instrument && property == IDs::selectedPresetIndex)
+            owner.presetSelectionChanged();
+        else if (property == IDs::presetName && tree.getParent() == instrument)
+            triggerAsyncUpdate();
+    }
+
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&) override             { listChanged (parent); }
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int) override      { listChanged (parent); }
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override              { listChanged (parent); }
+
+    void listChanged (const juce::ValueTree& parent)
+    {
+        if (showsPresets() && parent == instrument)
+            triggerAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override { owner.update(); }
+
+    VDropDownDesign& owner;
+    juce::ValueTree instrument;
+};
+
+VDropDownDesign::VDropDownDesign (const juce::ValueTree& dropDownNode)
+    : DesignElement (dropDownNode, dropDownTraits()),
+      instrument (guiTree.getParent().getChildWithName (IDs::INSTRUMENT))
+{
+    presetWatcher = std::make_unique<PresetWatcher> (*this);
 }
 
 VDropDownDesign::~VDropDownDesign() = default;
+
+void VDropDownDesign::presetSelectionChanged()
+{
+    if (auto* box = getDropDown())
+        showCurrentPreset (*box);
+}
 
 std::unique_ptr<DesignElement> VDropDownDesign::make (const juce::ValueTree& node, GUIView& canvas)
 {
@@ -127,7 +179,7 @@ void VDropDownDesign::update()
 
     fillItems (*box, link, presetType);
 
-    if (listKind == ListKind::presetFiles)
+    if (listKind == ListKind::presets)
         showCurrentPreset (*box);
 
     box->onChange = [this] { choiceMade(); };
@@ -141,7 +193,7 @@ void VDropDownDesign::update()
 
     setInnerControl (std::move (box));
 
-    if (listKind != ListKind::presetFiles)
+    if (listKind != ListKind::presets)
         setNormalisedValue (TreeValues::getFloat (node, IDs::componentValue));
 
     writeBoundsToNode (readBoundsMigratingLegacySize());
@@ -152,6 +204,7 @@ void VDropDownDesign::fillItems (VDropDown& box, const juce::String& link, int p
 {
     listKind = ListKind::other;
     listedFiles.clear();
+    numListedPresets = 0;
     juce::StringArray items;
 
     if (presetType == 1)
@@ -172,9 +225,15 @@ void VDropDownDesign::fillItems (VDropDown& box, const juce::String& link, int p
     }
     else if (isPresetSelectLink (link))
     {
-        listKind = ListKind::presetFiles;
-        listedFiles = filesIn (FileUtil::getUserPresetsFolder ("Velmora", {}), "*.preset");
-        items = namesOf (listedFiles);
+        // The open project's presets in their order, as the plug-in's face lists them: item i
+        // is preset i, whatever its name.
+        listKind = ListKind::presets;
+
+        for (const auto& child : instrument)
+            if (child.hasType (IDs::PRESET))
+                items.add (TreeValues::getString (child, IDs::presetName));
+
+        numListedPresets = items.size();
 
         if (items.isEmpty())
             items.add ("No Presets");
@@ -205,18 +264,15 @@ void VDropDownDesign::fillItems (VDropDown& box, const juce::String& link, int p
 
 void VDropDownDesign::showCurrentPreset (VDropDown& box)
 {
-    // The list shows files, not the instrument's presets: the item shown is the file named
-    // like the current preset, if there is one.
-    const auto instrument = guiTree.getParent().getChildWithName (IDs::INSTRUMENT);
-
     if (! instrument.isValid())
         return;
 
-    const auto preset = instrument.getChild (TreeValues::getInt (instrument, IDs::selectedPresetIndex));
-    const auto index = namesOf (listedFiles).indexOf (TreeValues::getString (preset, IDs::presetName));
+    const auto index = TreeValues::getInt (instrument, IDs::selectedPresetIndex);
 
-    if (preset.hasType (IDs::PRESET) && index >= 0)
+    if (juce::isPositiveAndBelow (index, numListedPresets))
         box.setSelectedItemIndex (index, juce::dontSendNotification);
+    else
+        box.setSelectedItemIndex (-1, juce::dontSendNotification);
 }
 
 void VDropDownDesign::setNormalisedValue (float value)
@@ -241,14 +297,21 @@ void VDropDownDesign::choiceMade()
 
     const auto index = box->getSelectedItemIndex();
     const auto count = box->getNumItems();
-    const auto chosen = juce::isPositiveAndBelow (index, listedFiles.size()) ? listedFiles[index] : juce::File();
+    auto* canvas = findCanvas();
 
-    if (auto* canvas = findCanvas(); canvas != nullptr && chosen != juce::File())
+    if (listKind == ListKind::fxPresetFiles)
     {
-        if (listKind == ListKind::fxPresetFiles && canvas->onFXPresetChosen)
+        if (const auto chosen = juce::isPositiveAndBelow (index, listedFiles.size()) ? listedFiles[index] : juce::File();
+            canvas != nullptr && chosen != juce::File() && canvas->onFXPresetChosen)
             canvas->onFXPresetChosen (chosen);
-        else if (listKind == ListKind::presetFiles && canvas->onPresetFileChosen)
-            canvas->onPresetFileChosen (chosen);
+    }
+    else if (listKind == ListKind::presets && juce::isPositiveAndBelow (index, numListedPresets))
+    {
+        // A preset of the open project, by its number: the hub makes it the current one.
+        if (canvas != nullptr && canvas->onPresetChosen)
+            canvas->onPresetChosen (index);
+        else
+            instrument.setProperty (IDs::selectedPresetIndex, index, nullptr);
     }
 
     const auto value = count > 1 ? juce::jlimit (0.0f, 1.0f, (float) index / (float) (count - 1)) : 0.0f;
@@ -260,7 +323,7 @@ void VDropDownDesign::nodePropertyChanged (const juce::Identifier& property)
 {
     if (rebuildsTheList (property))
         update();
-    else if (property == IDs::componentValue)
+    else if (property == IDs::componentValue && listKind != ListKind::presets)
         setNormalisedValue (TreeValues::getFloat (node, IDs::componentValue));
 }
 

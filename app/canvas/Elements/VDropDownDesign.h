@@ -11,18 +11,21 @@ class VDropDown;
 
     What it lists:
     - a preset selector (linked to "Preset Select", or to "L Out", the text that the drop-down
-      creator, the link row and stored faces write for it) lists the "*.preset" files of the
-      user presets folder, or "No Presets";
+      creator, the link row and stored faces write for it) lists the open project's presets by
+      name, as the plug-in's face lists its instrument's, or "No Presets"; the item shown is
+      the one at the instrument's `selectedPresetIndex`, and follows it;
     - one with `presetType` 1 lists the FX chain presets ("*.fxpreset") in test mode, else
       "FX Presets (Test Mode Only)";
     - one linked to a choice parameter lists that parameter's choices;
     - otherwise the link text, or "Select Parameter" without a link.
 
-    The files listed are kept with the list, so choosing item i in test mode loads exactly the
-    file shown at i, through the canvas's `onPresetFileChosen` or `onFXPresetChosen`. Every
-    choice also writes the normalised index into `componentValue` (without undo), and a value
-    written there from outside selects the nearest item. Message thread only; owned by the
-    canvas.
+    Choosing preset i in preview or test mode makes preset i of the open project the current
+    one through the canvas's `onPresetChosen` (without a hub: `selectedPresetIndex` is written,
+    without undo); the engine stays on the project. The FX chain preset files are kept with
+    their list, so choosing item i loads exactly the file shown at i (`onFXPresetChosen`).
+    Every choice also writes the normalised index into `componentValue` (without undo), and a
+    value written there from outside selects the nearest item of a list that is no preset list.
+    Message thread only; owned by the canvas.
 */
 class VDropDownDesign final : public DesignElement
 {
@@ -67,7 +70,7 @@ public:
     /** The inner drop-down (always present after the first update). */
     VDropDown* getDropDown() const;
 
-    /** The preset or FX preset files listed, in item order (empty for other lists). */
+    /** The FX preset files listed, in item order (empty for other lists). */
     const juce::Array<juce::File>& getListedFiles() const noexcept { return listedFiles; }
 
 protected:
@@ -76,16 +79,23 @@ protected:
     bool innerControlTakesMouse() const override;
 
 private:
-    enum class ListKind { presetFiles, fxPresetFiles, other };
+    enum class ListKind { presets, fxPresetFiles, other };
 
     void fillItems (VDropDown& box, const juce::String& link, int presetType);
     void showCurrentPreset (VDropDown& box);
     void choiceMade();
 
+    /** Follows the instrument's presets for a preset list. */
+    class PresetWatcher;
+    void presetSelectionChanged();
+
     juce::ListenerList<Listener> listeners;
     bool testMode = false;
     ListKind listKind = ListKind::other;
     juce::Array<juce::File> listedFiles;
+    juce::ValueTree instrument;
+    int numListedPresets = 0;    // item i < this is preset i (the i-th PRESET of the instrument)
+    std::unique_ptr<PresetWatcher> presetWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDropDownDesign)
 };

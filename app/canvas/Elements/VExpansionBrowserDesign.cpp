@@ -4,8 +4,9 @@
 #include "canvas/Canvas/GUIView.h"
 
 #include "editors/Presets/AppPresetBrowser.h"
-#include "shell/MainComponent.h"
+#include "shell/Services/DesignerHost.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -76,9 +77,8 @@ VExpansionBrowserDesign::InstrumentFinder& VExpansionBrowserDesign::instrumentFi
 {
     static InstrumentFinder finder = [] (juce::Component& canvas) -> InstrumentParameters*
     {
-        auto* hub = canvas.findParentComponentOfClass<MainComponent>();
-        auto* engine = hub != nullptr ? hub->getEngineHost() : nullptr;
-        return engine != nullptr ? &engine->getInstrumentParameters() : nullptr;
+        auto* host = canvas.findParentComponentOfClass<DesignerHost>();
+        return host != nullptr ? host->getDesignerInstrument() : nullptr;
     };
 
     return finder;
@@ -96,8 +96,8 @@ bool VExpansionBrowserDesign::getBrowserMode() const
 
 void VExpansionBrowserDesign::setBoundsFromNode()
 {
-    setBounds (TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y),
-               TreeValues::getInt (node, IDs::w), TreeValues::getInt (node, IDs::h));
+    setBounds (DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y),
+               DesignCoordinates::get (node, IDs::w), DesignCoordinates::get (node, IDs::h));
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include "GUI/ControlImages.h"
 #include "GUI/VKnob.h"
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -90,13 +91,13 @@ void VKnobDesign::update()
         resized();
     }
 
-    const auto x = TreeValues::getInt (node, IDs::x);
-    const auto y = TreeValues::getInt (node, IDs::y);
-    const auto w = TreeValues::getInt (node, IDs::w, TreeValues::getInt (node, IDs::width));
-    const auto h = TreeValues::getInt (node, IDs::h, TreeValues::getInt (node, IDs::height));
+    const auto x = DesignCoordinates::get (node, IDs::x);
+    const auto y = DesignCoordinates::get (node, IDs::y);
+    const auto w = DesignCoordinates::get (node, IDs::w, DesignCoordinates::get (node, IDs::width));
+    const auto h = DesignCoordinates::get (node, IDs::h, DesignCoordinates::get (node, IDs::height));
 
     // Older designs carry `width` and `height`: they become `w` and `h` on first use.
-    if (TreeValues::getInt (node, IDs::w) == 0 && w > 0)
+    if (DesignCoordinates::get (node, IDs::w) == 0 && w > 0)
     {
         node.setProperty (IDs::w, w, nullptr);
         node.setProperty (IDs::h, h, nullptr);

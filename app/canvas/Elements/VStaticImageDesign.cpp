@@ -82,6 +82,30 @@ juce::Image VStaticImageDesign::loadImage()
     if (auto image = ProjectImageFile::load (path); image.isValid())
         return image;
 
+    // A file that has moved is looked for by its file name directly in the images folder (a
+    // find becomes the stored path, without undo), then in the assets folder itself.
+    if (! ProjectImageFile::resolve (path, FileUtil::getAssetsFile()).existsAsFile())
+    {
+        if (const auto found = ProjectImageFile::findByName (path, FileUtil::getImagesFile()); found != juce::File())
+        {
+            if (auto image = juce::ImageCache::getFromFile (found); image.isValid())
+            {
+                {
+                    const juce::ScopedValueSetter<bool> rewriting (rewritingPath, true);
+                    node.setProperty (IDs::staticImagePath, found.getFullPathName(), nullptr);
+                }
+
+                loadedKey = found.getFullPathName();
+                return image;
+            }
+        }
+        else if (const auto inAssets = ProjectImageFile::findByName (path, FileUtil::getAssetsFile()); inAssets != juce::File())
+        {
+            if (auto image = juce::ImageCache::getFromFile (inAssets); image.isValid())
+                return image;
+        }
+    }
+
     // The face carries its images with it: what the exported plug-in draws.
     if (const auto images = guiTree.getChildWithName (IDs::IMAGES); images.isValid() && name.isNotEmpty())
         if (auto embedded = EmbeddedImages::decode (images.getChildWithName (name)); embedded.isValid())
@@ -131,6 +155,9 @@ void VStaticImageDesign::update()
 
 void VStaticImageDesign::nodePropertyChanged (const juce::Identifier& property)
 {
+    if (property == IDs::staticImagePath && rewritingPath)
+        return;
+
     if (property == IDs::staticImageName || property == IDs::staticImagePath)
     {
         // A new path is read again, even when it names the same file.

@@ -10,8 +10,10 @@ class VStaticImage;
     `hueSaturationOn` is set, with the actions menu "Image Actions:" (duplicate, remove,
     "Replace Image/Asset") and the undo step "Move static image".
 
-    "default_static" shows the shipped default image; any other image is read only from
-    `staticImagePath` (absolute, or relative inside the assets folder), else from the face's
+    "default_static" shows the shipped default image; any other image is read from
+    `staticImagePath` (absolute, or relative inside the assets folder). When no file is there,
+    a file of the same name directly in the images folder is used and becomes the stored path
+    (without undo), else one directly in the assets folder (the path stays), else the face's
     own IMAGES. An image that cannot be read shows "Missing Image" and is reported once.
     The loaded picture is kept: bursts of filter edits (hue, saturation, lightness) are
     gathered by a 50 ms one-shot timer into one rebuild without reading the file again.
@@ -83,6 +85,7 @@ private:
     juce::Image loadedImage;
     juce::String loadedKey;
     bool keyIsCurrent = false;
+    bool rewritingPath = false;     // while the lookup by name writes the found file's path
     std::atomic<bool> pendingFilterUpdate { false };
     int loads = 0, rebuilds = 0;
 

@@ -8,6 +8,7 @@
 
 #include "DSP/VisualEQBandRecords.h"
 #include "DSP/VisualEQProcessor.h"
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/ColourText.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -109,8 +110,8 @@ void VisualEQDesign::updateVisualEQ()
     made->setUseOpenGL (TreeValues::getBool (node, IDs::useOpenGL, false));
     updateOptions();
 
-    applyBounds ({ TreeValues::getInt (node, IDs::x), TreeValues::getInt (node, IDs::y),
-                   TreeValues::getInt (node, IDs::w, defaultWidth), TreeValues::getInt (node, IDs::h, defaultHeight) });
+    applyBounds ({ DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y),
+                   DesignCoordinates::get (node, IDs::w, defaultWidth), DesignCoordinates::get (node, IDs::h, defaultHeight) });
     resized();
 }
 

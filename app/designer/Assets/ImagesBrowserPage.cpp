@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer/Assets/ImagesBrowserPage.h"
+#include "canvas/ElementBase/ImageFileCheck.h"
 
 #include "shell/Services/FileChooserService.h"
 
@@ -174,11 +175,22 @@ void GuiAssetsBrowser::ImagesBrowserPage::importFiles()
 
 void GuiAssetsBrowser::ImagesBrowserPage::importChosenFiles (const juce::Array<juce::File>& chosen)
 {
+    // Only pictures join the library; anything else is named to the user and left where it is.
+    juce::Array<juce::File> refused;
+
     for (const auto& file : chosen)
-        if (file.existsAsFile())
+    {
+        if (! file.existsAsFile())
+            continue;
+
+        if (ImageFileCheck::decode (file).isValid())
             file.copyFileTo (freeTargetFor (currentFolder, file));
+        else
+            refused.add (file);
+    }
 
     refresh();
+    ImageFileCheck::showRefusal (refused);
 }
 
 juce::Result GuiAssetsBrowser::ImagesBrowserPage::checkNewFolderName (const juce::String& name)

@@ -52,7 +52,8 @@ public:
         without path separators. */
     static juce::Result checkNewFolderName (const juce::String& name);
 
-    /** Copies the files into the current folder (missing ones are skipped), then refreshes. */
+    /** Copies the pictures among the files into the current folder (missing ones are skipped),
+        then refreshes; files that are no pictures are named in a warning and left out. */
     void importChosenFiles (const juce::Array<juce::File>& chosen);
 
     /** Makes the sub-folder `name` (a refused name makes nothing), then refreshes. */

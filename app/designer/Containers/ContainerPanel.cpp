@@ -3,6 +3,7 @@
 
 #include "canvas/Canvas/GUIView.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
@@ -148,8 +149,8 @@ void ContainerPanel::addRow (const juce::ValueTree& node, int rowNumber, int chi
     row->groupBox.onChange = action ([this, rowNumber, row] { setToggleGroup (rowNumber, row->groupBox.getText()); });
 
     const struct { juce::Label& label; const char* prefix; const juce::Identifier& property; int value; } geometry[] = {
-        { row->xLabel, "X:", IDs::x, TreeValues::getInt (node, IDs::x, 0) },
-        { row->yLabel, "Y:", IDs::y, TreeValues::getInt (node, IDs::y, 0) },
+        { row->xLabel, "X:", IDs::x, DesignCoordinates::get (node, IDs::x, 0) },
+        { row->yLabel, "Y:", IDs::y, DesignCoordinates::get (node, IDs::y, 0) },
         { row->wLabel, "W:", IDs::w, readSize (node, IDs::w, IDs::width, 200) },
         { row->hLabel, "H:", IDs::h, readSize (node, IDs::h, IDs::height, 150) },
     };

@@ -65,7 +65,8 @@ GUIDesigner::GUIDesigner (juce::ValueTree project, InstrumentParameters& instrum
     inspector->setComponentID ("inspector");
     presetManager.setComponentID ("presetManager");
 
-    addAndMakeVisible (*canvas);
+    canvasView.setCanvas (canvas.get());
+    addAndMakeVisible (canvasView);
     addAndMakeVisible (*inspector);
     addAndMakeVisible (presetManager);
     addAndMakeVisible (previewToggle);
@@ -84,6 +85,7 @@ GUIDesigner::~GUIDesigner()
 
     // The links show values on the canvas's designs: they stop looking before the canvas goes.
     links.setDesigns (nullptr);
+    canvasView.setCanvas (nullptr);
     canvas = nullptr;
     inspector = nullptr;
 }
@@ -264,12 +266,16 @@ void GUIDesigner::addTextLabel (int x, int y, const juce::String& text)
     const auto before = guiTree.getNumChildren();
     canvas->addLabel (x, y);
 
-    if (guiTree.getNumChildren() > before && text.isNotEmpty())
+    if (guiTree.getNumChildren() > before)
     {
         auto label = guiTree.getChild (guiTree.getNumChildren() - 1);
 
+        // A title: the given text in a larger font than a plain label's.
         if (label.hasType (IDs::LABEL))
+        {
             label.setProperty (IDs::text, text, nullptr);
+            label.setProperty (IDs::fontHeight, textLabelFontHeight, nullptr);
+        }
     }
 }
 

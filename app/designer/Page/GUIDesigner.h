@@ -2,6 +2,7 @@
 #pragma once
 
 #include "canvas/Canvas/GUIView.h"
+#include "designer/Page/CanvasScroller.h"
 #include "designer/Inspector/UIEditor.h"
 #include "designer/Links/ParameterLinkBinding.h"
 #include "editors/Presets/PresetManager.h"
@@ -26,7 +27,8 @@ class InstrumentParameters;
     column of its own.
 
     The canvas is shown at a zoom scale (1 at first; Ctrl + wheel, Ctrl + "=" / "-" and Ctrl + "0"
-    to fit), centred in the page when it fits. The page listens to the GUI tree only to repaint.
+    to fit) in a view that centres it where it fits and scrolls both ways where it does not. The
+    page listens to the GUI tree only to follow the face's size.
 
     Message thread only.
 */
@@ -76,6 +78,9 @@ public:
 
     float getZoomScale() const noexcept { return zoomScale; }
     juce::Rectangle<int> getCanvasArea() const noexcept { return canvasArea; }
+
+    /** The scrolling view the canvas sits in; it fills the canvas area. */
+    CanvasScroller& getCanvasView() noexcept { return canvasView; }
     bool isSideColumnShown() const noexcept { return sideColumn; }
 
     //==============================================================================
@@ -115,6 +120,9 @@ public:
     void themeChanged() override;
 
     static constexpr float minZoom = 0.1f, maxZoom = 6.0f;
+
+    /** The font height of a label added by addTextLabel. */
+    static constexpr double textLabelFontHeight = 18.0;
     static constexpr int sideColumnWidth = 460;
 
 private:
@@ -149,6 +157,7 @@ private:
     CanvasWheelListener wheelListener;
     float zoomScale = 1.0f;
     juce::Rectangle<int> canvasArea;
+    CanvasScroller canvasView;
     juce::ToggleButton previewToggle { "Preview GUI Design" };
     juce::ToggleButton testModeToggle { "Test Mode" };
     juce::TextButton sendButton { "Send to Playground" };

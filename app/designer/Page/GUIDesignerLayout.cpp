@@ -4,6 +4,7 @@
 
 #include "shell/Commands/CommandTable.h"
 
+#include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
@@ -69,15 +70,15 @@ void GUIDesigner::applyZoom()
     if (canvas == nullptr)
         return;
 
-    canvas->setTopLeftPosition (0, 0);
+    // The canvas is as large as the face; centred where it fits, scrollable both ways where
+    // it does not.
+    const auto faceW = DesignCoordinates::get (guiTree, IDs::guiW), faceH = DesignCoordinates::get (guiTree, IDs::guiH);
 
-    // Centred where it fits, from the area's top left where it does not.
-    const auto scaledW = (float) canvas->getWidth() * zoomScale;
-    const auto scaledH = (float) canvas->getHeight() * zoomScale;
-    const auto x = (float) canvasArea.getX() + juce::jmax (0.0f, ((float) canvasArea.getWidth() - scaledW) * 0.5f);
-    const auto y = (float) canvasArea.getY() + juce::jmax (0.0f, ((float) canvasArea.getHeight() - scaledH) * 0.5f);
+    if (faceW > 0 && faceH > 0)
+        canvas->setSize (faceW, faceH);
 
-    canvas->setTransform (juce::AffineTransform::scale (zoomScale).translated (std::round (x), std::round (y)));
+    canvasView.setBounds (canvasArea);
+    canvasView.place (zoomScale);
     repaint();
 }
 
@@ -231,9 +232,9 @@ bool GUIDesigner::nudgeSelected (int dx, int dy)
     // The element's position and the limit are both in canvas coordinates: the position stays
     // on the face (0 .. size - 1); a step that would leave it keeps the old value.
     auto node = guiTree.getChild (selected - 1);
-    const auto limit = juce::Rectangle<int> (TreeValues::getInt (guiTree, IDs::guiW), TreeValues::getInt (guiTree, IDs::guiH));
+    const auto limit = juce::Rectangle<int> (DesignCoordinates::get (guiTree, IDs::guiW), DesignCoordinates::get (guiTree, IDs::guiH));
     const auto& coordinate = dx != 0 ? IDs::x : IDs::y;
-    const auto moved = TreeValues::getInt (node, coordinate) + dx + dy;
+    const auto moved = DesignCoordinates::get (node, coordinate) + dx + dy;
     const auto edge = dx != 0 ? limit.getWidth() : limit.getHeight();
 
     if (moved >= 0 && moved < edge)

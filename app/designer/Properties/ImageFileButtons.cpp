@@ -3,6 +3,8 @@
 
 #include "designer/Properties/PropertyText.h"
 
+#include "canvas/ElementBase/ImageFileCheck.h"
+
 #include "shell/Services/FileChooserService.h"
 
 namespace
@@ -55,6 +57,10 @@ void LoadBGButton::buttonClicked()
 void LoadBGButton::fileChosen (const juce::File& file)
 {
     if (file == juce::File() || file.getFullPathName().isEmpty())
+        return;
+
+    // A file that is no picture would leave the face without a background.
+    if (! ImageFileCheck::decodeOrRefuse (file).isValid())
         return;
 
     imageName = imageNameForChosenFile (file);
@@ -110,7 +116,7 @@ void LoadImageButton::fileChosen (const juce::File& file)
     if (file == juce::File() || file.getFullPathName().isEmpty())
         return;
 
-    const auto image = juce::ImageFileFormat::loadFrom (file);
+    const auto image = ImageFileCheck::decodeOrRefuse (file);
 
     if (! image.isValid())
         return;

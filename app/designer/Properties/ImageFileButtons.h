@@ -16,7 +16,8 @@ class FileChooserService;
     in the project. Message thread only. */
 
 /** The background row: "Choose file..." stores the chosen file's image name
-    (imageNameForChosenFile) and its full path; `bgImageOnOff` is left alone. */
+    (imageNameForChosenFile) and its full path; `bgImageOnOff` is left alone. A file that is no
+    image is refused with a warning naming it, and nothing is written. */
 class LoadBGButton final : public juce::ButtonPropertyComponent
 {
 public:
@@ -43,7 +44,8 @@ private:
 /** An element's image row. The button shows the current image name. A chosen file that reads
     as an image sets, in this order: for a film strip the frame height, the frame width and the
     frame count (computeImageLoad), then the element's width and height, the image path and the
-    image name (imageNameForChosenFile). A file that is no image writes nothing. */
+    image name (imageNameForChosenFile). A file that is no image is refused with a warning
+    naming it, and nothing is written. */
 class LoadImageButton final : public juce::ButtonPropertyComponent,
                               private juce::Value::Listener
 {

@@ -54,6 +54,7 @@ KeyRangeComponent::KeyRangeComponent (InstrumentParameters& instrumentToEdit, ju
     keyboard.setScrollButtonsVisible (false);
 
     content = std::make_unique<MappingContentComponent> (*this);
+    viewport.onVisibleAreaChanged = [this] { placeKeyboard(); };
     viewport.setViewedComponent (content.get(), false);
     viewport.setScrollBarsShown (true, false, true, false);
     viewport.setWantsKeyboardFocus (false);
@@ -72,6 +73,7 @@ KeyRangeComponent::~KeyRangeComponent()
     instrument.removeListener (this);
     unregisterFromPresets();
     keyboard.removeListener (this);
+    viewport.onVisibleAreaChanged = nullptr;
     viewport.setViewedComponent (nullptr, false);
 }
 
@@ -101,9 +103,16 @@ SampleParameters* KeyRangeComponent::getSampleInLayer (int sampleIndex) const
     return nullptr;
 }
 
+juce::Range<float> KeyRangeComponent::getZoomedKeyColumn (int midiNote) const
+{
+    // The keyboard is stretched with the grid: its keys are the grid's columns.
+    return KeyColumns::columnOf (keyboard, midiNote);
+}
+
 juce::Range<float> KeyRangeComponent::getKeyColumn (int midiNote) const
 {
-    return KeyColumns::columnOf (keyboard, midiNote);
+    const auto zoomed = getZoomedKeyColumn (midiNote);
+    return { zoomed.getStart() / zoom, zoomed.getEnd() / zoom };
 }
 
 //==============================================================================
@@ -251,8 +260,8 @@ void KeyRangeComponent::centreOnSelectedSample()
     if (viewport.getWidth() <= 0)
         return;
 
-    const auto column = getKeyColumn (note);
-    const auto middle = roundHalfAwayFromZero ((double) (column.getStart() + column.getEnd()) / 2.0 * zoom);
+    const auto column = getZoomedKeyColumn (note);
+    const auto middle = roundHalfAwayFromZero ((double) (column.getStart() + column.getEnd()) / 2.0);
     scrollHorizontallyTo (middle - viewport.getViewWidth() / 2);
 }
 
@@ -275,8 +284,9 @@ void KeyRangeComponent::paintGrid (juce::Graphics& g)
     if (width <= 0.0f || height <= 0.0f)
         return;
 
-    const auto startOf = [this] (int note) { return keyboard.getKeyStartPosition (note) * zoom; };
-    const auto blackWidth = keyboard.getBlackNoteWidth() * zoom;
+    // The keyboard's keys are the grid's columns at the current zoom.
+    const auto startOf = [this] (int note) { return keyboard.getKeyStartPosition (note); };
+    const auto blackWidth = keyboard.getBlackNoteWidth();
     juce::Path lines;
 
     for (int note = 0; note < 128; ++note)
@@ -314,15 +324,19 @@ void KeyRangeComponent::paintGrid (juce::Graphics& g)
 void KeyRangeComponent::resized()
 {
     auto area = getLocalBounds();
+    keyboardArea = {};
 
     if (getWidth() > 0)
-    {
-        keyboard.setKeyWidth ((float) getWidth() / (float) whiteKeysOnTheKeyboard);
-        keyboard.setBounds (area.removeFromBottom (juce::jmin (area.getHeight(), keyboardHeight)));
-    }
+        keyboardArea = area.removeFromBottom (juce::jmin (area.getHeight(), keyboardHeight));
 
     viewport.setBounds (area);
     content->setSize ((int) std::ceil ((float) area.getWidth() * zoom), area.getHeight());
+
+    // The keyboard is as wide as the zoomed grid, its white keys filling it.
+    if (getWidth() > 0)
+        keyboard.setKeyWidth ((float) getWidth() * zoom / (float) whiteKeysOnTheKeyboard);
+
+    placeKeyboard();
 
     for (auto* zone : overlays)
         zone->setGridBounds (content->getLocalBounds());
@@ -344,14 +358,24 @@ void KeyRangeComponent::resized()
 
         const auto keys = sample->getKeyRange();
         const auto velocities = sample->getVelRange();
-        const auto left = (double) getKeyColumn (keys.getStart()).getStart();
-        const auto right = (double) getKeyColumn (keys.getEnd()).getEnd();
+        const auto left = (double) getZoomedKeyColumn (keys.getStart()).getStart();
+        const auto right = (double) getZoomedKeyColumn (keys.getEnd()).getEnd();
         const auto top = (127.0 - velocities.getEnd()) / 127.0 * gridHeight;
         const auto bottom = (127.0 - velocities.getStart()) / 127.0 * gridHeight;
 
-        zone->setBounds (roundHalfAwayFromZero (zoom * left), roundHalfAwayFromZero (top),
-                         roundHalfAwayFromZero ((right - left) * zoom), roundHalfAwayFromZero (bottom - top));
+        zone->setBounds (roundHalfAwayFromZero (left), roundHalfAwayFromZero (top),
+                         roundHalfAwayFromZero (right - left), roundHalfAwayFromZero (bottom - top));
     }
+}
+
+void KeyRangeComponent::placeKeyboard()
+{
+    if (keyboardArea.isEmpty())
+        return;
+
+    // Under the grid's view: the keyboard scrolls with the grid.
+    keyboard.setBounds (keyboardArea.getX() - viewport.getViewPositionX(), keyboardArea.getY(),
+                        content->getWidth(), keyboardArea.getHeight());
 }
 
 //==============================================================================

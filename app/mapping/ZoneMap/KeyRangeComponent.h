@@ -18,7 +18,8 @@
     samples in the page's multi-selection. Zone drags write the samples' key and velocity
     ranges (undoable, "Set Key Range"); a right-click on a key sets the selected sample's
     root note ("Set Root Note"). The space bar held down turns drags on the grid into
-    horizontal panning; `setZoom` stretches the grid horizontally (the keyboard stays as it is).
+    horizontal panning; `setZoom` stretches the grid horizontally. The keyboard is stretched
+    and scrolled with the grid, so every zone stays over its keys at every zoom and scroll.
 
     The zones are built by `rebuildOverlays`, which the page calls whenever the layer's
     samples change. The instrument and the keyboard state must outlive the map.
@@ -83,6 +84,9 @@ public:
     /** The horizontal extent of a note's column on the grid at zoom 1.0, in grid pixels. */
     juce::Range<float> getKeyColumn (int midiNote) const;
 
+    /** The same at the current zoom: where the note's zone and key lie on the grid. */
+    juce::Range<float> getZoomedKeyColumn (int midiNote) const;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -95,6 +99,20 @@ public:
 
 private:
     class MappingContentComponent;
+
+    /** The grid's view: when it scrolls, the keyboard moves along. */
+    struct GridViewport final : juce::Viewport
+    {
+        std::function<void()> onVisibleAreaChanged;
+
+        void visibleAreaChanged (const juce::Rectangle<int>&) override
+        {
+            if (onVisibleAreaChanged != nullptr)
+                onVisibleAreaChanged();
+        }
+    };
+
+    void placeKeyboard();
 
     void paintGrid (juce::Graphics& g);
     void updateLimits();
@@ -127,8 +145,9 @@ private:
     InstrumentParameters& instrument;
     MidiKeyboard keyboard;
     juce::ListenerList<Listener> listeners;
-    juce::Viewport viewport;
+    GridViewport viewport;
     std::unique_ptr<MappingContentComponent> content;
+    juce::Rectangle<int> keyboardArea;
     juce::OwnedArray<KeyRangeOverlay> overlays;
 
     int selectedSample = -1;

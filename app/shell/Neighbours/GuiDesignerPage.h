@@ -33,7 +33,14 @@ public:
         virtual void selectComponent (int elementNumber, bool toggle) = 0;
         virtual void updateCompIndices() = 0;
         virtual void refreshLayers() = 0;
+        /** Draws the whole canvas into `target`, scaled when the picture's size is not the
+            canvas's. */
         virtual void paintToImage (juce::Image& target) = 0;
+
+        /** The largest side of a picture made of the canvas (the export's, a template's, the
+            colour filter's): a face may be as large as design coordinates allow, a picture of
+            it is drawn smaller instead of taking gigabytes. */
+        static constexpr int largestPicture = 4096;
         virtual void setComponentLinkID (int elementNumber, const juce::String& linkText) = 0;
         virtual void copySelectedComponents() = 0;
         virtual void deleteSelectedComponents() = 0;
@@ -49,7 +56,6 @@ public:
         std::function<void (const juce::String& link, float value)> onFaderValueChanged;
         std::function<void (const juce::String& link, float value)> onParameterToggled;
         std::function<void (int presetIndex)> onPresetChosen;
-        std::function<void (const juce::File&)> onPresetFileChosen;
         std::function<void (const juce::File&)> onFXPresetChosen;
     };
 

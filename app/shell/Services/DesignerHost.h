@@ -5,6 +5,7 @@
 
 namespace Velmora::DSP { class VisualEQProcessor; }
 
+class InstrumentParameters;
 class PresetParameters;
 
 /** What the GUI designer's canvas asks of the hub it sits in: the preset that test mode tries
@@ -52,6 +53,10 @@ public:
     /** Test mode begins (true) and ends (false) writing its trial values or giving them back:
         those changes are no edits of the user's, so the hub marks nothing unsaved for them. */
     virtual void setTrialWritesInProgress (bool inProgress) { juce::ignoreUnused (inProgress); }
+
+    /** The engine's instrument, whose presets a designed preset browser shows, or null
+        without an engine. */
+    virtual InstrumentParameters* getDesignerInstrument() { return nullptr; }
 };
 
 /** A Spectrum over one of the engine's analysers (which must outlive the reads). */

@@ -4,7 +4,6 @@
 #include "shell/MainComponent.h"
 
 #include "shell/Layout/AppNavigation.h"
-#include "shell/Project/ProjectFileIO.h"
 
 #include "editors/Connections/ControlValueRouter.h"
 #include "editors/Dock/RightDockPanel.h"
@@ -31,6 +30,8 @@ void MainComponent::wireGUIViewCallbacks()
             audioModuleManager->getEffects().loadFXPreset (file);
     };
 
+    // A designed preset selector picks a preset of the open project by its number; the engine
+    // stays on the project.
     canvas->onPresetChosen = [this] (int index)
     {
         if (audioModuleManager == nullptr)
@@ -41,26 +42,6 @@ void MainComponent::wireGUIViewCallbacks()
 
         if (guiDesigner != nullptr)
             guiDesigner->setCurrentPreset (instrument.getCurrentPreset());
-    };
-
-    canvas->onPresetFileChosen = [this] (const juce::File& file)
-    {
-        if (audioModuleManager == nullptr || ! file.existsAsFile())
-            return;
-
-        const auto project = ProjectFileIO::loadInstrumentFromDisk (file);
-        const auto instrument = project.getChildWithName (IDs::INSTRUMENT);
-
-        if (! instrument.isValid())
-            return;
-
-        // The sampler takes the file's instrument; its samples follow it.
-        auto& sampler = audioModuleManager->getSampler();
-        sampler.loadPreset (instrument);
-        sampler.reloadSamples();
-
-        if (guiDesigner != nullptr)
-            guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
     };
 
     canvas->onParameterToggled  = [this] (const juce::String& link, float value) { onParameterToggled (link, value); };
@@ -93,6 +74,11 @@ DesignerHost::Spectrum* MainComponent::getPostEQSpectrum()
 Velmora::DSP::VisualEQProcessor* MainComponent::getVisualEQProcessor()
 {
     return audioModuleManager != nullptr ? &audioModuleManager->getEffects().getVisualEQProcessor() : nullptr;
+}
+
+InstrumentParameters* MainComponent::getDesignerInstrument()
+{
+    return audioModuleManager != nullptr ? &audioModuleManager->getInstrumentParameters() : nullptr;
 }
 
 void MainComponent::wireRightDockPanelCallbacks()

@@ -25,27 +25,33 @@ namespace
     }
 }
 
-TEST (CanvasImages, TheBackgroundIsReadOnlyFromWhereTheProjectNamesIt)
+TEST (CanvasImages, TheBackgroundIsReadFromItsPathOrByNameOnlyInTheBackgroundsFolder)
 {
     const auto assets = FileUtil::getAssetsFile();
-    ASSERT_TRUE (assets.getChildFile ("Backgrounds").createDirectory());
+    const auto backgrounds = assets.getChildFile ("Backgrounds");
+    ASSERT_TRUE (backgrounds.createDirectory());
     ASSERT_TRUE (assets.getChildFile ("Skins").createDirectory());
     Velmora::Testing::TempFolder elsewhere;
 
-    writeImage (assets.getChildFile ("Backgrounds"), "default_bg", juce::Colours::red, 30, 20);
-    writeImage (assets.getChildFile ("Backgrounds"), "moved", juce::Colours::green, 31, 20);
+    writeImage (backgrounds, "default_bg", juce::Colours::red, 30, 20);
+    const auto moved = writeImage (backgrounds, "moved", juce::Colours::green, 31, 20);
     writeImage (assets.getChildFile ("Skins"), "skin", juce::Colours::blue, 32, 20);
     const auto absolute = writeImage (elsewhere.getFile(), "absolute", juce::Colours::yellow, 33, 20);
     writeImage (assets.getParentDirectory(), "outside", juce::Colours::white, 34, 20);
+    ASSERT_TRUE (absolute.createSymbolicLink (backgrounds.getChildFile ("linked.png"), true));
 
-    struct Case { const char* label; juce::String name, path; int expectedWidth; };
+    struct Case { const char* label; juce::String name, path; int expectedWidth; juce::String expectedPath; };
     const Case cases[] = {
-        { "the shipped default",                    "default_bg", "/ignored.png", 30 },
-        { "an absolute path",                       "absolute", absolute.getFullPathName(), 33 },
-        { "a relative path inside the assets",      "skin", "Skins/skin.png", 32 },
-        { "a Windows relative path",                "skin", "Skins\\skin.png", 32 },
-        { "a relative path may not leave them",     "outside", "../outside.png", 0 },
-        { "no search by name in other folders",     "moved", "/gone/away/moved.png", 0 },
+        { "the shipped default",                   "default_bg", "/ignored.png", 30, "/ignored.png" },
+        { "an absolute path",                      "absolute", absolute.getFullPathName(), 33, absolute.getFullPathName() },
+        { "a relative path inside the assets",     "skin", "Skins/skin.png", 32, "Skins/skin.png" },
+        { "a Windows relative path",               "skin", "Skins\\skin.png", 32, "Skins\\skin.png" },
+        { "a relative path may not leave them",    "outside", "../outside.png", 0, "../outside.png" },
+        { "a moved file found by its name",        "moved", "/gone/away/moved.png", 31, moved.getFullPathName() },
+        { "a Windows path found by its name",      "moved", "C:\\Old\\moved.png", 31, moved.getFullPathName() },
+        { "by name only in the backgrounds",       "skin", "/gone/away/skin.png", 0, "/gone/away/skin.png" },
+        { "no link out of the backgrounds",        "linked", "/gone/away/linked.png", 0, "/gone/away/linked.png" },
+        { "no name that leaves the folder",        "Backgrounds", "/gone/away/..", 0, "/gone/away/.." },
     };
 
     for (const auto& c : cases)
@@ -55,12 +61,12 @@ TEST (CanvasImages, TheBackgroundIsReadOnlyFromWhereTheProjectNamesIt)
         auto& canvas = rig.build();
         EXPECT_TRUE (canvas.loadBackgroundImage());
         EXPECT_EQ (canvas.getBackgroundImage().getWidth(), c.expectedWidth);
-        EXPECT_EQ (rig.gui()[IDs::bgImagePath].toString(), c.path);   // never rewritten
-        EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+        EXPECT_EQ (rig.gui()[IDs::bgImagePath].toString(), c.expectedPath);
+        EXPECT_FALSE (VUndoManager::getInstance()->canUndo()) << "a found path is written without undo";
     }
 
     // An unreadable file is reported once, not on every load.
-    EXPECT_FALSE (ProjectImageFile::reportUnreadable ("/gone/away/moved.png"));
+    EXPECT_FALSE (ProjectImageFile::reportUnreadable ("/gone/away/skin.png"));
     EXPECT_TRUE (ProjectImageFile::reportUnreadable ("/never/seen.png"));
 
     CanvasRig off (withBackground ("default_bg", {}, false));

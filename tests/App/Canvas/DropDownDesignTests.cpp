@@ -60,16 +60,31 @@ namespace
     };
 
     VDropDownDesign* onlyDropDown (GUIView& canvas) { return designAt<VDropDownDesign> (canvas, ElementKind::dropDown); }
+
+    /** The project with an INSTRUMENT of presets of those names (first in the root). */
+    juce::ValueTree withPresets (juce::ValueTree project, std::initializer_list<const char*> names)
+    {
+        auto instrument = createInstrumentState();
+        instrument.removeAllChildren (nullptr);
+
+        for (const auto* name : names)
+            instrument.appendChild (createPresetState (name), nullptr);
+
+        project.addChild (instrument, 0, nullptr);
+        return project;
+    }
 }
 
 TEST (VDropDownDesign, WhatItLists)
 {
-    const FilesIn presets (FileUtil::getUserPresetsFolder ("Velmora", {}), { "Warm Pad.preset", "Bright Keys.preset", "notes.txt" });
+    // Preset files in the user presets folder are not what a preset selector offers: the
+    // project's own presets are, in their order, as the plug-in's face lists them.
+    const FilesIn presetFiles (FileUtil::getUserPresetsFolder ("Velmora", {}), { "Other.preset", "notes.txt" });
 
     struct Case { const char* label; juce::String link; int presetType; juce::StringArray items; };
     const Case cases[] = {
-        { "the creator's preset selector", linkIDs[(size_t) lPresetSelect], 0, { "Bright Keys", "Warm Pad" } },
-        { "a selector by its own link", "Preset Select", 0, { "Bright Keys", "Warm Pad" } },
+        { "the creator's preset selector", linkIDs[(size_t) lPresetSelect], 0, { "Warm Pad", "Bright Keys" } },
+        { "a selector by its own link", "Preset Select", 0, { "Warm Pad", "Bright Keys" } },
         { "no link", "", 0, { "Select Parameter" } },
         { "a link the tables do not know", "Mystery", 0, { "Mystery" } },
         { "a choice parameter by name", linkIDs[(size_t) lFilterType], 0, lChoices[(size_t) lFilterType] },
@@ -80,17 +95,25 @@ TEST (VDropDownDesign, WhatItLists)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        CanvasRig rig (projectWith ({ dropDown (c.link, c.presetType) }));
+        CanvasRig rig (withPresets (projectWith ({ dropDown (c.link, c.presetType) }), { "Warm Pad", "Bright Keys" }));
         auto& canvas = rig.build();
         EXPECT_EQ (itemsOf (*onlyDropDown (canvas)), c.items);
     }
 }
 
-TEST (VDropDownDesign, AnEmptyPresetsFolderSaysSo)
+TEST (VDropDownDesign, AProjectWithoutPresetsSaysSo)
 {
-    CanvasRig rig (projectWith ({ dropDown ("Preset Select") }));
-    auto& canvas = rig.build();
-    EXPECT_EQ (itemsOf (*onlyDropDown (canvas)), juce::StringArray ({ "No Presets" }));
+    for (const auto withInstrument : { false, true })
+    {
+        auto project = projectWith ({ dropDown ("Preset Select") });
+
+        if (withInstrument)
+            withPresets (project, {});
+
+        CanvasRig rig (project);
+        auto& canvas = rig.build();
+        EXPECT_EQ (itemsOf (*onlyDropDown (canvas)), juce::StringArray ({ "No Presets" })) << withInstrument;
+    }
 }
 
 TEST (VDropDownDesign, ComponentValueSelectsTheNearestItemAndAChoiceWritesIt)
@@ -127,29 +150,47 @@ TEST (VDropDownDesign, ComponentValueSelectsTheNearestItemAndAChoiceWritesIt)
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
 }
 
-TEST (VDropDownDesign, ChoosingAPresetLoadsTheFileShownAtThatItem)
+TEST (VDropDownDesign, TheShownAndChosenItemIsThePresetAtTheInstrumentsIndex)
 {
-    const FilesIn presets (FileUtil::getUserPresetsFolder ("Velmora", {}), { "b.preset", "a.preset", "c.preset" });
-    auto project = projectWith ({ dropDown ("Preset Select") });
-    auto instrument = createInstrumentState();
-    project.appendChild (instrument, nullptr);
+    // A preset file named like the second preset must not draw the selection to another item.
+    const FilesIn presetFiles (FileUtil::getUserPresetsFolder ("Velmora", {}), { "Bass.preset" });
+    auto project = withPresets (projectWith ({ dropDown ("Preset Select") }), { "Lead", "Bass", "Pad" });
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.setProperty (IDs::selectedPresetIndex, 2, nullptr);
     CanvasRig rig (project);
     auto& canvas = rig.build();
-    juce::Array<juce::File> loaded;
-    canvas.onPresetFileChosen = [&loaded] (const juce::File& f) { loaded.add (f); };
-    canvas.setTestMode (true);
     auto* design = onlyDropDown (canvas);
+    EXPECT_EQ (design->getDropDown()->getSelectedItemIndex(), 2);
 
-    for (const auto index : { 2, 0, 1 })
-    {
-        design->getDropDown()->setSelectedItemIndex (index, juce::sendNotificationSync);
-        EXPECT_EQ (loaded.getLast().getFileNameWithoutExtension(), design->getDropDown()->getItemText (index));
-    }
+    // The selection follows the instrument, and a value written into the node does not move it.
+    instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
+    EXPECT_EQ (design->getDropDown()->getSelectedItemIndex(), 0);
+    rig.child (1).setProperty (IDs::componentValue, 1.0f, nullptr);
+    EXPECT_EQ (design->getDropDown()->getSelectedItemIndex(), 0);
 
-    EXPECT_EQ (loaded.size(), 3);
+    // With the hub around the canvas a choice asks for that preset by its number...
+    juce::Array<int> chosen;
+    canvas.onPresetChosen = [&chosen] (int index) { chosen.add (index); };
+    canvas.setTestMode (true);
+    design = onlyDropDown (canvas);
+    design->getDropDown()->setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (chosen, juce::Array<int> ({ 1 }));
+    EXPECT_EQ ((int) instrument[IDs::selectedPresetIndex], 0) << "the hub selects it, not the drop-down";
+    EXPECT_NEAR ((float) rig.child (1)[IDs::componentValue], 0.5f, 1.0e-6f);
 
-    // The choice is a file, not a preset number: the instrument's selection is not touched.
-    EXPECT_FALSE (instrument.hasProperty (IDs::selectedPresetIndex) && (int) instrument[IDs::selectedPresetIndex] != 0);
+    // ... and without one it selects it in the project itself, without undo.
+    canvas.onPresetChosen = nullptr;
+    design->getDropDown()->setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ ((int) instrument[IDs::selectedPresetIndex], 2);
+    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
+
+    // A renamed or added preset shows in the list at the next turn of the message loop.
+    instrument.getChild (0).setProperty (IDs::presetName, "Lead 2", nullptr);
+    auto added = createPresetState ("Keys");
+    instrument.appendChild (added, nullptr);
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return itemsOf (*onlyDropDown (canvas)).size() == 4; }));
+    EXPECT_EQ (itemsOf (*onlyDropDown (canvas)), juce::StringArray ({ "Lead 2", "Bass", "Pad", "Keys" }));
+    EXPECT_EQ (onlyDropDown (canvas)->getDropDown()->getSelectedItemIndex(), 2);
 }
 
 TEST (VDropDownDesign, FXPresetListsAppearInTestModeAndLoadTheChosenFile)

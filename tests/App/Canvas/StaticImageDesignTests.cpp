@@ -50,28 +50,34 @@ namespace
     };
 }
 
-TEST (VStaticImageDesign, ReadsItsPictureOnlyFromThePathTheProjectNames)
+TEST (VStaticImageDesign, ReadsItsPictureFromItsPathOrByNameOnlyInItsFolders)
 {
     Velmora::Testing::installShippedAssets();
     const auto assets = FileUtil::getAssetsFile();
-    ASSERT_TRUE (FileUtil::getImagesFile().createDirectory());
+    const auto images = FileUtil::getImagesFile();
+    ASSERT_TRUE (images.createDirectory());
     ASSERT_TRUE (assets.getChildFile ("Pictures").createDirectory());
     Velmora::Testing::TempFolder elsewhere;
 
     const auto absolute = writeImage (elsewhere.getFile(), "photo", juce::Colours::orange, 50, 30);
     writeImage (assets.getChildFile ("Pictures"), "inside", juce::Colours::blue, 51, 30);
-    writeImage (FileUtil::getImagesFile(), "moved", juce::Colours::green, 52, 30);
+    const auto moved = writeImage (images, "moved", juce::Colours::green, 52, 30);
+    writeImage (assets, "loose", juce::Colours::red, 53, 30);
+    ASSERT_TRUE (absolute.createSymbolicLink (images.getChildFile ("linked.png"), true));
 
     const auto defaultWidth = juce::ImageFileFormat::loadFrom (Velmora::Testing::shippedAssetsFolder().getChildFile ("default_static.png")).getWidth();
     ASSERT_GT (defaultWidth, 0);
 
-    struct Case { const char* label; juce::String name, path; int expectedWidth; };
+    struct Case { const char* label; juce::String name, path; int expectedWidth; juce::String expectedPath; };
     const Case cases[] = {
-        { "the shipped default",                 "default_static", "/ignored.png", defaultWidth },
-        { "an absolute path",                    "photo", absolute.getFullPathName(), 50 },
-        { "a relative path inside the assets",   "inside", "Pictures/inside.png", 51 },
-        { "no search by name in the images",     "moved", "C:\\Old\\Place\\moved.png", 0 },
-        { "no leaving the assets folder",        "photo", "../../photo.png", 0 },
+        { "the shipped default",                 "default_static", "/ignored.png", defaultWidth, "/ignored.png" },
+        { "an absolute path",                    "photo", absolute.getFullPathName(), 50, absolute.getFullPathName() },
+        { "a relative path inside the assets",   "inside", "Pictures/inside.png", 51, "Pictures/inside.png" },
+        { "a moved file found in the images",    "moved", "C:\\Old\\Place\\moved.png", 52, moved.getFullPathName() },
+        { "found in the assets, path kept",      "loose", "/old/place/loose.png", 53, "/old/place/loose.png" },
+        { "by name only in those folders",       "inside", "/old/place/inside.png", 0, "/old/place/inside.png" },
+        { "no link out of the images",           "linked", "/old/place/linked.png", 0, "/old/place/linked.png" },
+        { "no leaving the assets folder",        "photo", "../../photo.png", 0, "../../photo.png" },
     };
 
     for (const auto& c : cases)
@@ -83,7 +89,9 @@ TEST (VStaticImageDesign, ReadsItsPictureOnlyFromThePathTheProjectNames)
         ASSERT_NE (design, nullptr);
         EXPECT_EQ (design->getLoadedImage().getWidth(), c.expectedWidth);
         EXPECT_EQ (design->getStaticImage() != nullptr, c.expectedWidth > 0);
-        EXPECT_EQ (rig.child (1)[IDs::staticImagePath].toString(), c.path);   // never rewritten
+        EXPECT_EQ (rig.child (1)[IDs::staticImagePath].toString(), c.expectedPath);
+        EXPECT_EQ (design->getLoadCount(), 1) << "the repaired path is not read again";
+        EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
         EXPECT_EQ (design->getBounds(), juce::Rectangle<int> (10, 10, 100, 60));
     }
 }

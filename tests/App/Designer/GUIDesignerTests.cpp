@@ -288,6 +288,23 @@ TEST (GUIDesigner, LinkedControlsGetTheirLinkAndANumberedCaption)
     EXPECT_EQ (rig.canvas().getNumElements (ElementKind::label), 2);
 }
 
+TEST (GUIDesigner, TextLabelsGetTheirTextInATitleFont)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto gui = rig.gui();
+
+    rig.page->addTextLabel (120, 40, "Reverb Section");
+    auto label = gui.getChild (gui.getNumChildren() - 1);
+    ASSERT_TRUE (label.hasType (IDs::LABEL));
+    EXPECT_EQ (label[IDs::text].toString(), "Reverb Section");
+    EXPECT_DOUBLE_EQ (TreeValues::getDouble (label, IDs::fontHeight), 18.0);
+
+    auto* design = rig.canvas().getDesignOf (label);
+    ASSERT_NE (design, nullptr);
+    EXPECT_TRUE (design->isVisible());
+}
+
 TEST (GUIDesigner, TogglesReachTheCanvasAndTestModeTicksGreen)
 {
     AppTests::ScopedUndoHistory history;

@@ -200,6 +200,13 @@ TEST (LoadImageButton, ChosenImagesSetFramesSizePathAndAValidName)
         chooser.answer (answer);
         EXPECT_TRUE (knob.isEquivalentTo (before));
     }
+
+    // The file that is no image was named in a warning.
+    auto* warning = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (warning, nullptr);
+    EXPECT_EQ (warning->getName(), "Not an Image");
+    warning->exitModalState (0);
+    AppTests::pumpMessages();
 }
 
 TEST (LoadImageButton, ADialogThatOutlivesItsRowIsIgnored)

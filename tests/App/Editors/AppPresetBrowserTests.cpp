@@ -356,6 +356,35 @@ TEST (AppPresetBrowser, LayoutFollowsTheSizeAndTheStyleTree)
     EXPECT_GT (damaged[3].getWidth(), 0);
 }
 
+TEST (AppPresetBrowser, AHostileStyleLaysOutWithinTheBrowser)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    Project project ({ { "A", "USER", "warm" }, { "B" } });
+    juce::ValueTree styles (IDs::DIALOGSTYLES);
+
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, juce::var>> {
+             { "CornerRadius", "nan" }, { "BorderThickness", 1.0e30 }, { "PresetRowHeight", 2147483647 },
+             { "HeaderHeight", "99999999999" }, { "DialogWidthPadding", -2147483647 }, { "ShadowRadius", "inf" },
+             { "SectionGap", 2147483647 }, { "MetadataEditorHeight", 2147483647 }, { "ShowMetadataEditor", true },
+             { "TitleFontSize", "1e300" }, { "PresetColumnFlex", 1.0e38 }, { "SectionLabelFontSize", -1.0e38 } })
+        styles.setProperty (juce::Identifier (juce::String ("presetBrowser") + key), value, nullptr);
+
+    AppPresetBrowser browser (*project.instrument, styles);
+
+    for (const auto size : { juce::Point<int> (900, 600), juce::Point<int> (60, 40) })
+    {
+        browser.setSize (size.x, size.y);
+
+        for (auto* child : browser.getChildren())
+            EXPECT_TRUE (browser.getLocalBounds().contains (child->getBounds()) || child->getBounds().isEmpty())
+                << child->getName() << " " << child->getBounds().toString();
+
+        juce::Image picture (juce::Image::ARGB, size.x, size.y, true);
+        juce::Graphics g (picture);
+        browser.paintEntireComponent (g, false);
+    }
+}
+
 TEST (AppPresetBrowser, APresetStoredUnderAllIsListedThereOnce)
 {
     const juce::ScopedJuceInitialiser_GUI gui;

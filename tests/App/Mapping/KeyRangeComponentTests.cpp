@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/AppTestSupport.h"
 
+#include "mapping/ZoneMap/KeyColumns.h"
 #include "mapping/ZoneMap/KeyRangeComponent.h"
 
 #include "Parameters/ProjectTree.h"
@@ -324,12 +325,55 @@ TEST (KeyRangeComponent, ZoomStretchesTheGridAndKeepsTheViewCentre)
         EXPECT_FLOAT_EQ (z.map.getZoom(), juce::jlimit (0.5f, 3.0f, c.zoom));
         EXPECT_EQ (z.map.getGrid().getWidth(), c.width);
         EXPECT_EQ (z.map.getViewport().getViewPositionX(), c.expectedX);
-        EXPECT_EQ (z.map.getKeyboard().getWidth(), 750) << "the keyboard does not zoom";
+        EXPECT_EQ (z.map.getKeyboard().getWidth(), c.width) << "the keyboard zooms with the grid";
+        EXPECT_EQ (z.map.getKeyboard().getX(), -c.expectedX) << "and scrolls with it";
     }
 
     ZoneMap z;
     z.map.setZoom (2.0f);
     EXPECT_EQ (z.zone (0).getBounds(), juce::Rectangle<int> (700, 0, 60, 330));
+}
+
+TEST (KeyRangeComponent, EveryZoneStaysOverItsKeysAtEveryZoomAndScroll)
+{
+    const Velmora::Testing::ScopedDisplayLock lock;
+
+    // Where a zone and its keys lie on the map (not on the grid): the same columns, whatever
+    // the zoom and wherever the view is scrolled ("+" three times on the page is 1.75).
+    for (const auto zoom : { 0.5f, 1.0f, 1.25f, 1.75f, 2.0f, 3.0f })
+    {
+        ZoneMap z;
+        z.putOnScreen();   // so that the keyboard finds the key under a point
+        z.map.setZoom (zoom);
+        auto& view = z.map.getViewport();
+        const auto furthest = z.map.getGrid().getWidth() - view.getViewWidth();
+
+        for (const auto viewX : { 0, furthest / 3, furthest })
+        {
+            SCOPED_TRACE (juce::String (zoom) + " at " + juce::String (viewX));
+            view.setViewPosition (viewX, 0);
+            auto& keys = z.map.getKeyboard();
+
+            for (int i = 0; i < 3; ++i)
+            {
+                const auto zone = z.map.getLocalArea (&z.zone (i), z.zone (i).getLocalBounds());
+                const auto range = z.sample (i)->getKeyRange();
+                const auto left = keys.getX() + KeyColumns::columnOf (keys, range.getStart()).getStart();
+                const auto right = keys.getX() + KeyColumns::columnOf (keys, range.getEnd()).getEnd();
+                EXPECT_NEAR ((float) zone.getX(), left, 1.0f) << i;
+                EXPECT_NEAR ((float) zone.getRight(), right, 1.0f) << i;
+
+                // The key under the zone's middle, on the keyboard below, is one of its notes
+                // (for a zone in view).
+                if (! z.map.getLocalBounds().contains (zone.getCentre()))
+                    continue;
+
+                const auto middle = keys.getLocalPoint (&z.map, juce::Point<float> ((float) zone.getCentreX(), (float) keys.getBounds().getCentreY()));
+                const auto note = keys.getNoteAndVelocityAtPosition (middle).note;
+                EXPECT_TRUE (note >= range.getStart() && note <= range.getEnd()) << i << ": " << note;
+            }
+        }
+    }
 }
 
 TEST (KeyRangeComponent, CtrlClicksAndMarqueesToggleSamples)

@@ -486,16 +486,12 @@ TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
     auto& hub = rig.hub();
     auto& instrument = hub.getEngineHost()->getInstrumentParameters();
 
-    // A designed preset selector picks the preset; a preset file that is not there changes nothing.
+    // A designed preset selector picks a preset of the open project; the engine stays on it.
     instrument.addPreset ("Second");
     pump (20);
     designers.canvas().onPresetChosen (instrument.getNumPresets() - 1);
     EXPECT_EQ (instrument.getCurrentPreset()->getPresetName(), "Second");
-
-    const auto before = hub.getState().createCopy();
-    const TempFolder folder;
-    designers.canvas().onPresetFileChosen (folder / "missing.vlmra");
-    EXPECT_TRUE (hub.getState().isEquivalentTo (before));
+    EXPECT_EQ (instrument.getInstrumentState(), hub.getState().getChildWithName (IDs::INSTRUMENT));
 
     // Each export gets a new picture of the design canvas at the designer's size.
     hub.setPage (MainComponent::guiDesignerPage);
