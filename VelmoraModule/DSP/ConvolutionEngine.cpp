@@ -22,14 +22,35 @@ class ConvolutionEngine::Loader : public juce::Thread
 public:
     explicit Loader (ConvolutionEngine& e) : juce::Thread ("Convolution loader"), engine (e) {}
 
+    /** Polls every 10 ms while there is work about (a response was taken or an engine freed in
+        the last two seconds), then ever more rarely, down to every 160 ms: the audio thread
+        cannot wake the loader, and an idle engine should not wake the process a hundred times a
+        second. A response queued then waits at most that long before its preparation starts. */
     void run() override
     {
+        auto lastWork = juce::Time::getMillisecondCounter();
+        int interval = fastestPollMs;
+
         while (! threadShouldExit())
         {
-            engine.serviceLoader();
-            wait (10);
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (engine.serviceLoader())
+            {
+                lastWork = now;
+                interval = fastestPollMs;
+            }
+            else if (now - lastWork > busySpellMs)
+            {
+                interval = std::min (interval * 2, slowestPollMs);
+            }
+
+            wait (interval);
         }
     }
+
+    static constexpr int fastestPollMs = 10, slowestPollMs = 160;
+    static constexpr juce::uint32 busySpellMs = 2000;
 
 private:
     ConvolutionEngine& engine;
@@ -106,18 +127,19 @@ void ConvolutionEngine::loadImpulseResponse (const juce::AudioBuffer<float>& res
 }
 
 //==============================================================================
-void ConvolutionEngine::serviceLoader()
+bool ConvolutionEngine::serviceLoader()
 {
     const std::lock_guard<std::mutex> lock (buildLock);
-    deleteRetired();
+    const auto freed = deleteRetired();
 
     if (! requests.acquireLatest())
-        return;
+        return freed;
 
     takeRequest();
 
     // A finished engine the audio thread never picked up is replaced by the newer one.
     delete ready.exchange (makeEngines().release(), std::memory_order_acq_rel);
+    return true;
 }
 
 void ConvolutionEngine::takeRequest()
@@ -241,15 +263,15 @@ void ConvolutionEngine::retirePrevious() noexcept
     retireWrite = (retireWrite + 1) % (int) retired.size();
 }
 
-void ConvolutionEngine::deleteRetired() noexcept
+bool ConvolutionEngine::deleteRetired() noexcept
 {
-    for (;;)
+    for (bool freed = false;; freed = true)
     {
         auto& slot = retired[(size_t) retireRead];
         auto* engines = slot.load (std::memory_order_acquire);
 
         if (engines == nullptr)
-            return;
+            return freed;
 
         delete engines;
         slot.store (nullptr, std::memory_order_release);

@@ -26,7 +26,8 @@ namespace Velmora::DSP
 
         Threads: construct, `prepare` and destroy on the message thread while no block is
         processed; `loadImpulseResponse`, `process` and `reset` on the audio thread, where they
-        never allocate, free, lock or wait. The loader thread polls for work every 10 ms.
+        never allocate, free, lock or wait. The loader thread polls for work every 10 ms while
+        there is work about, and backs off to every 160 ms when there has been none for a while.
     */
     class ConvolutionEngine
     {
@@ -62,12 +63,14 @@ namespace Velmora::DSP
             double sampleRate = 0.0;
         };
 
-        void serviceLoader();
+        /** True when it took a response or freed an engine. */
+        bool serviceLoader();
         void takeRequest();
         std::unique_ptr<Engines> makeEngines() const;
         void processChunk (juce::dsp::AudioBlock<float> block) noexcept;
         void retirePrevious() noexcept;
-        void deleteRetired() noexcept;
+        /** True when it freed at least one engine. */
+        bool deleteRetired() noexcept;
 
         // Loader side, guarded by buildLock: the latest response before resampling.
         std::mutex buildLock;

@@ -34,7 +34,10 @@ VDrumPad::VDrumPad (juce::MidiKeyboardState& state, const juce::Image& sourceIma
     }
 
     midiState.addListener (this);
-    startTimer (1000 / 30);
+
+    // A design shows its toggle state, not the notes.
+    if (! inDesigner)
+        startTimer (1000 / 30);
 }
 
 VDrumPad::~VDrumPad()

@@ -34,7 +34,9 @@ VMeter::VMeter (MeterLevels::PeakSupplier supplier, const juce::Image& off, cons
       imageH (on.getHeight()),
       inDesigner (design)
 {
-    startTimer (meterIntervalMs);
+    // A design shows the whole image still: there is no level to follow.
+    if (! inDesigner)
+        startTimer (meterIntervalMs);
 }
 
 VMeter::~VMeter()
@@ -95,7 +97,10 @@ VVUMeter::VVUMeter (MeterLevels::PeakSupplier supplier, const juce::Image& strip
 {
     frameW = filmStrip.getWidth();
     frames = filmStrip.getHeight() / frameH;
-    startTimer (meterIntervalMs);
+
+    // A design shows its first frame still: there is no level to follow.
+    if (! inDesigner)
+        startTimer (meterIntervalMs);
 }
 
 VVUMeter::~VVUMeter()

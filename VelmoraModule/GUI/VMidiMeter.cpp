@@ -10,7 +10,10 @@ VMidiMeter::VMidiMeter (juce::MidiKeyboardState& state, const juce::Image& on, c
       inDesigner (design)
 {
     midiState.addListener (this);
-    startTimer (1000 / 60);
+
+    // A design shows its toggle state, not the notes.
+    if (! inDesigner)
+        startTimer (1000 / 60);
 }
 
 VMidiMeter::~VMidiMeter()

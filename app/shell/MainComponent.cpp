@@ -98,6 +98,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     {
         audioModuleManager->loadInstrument (state.getChildWithName (IDs::INSTRUMENT));
         startupCheckPending = true;
+        scheduleTick();
     }
     else
     {
@@ -205,7 +206,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     listenedState.addListener (this);
     writeStartupLog ("state.addListener done");
     setSize (initialWidth, initialHeight);
-    startTimerHz (30);
+
+    if (startupCheckPending || loadProjectFlag)
+        scheduleTick();
 
     // Always granted on the desktop; a refusal is shown to the user.
     juce::RuntimePermissions::request (juce::RuntimePermissions::readExternalStorage,
@@ -334,7 +337,7 @@ void MainComponent::createProjectServices()
     projectFiles->hooks.projectReplaced = [this]
     {
         projectTreeReplaced();
-        loadProjectFlag = true;
+        requestProjectReload();
     };
     projectFiles->hooks.reloadNow = [this] { reloadSampler(); };
     projectFiles->hooks.restoreExpansion = [this] { expansionSelection->restoreExpansionFromProject(); };
@@ -744,8 +747,22 @@ void MainComponent::projectStructureChanged()
         guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
 }
 
+void MainComponent::requestProjectReload()
+{
+    loadProjectFlag = true;
+    scheduleTick();
+}
+
+void MainComponent::scheduleTick()
+{
+    // The tick only carries out what a loader asked for: at rest nothing wakes the hub.
+    if (! isTimerRunning())
+        startTimerHz (30);
+}
+
 void MainComponent::timerCallback()
 {
+    stopTimer();
     auto expected = true;
 
     if (loadProjectFlag.compare_exchange_strong (expected, false))

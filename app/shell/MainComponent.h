@@ -114,8 +114,9 @@ public:
     void playSamplePreview (const juce::File& file) { previewManager.playFile (file); }
     void stopSamplePreview() { previewManager.stop(); }
 
-    /** Marks that the project tree was replaced; the next timer tick reloads the engine. */
-    void requestProjectReload() noexcept { loadProjectFlag = true; }
+    /** Marks that the project tree was replaced; the next timer tick reloads the engine. The
+        30 Hz tick runs only while such a request (or the start-up check) waits. */
+    void requestProjectReload();
 
     /** Points the engine host (sampler and effects engine) and the pages at the project's
         current INSTRUMENT, rebuilding the pages made on the old tree, checks a newly opened
@@ -249,6 +250,7 @@ private:
     void projectStructureChanged();
 
     void timerCallback() override;
+    void scheduleTick();
     void themeChanged() override;
     void presetSelected (int index) override;
 

@@ -280,7 +280,7 @@ void MappingEditor::selectLayer (int layerIndex)
 
     propertiesMenu.previousLayerIndex = propertiesMenu.layerIndex;
     propertiesMenu.layerIndex = selectedLayer;
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
     copiedSampleIndex = -1;
     keyRangeComponent.setLayerIndex (selectedLayer);
 
@@ -323,7 +323,7 @@ void MappingEditor::selectSample (int sampleIndex)
     }
 
     propertiesMenu.sampleIndex = sampleIndex;
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
     keyRangeComponent.selectSample (sampleIndex);
     advancedSampleEditor->selectSample (selectedLayer, sampleIndex);
 }
@@ -342,7 +342,7 @@ void MappingEditor::deselectSample()
     }
 
     propertiesMenu.sampleIndex = -1;
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
     keyRangeComponent.clearSelection();
 }
 
@@ -369,7 +369,7 @@ void MappingEditor::refreshSelectionHighlights()
     if (! multiSelection.empty())
     {
         propertiesMenu.sampleIndex = multiSelection.front();
-        propertiesMenu.needsRebuild = true;
+        propertiesMenu.requestRebuild();
     }
 }
 
@@ -621,7 +621,7 @@ void MappingEditor::refreshSampleComponents()
         multiSelection.clear();
     }
 
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
 }
 
 juce::String MappingEditor::layerTabName (int layerIndex) const

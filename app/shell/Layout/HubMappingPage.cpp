@@ -81,7 +81,7 @@ AdvancedSampleEditor* MainComponent::getSampleEditor() noexcept
 void MainComponent::showIncomingMidi (const juce::String& description)
 {
     if (mappingEditor != nullptr)
-        mappingEditor->getMidiMonitor().text = description;
+        mappingEditor->getMidiMonitor().setText (description);
 
     if (onMidiMessageDescription)
         onMidiMessageDescription (description);
