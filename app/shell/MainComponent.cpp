@@ -139,6 +139,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         {
             addChildComponent (playground->getComponent());
             playground->setEngineHost (audioModuleManager.get());
+            playground->setChooserFolders (&chooserFolders);
 
             // The page's engine follows the program's device from now on; it is running already.
             playgroundForAudio = playground.get();
@@ -171,6 +172,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     sampleBrowser = std::make_unique<SampleBrowser>();
     writeStartupLog ("SampleBrowser ctor done");
     sampleBrowser->setFileChooser (fileChooser.get());
+    sampleBrowser->setChooserFolders (&chooserFolders);
     sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
     sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
     sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };

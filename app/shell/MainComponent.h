@@ -8,6 +8,7 @@
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Resolving/MissingSampleCheck.h"
+#include "shell/Services/ChooserFolders.h"
 #include "shell/Services/DesignerHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
@@ -85,6 +86,8 @@ public:
     SamplePreviewManager& getPreviewManager() noexcept { return previewManager; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     FileChooserService& getFileChooser() noexcept { return *fileChooser; }
+    /** Where each kind of file chooser starts (the folder it was last answered in). */
+    ChooserFolders& getChooserFolders() noexcept { return chooserFolders; }
     SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
 
@@ -353,6 +356,7 @@ private:
     std::unique_ptr<SampleEditorHost> sampleEditorHost;
     std::unique_ptr<MappingEditor> mappingEditor;
     VelmoraAppParameters parameters;
+    ChooserFolders chooserFolders { parameters };
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)
     std::unique_ptr<ProjectFiles> projectFiles;

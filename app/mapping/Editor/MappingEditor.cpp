@@ -2,6 +2,8 @@
 #include "Parameters/WrapperListenerCalls.h"
 #include "mapping/Editor/MappingEditor.h"
 
+#include "shell/Services/ChooserFolders.h"
+
 #include "mapping/Editor/SampleImport.h"
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "shell/Project/ProjectOpenTrace.h"
@@ -211,13 +213,28 @@ void MappingEditor::launchSampleFileChooser()
     if (services.fileChooser == nullptr)
         return;
 
+    // Several files at once, from where the last import took its files.
+    const auto start = services.chooserFolders != nullptr
+                           ? services.chooserFolders->startFolder (ChooserFolders::samples, ChooserFolders::homeFolder())
+                           : ChooserFolders::homeFolder();
+
     juce::Component::SafePointer<MappingEditor> safeThis (this);
-    services.fileChooser->chooseFileToOpen ("Choose a Sample to import...", {}, "*.wav;*.aiff;*.aif",
-                                            [safeThis] (const juce::File& chosen)
-                                            {
-                                                if (safeThis != nullptr && chosen != juce::File())
-                                                    safeThis->addSamples ({ chosen.getFullPathName() });
-                                            });
+    services.fileChooser->chooseFilesToOpen ("Choose samples to import...", start, "*.wav;*.aiff;*.aif",
+                                             [safeThis] (const juce::Array<juce::File>& chosen)
+                                             {
+                                                 if (safeThis == nullptr || chosen.isEmpty())
+                                                     return;
+
+                                                 if (auto* folders = safeThis->services.chooserFolders)
+                                                     folders->remember (ChooserFolders::samples, chosen.getFirst());
+
+                                                 juce::StringArray paths;
+
+                                                 for (const auto& file : chosen)
+                                                     paths.add (file.getFullPathName());
+
+                                                 safeThis->addSamples (paths);
+                                             });
 }
 
 void MappingEditor::addSamples (const juce::StringArray& paths)
