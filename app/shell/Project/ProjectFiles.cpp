@@ -396,11 +396,12 @@ void ProjectFiles::saveProjectAs (std::function<void (bool)> done)
                      true, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this), done = std::move (done)] (const juce::File& file)
                    {
-                       if (weakThis != nullptr && file != juce::File())
-                           weakThis->chooserFolders.remember (ChooserFolders::projects, file);
-
                        const auto written = weakThis != nullptr && file != juce::File()
                                             && weakThis->writeProject (withProjectExtension (file));
+
+                       // Where a project was written is where the next project chooser starts.
+                       if (written)
+                           weakThis->chooserFolders.remember (ChooserFolders::projects, file);
 
                        if (done)
                            done (written);
