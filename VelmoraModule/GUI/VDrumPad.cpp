@@ -35,7 +35,10 @@ VDrumPad::VDrumPad (juce::MidiKeyboardState& state, const juce::Image& sourceIma
     }
 
     midiState.addListener (this);
-    ControlTicker::get().add (*this);
+
+    // A design shows its toggle state, not the notes.
+    if (! inDesigner)
+        ControlTicker::get().add (*this);
 }
 
 VDrumPad::~VDrumPad()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GUI/KeyboardPolling.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <vector>
@@ -11,7 +13,8 @@
 
     The mapped flags come from the instrument (one per note number from 0); with no flags at
     all no key is covered. Everything else (layout, playing by mouse or computer keyboard,
-    velocity, scrolling) is the framework's. The keyboard state must outlive it. Message thread.
+    velocity, scrolling) is the framework's; its key polling pauses while it is not on screen.
+    The keyboard state must outlive it. Message thread.
 */
 class VKeyboard : public juce::MidiKeyboardComponent
 {
@@ -50,6 +53,7 @@ private:
 
     std::vector<bool> m_midiNoteHasSamplesMapped;
     juce::Colour m_notMappedColor;
+    KeyboardPolling polling { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VKeyboard)
 };

@@ -33,7 +33,9 @@ VMeter::VMeter (MeterLevels::PeakSupplier supplier, const juce::Image& off, cons
       imageH (on.getHeight()),
       inDesigner (design)
 {
-    ControlTicker::get().add (*this);
+    // A design shows the whole image still: there is no level to follow.
+    if (! inDesigner)
+        ControlTicker::get().add (*this);
 }
 
 VMeter::~VMeter()
@@ -97,7 +99,10 @@ VVUMeter::VVUMeter (MeterLevels::PeakSupplier supplier, const juce::Image& strip
 {
     frameW = filmStrip.getWidth();
     frames = filmStrip.getHeight() / frameH;
-    ControlTicker::get().add (*this);
+
+    // A design shows its first frame still: there is no level to follow.
+    if (! inDesigner)
+        ControlTicker::get().add (*this);
 }
 
 VVUMeter::~VVUMeter()

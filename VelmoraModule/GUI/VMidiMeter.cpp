@@ -11,7 +11,10 @@ VMidiMeter::VMidiMeter (juce::MidiKeyboardState& state, const juce::Image& on, c
       inDesigner (design)
 {
     midiState.addListener (this);
-    ControlTicker::get().add (*this);
+
+    // A design shows its toggle state, not the notes.
+    if (! inDesigner)
+        ControlTicker::get().add (*this);
 }
 
 VMidiMeter::~VMidiMeter()

@@ -484,6 +484,8 @@ namespace IDs
     inline const juce::Identifier projectName { "projectName" };
     inline const juce::Identifier projectFilePath { "projectFilePath" };
     inline const juce::Identifier lastOpenedAt { "lastOpenedAt" };
+    // The folder each kind of file chooser was last answered in: one property per purpose.
+    inline const juce::Identifier CHOOSER_FOLDERS { "CHOOSER_FOLDERS" };
 
     // Synth editor page: the id text of a layer entry, the modules of a layer and the page's
     // temporary node for a placed canvas component

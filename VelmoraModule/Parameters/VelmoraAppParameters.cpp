@@ -190,6 +190,37 @@ juce::Array<RecentlyOpenedParameters*> VelmoraAppParameters::getRecentlyOpened()
 }
 
 //==============================================================================
+juce::File VelmoraAppParameters::getChooserFolder (const juce::String& purpose) const
+{
+    if (! juce::XmlElement::isValidXmlName (purpose))
+        return {};
+
+    const auto path = state.getChildWithName (IDs::CHOOSER_FOLDERS)[juce::Identifier (purpose)].toString();
+
+    // Only a full path that still names a folder: anything else starts the chooser elsewhere.
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File folder (path);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+void VelmoraAppParameters::setChooserFolder (const juce::String& purpose, const juce::File& folder)
+{
+    if (! juce::XmlElement::isValidXmlName (purpose) || ! folder.isDirectory())
+        return;
+
+    auto folders = state.getOrCreateChildWithName (IDs::CHOOSER_FOLDERS, nullptr);
+    const juce::Identifier key (purpose);
+
+    if (folders[key].toString() == folder.getFullPathName())
+        return;
+
+    folders.setProperty (key, folder.getFullPathName(), nullptr);
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
 bool VelmoraAppParameters::saveToDisk()
 {
     if (! mayWriteSettingsFile)

@@ -36,7 +36,8 @@ private:
 };
 
 /** The desktop program's settings: the project edited last, the open project, up to eight
-    recent projects, and the main window's title with its unsaved mark.
+    recent projects, the folder each kind of file chooser was last answered in, and the main
+    window's title with its unsaved mark.
 
     Kept in VelmoraAppData.xml (root VELMORA_APP_STATE) beside the other per-user files. The
     file is written through a temporary file after a project is opened or saved (asynchronously)
@@ -70,6 +71,15 @@ public:
 
     /** The entries, newest first (equal times keep their stored order); owned by this object. */
     juce::Array<RecentlyOpenedParameters*> getRecentlyOpened() const;
+
+    /** The folder where a file chooser for `purpose` (a name such as "projects", usable as an
+        XML attribute name) was last answered, while it is still a folder; otherwise an invalid
+        File. */
+    juce::File getChooserFolder (const juce::String& purpose) const;
+
+    /** Remembers `folder` for the choosers of `purpose`; the settings file is written soon
+        after. Nothing changes for a purpose that is no valid name or a folder that does not exist. */
+    void setChooserFolder (const juce::String& purpose, const juce::File& folder);
 
 private:
     bool saveToDisk();

@@ -8,6 +8,8 @@
 #include "export/ExportStatusWindow.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "shell/Services/ChooserFolders.h"
+#include "Utils/Platform.h"
 
 #include <algorithm>
 
@@ -85,6 +87,7 @@ void ExportManager::beginExport (juce::Component* parent, const juce::ValueTree&
 
     memoryLog->clear();
     state = settingsShown;
+    parentComponent = parent;
     screenshot = image;
     options->screenshot = screenshot.isValid() ? &screenshot : nullptr;
 
@@ -202,9 +205,16 @@ void ExportManager::doPublishExport()
         return;
     }
 
-    nativeChooser = std::make_unique<juce::FileChooser> ("Choose a location to save your finished plugin...");
+    nativeChooser = std::make_unique<juce::FileChooser> ("Choose a location to save your finished plugin...",
+                                                         getExportStartFolder());
     nativeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                                 [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+}
+
+juce::File ExportManager::getExportStartFolder() const
+{
+    const auto documents = Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments);
+    return chooserFolders != nullptr ? chooserFolders->startFolder (ChooserFolders::pluginExports, documents) : documents;
 }
 
 void ExportManager::startPublishExport (const juce::File& folder)
@@ -218,6 +228,47 @@ void ExportManager::startPublishExport (const juce::File& folder)
         return;
     }
 
+    if (chooserFolders != nullptr)
+        chooserFolders->remember (ChooserFolders::pluginExports, folder);
+
+    // An earlier export of this name is replaced only when the user says so.
+    const auto earlier = EarlierExport::findPublished (folder, options->pluginName, options->exportWindows, options->exportMac);
+
+    if (earlier.isEmpty())
+    {
+        publishInto (folder);
+        return;
+    }
+
+    log ("Earlier export found: " + earlier.joinIntoString (", "));
+    juce::WeakReference<ExportManager> self (this);
+    auto answer = [self, folder] (bool replace)
+    {
+        if (self == nullptr || self->state != settingsShown)
+            return;
+
+        if (replace)
+        {
+            self->log ("Earlier export replaced");
+            self->publishInto (folder);
+        }
+        else
+        {
+            self->log ("Export cancelled: the earlier export is kept");
+            self->state = idle;
+        }
+    };
+
+    const auto message = EarlierExport::describe (folder, earlier);
+
+    if (replaceQuestion)
+        replaceQuestion (EarlierExport::questionTitle, message, std::move (answer));
+    else
+        EarlierExport::askInWindow (parentComponent.getComponent(), EarlierExport::questionTitle, message, std::move (answer));
+}
+
+void ExportManager::publishInto (const juce::File& folder)
+{
     options->exportFolder = folder;
     options->quickExport = false;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/EarlierExport.h"
 #include "export/ExportStatus.h"
 #include "export/ServerExportClient.h"
 #include "PluginInfo/PluginInfo.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class ChooserFolders;
 class ExportBuildSequence;
 
 /** Turns the open project into a plug-in: the bundle (template copy, module information,
@@ -76,7 +78,9 @@ public:
     std::function<void (const juce::ValueTree& project, const juce::String& pluginName, int pluginType)> onSendToPlayground;
 
     /** The publish route after the folder chooser; anything but an existing folder ends the
-        export silently (idle). */
+        export silently (idle). When the folder already holds an export of the same name (its
+        bundle zip, macOS zip or data folder), the user is asked first; "Cancel" ends the
+        export (idle) with the earlier one untouched. */
     void startPublishExport (const juce::File& chosenFolder);
 
     /** The quick test route. */
@@ -99,6 +103,17 @@ public:
 
     /** Replaces the framework's asynchronous folder chooser (tests). */
     void setFolderChooser (FolderChooser chooser) { folderChooser = std::move (chooser); }
+
+    /** Where the folder chooser starts is remembered here (the program settings); without it
+        the chooser starts in the user's documents. */
+    void setChooserFolders (ChooserFolders* folders) noexcept { chooserFolders = folders; }
+
+    /** Where the publish route's folder chooser starts: the folder the last export went to,
+        else the user's documents. */
+    juce::File getExportStartFolder() const;
+
+    /** Replaces the question asked before an earlier export is replaced (tests). */
+    void setReplaceQuestion (EarlierExport::Question question) { replaceQuestion = std::move (question); }
 
     /** Replaces the system clipboard that "Copy Report" writes to (tests). */
     void setClipboard (std::function<void (const juce::String&)> clipboard) { copyToClipboard = std::move (clipboard); }
@@ -148,6 +163,7 @@ private:
     void showSettingsModal();
     void showStatusWindow();
     void doPublishExport();
+    void publishInto (const juce::File& folder);
     void startBuild();
     ExportProduct runRemoteStage (const VelmoraPluginInfo::Data& identity, const std::function<bool()>& shouldStop);
     juce::String describeProducts() const;
@@ -171,6 +187,9 @@ private:
     std::unique_ptr<juce::FileChooser> nativeChooser;
 
     FolderChooser folderChooser;
+    ChooserFolders* chooserFolders = nullptr;
+    EarlierExport::Question replaceQuestion;
+    juce::Component::SafePointer<juce::Component> parentComponent;
     std::function<void (const juce::String&)> copyToClipboard;
     std::function<void (const juce::File&)> folderOpener;
     std::function<void (const juce::String&)> notifier;

@@ -19,6 +19,7 @@ void ExportManagerService::showSettingsWindow (MainComponent& hub, const juce::V
             safeHub->sendToPlayground (exported, name, type);
     };
 
+    manager.setChooserFolders (&hub.getChooserFolders());
     manager.beginExport (&hub, project, screenshot);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playground/Playground.h"
 
+#include "shell/Services/ChooserFolders.h"
+
 #include "playground/Engine/EngineHostInstrument.h"
 #include "playground/Tester/PluginFileChooser.h"
 #include "playground/Tester/PluginPanel.h"
@@ -175,13 +177,23 @@ void Playground::openLoadChooser()
 {
     tester->setStatus ("Opening file browser...");
 
+    // Where the last load was chosen; at first the home folder.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto start = chooserFolders != nullptr ? chooserFolders->startFolder (ChooserFolders::plugins, home) : home;
+
     juce::Component::SafePointer<Playground> safeThis (this);
-    fileChooser->chooseFileToOpen ("Load Plugin or Sample", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+    fileChooser->chooseFileToOpen ("Load Plugin or Sample", start,
                                    "*.vst3;*.vst;*.dll;*.component;*.wav;*.aiff;*.mp3;*.flac",
                                    [safeThis] (const juce::File& chosen)
                                    {
-                                       if (safeThis != nullptr)
-                                           safeThis->loadChosenFile (chosen);
+                                       if (safeThis == nullptr)
+                                           return;
+
+                                       // A plug-in bundle is a folder: the folder it lies in is remembered.
+                                       if (safeThis->chooserFolders != nullptr && chosen != juce::File())
+                                           safeThis->chooserFolders->remember (ChooserFolders::plugins, chosen.getParentDirectory());
+
+                                       safeThis->loadChosenFile (chosen);
                                    });
 }
 

@@ -59,6 +59,7 @@ public:
     // PlaygroundPage
     juce::Component& getComponent() override { return *this; }
     void setEngineHost (AudioModuleManager* engineHost) override;
+    void setChooserFolders (ChooserFolders* folders) override { chooserFolders = folders; }
     juce::AudioIODeviceCallback* getAudioCallback() override;
     void addHostMidi (const juce::MidiBuffer& midi) noexcept override;
     void showExportedInstrument (const juce::ValueTree& project, const juce::String& pluginName, int pluginType) override;
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<SamplePreviewManager> preview;
     std::unique_ptr<EngineHostInstrument> engineHostInstrument;
     std::unique_ptr<FileChooserService> fileChooser;
+    ChooserFolders* chooserFolders = nullptr;
     std::unique_ptr<NoteOffTimer> noteOffTimer;
 
     int nextTrackNumber = firstTrackNumber;

@@ -98,6 +98,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     {
         audioModuleManager->loadInstrument (state.getChildWithName (IDs::INSTRUMENT));
         startupCheckPending = true;
+        scheduleTick();
     }
     else
     {
@@ -138,6 +139,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         {
             addChildComponent (playground->getComponent());
             playground->setEngineHost (audioModuleManager.get());
+            playground->setChooserFolders (&chooserFolders);
 
             // The page's engine follows the program's device from now on; it is running already.
             playgroundForAudio = playground.get();
@@ -170,6 +172,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     sampleBrowser = std::make_unique<SampleBrowser>();
     writeStartupLog ("SampleBrowser ctor done");
     sampleBrowser->setFileChooser (fileChooser.get());
+    sampleBrowser->setChooserFolders (&chooserFolders);
     sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
     sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
     sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
@@ -205,7 +208,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     listenedState.addListener (this);
     writeStartupLog ("state.addListener done");
     setSize (initialWidth, initialHeight);
-    startTimerHz (30);
+
+    if (startupCheckPending || loadProjectFlag)
+        scheduleTick();
 
     // Always granted on the desktop; a refusal is shown to the user.
     juce::RuntimePermissions::request (juce::RuntimePermissions::readExternalStorage,
@@ -334,7 +339,7 @@ void MainComponent::createProjectServices()
     projectFiles->hooks.projectReplaced = [this]
     {
         projectTreeReplaced();
-        loadProjectFlag = true;
+        requestProjectReload();
     };
     projectFiles->hooks.reloadNow = [this] { reloadSampler(); };
     projectFiles->hooks.treeToWrite = [this] (const juce::ValueTree& project)
@@ -754,8 +759,22 @@ void MainComponent::projectStructureChanged()
         guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
 }
 
+void MainComponent::requestProjectReload()
+{
+    loadProjectFlag = true;
+    scheduleTick();
+}
+
+void MainComponent::scheduleTick()
+{
+    // The tick only carries out what a loader asked for: at rest nothing wakes the hub.
+    if (! isTimerRunning())
+        startTimerHz (30);
+}
+
 void MainComponent::timerCallback()
 {
+    stopTimer();
     auto expected = true;
 
     if (loadProjectFlag.compare_exchange_strong (expected, false))

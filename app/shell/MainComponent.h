@@ -8,6 +8,7 @@
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Resolving/MissingSampleCheck.h"
+#include "shell/Services/ChooserFolders.h"
 #include "shell/Services/DesignerHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
@@ -89,6 +90,8 @@ public:
     SamplePreviewManager& getPreviewManager() noexcept { return previewManager; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     FileChooserService& getFileChooser() noexcept { return *fileChooser; }
+    /** Where each kind of file chooser starts (the folder it was last answered in). */
+    ChooserFolders& getChooserFolders() noexcept { return chooserFolders; }
     SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
 
@@ -121,8 +124,9 @@ public:
     void playSamplePreview (const juce::File& file) { previewManager.playFile (file); }
     void stopSamplePreview() { previewManager.stop(); }
 
-    /** Marks that the project tree was replaced; the next timer tick reloads the engine. */
-    void requestProjectReload() noexcept { loadProjectFlag = true; }
+    /** Marks that the project tree was replaced; the next timer tick reloads the engine. The
+        30 Hz tick runs only while such a request (or the start-up check) waits. */
+    void requestProjectReload();
 
     /** Points the engine host (sampler and effects engine) and the pages at the project's
         current INSTRUMENT, rebuilding the pages made on the old tree, checks a newly opened
@@ -256,6 +260,7 @@ private:
     void projectStructureChanged();
 
     void timerCallback() override;
+    void scheduleTick();
     void themeChanged() override;
     void presetSelected (int index) override;
 
@@ -358,6 +363,7 @@ private:
     std::unique_ptr<SampleEditorHost> sampleEditorHost;
     std::unique_ptr<MappingEditor> mappingEditor;
     VelmoraAppParameters parameters;
+    ChooserFolders chooserFolders { parameters };
 
     juce::ValueTree listenedState;   ///< the tree this hub listens to (the project, until replaced)
     std::unique_ptr<ProjectFiles> projectFiles;

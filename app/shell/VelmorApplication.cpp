@@ -2,15 +2,8 @@
 #include "shell/VelmorApplication.h"
 
 #include "shell/MainComponent.h"
+#include "shell/ProgramServices.h"
 #include "shell/Startup/StartupLog.h"
-
-#include "designer/Panels/PanelServices.h"
-#include "designer/Page/GUIDesigner.h"
-#include "canvas/Canvas/GUIView.h"
-#include "designer/Layers/LayerManager.h"
-#include "export/ExportManagerService.h"
-#include "export/Expansions/ExpansionBrowserPage.h"
-#include "playground/Playground.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
@@ -36,17 +29,7 @@ void VelmorApplication::initialise (const juce::String&)
 
     writeStartupLog ("MainWindow ctor begin");
     mainWindow = nullptr;
-    ShellServices services;
-    services.makeGuiDesigner = GUIDesigner::create;
-    services.makeLayerManager = [] (juce::ValueTree projectState, GuiDesignerPage::Canvas& canvas)
-    {
-        return std::make_unique<LayerManager> (projectState, dynamic_cast<GUIView*> (&canvas));
-    };
-    services.makeExportService = [] { return std::make_unique<ExportManagerService>(); };
-    services.makeExpansionsPage = ExpansionBrowserPage::create;
-    services.makePlayground = [] { return std::make_unique<Playground>(); };
-    DesignerPanels::addTo (services);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (services));
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, makeProgramServices());
     writeStartupLog ("MainWindow ctor done");
 }
 

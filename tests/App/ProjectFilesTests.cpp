@@ -261,11 +261,15 @@ TEST (ProjectFiles, SaveAsStartsInTheProjectsFolderAndGivesTypedNamesTheExtensio
         rig.files.newProject();
         rig.nextChoice = rig.folder / c.typed;
         bool written = false;
+        const auto offered = rig.files.getProjectName() + ".vlmra";
         rig.files.saveProjectAs ([&] (bool w) { written = w; });
 
         ASSERT_EQ (rig.choices.size(), 1u);
-        EXPECT_EQ (rig.choices[0].initialLocation, ProjectScan::getDefaultProjectsFolder());
-        EXPECT_TRUE (rig.choices[0].initialLocation.isDirectory());
+        // The projects folder (no project chooser was answered elsewhere yet), with the
+        // project's name offered.
+        EXPECT_EQ (rig.choices[0].initialLocation.getParentDirectory(), ProjectScan::getDefaultProjectsFolder());
+        EXPECT_TRUE (rig.choices[0].initialLocation.getParentDirectory().isDirectory());
+        EXPECT_EQ (rig.choices[0].initialLocation.getFileName(), offered);
         EXPECT_TRUE (written);
         EXPECT_TRUE ((rig.folder / c.written).existsAsFile());
         EXPECT_EQ (rig.settings.getCurrentProjectFile(), rig.folder / c.written);
@@ -424,9 +428,10 @@ TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
 
     ASSERT_EQ (rig.choices.size(), 1u); // nothing loaded yet: Save asks where
     EXPECT_EQ (rig.choices[0].title, "Choose a location to save your Velmora Project As...");
-    EXPECT_EQ (rig.choices[0].initialLocation, ProjectScan::getDefaultProjectsFolder());
-    EXPECT_TRUE (rig.choices[0].initialLocation.isDirectory());
+    EXPECT_EQ (rig.choices[0].initialLocation.getParentDirectory(), ProjectScan::getDefaultProjectsFolder());
+    EXPECT_TRUE (rig.choices[0].initialLocation.getParentDirectory().isDirectory());
     EXPECT_FALSE (reported);
+    EXPECT_EQ (rig.settings.getChooserFolder (ChooserFolders::projects), juce::File()) << "a folder that took no project is not remembered";
     EXPECT_TRUE (rig.settings.hasUnsavedChanges());
     EXPECT_TRUE (rig.settings.getRecentlyOpened().isEmpty());
     rig.files.getAlertWindow()->exitModalState (1);

@@ -41,17 +41,44 @@ namespace Velmora::Testing
             request (t, initial, patterns, std::move (c));
         }
 
-        bool isPending() const noexcept { return pending != nullptr; }
+        void chooseFilesToOpen (const juce::String& t, const juce::File& initial, const juce::String& p,
+                                MultipleCallback c) override
+        {
+            request (t, initial, p, {});
+            pendingMany = std::move (c);
+            allowsSeveral = true;
+        }
+
+        bool isPending() const noexcept { return pending != nullptr || pendingMany != nullptr; }
 
         /** Answers the pending request; an invalid File is a cancelled chooser. */
         void answer (const juce::File& chosen)
         {
-            if (auto callback = std::exchange (pending, nullptr))
+            if (auto many = std::exchange (pendingMany, nullptr))
+            {
+                juce::Array<juce::File> files;
+
+                if (chosen != juce::File())
+                    files.add (chosen);
+
+                many (files);
+            }
+            else if (auto callback = std::exchange (pending, nullptr))
+            {
                 callback (chosen);
+            }
+        }
+
+        /** Answers a pending request for several files. */
+        void answerMany (const juce::Array<juce::File>& chosen)
+        {
+            if (auto many = std::exchange (pendingMany, nullptr))
+                many (chosen);
         }
 
         juce::String title, patterns;
         juce::File initialFile;
+        bool allowsSeveral = false;   ///< the last request takes several files
 
     private:
         void request (const juce::String& t, const juce::File& initial, const juce::String& p, Callback c)
@@ -60,9 +87,12 @@ namespace Velmora::Testing
             initialFile = initial;
             patterns = p;
             pending = std::move (c);
+            pendingMany = nullptr;
+            allowsSeveral = false;
         }
 
         Callback pending;
+        MultipleCallback pendingMany;
     };
 
     /** The main window around a hub on the test audio device (44100 Hz, 512 samples), shown

@@ -9,6 +9,8 @@
 #include "Host/FaceWindow.h"
 #include "Host/PluginTestSupport.h"
 #include "Parameters/FileUtil.h"
+#include "Parameters/VelmoraAppParameters.h"
+#include "shell/Services/ChooserFolders.h"
 #include "Utils/Platform.h"
 #include "Support/ImageFiles.h"
 #include "Support/PluginHost.h"
@@ -245,6 +247,85 @@ TEST (ExportManager, TestAsVelmoraWritesTheContainerTheInstalledTemplateLoads)
     const auto output = PluginHost::render (*plugin, 40, midi, 512);
     EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 0.02f);
     EXPECT_NEAR (measurePeakFrequency (output.getReadPointer (0), 2048, ExportProject::sampleRate), 220.0, 10.0);
+}
+
+TEST (ExportManager, ASecondExportOfTheSameNameAsksAndCancelKeepsTheEarlierOne)
+{
+    ScopedDisplayLock display;
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+    const auto chosen = folder / "Published";
+    ASSERT_TRUE (chosen.createDirectory().wasOk());
+
+    // The folder chooser starts where the last export went (kept in the program settings).
+    VelmoraAppParameters settings (nullptr);
+    ChooserFolders chooserFolders (settings);
+
+    ExportManager manager ("tester", {});
+    manager.setStatusPollMs (20);
+    manager.setChooserFolders (&chooserFolders);
+    manager.setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
+    EXPECT_EQ (manager.getExportStartFolder(), Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments));
+
+    juce::StringArray questions;
+    bool replace = false;
+    manager.setReplaceQuestion ([&] (const juce::String& title, const juce::String& message, auto answer)
+                                {
+                                    questions.add (title + ": " + message);
+                                    answer (replace);
+                                });
+
+    Mouse mouse;   // for the status window's buttons
+    const auto publish = [&]
+    {
+        // The build of the earlier export has ended (a new export waits for that).
+        ASSERT_TRUE (pumpUntil ([&] { return manager.getBuildSequence() == nullptr || ! manager.getBuildSequence()->isThreadRunning(); }));
+        manager.beginExport (nullptr, projectOf (fixture), {});
+        auto* settings = manager.getSettingsWindow();
+        ASSERT_NE (settings, nullptr);
+        settings->getTextEditor ("Plugin Name")->setText ("Alpha");
+        settings->getTextEditor ("Company Name")->setText ("Beta");
+        settings->getPlatformBox().setSelectedItemIndex (2, juce::sendNotificationSync);
+        const auto asked = questions.size();
+        settings->triggerButtonClick ("Publish Plug-in");
+        ASSERT_TRUE (pumpUntil ([&] { return manager.getState() != ExportManager::settingsShown || questions.size() > asked; }, 5000));
+    };
+
+    publish();
+    EXPECT_EQ (followToEnd (manager).back(), ExportManager::finished) << manager.getMemoryLog().getBuffer();
+    EXPECT_TRUE (questions.isEmpty()) << "nothing to replace the first time";
+    click (mouse, *manager.getStatusWindow(), "Ok");
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    EXPECT_EQ (manager.getExportStartFolder(), chosen);
+
+    const auto zip = chosen.getChildFile ("Alpha_VST3.zip");
+    ASSERT_TRUE (zip.existsAsFile());
+    juce::MemoryBlock firstZip;
+    ASSERT_TRUE (zip.loadFileAsData (firstZip));
+    const auto firstTime = zip.getLastModificationTime();
+
+    // The second export asks; "Cancel" ends it with the earlier export as it was.
+    publish();
+    ASSERT_EQ (questions.size(), 1) << manager.getMemoryLog().getBuffer();
+    EXPECT_TRUE (questions[0].startsWith ("Replace earlier export?: " + chosen.getFullPathName())) << questions[0];
+    EXPECT_TRUE (questions[0].contains ("Alpha_VST3.zip") && questions[0].contains ("Alpha_Data")) << questions[0];
+    EXPECT_EQ (manager.getState(), ExportManager::idle);
+    EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("Export cancelled: the earlier export is kept"));
+    pumpMessages (200);   // nothing is left to run
+    juce::MemoryBlock afterCancel;
+    ASSERT_TRUE (zip.loadFileAsData (afterCancel));
+    EXPECT_EQ (afterCancel, firstZip);
+    EXPECT_EQ (zip.getLastModificationTime(), firstTime);
+
+    // "Replace" exports again over it.
+    replace = true;
+    publish();
+    ASSERT_EQ (questions.size(), 2);
+    EXPECT_EQ (followToEnd (manager).back(), ExportManager::finished) << manager.getMemoryLog().getBuffer();
+    EXPECT_TRUE (zip.existsAsFile());
+    EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("Earlier export replaced"));
+    click (mouse, *manager.getStatusWindow(), "Ok");
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
 }
 
 TEST (ExportManager, AFailureEndsFailedAndCopyReportHandsOverTheWholeReport)

@@ -240,3 +240,34 @@ TEST_F (VelmoraAppParametersTest, SavingReplacesTheWholeFileAndLeavesNoTemporary
     EXPECT_EQ (xml->getNumChildElements(), 1);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
+
+TEST_F (VelmoraAppParametersTest, ChooserFoldersAreRememberedAcrossARestart)
+{
+    Testing::TempFolder samples, exports;
+
+    {
+        VelmoraAppParameters settings (&window);
+        EXPECT_EQ (settings.getChooserFolder ("samples"), juce::File());
+
+        settings.setChooserFolder ("samples", samples.getFile());
+        settings.setChooserFolder ("pluginExports", exports.getFile());
+        settings.setChooserFolder ("not a name", samples.getFile());    // refused: no attribute name
+        settings.setChooserFolder ("fonts", samples / "missing");        // refused: no folder
+        EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());
+    }
+
+    {
+        VelmoraAppParameters settings (&window);
+        EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());
+        EXPECT_EQ (settings.getChooserFolder ("pluginExports"), exports.getFile());
+        EXPECT_EQ (settings.getChooserFolder ("fonts"), juce::File());
+        EXPECT_EQ (settings.getChooserFolder ("not a name"), juce::File());
+        EXPECT_TRUE (settings.getRecentlyOpened().isEmpty()) << "the folders are no recent projects";
+    }
+
+    // A folder that is gone is not offered again.
+    ASSERT_TRUE (exports.getFile().deleteRecursively());
+    VelmoraAppParameters settings (&window);
+    EXPECT_EQ (settings.getChooserFolder ("pluginExports"), juce::File());
+    EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());
+}

@@ -214,16 +214,70 @@ void VisualEQComponent::mouseDoubleClick (const juce::MouseEvent& e)
 
 void VisualEQComponent::timerCallback()
 {
+    // Hidden, nothing is drawn; the checks start again when it shows.
+    if (! isShowing())
+        return;
+
     if (options.enableAnimations)
     {
         animationPhase += 0.05f * options.animationSpeed;
 
         if (animationPhase > juce::MathConstants<float>::twoPi)
             animationPhase -= juce::MathConstants<float>::twoPi;
+
+        repaint();
+        return;
     }
 
-    if (options.showSpectrum || options.showSpectrogram)
+    // Silence (or no audio at all) draws the same spectra again and again: only new ones are drawn.
+    if ((options.showSpectrum || options.showSpectrogram) && spectraChanged())
         repaint();
+}
+
+bool VisualEQComponent::spectraChanged()
+{
+    auto changed = false;
+
+    const auto check = [this, &changed] (Velmora::DSP::SpectrumAnalyzer* analyzer, std::array<float, numCurvePoints>& shown)
+    {
+        if (analyzer == nullptr)
+            return;
+
+        std::array<float, numCurvePoints> levels {};
+        analyzer->getLogMagnitudes (levels.data(), frequencies.data(), numCurvePoints);
+
+        if (levels != shown)
+        {
+            shown = levels;
+            changed = true;
+        }
+    };
+
+    if (options.showSpectrum)
+    {
+        if (options.showPreEQSpectrum)
+            check (inputAnalyzer, shownInput);
+
+        if (options.showPostEQSpectrum)
+            check (outputAnalyzer, shownOutput);
+    }
+
+    if (options.showSpectrogram && outputAnalyzer != nullptr && outputAnalyzer->isSpectrogramEnabled())
+    {
+        // Each new row scrolls the picture; rows equal to the one before change it only until
+        // the whole history is made of them.
+        if (const auto frame = outputAnalyzer->getSpectrogramFrame (0); frame.has_value() && frame->timeMs != newestFrameTime)
+        {
+            framesSinceChange = frame->magnitudes == newestFrame ? framesSinceChange + 1 : 0;
+            newestFrame = frame->magnitudes;
+            newestFrameTime = frame->timeMs;
+
+            if (framesSinceChange <= outputAnalyzer->getSpectrogramLength())
+                changed = true;
+        }
+    }
+
+    return changed;
 }
 
 //==============================================================================

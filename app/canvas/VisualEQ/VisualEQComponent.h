@@ -133,6 +133,10 @@ namespace Velmora::GUI
     private:
         void timerCallback() override;
 
+        /** Whether the spectra or the spectrogram shown would look different now than at the
+            last check: the display is redrawn for new analyser data only. */
+        bool spectraChanged();
+
         void computeFrequencies();
         void publish();
         int findNodeAt (juce::Point<float> position) const;
@@ -165,6 +169,12 @@ namespace Velmora::GUI
 
         juce::Rectangle<float> displayArea;
         float animationPhase = 0.0f;
+
+        // What the last check saw of the analysers (message thread).
+        std::array<float, numCurvePoints> shownInput {}, shownOutput {};
+        std::vector<float> newestFrame;
+        double newestFrameTime = -1.0;
+        int framesSinceChange = 0;
 
         mutable std::mutex frameLock;
         FrameState published;   ///< guarded by frameLock

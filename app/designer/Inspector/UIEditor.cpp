@@ -26,7 +26,7 @@ UIEditor::UIEditor (juce::ValueTree projectTree)
     AppTheme::get().addListener (this);
 
     repaint();
-    startTimer (refreshPeriodMs);
+    requestRefresh();
 }
 
 UIEditor::~UIEditor()
@@ -41,17 +41,27 @@ UIEditor::~UIEditor()
 void UIEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree == guiTree && property == IDs::selectedComp)
-        needsRefresh.store (true);
+        requestRefresh();
 }
 
 void UIEditor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (parent == guiTree && child == shownElement)
-        needsRefresh.store (true);
+        requestRefresh();
+}
+
+void UIEditor::requestRefresh()
+{
+    needsRefresh.store (true);
+
+    if (! isTimerRunning())
+        startTimer (refreshPeriodMs);
 }
 
 void UIEditor::timerCallback()
 {
+    stopTimer();
+
     if (needsRefresh.exchange (false))
         refreshProperties();
 }

@@ -48,8 +48,8 @@ public:
     void refreshProperties();
     void refresh() { refreshProperties(); }
 
-    /** Makes the next timer tick rebuild the rows. */
-    void requestRefresh() noexcept { needsRefresh.store (true); }
+    /** Rebuilds the rows at the next tick (50 ms); no tick runs while nothing is requested. */
+    void requestRefresh();
     bool isRefreshPending() const noexcept { return needsRefresh.load(); }
 
     /** The rows of one element node by its kind; an empty set for a node that is no element

@@ -24,12 +24,14 @@ ParameterLinkHandler::ParameterLinkHandler (juce::ValueTree gui, juce::ValueTree
       clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
 {
     guiTree.addListener (this);
-    startTimerHz (syncRateHz);
+    presetTree.addListener (this);
+    scheduleSync();
 }
 
 ParameterLinkHandler::~ParameterLinkHandler()
 {
     stopTimer();
+    presetTree.removeListener (this);
     guiTree.removeListener (this);
 }
 
@@ -146,6 +148,12 @@ void ParameterLinkHandler::syncComponent (const juce::ValueTree& element, bool f
 //==============================================================================
 void ParameterLinkHandler::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (tree == presetTree)
+    {
+        scheduleSync();
+        return;
+    }
+
     if (property == IDs::linkID)
     {
         syncComponent (tree, false);
@@ -170,7 +178,34 @@ void ParameterLinkHandler::valueTreePropertyChanged (juce::ValueTree& tree, cons
     presetTree.setProperty (instIDs[(size_t) number], denormalise (number, x), nullptr);
 }
 
+void ParameterLinkHandler::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+{
+    if (parent == guiTree)
+        scheduleSync();
+}
+
+void ParameterLinkHandler::scheduleSync()
+{
+    if (! isTimerRunning())
+        startTimer (getSyncIntervalMs());
+}
+
+bool ParameterLinkHandler::isAnyElementHeld() const
+{
+    const auto now = clock();
+
+    for (juce::HashMap<int, juce::uint32>::Iterator i (lastTouched); i.next();)
+        if (now - i.getValue() < touchHoldMs)
+            return true;
+
+    return false;
+}
+
 void ParameterLinkHandler::timerCallback()
 {
     sync();
+
+    // An element held by the user's own change gets its value from a later pass.
+    if (! isAnyElementHeld())
+        stopTimer();
 }

@@ -11,10 +11,12 @@
     A design element is linked to a preset parameter by its `linkID` (the parameter's
     identifier name or its display name). When the element's `componentValue` (0..1, written by
     the canvas) changes, the parameter in the preset tree is set, in the parameter's own unit and
-    without undo. Fifteen times a second, and at once when an element's link changes, every
-    linked element is handed the parameter's value, normalised to 0..1, through `onValueChanged`;
-    the designer page shows it on the element's design. An element the user moved in the last
-    300 ms is left alone, so a pass never fights the user's own drag.
+    without undo. At once when an element's link changes, and in passes fifteen times a second
+    while the preset changes, every linked element is handed the parameter's value, normalised
+    to 0..1, through `onValueChanged`; the designer page shows it on the element's design. An
+    element the user moved in the last 300 ms is left alone, so a pass never fights the user's
+    own drag; the passes go on until every element has its value, then stop until the preset
+    or the design changes again.
 
     The conversions use the module's parameter tables (kind, range, choice texts). Links to
     "Preset Select", "L Out", "R Out" and "Midi Monitor" name no parameter and are ignored.
@@ -29,7 +31,7 @@ public:
     /** The millisecond counter the touch rule reads; tests replace it. */
     using Clock = std::function<juce::uint32()>;
 
-    /** Starts listening to the GUI tree and syncing at 15 Hz. */
+    /** Starts listening to the GUI and preset trees; the first pass follows at once. */
     ParameterLinkHandler (juce::ValueTree guiTree, juce::ValueTree presetTree, Clock clock = {});
     ~ParameterLinkHandler() override;
 
@@ -63,12 +65,18 @@ public:
 
     const juce::ValueTree& getPresetTree() const noexcept { return presetTree; }
 
-    /** The timer's interval: 1000 / syncRateHz. */
-    int getSyncIntervalMs() const noexcept { return getTimerInterval(); }
+    /** The period of the passes: 1000 / syncRateHz. */
+    static constexpr int getSyncIntervalMs() noexcept { return 1000 / syncRateHz; }
+
+    /** Whether passes are due (something changed and not every element has its value yet). */
+    bool isSyncPending() const noexcept { return isTimerRunning(); }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void timerCallback() override;
+    void scheduleSync();
+    bool isAnyElementHeld() const;
 
     bool isHeldByTouch (const juce::ValueTree& element) const;
 

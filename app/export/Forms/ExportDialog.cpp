@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/Forms/ExportDialog.h"
 
+#include "export/EarlierExport.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
 #include "export/Forms/EULABuilderDialog.h"
@@ -28,6 +29,12 @@ namespace
     juce::String enDash()
     {
         return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+    }
+
+    /** Where "Export Plugin" puts the bundle: VelmoraExports on the desktop. */
+    juce::File bundleFolder()
+    {
+        return Velmora::Platform::getFolder (Velmora::Platform::Folder::userDesktop).getChildFile ("VelmoraExports");
     }
 }
 
@@ -150,6 +157,29 @@ void ExportDialog::exportPlugin()
         return;
     }
 
+    // An earlier bundle of this name is replaced only when the user says so; "Cancel" changes
+    // nothing, neither the bundle nor the project.
+    if (const auto earlier = bundleFolder().getChildFile (nameEditor.getText() + ".vst3"); earlier.exists() && ! replaceConfirmed)
+    {
+        auto answer = [safeThis = juce::Component::SafePointer<ExportDialog> (this)] (bool replace)
+        {
+            if (safeThis == nullptr || ! replace)
+                return;
+
+            const juce::ScopedValueSetter<bool> confirmed (safeThis->replaceConfirmed, true);
+            safeThis->exportPlugin();
+        };
+
+        const auto message = EarlierExport::describe (bundleFolder(), { earlier.getFileName() });
+
+        if (replaceQuestion)
+            replaceQuestion (EarlierExport::questionTitle, message, std::move (answer));
+        else
+            EarlierExport::askInWindow (this, EarlierExport::questionTitle, message, std::move (answer));
+
+        return;
+    }
+
     if (exportManager == nullptr)
         exportManager = std::make_unique<ExportManager>();
 
@@ -165,7 +195,7 @@ void ExportDialog::exportPlugin()
     }
 
     using Velmora::Platform::Folder;
-    const auto outputFolder = Velmora::Platform::getFolder (Folder::userDesktop).getChildFile ("VelmoraExports");
+    const auto outputFolder = bundleFolder();
 
     if (! outputFolder.isDirectory())
         outputFolder.createDirectory();
@@ -230,8 +260,19 @@ void ExportDialog::testPlugin()
         return;
     }
 
-    const auto folder = workingFolder != juce::File() ? workingFolder : juce::File::getCurrentWorkingDirectory();
-    auto view = std::make_unique<BuildOutputView> (std::make_unique<TestPluginBuild> (cmake, folder, buildTimeLimit));
+    // The build tree is the program's own, set up from the template project on first use, so
+    // the build works whatever folder the program was started from.
+    juce::StringArray looked;
+    const auto tree = testBuildTree.has_value() ? testBuildTree : TestBuildTree::findForProgram (&looked);
+
+    if (! tree.has_value())
+    {
+        warn ("Could not find the plugin template project (ExportTemplate). Looked in:\n" + looked.joinIntoString ("\n"));
+        return;
+    }
+
+    const auto folder = tree->workingFolder;
+    auto view = std::make_unique<BuildOutputView> (std::make_unique<TestPluginBuild> (cmake, *tree, buildTimeLimit));
 
     view->onFinished = [report = alert, folder, pluginName] (TestPluginBuild::Outcome outcome, const TestPluginBuild& build)
     {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/EarlierExport.h"
 #include "export/Forms/FormWindow.h"
+#include "export/TestBuild/TestBuildTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 class ExportManager;
 class MainComponent;
@@ -13,13 +16,15 @@ class MainComponent;
 /** The export form: the identity of a plug-in to export (company, name, four-character unique
     ID and manufacturer ID, version, platforms, type, licence text) and its actions:
     - "Export Plugin": the plug-in for the system the program runs on (its platform toggle must
-      be on), unpacked into the folder VelmoraExports on the desktop: the bundle of the chosen
-      template (the effect template for "Effect", the instrument template otherwise) with its
-      identity record and the project's data container, so it plays wherever it is copied.
-      The five texts also go into the project's INSTRUMENT;
-    - "Test Plugin": a cmake build of the plug-in template in the program's working folder,
-      off the message thread in a window that shows its output and can cancel it, then a copy
-      of the result into the folder VelmoraTest on the desktop;
+      be on), unpacked into the folder VelmoraExports on the desktop (an earlier bundle of the
+      same name is replaced only after asking): the bundle of the chosen template (the effect
+      template for "Effect", the instrument template otherwise) with its identity record and
+      the project's data container, so it plays wherever it is copied. The five texts also go
+      into the project's INSTRUMENT;
+    - "Test Plugin": a cmake build of the plug-in template in a build tree of the program's
+      own (set up from the template project on first use, whatever folder the program was
+      started from), off the message thread in a window that shows its output and can cancel
+      it, then a copy of the result into the folder VelmoraTest on the desktop;
     - "Build Installer" and "Edit EULA": the installer builder and the EULA builder;
     - "Cancel": closes the form's window.
 
@@ -50,14 +55,19 @@ public:
     void openInstallerBuilder();
     void openEulaBuilder();
 
-    /** Where "Test Plugin" runs cmake; the program's current working folder by default. */
-    void setWorkingFolder (const juce::File& folder) { workingFolder = folder; }
+    /** What "Test Plugin" builds in; by default the program's own tree in the application data
+        over the template project it finds (TestBuildTree::findForProgram). */
+    void setTestBuildTree (TestBuildTree tree) { testBuildTree = std::move (tree); }
 
     /** How long a test build may run before it is stopped. */
     void setBuildTimeLimit (juce::RelativeTime limit) { buildTimeLimit = limit; }
 
     /** Where outcomes go (also those of the builders this form opens). */
     void setAlertHandler (FormWindow::AlertHandler handler) { alert = std::move (handler); }
+
+    /** Replaces the question asked before "Export Plugin" replaces an earlier bundle of the
+        same name (tests); by default a warning window asks. */
+    void setReplaceQuestion (EarlierExport::Question question) { replaceQuestion = std::move (question); }
 
     ExportManager* getExportManager() const noexcept { return exportManager.get(); }
     juce::DialogWindow* getInstallerWindow() const noexcept { return installerWindow.getComponent(); }
@@ -103,9 +113,11 @@ private:
     std::unique_ptr<ExportManager> exportManager;
     juce::Component::SafePointer<juce::DialogWindow> installerWindow, eulaWindow, buildWindow;
 
-    juce::File workingFolder;
+    std::optional<TestBuildTree> testBuildTree;
     juce::RelativeTime buildTimeLimit;
     FormWindow::AlertHandler alert { FormWindow::showAlert };
+    EarlierExport::Question replaceQuestion;
+    bool replaceConfirmed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportDialog)
 };

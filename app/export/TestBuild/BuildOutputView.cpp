@@ -50,6 +50,7 @@ juce::String BuildOutputView::describe (TestPluginBuild::Outcome outcome, const 
     {
         case Outcome::running:       return "Building " + juce::String (TestPluginBuild::targetName) + "...";
         case Outcome::couldNotStart: return "The build could not be started.";
+        case Outcome::configureFailed: return "Setting up the build failed (exit code " + juce::String (finished.getExitCode()) + ").";
         case Outcome::failed:        return "Build failed (exit code " + juce::String (finished.getExitCode()) + ").";
         case Outcome::succeeded:     return "Build finished.";
         case Outcome::timedOut:      return "Build stopped after " + finished.getTimeLimit().getDescription() + ".";
@@ -67,6 +68,14 @@ void BuildOutputView::timerCallback()
     {
         button.grabKeyboardFocus();
         focusTaken = true;
+    }
+
+    if (build->isConfiguring() != showingConfiguring)
+    {
+        showingConfiguring = build->isConfiguring();
+        status.setText (showingConfiguring ? juce::String ("Setting up the build (first use)...")
+                                           : describe (TestPluginBuild::Outcome::running, *build),
+                        juce::dontSendNotification);
     }
 
     if (const auto version = build->getOutputVersion(); version != shownVersion)

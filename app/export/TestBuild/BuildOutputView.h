@@ -54,6 +54,7 @@ private:
     juce::TextButton button { "Cancel" };
     int shownVersion = -1;
     bool reported = false;
+    bool showingConfiguring = false;
     bool focusTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuildOutputView)

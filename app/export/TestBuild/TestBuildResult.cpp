@@ -91,7 +91,9 @@ std::optional<FormWindow::Alert> finish (TestPluginBuild::Outcome outcome, const
     {
         case Outcome::running:
         case Outcome::cancelled:     return std::nullopt;
-        case Outcome::couldNotStart: return warning ("Could not start build process.");
+        case Outcome::couldNotStart: return warning ("Could not start build process."
+                                                     + (build.getStartError().isNotEmpty() ? "\n\n" + build.getStartError() : juce::String()));
+        case Outcome::configureFailed: return warning ("Could not set up the build" + dash + "check console output.");
         case Outcome::failed:        return warning ("Build failed" + dash + "check console output.");
         case Outcome::timedOut:      return warning ("Build stopped after " + build.getTimeLimit().getDescription()
                                                      + dash + "check console output.");

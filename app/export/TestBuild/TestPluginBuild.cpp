@@ -58,8 +58,12 @@ juce::File TestPluginBuild::getBuiltBundle (const juce::File& workingFolder)
     return workingFolder.getChildFile ("build/VelmoraPlugin/VelmoraPlugin_artefacts/Release/VST3/VelmoraPlugin.vst3");
 }
 
-TestPluginBuild::TestPluginBuild (const juce::File& cmakeProgram, const juce::File& folder, juce::RelativeTime limit)
-    : juce::Thread ("TestPluginBuild"), cmake (cmakeProgram), workingFolder (folder), timeLimit (limit)
+TestPluginBuild::TestPluginBuild (const juce::File& cmakeProgram, TestBuildTree treeToBuild, juce::RelativeTime limit)
+    : juce::Thread ("TestPluginBuild"),
+      cmake (cmakeProgram),
+      tree (std::move (treeToBuild)),
+      workingFolder (tree.workingFolder),
+      timeLimit (limit)
 {
 }
 
@@ -122,27 +126,102 @@ void TestPluginBuild::finish (Outcome result)
     outcome = result;
 }
 
+void TestPluginBuild::appendLine (const juce::String& line)
+{
+    const auto text = line + "\n";
+    append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 void TestPluginBuild::run()
 {
-    const auto header = "> " + getCommandLine() + "\n";
-    append (header.toRawUTF8(), header.getNumBytesAsUTF8());
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimit.inMilliseconds();
 
+    if (! tree.isConfigured())
+    {
+        configuring = true;
+        const auto ready = configureTree (deadline);
+        configuring = false;
+
+        if (! ready)
+            return;
+    }
+
+    appendLine ("> " + getCommandLine());
+
+    switch (runCmake (getArguments(), deadline))
+    {
+        case Step::succeeded:     finish (Outcome::succeeded); break;
+        case Step::failed:        finish (Outcome::failed); break;
+        case Step::couldNotStart: finish (Outcome::couldNotStart); break;
+        case Step::timedOut:      finish (Outcome::timedOut); break;
+        case Step::cancelled:     finish (Outcome::cancelled); break;
+    }
+}
+
+bool TestPluginBuild::configureTree (double deadline)
+{
+    const auto refuse = [this] (const juce::String& reason)
+    {
+        {
+            const juce::ScopedLock guard (outputLock);
+            startError = reason;
+        }
+
+        appendLine (reason);
+        finish (Outcome::couldNotStart);
+        return false;
+    };
+
+    appendLine ("The test build's own tree is set up first (once): " + tree.getBuildFolder().getFullPathName());
+
+    if (! workingFolder.isDirectory())
+        if (const auto created = workingFolder.createDirectory(); created.failed())
+            return refuse ("The folder " + workingFolder.getFullPathName() + " could not be created: " + created.getErrorMessage());
+
+    if (const auto cleared = tree.clearStaleTree(); cleared.failed())
+        return refuse (cleared.getErrorMessage());
+
+    const auto arguments = tree.getConfigureArguments (BuildProcess::findProgram ("ninja"));
+    juce::StringArray shown;
+
+    for (const auto& argument : arguments)
+        shown.add (argument.containsChar (' ') ? argument.quoted() : argument);
+
+    appendLine ("> cmake " + shown.joinIntoString (" "));
+
+    switch (runCmake (arguments, deadline))
+    {
+        case Step::succeeded:
+            if (! tree.markConfigured())
+                appendLine ("(The tree could not be recorded as set up; the next test build sets it up again.)");
+
+            configured = true;
+            return true;
+
+        case Step::failed:        finish (Outcome::configureFailed); return false;
+        case Step::couldNotStart: finish (Outcome::couldNotStart); return false;
+        case Step::timedOut:      finish (Outcome::timedOut); return false;
+        case Step::cancelled:     finish (Outcome::cancelled); return false;
+    }
+
+    return false;
+}
+
+TestPluginBuild::Step TestPluginBuild::runCmake (const juce::StringArray& arguments, double deadline)
+{
     BuildProcess process;
 
-    if (! process.start (cmake, getArguments(), workingFolder))
+    if (! process.start (cmake, arguments, workingFolder))
     {
         {
             const juce::ScopedLock guard (outputLock);
             startError = process.getStartError();
         }
 
-        const auto line = process.getStartError() + "\n";
-        append (line.toRawUTF8(), line.getNumBytesAsUTF8());
-        finish (Outcome::couldNotStart);
-        return;
+        appendLine (process.getStartError());
+        return Step::couldNotStart;
     }
 
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimit.inMilliseconds();
     double endedAt = 0.0;
 
     for (;;)
@@ -154,8 +233,7 @@ void TestPluginBuild::run()
         if (threadShouldExit())
         {
             process.stop (stopGraceMs);
-            finish (Outcome::cancelled);
-            return;
+            return Step::cancelled;
         }
 
         const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -163,10 +241,8 @@ void TestPluginBuild::run()
         if (now >= deadline)
         {
             process.stop (stopGraceMs);
-            const auto line = "\nStopped: the build ran longer than " + timeLimit.getDescription() + ".\n";
-            append (line.toRawUTF8(), line.getNumBytesAsUTF8());
-            finish (Outcome::timedOut);
-            return;
+            appendLine ("\nStopped: the build ran longer than " + timeLimit.getDescription() + ".");
+            return Step::timedOut;
         }
 
         if (process.isRunning())
@@ -187,5 +263,5 @@ void TestPluginBuild::run()
     }
 
     exitCode = process.getExitCode();
-    finish (exitCode.load() == 0 ? Outcome::succeeded : Outcome::failed);
+    return exitCode.load() == 0 ? Step::succeeded : Step::failed;
 }

@@ -2,6 +2,8 @@
 #include "Parameters/WrapperListenerCalls.h"
 #include "mapping/Editor/MappingEditor.h"
 
+#include "shell/Services/ChooserFolders.h"
+
 #include "mapping/Editor/SampleImport.h"
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "shell/Project/ProjectOpenTrace.h"
@@ -211,13 +213,28 @@ void MappingEditor::launchSampleFileChooser()
     if (services.fileChooser == nullptr)
         return;
 
+    // Several files at once, from where the last import took its files.
+    const auto start = services.chooserFolders != nullptr
+                           ? services.chooserFolders->startFolder (ChooserFolders::samples, ChooserFolders::homeFolder())
+                           : ChooserFolders::homeFolder();
+
     juce::Component::SafePointer<MappingEditor> safeThis (this);
-    services.fileChooser->chooseFileToOpen ("Choose a Sample to import...", {}, "*.wav;*.aiff;*.aif",
-                                            [safeThis] (const juce::File& chosen)
-                                            {
-                                                if (safeThis != nullptr && chosen != juce::File())
-                                                    safeThis->addSamples ({ chosen.getFullPathName() });
-                                            });
+    services.fileChooser->chooseFilesToOpen ("Choose samples to import...", start, "*.wav;*.aiff;*.aif",
+                                             [safeThis] (const juce::Array<juce::File>& chosen)
+                                             {
+                                                 if (safeThis == nullptr || chosen.isEmpty())
+                                                     return;
+
+                                                 if (auto* folders = safeThis->services.chooserFolders)
+                                                     folders->remember (ChooserFolders::samples, chosen.getFirst());
+
+                                                 juce::StringArray paths;
+
+                                                 for (const auto& file : chosen)
+                                                     paths.add (file.getFullPathName());
+
+                                                 safeThis->addSamples (paths);
+                                             });
 }
 
 void MappingEditor::addSamples (const juce::StringArray& paths)
@@ -280,7 +297,7 @@ void MappingEditor::selectLayer (int layerIndex)
 
     propertiesMenu.previousLayerIndex = propertiesMenu.layerIndex;
     propertiesMenu.layerIndex = selectedLayer;
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
     copiedSampleIndex = -1;
     keyRangeComponent.setLayerIndex (selectedLayer);
 
@@ -323,7 +340,7 @@ void MappingEditor::selectSample (int sampleIndex)
     }
 
     propertiesMenu.sampleIndex = sampleIndex;
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
     keyRangeComponent.selectSample (sampleIndex);
     advancedSampleEditor->selectSample (selectedLayer, sampleIndex);
 }
@@ -342,7 +359,7 @@ void MappingEditor::deselectSample()
     }
 
     propertiesMenu.sampleIndex = -1;
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
     keyRangeComponent.clearSelection();
 }
 
@@ -369,7 +386,7 @@ void MappingEditor::refreshSelectionHighlights()
     if (! multiSelection.empty())
     {
         propertiesMenu.sampleIndex = multiSelection.front();
-        propertiesMenu.needsRebuild = true;
+        propertiesMenu.requestRebuild();
     }
 }
 
@@ -621,7 +638,7 @@ void MappingEditor::refreshSampleComponents()
         multiSelection.clear();
     }
 
-    propertiesMenu.needsRebuild = true;
+    propertiesMenu.requestRebuild();
 }
 
 juce::String MappingEditor::layerTabName (int layerIndex) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 class AdvancedSampleEditor;
+class ChooserFolders;
 class FileChooserService;
 class SampleEditorHost;
 
@@ -51,6 +52,7 @@ public:
         std::function<void (const juce::File&)> playSamplePreview;
         std::function<void()> stopSamplePreview;
         FileChooserService* fileChooser = nullptr;   ///< the import chooser; none, no import chooser
+        ChooserFolders* chooserFolders = nullptr;     ///< where the import chooser starts; none, the home folder
         SampleEditorHost* sampleEditorHost = nullptr; ///< previews and reloads for the sample editor
     };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GUI/KeyboardPolling.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 /** The on-screen piano keyboard of the sample mapping page.
@@ -12,7 +14,8 @@
     tells its listeners which key was right-clicked; a right-click also plays the key.
 
     The keyboard state is owned by the caller and must outlive the keyboard. Message thread
-    only; the state may be changed from any thread.
+    only; the state may be changed from any thread. While the keyboard is not on screen it does
+    not poll the state.
 */
 class MidiKeyboard : public juce::MidiKeyboardComponent
 {
@@ -56,6 +59,7 @@ private:
 
     int highlightedNote = -1;
     juce::ListenerList<Listener> listeners;
+    KeyboardPolling polling { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyboard)
 };

@@ -25,8 +25,7 @@ PropertiesMenu::PropertiesMenu (InstrumentParameters& instrumentToShow)
     viewport.setScrollBarsShown (true, false);
 
     instrument.instrumentState.addListener (this);
-    needsRebuild = true;
-    startTimer (50);
+    requestRebuild();
 }
 
 PropertiesMenu::~PropertiesMenu()
@@ -38,11 +37,21 @@ PropertiesMenu::~PropertiesMenu()
 void PropertiesMenu::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
     if (property == IDs::sampleLength)
-        needsRebuild = true;
+        requestRebuild();
+}
+
+void PropertiesMenu::requestRebuild()
+{
+    needsRebuild = true;
+
+    if (! isTimerRunning())
+        startTimer (50);
 }
 
 void PropertiesMenu::timerCallback()
 {
+    stopTimer();
+
     if (needsRebuild.exchange (false))
         rebuild();
 }

@@ -16,14 +16,15 @@ class ValidatedTextPropertyComponent;
     the program's undo history, so each edit is an undoable tree change that the wrappers pass
     on to the engine.
 
-    The mapping page writes `layerIndex`, `previousLayerIndex` and `sampleIndex` and then sets
-    `needsRebuild`; a 50 ms timer rebuilds the rows, as does a change of any `sampleLength`
-    (a sample whose audio was read). Rebuilds keep the open sections and collapsed
+    The mapping page writes `layerIndex`, `previousLayerIndex` and `sampleIndex` and then calls
+    `requestRebuild`; the rows are rebuilt 50 ms later (requests meanwhile join that rebuild),
+    as they are after a change of any `sampleLength` (a sample whose audio was read). No timer
+    runs while nothing is requested. Rebuilds keep the open sections and collapsed
     sub-sections by title for the life of the panel, and the scroll position; "Expand All" and
     "Collapse All" open or close everything. The mouse wheel scrolls the panel; a slider row
     takes it only after it has been clicked.
 
-    Message thread, except `valueTreePropertyChanged`, which only sets the atomic flag.
+    Message thread only.
 */
 class PropertiesMenu : public juce::Component,
                        private juce::ValueTree::Listener,
@@ -52,7 +53,12 @@ public:
         (discarding a half-typed name) before the export dialog opens. */
     ValidatedTextPropertyComponent* getPluginNameRow() const noexcept { return pluginNameRow; }
 
-    std::atomic<bool> needsRebuild { false };
+    /** Rebuilds the rows 50 ms from now, together with any other request meanwhile. */
+    void requestRebuild();
+
+    /** Whether a rebuild is waiting. */
+    bool isRebuildPending() const noexcept { return needsRebuild.load(); }
+
     int sampleIndex = -1;
     int previousLayerIndex = -1;
     int layerIndex = 0;
@@ -68,6 +74,7 @@ private:
     void restoreOpenSections();
 
     InstrumentParameters& instrument;
+    std::atomic<bool> needsRebuild { false };
     juce::Viewport viewport;
     juce::PropertyPanel panel;
     juce::TextButton expandAllButton { "Expand All" };

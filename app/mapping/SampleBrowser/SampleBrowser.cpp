@@ -4,6 +4,7 @@
 #include "mapping/SampleBrowser/SampleFileList.h"
 #include "mapping/SampleBrowser/SampleLibrary.h"
 
+#include "shell/Services/ChooserFolders.h"
 #include "shell/Services/FileChooserService.h"
 
 namespace
@@ -288,11 +289,18 @@ void SampleBrowser::importSelectedFiles()
         fileChooser = nativeFileChooser.get();
     }
 
-    fileChooser->chooseFilesToOpen ("Import audio files", target, importPatterns,
+    const auto start = chooserFolders != nullptr ? chooserFolders->startFolder (ChooserFolders::samples, target) : target;
+
+    fileChooser->chooseFilesToOpen ("Import audio files", start, importPatterns,
                                     [safeThis = juce::Component::SafePointer<SampleBrowser> (this)] (const juce::Array<juce::File>& chosen)
                                     {
-                                        if (safeThis != nullptr && ! chosen.isEmpty())
-                                            safeThis->importFiles (chosen);
+                                        if (safeThis == nullptr || chosen.isEmpty())
+                                            return;
+
+                                        if (safeThis->chooserFolders != nullptr)
+                                            safeThis->chooserFolders->remember (ChooserFolders::samples, chosen.getFirst());
+
+                                        safeThis->importFiles (chosen);
                                     });
 }
 

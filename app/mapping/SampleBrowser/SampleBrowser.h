@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ChooserFolders;
 class FileChooserService;
 
 /** The left-hand panel beside the sample mapping page: the private sample library as a folder
@@ -50,6 +51,10 @@ public:
 
     /** The chooser behind "Import"; without one the platform's own dialog is used. */
     void setFileChooser (FileChooserService* chooser) noexcept { fileChooser = chooser; }
+
+    /** Where "Import" starts: the folder the last sample import took its files from (the
+        import's target folder until there is one). */
+    void setChooserFolders (ChooserFolders* folders) noexcept { chooserFolders = folders; }
 
     /** Replaces how context menus are shown (the default shows them at the mouse). */
     void setMenuLauncher (MenuLauncher launcher) { menuLauncher = std::move (launcher); }
@@ -130,6 +135,7 @@ private:
     bool isMovingTreeSelection = false;
 
     FileChooserService* fileChooser = nullptr;
+    ChooserFolders* chooserFolders = nullptr;
     std::unique_ptr<FileChooserService> nativeFileChooser;
     MenuLauncher menuLauncher;
     std::unique_ptr<juce::AlertWindow> alertWindow;

@@ -3,15 +3,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** One line showing the last incoming MIDI message. The owner sets `text` whenever a message
+/** One line showing the last incoming MIDI message. The owner sets the text whenever a message
     arrives (on the message thread); the line is redrawn at most 30 times a second, however
-    fast messages come.
+    fast messages come, and not at all while no new message arrives.
 */
 class MidiMonitor : public juce::Component,
                     private juce::Timer
 {
 public:
-    MidiMonitor() { startTimerHz (30); }
+    MidiMonitor() = default;
     ~MidiMonitor() override { stopTimer(); }
 
     void paint (juce::Graphics& g) override
@@ -23,15 +23,31 @@ public:
         shownText = text;
     }
 
+    /** The line to show from the next frame on. */
+    void setText (const juce::String& newText)
+    {
+        if (newText == text)
+            return;
+
+        text = newText;
+
+        if (! isTimerRunning())
+            startTimerHz (30);
+    }
+
+    const juce::String& getText() const noexcept { return text; }
+
     /** The text drawn by the last paint. */
     const juce::String& getShownText() const noexcept { return shownText; }
 
-    juce::String text;
-
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override
+    {
+        stopTimer();
+        repaint();
+    }
 
-    juce::String shownText;
+    juce::String text, shownText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiMonitor)
 };

@@ -14,8 +14,6 @@ Playground::ArrangementView::ArrangementView()
     for (const auto& [name, argb] : { std::pair<const char*, juce::uint32> { "Drums", 0xffff0000 }, { "Bass", 0xff0000ff },
                                       { "Keys", 0xff008000 }, { "Lead", 0xffffa500 } })
         addTrack (name, juce::Colour (argb));
-
-    startTimerHz (timerHz);
 }
 
 Playground::ArrangementView::~ArrangementView()
@@ -33,6 +31,12 @@ void Playground::ArrangementView::addTrack (const juce::String& name, juce::Colo
 void Playground::ArrangementView::setPlaying (bool shouldPlay)
 {
     playing = shouldPlay;
+
+    // The playhead's timer runs only while it moves.
+    if (playing)
+        startTimerHz (timerHz);
+    else
+        stopTimer();
 }
 
 void Playground::ArrangementView::setPlayheadPosition (double pixels)

@@ -60,7 +60,7 @@ bool HubCommands::perform (juce::CommandID id)
         case exportVlmra:     hub.launchExportDialog(); break;
         case importSample:    openSampleImport(); break;
         case importFont:
-            chooseFileFor ("Import a .otf or .ttf font file", {}, "*.otf;*.ttf;", &ProjectFiles::importFont);
+            chooseFileFor ("Import a .otf or .ttf font file", ChooserFolders::fonts, "*.otf;*.ttf;", &ProjectFiles::importFont);
             break;
 
         case quit:
@@ -149,7 +149,7 @@ bool HubCommands::perform (juce::CommandID id)
             break;
 
         case importEULA:
-            chooseFileFor ("Import EULA as text file", {}, "*.txt; *.rtf; *.md", &ProjectFiles::importEula);
+            chooseFileFor ("Import EULA as text file", ChooserFolders::licences, "*.txt; *.rtf; *.md", &ProjectFiles::importEula);
             break;
 
         case setThemeLight: AppTheme::get().setDark (false); break;
@@ -183,14 +183,19 @@ void HubCommands::openSampleImport()
         page->launchSampleFileChooser();
 }
 
-void HubCommands::chooseFileFor (const juce::String& title, const juce::File& folder, const juce::String& patterns,
+void HubCommands::chooseFileFor (const juce::String& title, const char* purpose, const juce::String& patterns,
                                  void (ProjectFiles::*action) (const juce::File&))
 {
     juce::Component::SafePointer<MainComponent> safeHub (&hub);
-    hub.getFileChooser().chooseFileToOpen (title, folder, patterns, [safeHub, action] (const juce::File& chosen)
+    const auto start = hub.getChooserFolders().startFolder (purpose, ChooserFolders::homeFolder());
+
+    hub.getFileChooser().chooseFileToOpen (title, start, patterns, [safeHub, purpose, action] (const juce::File& chosen)
                                            {
-                                               if (safeHub != nullptr && chosen != juce::File())
-                                                   (safeHub->getProjectFiles().*action) (chosen);
+                                               if (safeHub == nullptr || chosen == juce::File())
+                                                   return;
+
+                                               safeHub->getChooserFolders().remember (purpose, chosen);
+                                               (safeHub->getProjectFiles().*action) (chosen);
                                            });
 }
 

@@ -41,8 +41,9 @@ private:
     void addActionItem (juce::PopupMenu& menu, const juce::String& text, bool enabled, bool ticked, std::function<void()> action);
 
     void openSampleImport();
-    /** Asks for a file to open and hands a chosen one to the project's `action`. */
-    void chooseFileFor (const juce::String& title, const juce::File& folder, const juce::String& patterns,
+    /** Asks for a file to open, starting where the last chooser for `purpose` (a name of
+        ChooserFolders) was answered, and hands a chosen one to the project's `action`. */
+    void chooseFileFor (const juce::String& title, const char* purpose, const juce::String& patterns,
                         void (ProjectFiles::*action) (const juce::File&));
     void showModal (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onResult);
 

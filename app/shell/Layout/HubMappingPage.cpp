@@ -22,6 +22,7 @@ void MainComponent::rebuildMappingEditor()
     pageServices.playSamplePreview = [this] (const juce::File& file) { playSamplePreview (file); };
     pageServices.stopSamplePreview = [this] { stopSamplePreview(); };
     pageServices.fileChooser = fileChooser.get();
+    pageServices.chooserFolders = &chooserFolders;
     pageServices.sampleEditorHost = sampleEditorHost.get();
 
     mappingEditor = std::make_unique<MappingEditor> (audioModuleManager->getInstrumentParameters(), keyboardState,
@@ -81,7 +82,7 @@ AdvancedSampleEditor* MainComponent::getSampleEditor() noexcept
 void MainComponent::showIncomingMidi (const juce::String& description)
 {
     if (mappingEditor != nullptr)
-        mappingEditor->getMidiMonitor().text = description;
+        mappingEditor->getMidiMonitor().setText (description);
 
     if (onMidiMessageDescription)
         onMidiMessageDescription (description);

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AudioModuleManager;
+class ChooserFolders;
 
 /** What the hub needs of the Playground test page: its component (page 6), and its engine,
     which renders the open project by calling the engine host's block function from its own
@@ -27,6 +28,10 @@ public:
     /** Audio thread, just before a block the hub hands over: that block's MIDI from the hub
         (its MIDI inputs and the on-screen keyboard). */
     virtual void addHostMidi (const juce::MidiBuffer&) noexcept {}
+
+    /** Where the page's file chooser starts (the folder of the last load); not owned, may be
+        null (then it starts in the home folder). */
+    virtual void setChooserFolders (ChooserFolders*) {}
 
     /** The export's "Export to Playground": the exported project (a copy), plug-in name and
         type (0 instrument, 1 FX), to be tried on the page. */

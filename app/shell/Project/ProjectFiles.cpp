@@ -97,12 +97,17 @@ void ProjectFiles::closeProject()
 
 void ProjectFiles::loadProject()
 {
-    // Where Save As puts projects and the home page lists them.
-    launchChooser ({ "Choose an existing Velmora Project", getProjectsFolder(), projectPattern, false, false },
+    // Where the last project chooser was answered; at first where Save As puts projects and
+    // the home page lists them.
+    launchChooser ({ "Choose an existing Velmora Project", chooserFolders.startFolder (ChooserFolders::projects, getProjectsFolder()),
+                     projectPattern, false, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this)] (const juce::File& file)
                    {
-                       if (weakThis != nullptr && file != juce::File())
-                           weakThis->openChosenProject (file);
+                       if (weakThis == nullptr || file == juce::File())
+                           return;
+
+                       weakThis->chooserFolders.remember (ChooserFolders::projects, file);
+                       weakThis->openChosenProject (file);
                    });
 }
 
@@ -358,16 +363,46 @@ juce::File ProjectFiles::withProjectExtension (const juce::File& chosen)
     return chosen.getSiblingFile (chosen.getFileName() + ".vlmra");
 }
 
+juce::String ProjectFiles::getProjectName() const
+{
+    const auto ownFile = getUsableProjectFile();
+    const auto name = juce::File::createLegalFileName (ownFile != juce::File()
+                                                           ? ownFile.getFileNameWithoutExtension()
+                                                           : project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString())
+                          .trim();
+
+    // A name of dots and spaces alone would name no file of its own.
+    return name.removeCharacters (". ").isNotEmpty() ? name : juce::String ("Untitled");
+}
+
+juce::File ProjectFiles::suggestProjectFile() const
+{
+    const auto folder = chooserFolders.startFolder (ChooserFolders::projects, getProjectsFolder());
+    const auto name = getProjectName();
+    const auto file = folder.getChildFile (name + ".vlmra");
+
+    if (! file.exists() || file == getUsableProjectFile())
+        return file;
+
+    for (int number = 2;; ++number)
+        if (const auto numbered = folder.getChildFile (name + " " + juce::String (number) + ".vlmra"); ! numbered.exists())
+            return numbered;
+}
+
 void ProjectFiles::saveProjectAs (std::function<void (bool)> done)
 {
     ProjectFileIO::resetSampleKeyFields (project);
 
-    launchChooser ({ "Choose a location to save your Velmora Project As...", getProjectsFolder(), projectPattern,
+    launchChooser ({ "Choose a location to save your Velmora Project As...", suggestProjectFile(), projectPattern,
                      true, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this), done = std::move (done)] (const juce::File& file)
                    {
                        const auto written = weakThis != nullptr && file != juce::File()
                                             && weakThis->writeProject (withProjectExtension (file));
+
+                       // Where a project was written is where the next project chooser starts.
+                       if (written)
+                           weakThis->chooserFolders.remember (ChooserFolders::projects, file);
 
                        if (done)
                            done (written);

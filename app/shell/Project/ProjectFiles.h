@@ -3,6 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "shell/Services/ChooserFolders.h"
+
 #include <functional>
 #include <memory>
 
@@ -117,9 +119,23 @@ public:
     void importFont (const juce::File& file);
     void importEula (const juce::File& file);
 
-    /** Where Save As starts: "VelmoraProjects" in the user's documents, the folder the home
-        page lists; created when missing. */
+    /** "VelmoraProjects" in the user's documents, the folder the home page lists; created when
+        missing. Open and Save As start there until a project chooser has been answered
+        elsewhere; from then on they start where the last one was. */
     static juce::File getProjectsFolder();
+
+    /** The project's name as a file name: the open project's file name, or the instrument's
+        name for a project without a file ("Untitled" when it has none). */
+    juce::String getProjectName() const;
+
+    /** What Save As (and the save on quit) offers: the project's name with ".vlmra" in the folder
+        the project choosers last used. The project's own file when that is where it lies; a
+        free name beside any other file of that name, so accepting the offer never replaces
+        another project. */
+    juce::File suggestProjectFile() const;
+
+    /** Where the project choosers start, as the program settings remember it. */
+    ChooserFolders& getChooserFolders() noexcept { return chooserFolders; }
 
     /** The chosen file with ".vlmra" appended unless it already ends in it (any case), so a
         name typed without the extension is listed by Open and the home page. */
@@ -144,6 +160,7 @@ private:
 
     juce::ValueTree& project;
     VelmoraAppParameters& settings;
+    ChooserFolders chooserFolders { settings };
     juce::Component* const parent;
 
     ChooserLauncher chooserLauncher;

@@ -87,13 +87,30 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& manager)
 
     AppTheme::get().addListener (this);
 
-    // 5. The device selector comes a moment later, when the window is up.
+    // 5. The device selector comes a moment later, when the window is up, and only while the
+    // page is shown (see visibilityChanged).
     juce::Timer::callAfterDelay (selectorDelayMilliseconds,
                                  [safe = juce::Component::SafePointer<SettingsPanel> (this)]
                                  {
-                                     if (safe != nullptr)
+                                     if (safe == nullptr)
+                                         return;
+
+                                     safe->selectorDelayPassed = true;
+
+                                     if (safe->isVisible())
                                          safe->createDeviceSelector();
                                  });
+}
+
+void SettingsPanel::visibilityChanged()
+{
+    // The framework's selector polls the input level twenty times a second even while nobody
+    // sees it: a hidden page has none, and gets a new one (showing the device as it is then)
+    // when it is shown again.
+    if (! isVisible())
+        deviceSelector = nullptr;
+    else if (selectorDelayPassed)
+        createDeviceSelector();
 }
 
 SettingsPanel::~SettingsPanel()

@@ -11,7 +11,8 @@
 /** The Settings page: eight tabs, of which only the first acts. "AUDIO/MIDI" holds the
     framework's device selector over the program's one device manager, so a chosen device,
     channel pair, rate, buffer size or MIDI input takes effect at once (the hub stores the
-    device state when the program closes). The other tabs show their controls but change and
+    device state when the program closes). The selector exists only while the page is visible:
+    it polls the input level even when nobody sees it. The other tabs show their controls but change and
     store nothing. Message thread.
 */
 class SettingsPanel final : public juce::Component,
@@ -27,7 +28,8 @@ public:
 
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
 
-    /** Null until the selector has been made (shortly after construction). */
+    /** Null until the selector has been made (shortly after construction, once the panel is
+        visible) and again while the panel is hidden. */
     juce::AudioDeviceSelectorComponent* getDeviceSelector() noexcept { return deviceSelector.get(); }
 
     /** Makes the device selector now if it has not been made yet. */
@@ -39,6 +41,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     /** The title of the online preset and sample service's tab. */
     static constexpr const char* serviceTabTitle = "SOUND LIBRARY";
@@ -60,6 +63,7 @@ private:
 
     std::array<TabPage, numTabs> pages;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
+    bool selectorDelayPassed = false;
 
     juce::ToggleButton advancedModeToggle { "Advanced Mode" };
     bool advancedMode = false;

@@ -91,14 +91,21 @@ void QuitController::saveOnQuit()
         return;
     }
 
-    const auto initialFile = ProjectFiles::getProjectsFolder().getNonexistentChildFile ("Instrument", ".vlmra", false);
+    // The project's name, where the project choosers were last answered.
+    const auto initialFile = hub->getProjectFiles().suggestProjectFile();
     juce::WeakReference<QuitController> safe (this);
+    juce::Component::SafePointer<MainComponent> safeHub (hub);
 
     hub->getFileChooser().chooseFileToSave ("Choose a location to save your Velmora instrument...", initialFile, "*.vlmra",
-                                            [safe] (const juce::File& chosen)
+                                            [safe, safeHub] (const juce::File& chosen)
                                             {
-                                                if (safe != nullptr && chosen != juce::File())
-                                                    safe->writeProjectAndQuit (ProjectFiles::withProjectExtension (chosen));
+                                                if (safe == nullptr || chosen == juce::File())
+                                                    return;
+
+                                                if (safeHub != nullptr)
+                                                    safeHub->getProjectFiles().getChooserFolders().remember (ChooserFolders::projects, chosen);
+
+                                                safe->writeProjectAndQuit (ProjectFiles::withProjectExtension (chosen));
                                             });
 }
 

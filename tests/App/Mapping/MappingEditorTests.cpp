@@ -427,8 +427,8 @@ TEST (MappingEditor, FixtureProjectShowsNumberedRowsAndItsLayerTab)
     EXPECT_EQ (page->getMultiSelection(), (std::vector<int> { 0 }));
     EXPECT_EQ (page->getPresetManager().getBounds(), juce::Rectangle<int> (850, 0, 350, 75));
 
-    page->getMidiMonitor().text = "Note on C3 (60) Velocity 100 Channel 1";
-    pumpUntil ([&] { return ! page->getPropertiesMenu().needsRebuild.load(); });
+    page->getMidiMonitor().setText ("Note on C3 (60) Velocity 100 Channel 1");
+    pumpUntil ([&] { return ! page->getPropertiesMenu().isRebuildPending(); });
     Velmora::Testing::saveScreenshot (*page, "mapping-page.png");
     EXPECT_EQ (page->getMidiMonitor().getShownText(), "Note on C3 (60) Velocity 100 Channel 1");
 }

@@ -94,8 +94,8 @@ namespace
         void selectSample (int index)
         {
             menu->sampleIndex = index;
-            menu->needsRebuild = true;
-            pumpUntil ([this] { return ! menu->needsRebuild; });
+            menu->requestRebuild();
+            pumpUntil ([this] { return ! menu->isRebuildPending(); });
         }
 
         juce::PropertyComponent* row (const juce::String& section, const juce::String& name) const
@@ -343,8 +343,8 @@ TEST (PropertiesMenu, WithoutAPresetEverythingShowsAndNothingIsWritten)
 
     panel.instrument.instrumentState.setProperty (IDs::selectedPresetIndex, 5, nullptr);
     ASSERT_EQ (panel.instrument.getCurrentPreset(), nullptr);
-    panel.menu->needsRebuild = true;
-    pumpUntil ([&] { return ! panel.menu->needsRebuild; });
+    panel.menu->requestRebuild();
+    pumpUntil ([&] { return ! panel.menu->isRebuildPending(); });
 
     EXPECT_EQ (panel.menu->getPanel().getSectionNames(), allSections);
     EXPECT_EQ (rowNames (panel.menu->getPanel(), "PRESET SETTINGS").size(), 1 + 3 + 12 + 6 + 43);
@@ -437,7 +437,7 @@ TEST (PropertiesMenu, ShowingTheRowsWritesNothingIntoTheProject)
         PropertiesMenu menu (instrument);
         menu.setBounds (0, 0, 420, 1200);
         menu.sampleIndex = 0;
-        ASSERT_TRUE (pumpUntil ([&menu] { return menu.getPanel().getSectionNames() == allSections && ! menu.needsRebuild; }));
+        ASSERT_TRUE (pumpUntil ([&menu] { return menu.getPanel().getSectionNames() == allSections && ! menu.isRebuildPending(); }));
         ASSERT_NE (findRow (menu.getPanel(), "SAMPLE SETTINGS", "Velocity Range"), nullptr);
         pumpMessages (100); // the rows' value listeners answer asynchronously
 

@@ -140,12 +140,12 @@ TEST (MidiMonitor, ShowsTheLastMessageAtItsOwnPace)
 {
     MidiMonitor monitor;
     monitor.setSize (300, 25);
-    monitor.text = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).getDescription();
+    monitor.setText (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).getDescription());
     EXPECT_TRUE (monitor.getShownText().isEmpty()) << "nothing drawn before the next frame";
 
     juce::Image image (juce::Image::ARGB, 300, 25, true);
     juce::Graphics g (image);
     monitor.paintEntireComponent (g, false);
-    EXPECT_EQ (monitor.getShownText(), monitor.text);
+    EXPECT_EQ (monitor.getShownText(), monitor.getText());
     EXPECT_TRUE (monitor.getShownText().startsWith ("Note on"));
 }

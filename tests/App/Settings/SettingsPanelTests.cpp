@@ -13,6 +13,7 @@ TEST (SettingsPanel, EightTabsWithTheDeviceSelectorFirstEvenWithoutADevice)
     juce::AudioDeviceManager noDevice;
     SettingsPanel panel (noDevice);
     panel.setSize (900, 600);
+    panel.setVisible (true);
 
     const juce::StringArray expected { "AUDIO/MIDI", "UI", SettingsPanel::serviceTabTitle, "Playground", "Sample Editor",
                                        "GUI Designer", "FX Editor", "Synth Editor" };
@@ -67,4 +68,11 @@ TEST (SettingsPanel, HubShowsItAsPageEightOnItsDeviceManager)
     pump (300);
 
     saveScreenshot (rig.hub(), "settings-page.png");
+
+    // Hidden, the page keeps no selector (its level meter would poll for nobody); shown again,
+    // it has one at once.
+    rig.hub().setPage (MainComponent::homePage);
+    EXPECT_EQ (panel->getDeviceSelector(), nullptr);
+    rig.hub().setPage (MainComponent::settingsPage);
+    EXPECT_NE (panel->getDeviceSelector(), nullptr);
 }

@@ -186,7 +186,10 @@ TEST (ShellCommands, FileCommandsAskForTheirFilesAndQuitAsksTheWindowToClose)
         ASSERT_TRUE (chooser->isPending()) << c.id;
         EXPECT_EQ (chooser->title, juce::String (c.title)) << c.id;
         EXPECT_EQ (chooser->patterns, juce::String (c.patterns)) << c.id;
-        EXPECT_EQ (chooser->initialFile, c.id == CommandIDs::newFromTemplate ? FileUtil::getTemplatesDirectory() : juce::File()) << c.id;
+        // Templates live in the templates folder; fonts and licence texts are looked for where
+        // the last one was found, at first in the home folder (not the working folder).
+        EXPECT_EQ (chooser->initialFile, c.id == CommandIDs::newFromTemplate ? FileUtil::getTemplatesDirectory()
+                                                                             : ChooserFolders::homeFolder()) << c.id;
 
         // A cancelled chooser changes nothing.
         const auto before = hub.getState().createCopy();

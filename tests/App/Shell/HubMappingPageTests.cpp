@@ -107,7 +107,7 @@ TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPane
 
     // Showing the project, its selected sample's audio and its property rows leaves it saved.
     ASSERT_TRUE (pumpUntil ([&] { return hub.getSampleEditor()->isWaveformReady()
-                                         && ! page.getPropertiesMenu().needsRebuild.load()
+                                         && ! page.getPropertiesMenu().isRebuildPending()
                                          && page.getPropertiesMenu().getPanel().getSectionNames().size() == 4; }));
     pump (100);
     EXPECT_FALSE (hub.getAppParameters().hasUnsavedChanges());
@@ -224,7 +224,7 @@ TEST (ShellMappingPage, TheSampleEditorShowsThePagesSampleAndEverythingFitsTheWi
         EXPECT_TRUE (tabBar.getTabButton (i)->isVisible()) << i;
 
     page.sampleClicked (1);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->isWaveformReady() && ! page.getPropertiesMenu().needsRebuild.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return editor->isWaveformReady() && ! page.getPropertiesMenu().isRebuildPending(); }));
     pump (50);
     saveScreenshot (hub, "main-window-mapping-page.png");
 }
@@ -237,14 +237,14 @@ TEST (ShellMappingPage, IncomingMidiShowsOnTheMonitorOfThePageShown)
 
     const auto noteOn = juce::MidiMessage::noteOn (1, 64, 0.8f);
     input.handleIncomingMidiMessage (nullptr, noteOn);
-    EXPECT_TRUE (pumpUntil ([&] { return opened.page().getMidiMonitor().text == noteOn.getDescription(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return opened.page().getMidiMonitor().getText() == noteOn.getDescription(); }));
     EXPECT_TRUE (pumpUntil ([&] { return opened.page().getMidiMonitor().getShownText() == noteOn.getDescription(); }));
 
     // A page rebuilt by a load hears the next message.
     hub.reloadSampler();
     const auto controller = juce::MidiMessage::controllerEvent (2, 7, 100);
     input.handleIncomingMidiMessage (nullptr, controller);
-    EXPECT_TRUE (pumpUntil ([&] { return opened.page().getMidiMonitor().text == controller.getDescription(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return opened.page().getMidiMonitor().getText() == controller.getDescription(); }));
 }
 
 TEST (ShellMappingPage, ImportSampleShowsThePageAndAddsTheChosenFile)
@@ -265,7 +265,8 @@ TEST (ShellMappingPage, ImportSampleShowsThePageAndAddsTheChosenFile)
         EXPECT_TRUE (hub.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::importSample)));
         EXPECT_EQ (hub.getCurrentPage(), (int) MainComponent::sampleEditorPage);
         ASSERT_TRUE (opened.rig.fileChooser->isPending());
-        EXPECT_EQ (opened.rig.fileChooser->title, "Choose a Sample to import...");
+        EXPECT_EQ (opened.rig.fileChooser->title, "Choose samples to import...");
+        EXPECT_TRUE (opened.rig.fileChooser->allowsSeveral);
         EXPECT_EQ (opened.rig.fileChooser->patterns, "*.wav;*.aiff;*.aif");
 
         opened.rig.fileChooser->answer (c.choose ? chosen : juce::File());
@@ -299,7 +300,7 @@ TEST (ShellMappingPage, BrowserImportsReselectTheFirstSampleAndExportDropsAHalfT
 
     // The export dialog discards a plug-in name that is still being typed.
     ASSERT_TRUE (pumpUntil ([&] { return page.getPropertiesMenu().getPluginNameRow() != nullptr
-                                         && ! page.getPropertiesMenu().needsRebuild.load(); }));
+                                         && ! page.getPropertiesMenu().isRebuildPending(); }));
     auto* nameRow = page.getPropertiesMenu().getPluginNameRow();
     const auto instrument = hub.getState().getChildWithName (IDs::INSTRUMENT);
     const auto name = instrument[IDs::instrumentName].toString();

@@ -104,7 +104,7 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
     auto* page = rig.hub().getMappingEditor();
     ASSERT_NE (page, nullptr);
     const auto opened = rig.hub().getState().getChildWithName (IDs::INSTRUMENT).createCopy();
-    ASSERT_TRUE (pumpUntil ([page] { return ! page->getPropertiesMenu().needsRebuild.load()
+    ASSERT_TRUE (pumpUntil ([page] { return ! page->getPropertiesMenu().isRebuildPending()
                                             && page->getPropertiesMenu().getPanel().getSectionNames().size() == 4; }));
     pump (100);
     EXPECT_TRUE (rig.hub().getState().getChildWithName (IDs::INSTRUMENT).isEquivalentTo (opened));

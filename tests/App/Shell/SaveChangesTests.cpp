@@ -170,7 +170,8 @@ TEST (SaveChanges, NothingUnsavedReplacesAtOnceAndAProjectWithoutAFileIsSavedAsF
     dialog->triggerButtonClick ("Save");
     pump (50);
     ASSERT_TRUE (rig.fileChooser->isPending());
-    EXPECT_EQ (rig.fileChooser->initialFile, ProjectFiles::getProjectsFolder());
+    EXPECT_EQ (rig.fileChooser->initialFile, ProjectFiles::getProjectsFolder().getChildFile ("Fresh.vlmra"))
+        << "Save As offers the project's name";
     EXPECT_EQ (instrumentNameIn (rig.hub().getState()), "Fresh");
 
     rig.fileChooser->answer (folder / "Fresh Keys");

@@ -126,7 +126,7 @@ TEST (ShellQuit, ReturnSavesAndQuitsOnlyOnceTheFileIsWritten)
     EXPECT_EQ (rig.fileChooser->title, "Choose a location to save your Velmora instrument...");
     EXPECT_EQ (rig.fileChooser->patterns, "*.vlmra");
     EXPECT_EQ (rig.fileChooser->initialFile.getParentDirectory(), ProjectFiles::getProjectsFolder());
-    EXPECT_EQ (rig.fileChooser->initialFile.getFileName(), "Instrument.vlmra");
+    EXPECT_EQ (rig.fileChooser->initialFile.getFileName(), "Edited.vlmra") << "the project's name is offered";
 
     // A cancelled chooser leaves the program running.
     rig.fileChooser->answer ({});

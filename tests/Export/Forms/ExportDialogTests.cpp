@@ -47,6 +47,9 @@ namespace
         ExportDialog* form = nullptr;
         juce::Component::SafePointer<ExportDialog> safeForm;
 
+        juce::StringArray questions;   // the replace questions asked, answered with replaceAnswer
+        bool replaceAnswer = true;
+
         explicit FormRig (std::function<void (juce::ValueTree&)> prepare = {})
         {
             if (prepare)
@@ -54,6 +57,11 @@ namespace
 
             auto dialog = std::make_unique<ExportDialog> (project);
             dialog->setAlertHandler (alerts.handler());
+            dialog->setReplaceQuestion ([this] (const juce::String& title, const juce::String& message, auto answer)
+                                        {
+                                            questions.add (title + ": " + message);
+                                            answer (replaceAnswer);
+                                        });
             form = dialog.get();
             safeForm = form;
             window = FormWindow::launch (std::move (dialog), "Export Plugin");
@@ -201,12 +209,30 @@ TEST (ExportDialog, ExportPluginWritesTheChosenTemplateToTheDesktopAndTheTextsIn
         EXPECT_EQ (described[0]->isInstrument, c.isInstrument);
         EXPECT_EQ (described[0]->category.contains ("Fx"), ! c.isInstrument) << described[0]->category;
 
-        // A second export reuses the form's export manager.
+        EXPECT_TRUE (rig.questions.isEmpty()) << "nothing to replace the first time";
+
+        // A second export asks before it replaces the first; "Cancel" keeps it as it was.
         const auto* manager = rig.form->getExportManager();
         ASSERT_NE (manager, nullptr);
+        const auto marker = bundle.getChildFile ("Contents/Resources/first.txt");
+        ASSERT_TRUE (marker.replaceWithText ("from the first export"));
+        const auto alertsBefore = rig.alerts.alerts.size();
+        rig.replaceAnswer = false;
         clickOn (rig.form->getExportButton());
+
+        ASSERT_EQ (rig.questions.size(), 1);
+        EXPECT_TRUE (rig.questions[0].startsWith ("Replace earlier export?: " + exportsFolder().getFullPathName())) << rig.questions[0];
+        EXPECT_TRUE (rig.questions[0].contains (juce::String (c.name) + ".vst3")) << rig.questions[0];
+        EXPECT_EQ (rig.alerts.alerts.size(), alertsBefore) << "a cancelled export reports nothing";
+        EXPECT_EQ (marker.loadFileAsString(), "from the first export");
+
+        // "Replace" exports again, with the same export manager.
+        rig.replaceAnswer = true;
+        clickOn (rig.form->getExportButton());
+        EXPECT_EQ (rig.questions.size(), 2);
         EXPECT_EQ (rig.form->getExportManager(), manager);
         EXPECT_TRUE (rig.alerts.lastIsInfo());
+        EXPECT_EQ (rig.alerts.alerts.size(), alertsBefore + 1);
     }
 }
 

@@ -2,6 +2,7 @@
 // The export template project that "Test Plugin" builds configures from the sources and offers
 // the target the form runs.
 #include "export/TestBuild/BuildProcess.h"
+#include "export/TestBuild/TestBuildTree.h"
 #include "export/TestBuild/TestPluginBuild.h"
 #include "Support/TestEnvironment.h"
 
@@ -20,12 +21,27 @@ TEST (ExportTemplate, TheProjectConfiguresWithTheTargetTheTestBuildRuns)
     ASSERT_NE (cmake, juce::File());
     ASSERT_NE (ninja, juce::File());
 
+    // A program run from this build finds this project, with these sources, and sets up its
+    // tree in the application data.
+    auto tree = TestBuildTree::findForProgram();
+    ASSERT_TRUE (tree.has_value());
+    EXPECT_EQ (tree->templateProject, project);
+    EXPECT_EQ (tree->sourceFolder, sources);
+    EXPECT_EQ (tree->workingFolder, TestBuildTree::getDefaultWorkingFolder());
+    EXPECT_TRUE (tree->workingFolder.isAChildOf (getSandboxHome()));
+
+    // The set-up the program runs (here in a folder of the test's own).
     TempFolder folder;
+    tree->workingFolder = folder.getFile();
     const auto build = folder / "build";
 
     juce::ChildProcess configure;
     ASSERT_TRUE (configure.start (juce::StringArray { cmake.getFullPathName(), "-S", project.getFullPathName(),
-                                                      "-B", build.getFullPathName(), "-G", "Ninja" }));
+                                                      "-B", build.getFullPathName(), "-G", "Ninja",
+                                                      "-DVELMORA_SOURCE_DIR=" + tree->sourceFolder.getFullPathName() }));
+    EXPECT_EQ (tree->getConfigureArguments (ninja),
+               (juce::StringArray { "-S", project.getFullPathName(), "-B", "build", "-G", "Ninja",
+                                    "-DVELMORA_SOURCE_DIR=" + sources.getFullPathName() }));
     const auto output = configure.readAllProcessOutput();
     configure.waitForProcessToFinish (60000);
     ASSERT_EQ (configure.getExitCode(), 0u) << output;

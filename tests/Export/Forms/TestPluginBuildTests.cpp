@@ -2,11 +2,13 @@
 // "Test Plugin" of the export form: the cmake build runs off the message thread in a window
 // that shows its output, can be cancelled and is stopped at its time limit; its result is
 // copied to Desktop/VelmoraTest, and every way it can fail is reported instead of success.
-// The working folder holds a small fixture project in place of the plug-in template.
+// The build tree of the test is set up (on first use, as the program's own is) from a small
+// fixture project in place of the plug-in template.
 #include "FormTestSupport.h"
 #include "export/Forms/ExportDialog.h"
 #include "export/TestBuild/BuildOutputView.h"
 #include "export/TestBuild/BuildProcess.h"
+#include "export/TestBuild/TestBuildTree.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/ProjectTree.h"
 #include "Support/ImageFiles.h"
@@ -26,22 +28,16 @@ namespace
         return Velmora::Platform::getFolder (Velmora::Platform::Folder::userDesktop).getChildFile ("VelmoraTest");
     }
 
-    /** A working folder whose build/ is the fixture project configured in `mode`. */
-    juce::File configureFixture (const TempFolder& folder, const juce::String& mode)
+    /** A build tree of its own over the fixture project in `mode`, not set up yet: the first
+        "Test Plugin" sets it up, as the program's own tree is on first use. */
+    TestBuildTree fixtureTree (const TempFolder& folder, const juce::String& mode)
     {
-        const auto work = folder / "work";
-        const auto cmake = BuildProcess::findProgram ("cmake");
-        EXPECT_NE (cmake, juce::File());
-
-        juce::ChildProcess configure;
-        EXPECT_TRUE (configure.start (juce::StringArray { cmake.getFullPathName(), "-S",
-                                                          getTestDataFolder().getChildFile ("TestBuildProject").getFullPathName(),
-                                                          "-B", work.getChildFile ("build").getFullPathName(),
-                                                          "-G", "Ninja", "-DFIXTURE_MODE=" + mode }));
-        const auto output = configure.readAllProcessOutput();
-        configure.waitForProcessToFinish (60000);
-        EXPECT_EQ (configure.getExitCode(), 0u) << output;
-        return work;
+        TestBuildTree tree;
+        tree.templateProject = getTestDataFolder().getChildFile ("TestBuildProject");
+        tree.sourceFolder = getTestDataFolder();
+        tree.workingFolder = folder / "work";
+        tree.extraConfigureArguments = { "-DFIXTURE_MODE=" + mode };
+        return tree;
     }
 
     /** PATH replaced for the life of the object. */
@@ -65,14 +61,15 @@ namespace
         juce::ValueTree project = createProjectState (createBlankGUIState());
         juce::Component::SafePointer<juce::DialogWindow> window;
         ExportDialog* form = nullptr;
+        TestBuildTree tree;
         juce::File workingFolder;
 
         explicit TestBuildRig (const juce::String& mode, const juce::String& pluginName = "Gamma")
-            : workingFolder (configureFixture (folder, mode))
+            : tree (fixtureTree (folder, mode)), workingFolder (tree.workingFolder)
         {
             auto dialog = std::make_unique<ExportDialog> (project);
             dialog->setAlertHandler (alerts.handler());
-            dialog->setWorkingFolder (workingFolder);
+            dialog->setTestBuildTree (tree);
             form = dialog.get();
             window = FormWindow::launch (std::move (dialog), "Export Plugin");
             pumpMessagesUntil ([this] { return form->isShowing(); });
@@ -115,9 +112,17 @@ TEST (TestPluginBuild, TheBuiltPluginIsCopiedToTheDesktopWhileTheOutputIsShown)
     ASSERT_NE (view, nullptr) << "the output stays on screen after a build";
     EXPECT_EQ (rig.form->getBuildWindow()->getName(), "Test Plugin");
     pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("fixture: building VelmoraPlugin"); }, 2000);
-    const auto output = view->getOutputEditor().getText();
-    EXPECT_TRUE (output.startsWith ("> cmake --build build --config Release --target VelmoraPlugin_VST3\n")) << output;
+    const auto buildCommand = juce::String ("> cmake --build build --config Release --target VelmoraPlugin_VST3\n");
+    auto output = view->getOutputEditor().getText();
+
+    // The first use sets up the tree (shown first), then builds in it.
+    const auto configureCommand = "> cmake -S " + rig.tree.templateProject.getFullPathName() + " -B build -G Ninja -DVELMORA_SOURCE_DIR="
+                                  + rig.tree.sourceFolder.getFullPathName() + " -DFIXTURE_MODE=build\n";
+    EXPECT_TRUE (output.contains (configureCommand)) << output;
+    EXPECT_TRUE (output.fromFirstOccurrenceOf (configureCommand, false, false).contains (buildCommand)) << output;
     EXPECT_TRUE (output.contains ("fixture: building VelmoraPlugin")) << output;
+    EXPECT_TRUE (view->getBuild().didConfigure());
+    EXPECT_TRUE (rig.tree.isConfigured());
     EXPECT_EQ (view->getButton().getButtonText(), "Close");
     EXPECT_EQ (view->getStatusLabel().getText(), "Build finished.");
     saveScreenshot (*view, "test-plugin-build.png");
@@ -125,12 +130,100 @@ TEST (TestPluginBuild, TheBuiltPluginIsCopiedToTheDesktopWhileTheOutputIsShown)
     clickOn (view->getButton());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.form->getBuildWindow() == nullptr; }, 5000));
 
-    // A second build replaces the earlier copy.
+    // A second build reuses the tree (no set-up) and replaces the earlier copy.
+    const auto cache = rig.workingFolder.getChildFile ("build/CMakeCache.txt");
+    const auto cacheTime = cache.getLastModificationTime();
     ASSERT_TRUE (target.getChildFile ("stale.txt").replaceWithText ("from before"));
     ASSERT_TRUE (rig.runBuild());
     EXPECT_TRUE (rig.alerts.lastIsInfo());
     EXPECT_FALSE (target.getChildFile ("stale.txt").exists());
     EXPECT_TRUE (target.getChildFile ("Contents/x86_64-linux/Gamma.so").existsAsFile());
+
+    view = rig.view();
+    ASSERT_NE (view, nullptr);
+    pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("fixture: building VelmoraPlugin"); }, 2000);
+    output = view->getOutputEditor().getText();
+    EXPECT_TRUE (output.startsWith (buildCommand)) << output;
+    EXPECT_FALSE (output.contains ("> cmake -S")) << output;
+    EXPECT_FALSE (view->getBuild().didConfigure());
+    EXPECT_EQ (cache.getLastModificationTime(), cacheTime);
+}
+
+TEST (TestPluginBuild, ATreeSetUpOtherwiseOrHalfwayIsSetUpAgain)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (TestBuildTree&)> change;   // between the first and the second build
+    };
+
+    const Case cases[] = {
+        { "another template project", [] (TestBuildTree& tree)
+          {
+              const auto copy = tree.workingFolder.getSiblingFile ("CopiedProject");
+              EXPECT_TRUE (tree.templateProject.copyDirectoryTo (copy));
+              tree.templateProject = copy;
+          } },
+        { "a set-up that never finished", [] (TestBuildTree& tree)
+          {
+              EXPECT_TRUE (tree.workingFolder.getChildFile (TestBuildTree::recordName).deleteFile());
+          } },
+        { "a tree that was removed", [] (TestBuildTree& tree)
+          {
+              EXPECT_TRUE (tree.getBuildFolder().deleteRecursively());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TestBuildRig rig ("build");
+        ASSERT_TRUE (rig.runBuild());
+        ASSERT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message;
+        closeAndWait (rig.form->getBuildWindow());
+
+        auto changed = rig.tree;
+        c.change (changed);
+        EXPECT_FALSE (changed.isConfigured());
+        rig.form->setTestBuildTree (changed);
+
+        ASSERT_TRUE (rig.runBuild());
+        EXPECT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message;
+        ASSERT_NE (rig.view(), nullptr);
+        EXPECT_TRUE (rig.view()->getBuild().didConfigure());
+        EXPECT_TRUE (changed.isConfigured());
+    }
+}
+
+TEST (TestPluginBuild, AFailedSetUpIsReportedAndTriedAgainNextTime)
+{
+    TestBuildRig rig ("build");
+
+    // A template project cmake refuses.
+    const auto broken = rig.folder / "Broken";
+    ASSERT_TRUE (broken.createDirectory().wasOk());
+    ASSERT_TRUE (broken.getChildFile ("CMakeLists.txt").replaceWithText ("message(FATAL_ERROR \"fixture: not a project\")\n"));
+    auto tree = rig.tree;
+    tree.templateProject = broken;
+    rig.form->setTestBuildTree (tree);
+
+    ASSERT_TRUE (rig.runBuild());
+    ASSERT_TRUE (rig.alerts.lastIsWarning());
+    EXPECT_EQ (rig.alerts.last().message, "Could not set up the build " + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"))
+                                              + " check console output.");
+    auto* view = rig.view();
+    ASSERT_NE (view, nullptr);
+    EXPECT_TRUE (view->getOutputEditor().getText().contains ("fixture: not a project"));
+    EXPECT_TRUE (view->getStatusLabel().getText().startsWith ("Setting up the build failed (exit code "));
+    EXPECT_FALSE (tree.isConfigured());
+    EXPECT_FALSE (testCopies().exists());
+    closeAndWait (rig.form->getBuildWindow());
+
+    // Mended, the next build sets the tree up and succeeds.
+    rig.form->setTestBuildTree (rig.tree);
+    ASSERT_TRUE (rig.runBuild());
+    EXPECT_TRUE (rig.alerts.lastIsInfo()) << rig.alerts.last().message;
+    EXPECT_TRUE (rig.tree.isConfigured());
 }
 
 TEST (TestPluginBuild, EveryFailureIsReportedAndNothingIsCopied)
