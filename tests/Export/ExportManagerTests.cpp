@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ExportManagerTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -654,4 +656,5 @@ TEST (ExportManager, AManagerDestroyedMidExportStopsItsWorkAndIsNeverCalledBack)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_FALSE (chosen.getChildFile ("Alpha_Data").exists());
     }
+}
 }

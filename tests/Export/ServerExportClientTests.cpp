@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ServerExportClientTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -316,4 +318,5 @@ TEST (ServerExportClient, HostileAnswersAreRefusedInTime)
         EXPECT_EQ (status.status, c.status);
         EXPECT_EQ (status.message, c.statusMessage);
     }
+}
 }

@@ -24,6 +24,8 @@
 #include <set>
 #include <thread>
 
+namespace PluginProcessorTests
+{
 using namespace Velmora::Testing;
 
 bool Velmora::Testing::identityReadFails = false;
@@ -1036,4 +1038,5 @@ TEST_F (ProcessorTest, EditorWithoutAnInstrumentNamesTheDataFolder)
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (VelmorAudioProcessorEditor::getMissingDataMessage(), "Missing plugin data folder:\n" + folder.getFullPathName());
     processor.editorBeingDeleted (editor.get());
+}
 }
