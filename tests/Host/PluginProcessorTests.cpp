@@ -24,16 +24,12 @@
 #include <set>
 #include <thread>
 
-namespace PluginProcessorTests
-{
-using namespace Velmora::Testing;
-
 bool Velmora::Testing::identityReadFails = false;
 
 // The identity of this test process: the instrument template's defaults.
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
-    if (identityReadFails)
+    if (Velmora::Testing::identityReadFails)
         throw std::runtime_error ("identity record unreadable");
 
     static VelmoraPluginInfo::Data identity;
@@ -46,6 +42,10 @@ VelmoraPluginInfo::Data& getPluginIdentity()
     juce::ignoreUnused (initialised);
     return identity;
 }
+
+namespace PluginProcessorTests
+{
+using namespace Velmora::Testing;
 
 namespace
 {
