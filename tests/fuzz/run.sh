@@ -61,14 +61,23 @@ done
 # The targets run side by side, as many at a time as there are jobs: each still runs for its
 # bounded time. Each leaves its output and its exit status in the build folder.
 jobs=${VELMORA_JOBS:-$(nproc)}
+running=()
 for name in "${names[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
-        wait -n || true
+    while [ "${#running[@]}" -ge "$jobs" ]; do
+        wait -n "${running[@]}" || true
+        still=()
+        for pid in "${running[@]}"; do
+            kill -0 "$pid" 2> /dev/null && still+=("$pid")
+        done
+        running=("${still[@]}")
     done
     rm -f "$build/status-$name"
     ( status=0; fuzzOne "$name" > "$build/log-$name" 2>&1 || status=$?; echo "$status" > "$build/status-$name" ) &
+    running+=($!)
 done
-wait
+for pid in "${running[@]}"; do
+    wait "$pid" || true
+done
 
 failed=0
 for name in "${names[@]}"; do
