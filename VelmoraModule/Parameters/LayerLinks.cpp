@@ -3,7 +3,7 @@
 
 namespace
 {
-LayerLinkTables buildTables()
+LayerLinkTables buildLayerLinkTables()
 {
     LayerLinkTables tables;
     tables.names = { "Key Range", "Gain", "Pan", "Attack Pct", "Decay Pct", "Sustain Pct", "Release Pct", "Pitch Shift" };
@@ -29,7 +29,7 @@ const juce::String& nameOf (int layerParam)
 
 const LayerLinkTables& getLayerLinkTables()
 {
-    static const LayerLinkTables tables = buildTables();
+    static const LayerLinkTables tables = buildLayerLinkTables();
     return tables;
 }
 

@@ -113,7 +113,7 @@ std::array<juce::StringArray, lNumParams> buildChoices()
     return choices;
 }
 
-ParameterTables buildTables()
+ParameterTables buildParameterTables()
 {
     const Row rows[] = {
         { IDs::synthMode, "Synth Mode", paramChoice, 1.0, unit, Text::blank }, // 0
@@ -349,7 +349,7 @@ ParameterTables buildTables()
 
 const ParameterTables& getParameterTables()
 {
-    static const ParameterTables tables = buildTables();
+    static const ParameterTables tables = buildParameterTables();
     return tables;
 }
 

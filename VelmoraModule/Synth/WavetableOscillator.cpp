@@ -9,9 +9,8 @@
 namespace
 {
     using Table = WavetableOscillator::Table;
-    constexpr int size = WavetableOscillator::tableSize;
 
-    const BasicWaveTables<WavetableOscillator::tableSize>& tables()
+    const BasicWaveTables<WavetableOscillator::tableSize>& waveTables()
     {
         return BasicWaveTables<WavetableOscillator::tableSize>::get();
     }
@@ -20,17 +19,17 @@ namespace
     {
         switch (type)
         {
-            case 0:  return tables().sine;
-            case 1:  return tables().saw;
-            case 2:  return tables().square;
-            case 3:  return tables().triangle;
-            default: return tables().silence;
+            case 0:  return waveTables().sine;
+            case 1:  return waveTables().saw;
+            case 2:  return waveTables().square;
+            case 3:  return waveTables().triangle;
+            default: return waveTables().silence;
         }
     }
 }
 
 WavetableOscillator::WavetableOscillator()
-    : currentWavetable (&tables().sine)
+    : currentWavetable (&waveTables().sine)
 {
 }
 
@@ -52,12 +51,14 @@ void WavetableOscillator::setFrequency (float hz)
 
 void WavetableOscillator::updateIncrement() noexcept
 {
-    phaseIncrement = currentSampleRate > 0.0 ? (double) currentFrequency * size / currentSampleRate : 0.0;
+    phaseIncrement = currentSampleRate > 0.0 ? (double) currentFrequency * tableSize / currentSampleRate : 0.0;
 
     // Keep the step inside one table length, so a single wrap per sample keeps the read in
     // bounds whatever the frequency (negative or non-finite frequencies stop the phase).
-    if (! (phaseIncrement >= 0.0 && phaseIncrement < (double) size))
-        phaseIncrement = phaseIncrement >= (double) size && std::isfinite (phaseIncrement) ? std::fmod (phaseIncrement, (double) size) : 0.0;
+    if (! (phaseIncrement >= 0.0 && phaseIncrement < (double) tableSize))
+        phaseIncrement = phaseIncrement >= (double) tableSize && std::isfinite (phaseIncrement)
+                             ? std::fmod (phaseIncrement, (double) tableSize)
+                             : 0.0;
 }
 
 void WavetableOscillator::setWaveform (int type)
@@ -69,7 +70,7 @@ float WavetableOscillator::getNextSample()
 {
     const auto& t = *currentWavetable;
     const int i0 = (int) currentPhase;
-    const int i1 = i0 + 1 == size ? 0 : i0 + 1;
+    const int i1 = i0 + 1 == tableSize ? 0 : i0 + 1;
     const auto frac = (float) (currentPhase - i0);
 
     auto v = t[(size_t) i0] + frac * (t[(size_t) i1] - t[(size_t) i0]);
@@ -77,8 +78,8 @@ float WavetableOscillator::getNextSample()
     lastVal = v;
 
     currentPhase += phaseIncrement;
-    if (currentPhase >= size)
-        currentPhase -= size;
+    if (currentPhase >= tableSize)
+        currentPhase -= tableSize;
 
     return v * 0.5f;
 }

@@ -12,3 +12,6 @@ inline juce::Colour getEditorPageBackground()
     return juce::Colour::fromFloatRGBA (colour.getFloatRed() * scale, colour.getFloatGreen() * scale,
                                         colour.getFloatBlue() * scale, colour.getFloatAlpha());
 }
+
+/** The fixed background of the effect and synth settings panels. */
+inline const juce::Colour editorPanelBackground { 0xff1a1a1a };

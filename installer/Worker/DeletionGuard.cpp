@@ -7,14 +7,6 @@
 
 namespace Velmora::Installer
 {
-namespace
-{
-    juce::String refusal (const juce::File& path, const juce::String& why)
-    {
-        return "The install manifest names " + path.getFullPathName() + ", " + why + "; nothing was removed.";
-    }
-}
-
 DeletionGuard::DeletionGuard (const InstallRoots& roots)
 {
     const std::pair<juce::File, const char*> named[] = {
@@ -47,6 +39,11 @@ DeletionGuard::DeletionGuard (const InstallRoots& roots)
 juce::File DeletionGuard::canonical (const juce::File& path)
 {
     return SafePaths::canonical (path);
+}
+
+juce::String DeletionGuard::refusal (const juce::File& path, const juce::String& why)
+{
+    return "The install manifest names " + path.getFullPathName() + ", " + why + "; nothing was removed.";
 }
 
 bool DeletionGuard::isProtected (const juce::File& canonicalPath) const

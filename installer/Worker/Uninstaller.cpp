@@ -12,11 +12,6 @@ namespace
 {
     const juce::String nothingRemoved ("; nothing was removed.");
 
-    juce::String refusal (const juce::File& path, const juce::String& why)
-    {
-        return "The install manifest names " + path.getFullPathName() + ", " + why + nothingRemoved;
-    }
-
     bool isSame (const juce::File& a, const juce::File& b)
     {
         return a == b || SafePaths::canonical (a) == SafePaths::canonical (b);
@@ -123,13 +118,14 @@ juce::Result Uninstaller::checkManifest() const
 
     for (const auto& [given, own] : named)
         if (given != juce::File() && ! isSame (given, own))
-            return juce::Result::fail (refusal (given, "which is not Velmora's own (" + own.getFullPathName() + ")"));
+            return juce::Result::fail (DeletionGuard::refusal (given, "which is not Velmora's own ("
+                                                                          + own.getFullPathName() + ")"));
 
     const auto ownShortcuts = roots.shortcutFiles();
 
     for (const auto& shortcut : manifest.shortcuts)
         if (std::none_of (ownShortcuts.begin(), ownShortcuts.end(), [&] (const juce::File& own) { return isSame (shortcut, own); }))
-            return juce::Result::fail (refusal (shortcut, "which is not one of Velmora's shortcuts"));
+            return juce::Result::fail (DeletionGuard::refusal (shortcut, "which is not one of Velmora's shortcuts"));
 
     return juce::Result::ok();
 }

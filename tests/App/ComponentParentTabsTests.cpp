@@ -12,6 +12,8 @@
 
 #include <iterator>
 
+namespace ComponentParentTabsTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -243,4 +245,5 @@ TEST (ComponentParentTabs, FontsThatCannotBeReadKeepTheirDataOrAreListed)
     ASSERT_EQ (leftOut.size(), 1) << leftOut.joinIntoString ("\n");
     EXPECT_TRUE (leftOut[0].contains ("Lost Font"));
     EXPECT_TRUE (leftOut[0].contains ((folder / "lost.ttf").getFullPathName()));
+}
 }

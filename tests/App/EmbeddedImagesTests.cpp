@@ -7,6 +7,8 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 
+namespace EmbeddedImagesTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -127,4 +129,5 @@ TEST (EmbeddedImages, OnlyTheFileAStoredPathNamesIsRead)
         SCOPED_TRACE (c.label);
         EXPECT_EQ (EmbeddedImages::findNamedFile (c.path), c.expected);
     }
+}
 }

@@ -7,6 +7,8 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 
+namespace ExpansionSelectionTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -266,4 +268,5 @@ TEST (ExpansionSelection, AnOlderProjectsExpansionsRecordIsMigrated)
     plain.selection.restoreExpansionFromProject();
     EXPECT_TRUE (plain.project.getChildWithName (IDs::EXPANSIONS).isValid());
     EXPECT_FALSE (plain.runtime().isValid());
+}
 }

@@ -8,6 +8,8 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/SampleParameters.h"
 
+namespace MissingSampleDialogTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -167,4 +169,5 @@ TEST (MissingSampleCheck, ResolvesAMovedProjectFolderWithoutAsking)
                (r.rig.folder / "proj/Samples/low.wav").getFullPathName());
     EXPECT_GT (r.levelOf (lowNote), 0.05f);
     EXPECT_GT (r.levelOf (highNote), 0.05f);
+}
 }

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace ProjectFilesTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -735,4 +737,5 @@ TEST (ProjectFiles, AnImageNamedAsNoXmlNameIsSavedUnderAValidNameAndOpensAgain)
     rig.files.openChosenProject (target);
     EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
     EXPECT_EQ (rig.alertTitle(), "");
+}
 }

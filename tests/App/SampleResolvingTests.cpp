@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+namespace SampleResolvingTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -229,4 +231,5 @@ TEST (MissingAssetCheck, RepairsImagePathsFromTheAssetsFolderAndNearTheProject)
 
     gui.removeChild (lost, nullptr);
     EXPECT_FALSE (MissingAssetCheck::run (project, assets, temp / "b/proj"));
+}
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace ADSRTests
+{
 namespace
 {
     kvo::ADSR makeEnvelope (double sampleRate, kvo::ADSRParameters parameters = {})
@@ -310,4 +312,5 @@ TEST (ADSR, ProcessIntoFollowsOneSampleAtATime)
         EXPECT_EQ (env.getState(), reference.getState());
         EXPECT_NEAR (env.getOutput(), reference.getOutput(), 1.0e-9);
     }
+}
 }

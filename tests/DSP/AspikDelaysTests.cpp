@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace AspikDelaysTests
+{
 using namespace ASPiK;
 using Velmora::Testing::pi;
 
@@ -356,4 +358,5 @@ TEST (ModulatedDelay, FramesWithoutChannelsAreRefused)
     EXPECT_FALSE (delay.processAudioFrame (in, out, 2, 0));
     EXPECT_EQ (out[0], 3.0f);
     EXPECT_EQ (out[1], 3.0f);
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AspikDynamicsTests
+{
 using namespace ASPiK;
 using Velmora::Testing::fromDb;
 using Velmora::Testing::toDb;
@@ -211,4 +213,5 @@ TEST (PeakLimiter, AttackCatchesASuddenPeakWithinMilliseconds)
         y = limiter.processAudioSample (1.0);
 
     EXPECT_NEAR (toDb (y), -10.0, 0.1) << "5 ms attack: within 0.1 dB after five time constants";
+}
 }

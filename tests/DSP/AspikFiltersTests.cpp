@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace AspikFiltersTests
+{
 using namespace ASPiK;
 using Velmora::Testing::measureGain;
 using Velmora::Testing::pi;
@@ -295,4 +297,5 @@ TEST (TwoBandShelvingFilter, LowThenHighShelf)
         const auto expected = std::abs (low (f, std::pow (10.0, 0.3)) * high (f, std::pow (10.0, -0.3)));
         EXPECT_NEAR (measureGain ([&] (double x) { return filter.processAudioSample (x); }, f, fs, 1.0), expected, 1e-3) << f;
     }
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AspikRealTimeTests
+{
 using namespace ASPiK;
 
 TEST (AspikObjects, ProcessAndTakeNewSettingsWithoutAllocating)
@@ -104,4 +106,5 @@ TEST (AspikObjects, ProcessAndTakeNewSettingsWithoutAllocating)
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_TRUE (std::isfinite (sink));
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AspikTubeTests
+{
 using namespace ASPiK;
 using Velmora::Testing::measureGain;
 using Velmora::Testing::pi;
@@ -206,4 +208,5 @@ TEST (ClassATubePre, BlockProcessingMatchesSampleBySample)
 
     for (size_t i = 0; i < noise.size(); ++i)
         ASSERT_EQ (block[i], bySample.processAudioSample (noise[i])) << i;
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AudioDelayTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -140,11 +142,12 @@ TEST (AudioDelay, DelayChangesRampOverATenthOfASecond)
     delay->setDelayTime (20.0f);
 
     // A steady tone read through a moving delay is pitch-shifted while the ramp runs.
-    auto left = makeSine (1000.0, 48000.0, 14400), right = left;
+    auto left = makeSineSignal (1000.0, 48000.0, 14400), right = left;
     runStereo (*delay, left, right);
 
     const auto during = sineAmplitude (Signal (left.begin() + 1000, left.begin() + 4800), 1000.0, 48000.0, 0);
     const auto after = sineAmplitude (Signal (left.begin() + 9600, left.end()), 1000.0, 48000.0, 0);
     EXPECT_LT (during, 0.95) << "the ramp detunes the echo";
     EXPECT_NEAR (after, 1.0, 1e-3) << "the ramp is over after 0.1 s";
+}
 }

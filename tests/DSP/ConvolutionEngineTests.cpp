@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ConvolutionEngineTests
+{
 using namespace Velmora::Testing;
 using Velmora::DSP::ConvolutionEngine;
 
@@ -82,7 +84,7 @@ TEST (ConvolutionEngine, ASwitchCrossFadesFromTheOldResponseToTheNewWithoutAClic
 
     // A low tone: any gap or jump in the output would stand far above its sample-to-sample steps.
     const int numBlocks = 200;
-    const auto input = makeSine (100.0, rate, numBlocks * blockSize, 0.5);
+    const auto input = makeSineSignal (100.0, rate, numBlocks * blockSize, 0.5);
     Signal left (input), right (input), oldLeft (input), oldRight (input);
     int switchBlock = -1;
 
@@ -167,4 +169,5 @@ TEST (ConvolutionEngine, PassesTheSignalThroughUntilAResponseArrivesAndCopiesFur
     EXPECT_EQ (a, b);
     EXPECT_EQ (a, c);
     EXPECT_NE (a, input);
+}
 }

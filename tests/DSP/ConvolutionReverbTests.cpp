@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ConvolutionReverbTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -281,4 +283,5 @@ TEST (ConvolutionReverb, SwitchingResponsesNeverAllocatesNorFreesOnTheAudioThrea
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_EQ (counter.getFreeCount(), 0u);
     EXPECT_GE (swaps, 5);   // the run really swapped responses in
+}
 }

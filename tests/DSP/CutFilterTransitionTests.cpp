@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+namespace CutFilterTransitionTests
+{
 namespace
 {
     constexpr double fs = 48000.0;
@@ -236,4 +238,5 @@ TEST (CutFilterTransition, NothingAfterAChangeIsLouderThanTheNoteOrWhatTheSettin
         EXPECT_LE (w.ratio, 1.02) << kind << " change, worst at " << w.where;
 
     EXPECT_LT (loudest, 1.0f) << "a change clips where neither setting does";
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DistortionTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -12,7 +14,7 @@ namespace
     double toneResponse (Distortion& distortion, double frequency, double sampleRate, double amplitude)
     {
         const auto length = (int) (0.5 * sampleRate);
-        auto left = makeSine (frequency, sampleRate, length, amplitude), right = left;
+        auto left = makeSineSignal (frequency, sampleRate, length, amplitude), right = left;
         runStereo (distortion, left, right);
         return sineAmplitude (left, frequency, sampleRate, (size_t) length / 2);
     }
@@ -89,4 +91,5 @@ TEST (Distortion, SettingsAreClampedToTheirRanges)
     EXPECT_EQ (p.outputGain_dB, -48.0f);
     EXPECT_EQ (p.filterFrequency, 20000.0f);
     EXPECT_EQ (p.filterGain_dB, 48.0f);
+}
 }

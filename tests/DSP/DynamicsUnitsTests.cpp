@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DynamicsUnitsTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -185,4 +187,5 @@ TEST (VCompressorProcessor, SettingsAreClampedAndResetClearsTheDetector)
     quietRight = quiet;
     runStereo (unit, quiet, quietRight);
     EXPECT_FLOAT_EQ (quiet[0], 0.001f);
+}
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace EQResponseTests
+{
 using namespace Velmora::DSP;
 
 namespace
@@ -115,4 +117,5 @@ TEST (ParametricEQ, SetBandsReplacesTheWholeListInOneHandOver)
     eq.setBands (nullptr, 0);
     EXPECT_EQ (eq.getSnapshot().numBands, 0);
     EXPECT_NEAR (Velmora::Testing::measureBlockGainDb (process, 1000.0), 0.0, 0.01);
+}
 }

@@ -46,7 +46,7 @@ namespace Velmora::Testing
         runUnit (unit, { &left, &right }, blockSize);
     }
 
-    inline Signal makeSine (double frequency, double sampleRate, int length, double amplitude = 1.0)
+    inline Signal makeSineSignal (double frequency, double sampleRate, int length, double amplitude = 1.0)
     {
         Signal s ((size_t) length);
 

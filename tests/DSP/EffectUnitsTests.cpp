@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace EffectUnitsTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -153,4 +155,5 @@ TEST (EffectUnits, ProcessWithMovingSettingsWithoutAllocating)
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_TRUE (std::isfinite (energy));
+}
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+namespace EffectsProcessorTests
+{
 using namespace WrapperTests;
 
 namespace
@@ -566,4 +568,5 @@ TEST (EffectsProcessor, BlocksNeitherAllocateNorFreeWhileEverythingMoves)
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (frees, 0u);
+}
 }

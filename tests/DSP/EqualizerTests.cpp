@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EqualizerTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -11,7 +13,7 @@ namespace
     double measureEq (Equalizer& eq, double frequency, double sampleRate)
     {
         const auto length = (int) (0.5 * sampleRate);
-        auto left = makeSine (frequency, sampleRate, length), right = left;
+        auto left = makeSineSignal (frequency, sampleRate, length), right = left;
         runStereo (eq, left, right);
         return sineAmplitude (left, frequency, sampleRate, (size_t) length / 2);
     }
@@ -111,4 +113,5 @@ TEST (Equalizer, SettingsAreClampedToTheirRanges)
 
     for (auto x : left)
         ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 100.0f);
+}
 }

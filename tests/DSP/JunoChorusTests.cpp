@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace JunoChorusTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -113,4 +115,5 @@ TEST (JunoChorus, RePreparingRestartsTheLinesAndOutputStaysBounded)
     runStereo (fresh, c, d);
     EXPECT_EQ (a, c);
     EXPECT_EQ (b, d);
+}
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace LFOTests
+{
 namespace
 {
     std::vector<float> render (LFO& lfo, int numSamples, float gain = 1.0f)
@@ -133,4 +135,5 @@ TEST (LFO, RunningAndRetuningAllocatesNothing)
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_TRUE (std::isfinite (sum));
+}
 }

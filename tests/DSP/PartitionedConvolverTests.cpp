@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace PartitionedConvolverTests
+{
 using namespace Velmora::Testing;
 namespace Preparation = Velmora::DSP::ImpulseResponsePreparation;
 using Velmora::DSP::PartitionedConvolver;
@@ -156,4 +158,5 @@ TEST (PartitionedConvolver, ShortResponsesAndSeparateOutputs)
     convolver.reset();
     convolver.process (second.data(), second.data(), (int) second.size());
     EXPECT_EQ (first, second);
+}
 }

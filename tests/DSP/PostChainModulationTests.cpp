@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace PostChainModulationTests
+{
 namespace
 {
     using Velmora::Testing::bitIdentical;
@@ -290,4 +292,5 @@ TEST (PostChainModulation, ProcessingNeitherAllocatesNorFrees)
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_EQ (counter.getFreeCount(), 0u);
+}
 }

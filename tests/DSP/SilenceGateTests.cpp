@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SilenceGateTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -177,4 +179,5 @@ TEST (SilenceGate, TheSamplerLetsTheReverbTailRingAfterTheVoicesEndAndThenRests)
     const auto again = rig.render (blockSize * 4, { { 0, 60, 1.0f } });
     EXPECT_FALSE (engine.isEffectSectionAsleep());
     EXPECT_GT (again.getMagnitude (0, 0, again.getNumSamples()), 0.05f);
+}
 }

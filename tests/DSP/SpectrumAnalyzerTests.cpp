@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace SpectrumAnalyzerTests
+{
 using namespace Velmora::DSP;
 
 namespace
@@ -256,4 +258,5 @@ TEST (SpectrumAnalyzer, GeneratesLogSpacedDisplayFrequencies)
         for (size_t i = 0; i < out.size(); ++i)
             EXPECT_NEAR (out[i], c.expected[i], c.expected[i] * 1.0e-4f);
     }
+}
 }

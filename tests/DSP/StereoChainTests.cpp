@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 
+namespace StereoChainTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -80,7 +82,7 @@ namespace
         double gainDb (double frequency)
         {
             const auto length = (int) (0.5 * sampleRate);
-            auto left = makeSine (frequency, sampleRate, length, 0.25), right = left;
+            auto left = makeSineSignal (frequency, sampleRate, length, 0.25), right = left;
             run (left, right);
             return toDb (sineAmplitude (left, frequency, sampleRate, (size_t) length / 2) / 0.25);
         }
@@ -178,7 +180,7 @@ TEST (StereoChain, ConstructedSaturationStageClipsSoftly)
         EXPECT_FALSE (chain.isBypassed (i));
 
     chain.prepare (stereoSpec (48000.0, blockSize));
-    auto left = makeSine (440.0, 48000.0, 1024), right = left;
+    auto left = makeSineSignal (440.0, 48000.0, 1024), right = left;
     runStereo (chain, left, right, blockSize);
 
     for (auto x : left)
@@ -738,4 +740,5 @@ TEST (StereoChain, MovingParametersNeverAllocateNorFree)
 
     for (auto x : left)
         ASSERT_TRUE (std::isfinite (x));
+}
 }

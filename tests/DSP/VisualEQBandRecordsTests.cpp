@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VisualEQBandRecordsTests
+{
 using namespace Velmora::DSP;
 
 namespace
@@ -138,4 +140,5 @@ TEST (VisualEQBandRecords, DamagedRecordsReadAsLimitedBands)
     ParametricEQ eq;
     EXPECT_EQ (VisualEQBandRecords::loadFromGui (project.getChildWithName (IDs::GUI), eq), ParametricEQ::MaxBands);
     EXPECT_DOUBLE_EQ (eq.getBandParameters (ParametricEQ::MaxBands - 1).frequency, 100.0 + ParametricEQ::MaxBands - 1);
+}
 }

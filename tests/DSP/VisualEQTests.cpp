@@ -12,6 +12,8 @@
 #include <random>
 #include <thread>
 
+namespace VisualEQTests
+{
 using namespace Velmora::DSP;
 using namespace Velmora::Testing;
 
@@ -834,4 +836,5 @@ TEST (VisualEQProcessor, MessageThreadEditsNeverDisturbTheAudioThread)
     eq.getParametricEQ().clearBands();
     eq.getParametricEQ().addBand (eqBand (EQBandType::Bell, 1000.0, 6.0));
     EXPECT_NEAR (measureBlockGainDb (through (eq), 1000.0), 6.0, 0.05);
+}
 }

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+namespace BundleExportTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -302,4 +304,5 @@ TEST (BundleExport, JsonStringsAreEscaped)
             EXPECT_EQ (juce::JSON::parse ("{ \"k\": \"" + ModuleInfoJson::escape (c.text) + "\" }")["k"].toString(), c.text);
         }
     }
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BundleTemplateLocatorTests
+{
 using namespace Velmora::Testing;
 
 TEST (BundleTemplateLocator, AFreshTemplateOfAnyBuildTypeIsFound)
@@ -49,4 +51,5 @@ TEST (BundleTemplateLocator, AFreshTemplateOfAnyBuildTypeIsFound)
         const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : bundleOf (c.expected);
         EXPECT_EQ (found, expected) << log.joinIntoString ("\n");
     }
+}
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DesignedFaceEndToEndTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -171,4 +173,5 @@ TEST (DesignedFaceEndToEnd, AKnobDesignedOnTheDesignerPageTurnsFilterCutoffInThe
     ASSERT_TRUE (dragOnScreen (centre, centre.translated (0, -80)));
     EXPECT_TRUE (pumpUntil ([&] { return cutoff->getValue() > before + 0.05f; }, 150))
         << "before " << before << ", after " << cutoff->getValue();
+}
 }

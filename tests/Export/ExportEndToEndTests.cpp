@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExportEndToEndTests
+{
 using namespace Velmora::Testing;
 
 TEST (ExportEndToEnd, AnExportedInstrumentLoadsUnderItsNameAndPlaysItsSamples)
@@ -167,4 +169,5 @@ TEST (ExportEndToEnd, TheDefaultFaceOfAFreshInstallIsExportedWithItsImages)
                 ++orange;
 
     EXPECT_GT (orange, 10) << "the fader's cap is not shown";
+}
 }

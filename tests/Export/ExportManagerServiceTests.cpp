@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExportManagerServiceTests
+{
 using namespace Velmora::Testing;
 
 TEST (ExportManagerService, TheHubsExportOpensTheSettingsOverTheHubPrefilledFromItsProject)
@@ -164,4 +166,5 @@ TEST (ExportManagerService, TheFileMenusExportFormItemAndABareTopBarOpenTheExpor
         topBar->onExport = nullptr;
         topBar->getExportButton().onClick();
     });
+}
 }

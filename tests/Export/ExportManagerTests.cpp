@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ExportManagerTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -74,7 +76,7 @@ namespace
         std::vector<int> states { manager.getState() };
         double lastProgress = 0.0;
 
-        const auto ended = pumpUntil ([&]
+        const auto ended = pumpUntilWithin ([&]
         {
             const auto state = manager.getState();
 
@@ -206,7 +208,7 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     juce::Array<juce::File> opened;
     manager.setFolderOpener ([&] (const juce::File& f) { opened.add (f); });
     click (mouse, status, "Open Folder");
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     EXPECT_FALSE (status.isVisible());
     EXPECT_EQ (opened, juce::Array<juce::File> { chosen });
 }
@@ -279,7 +281,7 @@ TEST (ExportManager, ASecondExportOfTheSameNameAsksAndCancelKeepsTheEarlierOne)
     const auto publish = [&]
     {
         // The build of the earlier export has ended (a new export waits for that).
-        ASSERT_TRUE (pumpUntil ([&] { return manager.getBuildSequence() == nullptr || ! manager.getBuildSequence()->isThreadRunning(); }));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getBuildSequence() == nullptr || ! manager.getBuildSequence()->isThreadRunning(); }));
         manager.beginExport (nullptr, projectOf (fixture), {});
         auto* settings = manager.getSettingsWindow();
         ASSERT_NE (settings, nullptr);
@@ -288,14 +290,14 @@ TEST (ExportManager, ASecondExportOfTheSameNameAsksAndCancelKeepsTheEarlierOne)
         settings->getPlatformBox().setSelectedItemIndex (2, juce::sendNotificationSync);
         const auto asked = questions.size();
         settings->triggerButtonClick ("Publish Plug-in");
-        ASSERT_TRUE (pumpUntil ([&] { return manager.getState() != ExportManager::settingsShown || questions.size() > asked; }, 5000));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() != ExportManager::settingsShown || questions.size() > asked; }, 5000));
     };
 
     publish();
     EXPECT_EQ (followToEnd (manager).back(), ExportManager::finished) << manager.getMemoryLog().getBuffer();
     EXPECT_TRUE (questions.isEmpty()) << "nothing to replace the first time";
     click (mouse, *manager.getStatusWindow(), "Ok");
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     EXPECT_EQ (manager.getExportStartFolder(), chosen);
 
     const auto zip = chosen.getChildFile ("Alpha_VST3.zip");
@@ -325,7 +327,7 @@ TEST (ExportManager, ASecondExportOfTheSameNameAsksAndCancelKeepsTheEarlierOne)
     EXPECT_TRUE (zip.existsAsFile());
     EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("Earlier export replaced"));
     click (mouse, *manager.getStatusWindow(), "Ok");
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
 }
 
 TEST (ExportManager, AFailureEndsFailedAndCopyReportHandsOverTheWholeReport)
@@ -359,7 +361,7 @@ TEST (ExportManager, AFailureEndsFailedAndCopyReportHandsOverTheWholeReport)
     EXPECT_FALSE (report.contains ("<ServerExportClient> Export request sent to server")) << "Windows only: no web service";
 
     click (mouse, status, "Copy Report");
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     ASSERT_EQ (clipboard.size(), 1);
     EXPECT_EQ (clipboard[0], report);
     EXPECT_TRUE (clipboard[0].startsWith (juce::StringArray::fromLines (report)[0]));
@@ -446,7 +448,7 @@ TEST (ExportManager, TheStatusTellsWhatWasMadeAndSkippedForEveryPlatformChoice)
             saveSettledScreenshot (status, "export-status-window-nothing-made.png");
 
         click (mouse, status, "Ok");
-        ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     }
 }
 
@@ -513,7 +515,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
         Mouse mouse;
         fillAndPress (mouse, manager, "Alpha", "Beta", c.platformIndex, "Publish Plug-in");
 
-        const auto reached = pumpUntil ([&]
+        const auto reached = pumpUntilWithin ([&]
         {
             switch (c.moment)
             {
@@ -530,7 +532,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
         click (mouse, *manager.getStatusWindow(), "Cancel");
         // The build stays held until the test lets it go, so a window that waited for it would
         // never close; the bound only allows for a loaded machine.
-        EXPECT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); },
+        EXPECT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle && ! manager.getStatusWindow()->isVisible(); },
                                 (int) (2000 * Velmora::Testing::sanitizerSlowdown())));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 400.0 * Velmora::Testing::sanitizerSlowdown())
             << "the window waited for the build";
@@ -559,7 +561,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
             }
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return ! manager.getBuildSequence()->isThreadRunning(); }, 30000));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return ! manager.getBuildSequence()->isThreadRunning(); }, 30000));
         EXPECT_FALSE (manager.getBuildSequence()->succeeded());
         EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Export cancelled"));
         EXPECT_EQ (chosen.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing is left in the export folder";
@@ -588,7 +590,7 @@ TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)
 
         first->getPluginTypeBox().setSelectedItemIndex (1, juce::sendNotificationSync);
         fillAndPress (mouse, manager, "Alpha", "Beta", 2, "Cancel");
-        ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
         EXPECT_FALSE (first->isVisible());
     }
 
@@ -613,7 +615,7 @@ TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)
     {
         SCOPED_TRACE ("the folder chooser returns nothing");
         fillAndPress (mouse, manager, "Alpha", "Beta", 0, "Publish Plug-in");
-        ASSERT_TRUE (pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
         EXPECT_FALSE (manager.getStatusWindow()->isVisible());
         EXPECT_EQ (manager.getBuildSequence(), nullptr);
     }
@@ -646,7 +648,7 @@ TEST (ExportManager, AManagerDestroyedMidExportStopsItsWorkAndIsNeverCalledBack)
         manager->setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
         manager->beginExport (nullptr, projectOf (fixture), {});
         fillAndPress (mouse, *manager, "Alpha", "Beta", 1, "Publish Plug-in");
-        ASSERT_TRUE (pumpUntil ([&] { return manager->getServerClient().getState() == ServerExportClient::waitingForServer; }, 20000));
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager->getServerClient().getState() == ServerExportClient::waitingForServer; }, 20000));
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         manager = nullptr;
@@ -654,4 +656,5 @@ TEST (ExportManager, AManagerDestroyedMidExportStopsItsWorkAndIsNeverCalledBack)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_FALSE (chosen.getChildFile ("Alpha_Data").exists());
     }
+}
 }

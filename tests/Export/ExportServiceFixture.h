@@ -95,7 +95,7 @@ namespace Velmora::Testing
     };
 
     /** Runs the message loop until `condition` holds or `timeoutMs` has passed. */
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+    inline bool pumpUntilWithin (const std::function<bool()>& condition, int timeoutMs = 30000)
     {
         return pumpMessagesUntil (condition, timeoutMs);
     }

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+namespace ExportZipBuilderTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -335,4 +337,5 @@ TEST (ExportZipBuilder, AStopEndsTheWriteBetweenBlocks)
     EXPECT_FALSE (builder.writeToStream (out));
     EXPECT_EQ (builder.getLastError(), "Stopped");
     EXPECT_EQ (asked, 4) << "asked before the entry and between its 4096-byte blocks";
+}
 }

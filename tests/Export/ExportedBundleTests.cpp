@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+namespace ExportedBundleTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -154,4 +156,5 @@ TEST (ExportedBundle, UnzipsForAnyUserAndLoadsFromAFreshFolderUnderItsOwnNamePre
             EXPECT_EQ (seen["category"], "Fx") << outcome.output;
         }
     }
+}
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PlaygroundTesterHostingTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -102,4 +104,5 @@ TEST (PlaygroundTester, AnExportedEffectIsHostedUnderItsOwnNameAndProcessesTheIn
         block.run (engine);
 
     EXPECT_LT (block.outputs.getMagnitude (0, 0, blockSize), 0.05f);
+}
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ResourceExportTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -301,4 +303,5 @@ TEST (ResourceExport, AnImageThatCannotBeReadIsReportedAndTheExportGoesOn)
     const auto report = manager.getMemoryLog().getBuffer();
     EXPECT_TRUE (report.contains ("Left out: The image \"gone\" could not be read from: " + missing)) << report;
     EXPECT_FALSE (options.projectState.getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES).getChildWithName ("gone").isValid());
+}
 }

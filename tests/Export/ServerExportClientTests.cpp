@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ServerExportClientTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -24,7 +26,7 @@ namespace
                         const juce::String& operatingSystem = "mac")
     {
         client.startExport (resultFile, pluginName, "Beta", "Abcd", "au", operatingSystem, "AAEC");
-        const auto ended = pumpUntil ([&] { return client.getState() == ServerExportClient::finished; }, 20000);
+        const auto ended = pumpUntilWithin ([&] { return client.getState() == ServerExportClient::finished; }, 20000);
         EXPECT_TRUE (ended) << pluginName << ": still in state " << client.getState();
         return { client.getState(), client.isSuccessful(), client.getStatusMessage() };
     }
@@ -77,7 +79,7 @@ TEST (ServerExportClient, ARemoteExportIsRequestedPolledAndDownloaded)
     // A finished client takes the next export; a second start while one runs is ignored.
     client.startExport (resultFile, "Again", "Beta", "Abcd", "au", "mac", "AAEC");
     client.startExport (resultFile, "Ignored", "Beta", "Abcd", "au", "mac", "AAEC");
-    ASSERT_TRUE (pumpUntil ([&] { return client.getState() == ServerExportClient::finished; }, 20000));
+    ASSERT_TRUE (pumpUntilWithin ([&] { return client.getState() == ServerExportClient::finished; }, 20000));
     EXPECT_TRUE (client.isSuccessful());
     EXPECT_FALSE (service.getRequests().joinIntoString ("\n").contains ("Ignored"));
 }
@@ -174,7 +176,7 @@ TEST (ServerExportClient, CancelWakesAWaitingExportAndLeavesItIdle)
     VMemoryLog log;
     ServerExportClient client ("user", log, service.getService (60000));
     client.startExport (folder / "result.bin", "Alpha", "Beta", "Abcd", "au", "mac", "AAEC");
-    ASSERT_TRUE (pumpUntil ([&] { return client.getState() == ServerExportClient::waitingForServer; }, 20000));
+    ASSERT_TRUE (pumpUntilWithin ([&] { return client.getState() == ServerExportClient::waitingForServer; }, 20000));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     client.cancel();
@@ -316,4 +318,5 @@ TEST (ServerExportClient, HostileAnswersAreRefusedInTime)
         EXPECT_EQ (status.status, c.status);
         EXPECT_EQ (status.message, c.statusMessage);
     }
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ControlImagesTests
+{
 TEST (ControlImages, AMissingOpacityPropertyIsAbsentNotZero)
 {
     juce::ValueTree node ("KNOB");
@@ -51,4 +53,5 @@ TEST (ControlImages, OpacityScalesAlphaOfImagesThatHaveOne)
         EXPECT_EQ (shown.getPixelData() == source.getPixelData(), c.sharesPixels);
         EXPECT_EQ (source.getPixelAt (2, 2).getAlpha(), 255);     // the source is never changed
     }
+}
 }

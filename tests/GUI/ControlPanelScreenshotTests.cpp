@@ -22,6 +22,8 @@
 
 #include <cmath>
 
+namespace ControlPanelScreenshotTests
+{
 namespace
 {
     constexpr float pi = juce::MathConstants<float>::pi;
@@ -276,4 +278,5 @@ TEST (ControlPanelScreenshot, OneControlOfEveryKind)
     EXPECT_GT (file.getSize(), 1000);
     EXPECT_TRUE (drumPad.isLit());
     EXPECT_TRUE (midiMeter.isLit());
+}
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace DialogStyleConfigTests
+{
 namespace
 {
     bool sameSwitches (const DialogStyleConfig& s, std::initializer_list<bool> expected)
@@ -147,4 +149,5 @@ TEST (DialogStyleConfig, AHostileStyleIsBroughtIntoSaneRanges)
     m.loadFromState (moderate, "presetBrowser");
     EXPECT_EQ (m.dialogWidthPadding, 500);
     EXPECT_FLOAT_EQ (m.cornerRadius, 45.5f);
+}
 }

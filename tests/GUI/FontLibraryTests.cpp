@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace FontLibraryTests
+{
 using namespace Velmora;
 
 namespace
@@ -330,4 +332,5 @@ TEST_F (FontLibraryTest, RestoringFontsOnOneThreadWhileAnotherLooksThemUpIsSafe)
     reader.join();
 
     EXPECT_EQ (FontLibrary::getFont ("Face 5", 12.0f).getTypefaceName(), "Roboto");
+}
 }

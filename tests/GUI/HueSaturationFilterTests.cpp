@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HueSaturationFilterTests
+{
 namespace
 {
     ::testing::AssertionResult within (juce::Colour actual, juce::Colour expected, int tolerance)
@@ -64,4 +66,5 @@ TEST (HueSaturationFilter, InterpolatesChannelsAndClampsToEightBits)
     EXPECT_EQ (interpolateColours (black, white, 1.5f), white);
     EXPECT_EQ (interpolateColours (black, white, -0.5f), black);
     EXPECT_EQ (interpolateColours (juce::Colour (0x00ff0000), juce::Colour (0xff0000ff), 0.25f), juce::Colour (0x40bf0040));
+}
 }

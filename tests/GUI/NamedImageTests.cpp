@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NamedImageTests
+{
 namespace
 {
     juce::Image makeImage (juce::Colour colour)
@@ -54,4 +56,5 @@ TEST (NamedImage, NeverSharesPixelsWithTheCallerOrWithCopies)
     EXPECT_EQ (assigned.getName(), "a");
     ASSERT_TRUE (assigned.hasImage());
     EXPECT_NE (assigned.getImage().getPixelData(), entry.getImage().getPixelData());
+}
 }

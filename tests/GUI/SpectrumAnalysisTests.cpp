@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace SpectrumAnalysisTests
+{
 namespace
 {
     std::vector<float> sine (double frequencyHz, double sampleRate, float amplitude, int numSamples)
@@ -171,4 +173,5 @@ TEST (VSpectrumAnalyzer, DesignModeDrawsAFlatLineAtHalfHeight)
     const auto image = ControlTest::render (analyzer);
     EXPECT_GT (image.getPixelAt (50, 20).getBrightness(), 0.3f);
     EXPECT_EQ (image.getPixelAt (50, 5), juce::Colours::black);
+}
 }

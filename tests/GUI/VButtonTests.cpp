@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VButtonTests
+{
 namespace
 {
     struct ImageButton
@@ -88,4 +90,5 @@ TEST (VStaticImage, StretchesWithoutKeepingTheAspectRatio)
 
     EXPECT_EQ (shown.getPixelAt (2, 38), juce::Colours::red);      // fills top to bottom
     EXPECT_EQ (shown.getPixelAt (37, 2), juce::Colours::blue);
+}
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VDropDownTests
+{
 namespace
 {
     struct SelectionCounter : juce::ComboBox::Listener
@@ -190,4 +192,5 @@ TEST (VDropDown, StopsUsingItsLookAndFeelBeforeDestroyingIt)
     }
 
     EXPECT_NE (probe.seen, owned);      // told of the change while the look-and-feel still existed
+}
 }

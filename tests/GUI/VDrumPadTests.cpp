@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VDrumPadTests
+{
 namespace
 {
     /** 200 x 100: the left half red (at rest), the right half green (lit). */
@@ -111,4 +113,5 @@ TEST (VDrumPad, DesignModeShowsTheChosenPicture)
 
     pad.setDesignerToggleState (true);
     EXPECT_EQ (shown (pad), juce::Colours::green);
+}
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VFaderTests
+{
 TEST (VFader, CapIsAFifthOfTheHeightAndTravelsTheWholeTrack)
 {
     struct Case
@@ -68,4 +70,5 @@ TEST (VFader, WithoutACapImageDrawsATrackAndThumb)
     const auto image = ControlTest::render (fader);
     EXPECT_TRUE (ControlTest::near (image.getPixelAt (6, 100), juce::Colour (0xff555555)));
     EXPECT_TRUE (ControlTest::near (image.getPixelAt (20, 12), juce::Colour (0xff00ffff)));     // thumb at the top
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VKeyboardTests
+{
 namespace
 {
     struct Keys
@@ -124,4 +126,5 @@ TEST (VKeyboard, KeyRangeIsLimitedAndNeverInverted)
         EXPECT_EQ (keys.keyboard.getRangeEnd(), c.high);
         EXPECT_TRUE (ControlTest::render (keys.keyboard).isValid());
     }
+}
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VKnobTests
+{
 namespace
 {
     juce::Colour shownColour (VKnob& knob)
@@ -129,4 +131,5 @@ TEST (VKnob, OpacityFadesTheStripAndAbsentOpacityKeepsItOpaque)
 
     knob.setFilmStrip (ControlTest::makeStrip (64, 64, 10), 0.5f);
     EXPECT_NEAR (knob.getFilmStrip().getPixelAt (10, 10).getAlpha(), 128, 1);
+}
 }

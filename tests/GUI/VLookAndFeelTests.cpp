@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VLookAndFeelTests
+{
 namespace
 {
     juce::Image drawBox (juce::ComboBox& box, VLookAndFeel& lookAndFeel)
@@ -76,4 +78,5 @@ TEST (VLookAndFeel, TypefaceNameDefaultsToArialAndIsResolvedByTheRegistry)
     lookAndFeel.setComboBoxTypefaceName ({});
     EXPECT_TRUE (lookAndFeel.getComboBoxTypefaceName().isEmpty());
     EXPECT_GT (lookAndFeel.getComboBoxFont (box).getHeight(), 0.0f);
+}
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace VMeterTests
+{
 namespace
 {
     /** A level source whose level the test sets, counting reads. */
@@ -269,4 +271,5 @@ TEST (VVUMeter, WithoutALinkShowsFrameZeroStill)
     meter.timerCallback();
     EXPECT_EQ (meter.getCurrentFrameIndex(), 0);
     EXPECT_TRUE (ControlTest::near (ControlTest::render (meter).getPixelAt (4, 4), ControlTest::partColour (0, 10)));
+}
 }

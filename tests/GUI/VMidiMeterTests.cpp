@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VMidiMeterTests
+{
 namespace
 {
     struct Lamp
@@ -55,4 +57,5 @@ TEST (VMidiMeter, DesignModeShowsTheChosenPicture)
 
     meter.setDesignerToggleState (true);
     EXPECT_EQ (ControlTest::render (meter).getPixelAt (5, 5), juce::Colours::yellow);
+}
 }

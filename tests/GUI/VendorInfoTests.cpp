@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VendorInfoTests
+{
 TEST (VendorLink, OnlyWebLinksAreOpenedAndTheirSchemeIsKept)
 {
     struct Case
@@ -111,4 +113,5 @@ TEST (VVendorButton, IsAnInfoButtonWithItsColours)
                        juce::Colours::yellow, juce::Colours::red);
     EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), juce::Colours::blue);
     EXPECT_EQ (button.findColour (juce::ComboBox::outlineColourId), juce::Colours::red);
+}
 }

@@ -6,6 +6,8 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
 
+namespace ControlBindingTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -248,4 +250,5 @@ TEST_F (ControlBinding, DropDownsSelectPresetsOrParameterChoices)
 
     // Six-digit colour texts are opaque.
     EXPECT_EQ (dropDowns[0]->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff263238));
+}
 }

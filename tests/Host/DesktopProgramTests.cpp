@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+namespace DesktopProgramTests
+{
 TEST (DesktopProgram, StartsAndShowsItsWindow)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -54,4 +56,5 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
 
     program.kill();
     XCloseDisplay (display);
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EditorHostTests
+{
 using namespace Velmora::Testing;
 
 TEST (PluginEditor, OpensInTheHostAndDraws)
@@ -38,4 +40,5 @@ TEST (PluginEditor, OpensInTheHostAndDraws)
 
         EXPECT_GT (brightPixels, 20);
     }
+}
 }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace EffectFaceTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -201,4 +203,5 @@ TEST_F (EffectFace, PresetSelectorsFillFromTheFoldersWhenTheInstrumentHasNoPrese
         const auto loaded = preset != nullptr && TreeValues::getDouble (preset->getPresetState(), IDs::delayMix) == 66.0;
         EXPECT_EQ (loaded, c.choosingTheFirstLoads);
     }
+}
 }

@@ -17,6 +17,8 @@
 
 #include <thread>
 
+namespace EffectPluginTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -471,4 +473,5 @@ TEST (EffectPlugin, ProcessBlockAllocatesNothingOfItsOwnWhileParametersMove)
     PluginHost::pumpMessages (100);
     const auto tree = pluginTreeOf (PluginHost::getState (*plugin));
     EXPECT_NEAR ((double) presetIn (tree, "Warm")[IDs::reverbMix], 100.0 * (double) moving[0]->getValue(), 0.5);
+}
 }

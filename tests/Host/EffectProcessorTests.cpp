@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+namespace EffectProcessorTests
+{
 using namespace Velmora::Testing;
 
 TEST (EffectProcessor, ProcessBlockAllocatesNothingWhileParametersMove)
@@ -211,4 +213,5 @@ TEST (EffectProcessor, TakesTheVisualEQBandsFromTheDesign)
     EXPECT_EQ (loaded.bands[0], cut);
     EXPECT_EQ (loaded.bands[1].type, Velmora::DSP::EQBandType::LowShelf);
     EXPECT_DOUBLE_EQ (loaded.bands[1].frequency, 120.0);
+}
 }

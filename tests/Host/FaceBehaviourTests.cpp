@@ -12,6 +12,8 @@
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/TreeValues.h"
 
+namespace FaceBehaviourTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -827,4 +829,5 @@ TEST_F (FaceBehaviour, TheBackgroundFollowsTheStateNodeAndTheImagesProperty)
     EXPECT_TRUE (shownIsBlue());
     face.setProperty (IDs::IMAGES, "changed", nullptr);
     EXPECT_FALSE (shownIsBlue());
+}
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FaceHostTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -289,4 +291,5 @@ TEST (FaceInHost, EveryRuntimeKindShowsWhatTheInstrumentPlays)
 
     EXPECT_LT (highest, 40);
     EXPECT_NEAR (highestX, 98, 6);
+}
 }

@@ -6,6 +6,8 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/TreeValues.h"
 
+namespace FaceLayersTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -141,4 +143,5 @@ TEST_F (FaceLayers, MembersOfAPanelAreStackedByLayerInsideIt)
     ASSERT_EQ (parent, back->getParentComponent());
     EXPECT_NE (parent, &view) << "members live inside their panel";
     EXPECT_LT (parent->getIndexOfChildComponent (back), parent->getIndexOfChildComponent (front));
+}
 }

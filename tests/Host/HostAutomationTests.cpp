@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HostAutomationTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -185,4 +187,5 @@ TEST (HostAutomation, ParametersSetWithoutAMessageLoopReachTheSoundFromTheNextBl
 
         EXPECT_NEAR (levelDb (changeBlock + settledBlocks), 0.0, 0.1);
     }
+}
 }

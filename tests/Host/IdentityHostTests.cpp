@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IdentityHostTests
+{
 using namespace Velmora::Testing;
 using VelmoraPluginInfo::Data;
 
@@ -215,4 +217,5 @@ TEST (PluginIdentity, BusLayoutsOfTheTemplates)
     EXPECT_EQ (effect->getTotalNumInputChannels(), 2);
     EXPECT_EQ (effect->getTotalNumOutputChannels(), 2);
     EXPECT_FALSE (effect->acceptsMidi());
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ImageStoreTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -206,4 +208,5 @@ TEST_F (ImageStoreTest, StoreIsEmptiedAndNeedsAFaceTree)
     store.emplace_back ("old", pixels (1, 1));
     storeImagesToMemory (face.gui, juce::ValueTree ("NOTIMAGES"), store);
     EXPECT_TRUE (store.empty());
+}
 }

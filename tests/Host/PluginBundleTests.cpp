@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PluginBundleTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -271,4 +273,5 @@ TEST (PluginBundle, RefusesUnsupportedBusLayouts)
         layout.outputBuses.getReference (0) = c.output;
         EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.supported);
     }
+}
 }

@@ -24,14 +24,12 @@
 #include <set>
 #include <thread>
 
-using namespace Velmora::Testing;
-
 bool Velmora::Testing::identityReadFails = false;
 
 // The identity of this test process: the instrument template's defaults.
 VelmoraPluginInfo::Data& getPluginIdentity()
 {
-    if (identityReadFails)
+    if (Velmora::Testing::identityReadFails)
         throw std::runtime_error ("identity record unreadable");
 
     static VelmoraPluginInfo::Data identity;
@@ -44,6 +42,10 @@ VelmoraPluginInfo::Data& getPluginIdentity()
     juce::ignoreUnused (initialised);
     return identity;
 }
+
+namespace PluginProcessorTests
+{
+using namespace Velmora::Testing;
 
 namespace
 {
@@ -1036,4 +1038,5 @@ TEST_F (ProcessorTest, EditorWithoutAnInstrumentNamesTheDataFolder)
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (VelmorAudioProcessorEditor::getMissingDataMessage(), "Missing plugin data folder:\n" + folder.getFullPathName());
     processor.editorBeingDeleted (editor.get());
+}
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PluginRenderTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -116,4 +118,5 @@ TEST (PluginRender, ANoteSoundsAsTheEngineRendersItOffline)
             largestDifference = std::max (largestDifference, std::abs (hosted.getSample (ch, i) - offline.getSample (ch, i)));
 
     EXPECT_LT (largestDifference, 1.0e-5f);
+}
 }

@@ -5,6 +5,8 @@
 
 #include "Parameters/ProjectTree.h"
 
+namespace PresetBrowserTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -170,4 +172,5 @@ TEST_F (PresetBrowserTest, WithoutAnInstrumentTheListsStayEmpty)
     PresetBrowser browser (processor, DialogStyleConfig::getShared());
     EXPECT_TRUE (browser.getCategories().isEmpty());
     browser.choosePresetRow (0);
+}
 }

@@ -6,6 +6,8 @@
 
 #include "Parameters/TreeValues.h"
 
+namespace RenderedFaceTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -398,4 +400,5 @@ TEST_F (RenderedFace, EveryKindOfElementIsBuiltNamedAndPlaced)
     const auto log = stepLogSince (before);
     EXPECT_TRUE (log.contains (juce::String (juce::CharPointer_UTF8 ("  loadVUMeter: SKIPPING \xe2\x80\x94 imageTree not found for 'nowhere'"))));
     EXPECT_TRUE (log.contains ("  loadVUMeter: linkID='Midi Monitor' frameH=100 scale=0.5"));
+}
 }

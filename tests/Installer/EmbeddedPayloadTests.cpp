@@ -10,6 +10,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace EmbeddedPayloadTests
+{
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
@@ -107,4 +109,5 @@ TEST (EmbeddedPayload, TheInstalledInstrumentTemplateLoadsInAHost)
     ASSERT_NE (plugin, nullptr) << error;
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_EQ (PluginHost::render (*plugin, 4).getNumSamples(), 4 * 512);
+}
 }

@@ -2,6 +2,8 @@
 #include "Installer/InstallerTestSupport.h"
 #include "Worker/FileWriting.h"
 
+namespace InstallWorkerTests
+{
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
@@ -335,4 +337,5 @@ TEST (InstallWorker, ReinstallAndUninstallTouchOnlyTheFilesTheInstallerCarries)
         EXPECT_FALSE (roots.manifestFile().exists());
         EXPECT_FALSE (roots.installedFilesList().exists());
     }
+}
 }

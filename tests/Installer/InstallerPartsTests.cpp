@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+namespace InstallerPartsTests
+{
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
@@ -185,4 +187,5 @@ TEST (InstallerParts, AnEntryNeverWritesMoreThanItDeclares)
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains ("holds more than the 1000 bytes it declares")) << result.getErrorMessage();
     EXPECT_FALSE ((temp / "target/big.bin").existsAsFile());
+}
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace InstallerProgramTests
+{
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
@@ -71,4 +73,5 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
 
     for (const auto* name : { "VELMORA_INSTALL_PREFIX", "VELMORA_VST3_DIR", "VELMORA_COMMON_DATA_DIR", "VELMORA_APPLICATIONS_DIR" })
         ::unsetenv (name);
+}
 }

@@ -4,6 +4,8 @@
 #include "Support/ImageFiles.h"
 #include "Window/MainComponent.h"
 
+namespace InstallerWindowTests
+{
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 using MainComponent = AllInOneInstaller::MainComponent;
@@ -270,4 +272,5 @@ TEST (InstallerWindow, CancelQuitsOnceTheWorkerHasStopped)
     // Whatever was written is whole: no temporary file is left anywhere below the roots.
     for (const auto& file : f.temp.getFile().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
         EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
+}
 }

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+namespace UninstallWorkerTests
+{
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
@@ -308,4 +310,5 @@ TEST (UninstallWorker, RemovesAnInstallationAnEarlierInstallerListedOnlyInPart)
     EXPECT_FALSE (f.installFolder().getChildFile ("Templates").exists());
     EXPECT_FALSE (f.roots.menuFolder().exists());
     EXPECT_EQ (f.installFolder().getChildFile ("notes.txt").loadFileAsString(), "the user's");
+}
 }

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+namespace ArpeggiatorTests
+{
 namespace
 {
     struct KeyEvent
@@ -419,4 +421,5 @@ TEST (Arpeggiator, ModeNumbersFollowTheModeChoiceList)
     EXPECT_EQ (names[Arpeggiator::upDown], "Up/Down");
     EXPECT_EQ (names[Arpeggiator::downUp], "Down/Up");
     EXPECT_EQ (names[Arpeggiator::random], "Random");
+}
 }

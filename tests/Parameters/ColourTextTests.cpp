@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ColourTextTests
+{
 TEST (ColourText, TextsReadAsARGBWordsAndSixDigitsAsOpaque)
 {
     struct Case { const char* text; juce::uint32 argb; };
@@ -73,4 +75,5 @@ TEST (ColourText, ArgbNumbersReadFromNumbersAndFromTheirDecimalText)
 
     for (const auto& c : cases)
         EXPECT_EQ (ColourText::fromArgbNumber (c.value).getARGB(), c.expected) << c.label;
+}
 }

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace DataContainerTests
+{
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
@@ -940,4 +942,5 @@ TEST (DataContainer, FailedWritesReportFalseAndKeepTheState)
 
     Dadaduzo::Writer unopened;
     EXPECT_FALSE (unopened.addInstrument (juce::ValueTree ("T")));
+}
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace EffectParamsSnapshotTests
+{
 using namespace WrapperTests;
 
 TEST (EffectParamsSnapshot, WithoutAPresetEveryFieldKeepsItsDefault)
@@ -130,4 +132,5 @@ TEST (EffectParamsSnapshot, TakingOneNeitherAllocatesNorFrees)
         for (int i = 0; i < 1000; ++i)
             juce::ignoreUnused (EffectParamsSnapshot::make (&preset));
     }), 0u);
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EncryptedSampleCopyTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -105,4 +107,5 @@ TEST (EncryptedSampleCopy, CopyNames)
 
     for (const auto& c : cases)
         EXPECT_EQ (EncryptedSampleCopy::copyNameFor (c.sampleName), c.copyName) << c.sampleName;
+}
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExpansionTests
+{
 using namespace Velmora;
 
 namespace
@@ -251,4 +253,5 @@ TEST (ExpansionManager, DeletingALinkedPackRemovesOnlyTheLink)
     EXPECT_TRUE (manager.deleteExpansion (0));
     EXPECT_FALSE (root.getChildFile ("Linked").exists());
     EXPECT_TRUE (elsewhere.getChildFile ("Samples/keep.wav").existsAsFile());
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FXPresetFileTests
+{
 using namespace WrapperTests;
 
 namespace
@@ -171,4 +173,5 @@ TEST (FXPresetFile, AFailedWriteSaysSoAndLeavesNoFile)
     EXPECT_TRUE (result.failed());
     EXPECT_FALSE (result.getErrorMessage().isEmpty());
     EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
+}
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FileUtilTests
+{
 using namespace Velmora;
 using Folder = Platform::Folder;
 
@@ -277,4 +279,5 @@ TEST (FileUtil, AssetFilesResolveFromStoredPaths)
         SCOPED_TRACE (c.label);
         EXPECT_EQ (FileUtil::resolveAssetFile (c.path), c.expected);
     }
+}
 }

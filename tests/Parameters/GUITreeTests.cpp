@@ -18,6 +18,8 @@
 #include <map>
 #include <set>
 
+namespace GUITreeTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -773,4 +775,5 @@ TEST (GUITree, DefaultFaceReadsBackEqualFromItsProjectFile)
     };
 
     compare (original, loaded.tree);
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace InstrumentParametersTests
+{
 using namespace WrapperTests;
 
 namespace
@@ -357,4 +359,5 @@ TEST (InstrumentParameters, ANewTreeIsAnnouncedOnceAndWrappedAfresh)
 
     first.setProperty (IDs::selectedPresetIndex, 1, nullptr);
     EXPECT_EQ (follower.joined(), "loaded") << "the old tree is no longer heard";
+}
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace LayerLinksTests
+{
 TEST (LayerLinks, TablesHoldNamesRangesDefaultsAndSuffixes)
 {
     struct Case { int param; const char* name; float start, end, interval, skew; double def; const char* suffix; };
@@ -82,4 +84,5 @@ TEST (LayerLinks, ParsingFallsBackToGainAndLayerZero)
     const LayerLinkInfo fresh;
     EXPECT_EQ (fresh.ID, lLayerGain);
     EXPECT_EQ (fresh.layerIndex, 0);
+}
 }

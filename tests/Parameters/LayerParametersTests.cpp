@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace LayerParametersTests
+{
 using namespace WrapperTests;
 
 namespace
@@ -302,4 +304,5 @@ TEST (LayerParameters, ANewSampleNeverTakesAnIdentityInUse)
 
     layer.addSample (juce::File ("/s/next.wav"), 60, 0, 127);
     EXPECT_EQ (layer.getSampleParameters (3)->getSampleID(), 4);
+}
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 
+namespace ParameterTablesTests
+{
 namespace
 {
 struct RowCase
@@ -285,4 +287,5 @@ TEST (ParameterTables, LegacyNumericLinksNameCurrentLinkNames)
             EXPECT_GE (getLinkIDIndex (legacyLinkIDs[i]), 0) << legacyLinkIDs[i];
         }
     }
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PresetMetadataTests
+{
 TEST (PresetMetadata, TagTextsSplitTrimDropRepeatsAsTypedThenFoldCase)
 {
     struct Case { const char* label; juce::String text; juce::StringArray expected; };
@@ -23,4 +25,5 @@ TEST (PresetMetadata, TagTextsSplitTrimDropRepeatsAsTypedThenFoldCase)
         SCOPED_TRACE (c.label);
         EXPECT_EQ (PresetMetadata::parseTagList (c.text), c.expected) << PresetMetadata::parseTagList (c.text).joinIntoString ("/");
     }
+}
 }

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace PresetParametersTests
+{
 using namespace WrapperTests;
 
 namespace
@@ -570,4 +572,5 @@ TEST (PresetParameters, RecordGettersNeitherAllocateNorLock)
     });
 
     EXPECT_EQ (allocations, 0u);
+}
 }

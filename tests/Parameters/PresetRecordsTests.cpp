@@ -5,6 +5,8 @@
 
 #include <type_traits>
 
+namespace PresetRecordsTests
+{
 TEST (PresetRecords, DefaultsTheEnginesRelyOn)
 {
     const EqualizerParameters eq;
@@ -47,4 +49,5 @@ TEST (PresetRecords, SnapshotIsPlainDataForTheAudioThread)
     EXPECT_EQ (b.delayDivision, 7);
     EXPECT_FLOAT_EQ (b.arpSpeed, 3.0f);
     EXPECT_FLOAT_EQ (EffectParams().eqHighQ, 0.707f);
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ProjectFileTests
+{
 namespace
 {
 // Walks both trees together. The loaded tree holds text; each property must read back, through
@@ -187,4 +189,5 @@ TEST (ProjectFile, ATreeThatWouldNotReadBackNeverReplacesTheOldFile)
     EXPECT_TRUE (refused.getErrorMessage().contains (file.getFullPathName())) << refused.getErrorMessage();
     EXPECT_EQ (file.loadFileAsString(), good);
     EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);   // no temporary left
+}
 }

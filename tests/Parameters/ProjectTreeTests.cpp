@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace ProjectTreeTests
+{
 using namespace Velmora::Testing;
 
 TEST (ProjectTree, NewProjectHasOneInstrumentWithOnePresetAndOneLayer)
@@ -141,4 +143,5 @@ TEST (ProjectTree, ProjectKeepsAGivenFaceAsItsSecondChild)
     ASSERT_EQ (project.getNumChildren(), 2);
     EXPECT_EQ (project.getChild (1), face);
     EXPECT_EQ (createProjectState().getChild (1).getNumProperties(), 0);
+}
 }

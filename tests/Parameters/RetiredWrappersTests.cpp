@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RetiredWrappersTests
+{
 namespace
 {
     struct CountingListener : PresetParameters::Listener
@@ -54,4 +56,5 @@ TEST (RetiredWrappers, ObjectsGoOnlyAfterTheHoldTime)
     EXPECT_EQ (retired.size(), 1u);
     EXPECT_EQ (retired.releaseExpired (start), 1u);
     EXPECT_EQ (retired.releaseExpired (start + Velmora::RetiredObjects<int>::holdMilliseconds + 10), 0u);
+}
 }

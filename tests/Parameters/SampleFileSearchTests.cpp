@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+namespace SampleFileSearchTests
+{
 using namespace WrapperTests;
 using Folder = Velmora::Platform::Folder;
 
@@ -381,4 +383,5 @@ TEST_F (SampleFileSearch, TheExportFindsSamplesInTheSameOrder)
     EXPECT_EQ (resolved.file.getParentDirectory(), SampleEncryption::getDecipheredFolder());
     EXPECT_EQ (resolved.file.getParentDirectory().getParentDirectory(), f.temporary.getFile());
     SampleEncryption::releaseTempAudioFile (resolved.file);
+}
 }

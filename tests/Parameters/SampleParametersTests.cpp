@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace SampleParametersTests
+{
 using namespace WrapperTests;
 
 namespace
@@ -327,4 +329,5 @@ TEST (SampleParameters, AtomicGettersNeitherAllocateNorLock)
     });
 
     EXPECT_EQ (allocations, 0u);
+}
 }

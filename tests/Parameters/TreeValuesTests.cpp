@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TreeValuesTests
+{
 TEST (TreeValues, NativeAndTextFormsReadAlike)
 {
     struct Case { const char* label; juce::var value; int asInt; double asDouble; bool asBool; };
@@ -53,4 +55,5 @@ TEST (TreeValues, MissingAndDamagedValuesGiveTheFallback)
     EXPECT_EQ (TreeValues::getInt (node, "bigInt"), std::numeric_limits<int>::max());
     EXPECT_FLOAT_EQ (TreeValues::getFloat (node, "bigFloat", 2.0f), 2.0f);
     EXPECT_EQ (TreeValues::toInt (juce::var(), 9), 9);
+}
 }

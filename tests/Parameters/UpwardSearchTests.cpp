@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace UpwardSearchTests
+{
 using Velmora::Testing::TempFolder;
 
 namespace
@@ -81,4 +83,5 @@ TEST (UpwardSearch, TheProgramsSearchesStopAtTheUsersFolder)
     // so the expansions folder falls back to the documents folder.
     const auto found = FileUtil::getExpansionsFolder ("Velmora", {});
     EXPECT_TRUE (found.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+}
 }

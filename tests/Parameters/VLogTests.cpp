@@ -5,6 +5,8 @@
 
 #include <regex>
 
+namespace VLogTests
+{
 namespace
 {
     struct RecordingListener : VLog::VLogListener
@@ -60,4 +62,5 @@ TEST (VLog, ListenersRegisterAndLeaveAndLogRecordsNothing)
     }
 
     EXPECT_EQ (VLog::GetInstance().getNumListeners(), before);
+}
 }

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace VUndoManagerTests
+{
 namespace
 {
     const juce::Identifier SAMPLE { "SAMPLE" }, keyStart { "keyStart" }, keyEnd { "keyEnd" };
@@ -180,4 +182,5 @@ TEST (VUndoManager, AnEditJoinsTheStepItOpenedOnlyWithinOneGestureOfTheSameEdito
     sample.setProperty (keyStart, 99, VUndoManager::get());
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions().size(), steps + 2);
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Change key start");
+}
 }

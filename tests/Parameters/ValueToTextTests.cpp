@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace ValueToTextTests
+{
 TEST (ValueToText, RepresentativeParametersShowTheirRuleText)
 {
     struct Case { int index; float value; const char* expected; };
@@ -74,4 +76,5 @@ TEST (ValueToText, ValuesAHostMightSendDoNotBreakTheRules)
     EXPECT_EQ (pitchBendValueToText (3.0e12f, 0), "1000000000 steps");
     EXPECT_EQ (panValueToText (-0.0f, 0), "Center");
     EXPECT_EQ (onOffValueToText (nan, 0), "Off");
+}
 }

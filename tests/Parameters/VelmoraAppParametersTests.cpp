@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VelmoraAppParametersTests
+{
 using namespace Velmora;
 
 namespace
@@ -270,4 +272,5 @@ TEST_F (VelmoraAppParametersTest, ChooserFoldersAreRememberedAcrossARestart)
     VelmoraAppParameters settings (&window);
     EXPECT_EQ (settings.getChooserFolder ("pluginExports"), juce::File());
     EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());
+}
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace XmlNamesTests
+{
 TEST (XmlNames, NamesAreMadeValidCharacterByCharacter)
 {
     struct Case { const char* text; bool valid; const char* made; };
@@ -36,4 +38,5 @@ TEST (XmlNames, NamesAreMadeValidCharacterByCharacter)
         const auto xml = juce::parseXML ("<" + XmlNames::makeValidXmlName (c.text) + "/>");
         EXPECT_NE (xml, nullptr) << c.text;
     }
+}
 }

@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace PluginInfoTests
+{
 using VelmoraPluginInfo::Data;
 
 namespace
@@ -335,4 +337,5 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
     FactoryFields fields = defaults;
     VelmoraPluginInfo::readFactoryIdentity (folder.getFile(), fields); // a folder, not a file
     EXPECT_EQ (fields.pluginName, "VelmoraFX");
+}
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace CrossfadeRunTests
+{
 namespace
 {
     float interpolate (const float* samples, int index, float alpha)
@@ -163,4 +165,5 @@ TEST (CrossfadeRun, MatchesTheSampleBySampleLoopWithin120dB)
             }
         }
     }
+}
 }

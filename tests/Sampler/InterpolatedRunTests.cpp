@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace InterpolatedRunTests
+{
 namespace
 {
     /** The voice's steady loop as it was before it computed four samples at once: one sample
@@ -145,8 +147,8 @@ TEST (InterpolatedRun, Avx2LoopRendersTheSameBitForBit)
     struct Pair
     {
         const char* name;
-        ::Run plain;
-        ::Run avx2;
+        InterpolatedRunTests::Run plain;
+        InterpolatedRunTests::Run avx2;
         bool stereoOut;
     };
 
@@ -210,3 +212,4 @@ TEST (InterpolatedRun, Avx2LoopRendersTheSameBitForBit)
     }
 }
 #endif
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SamplerProcessorTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -451,4 +453,5 @@ TEST (SamplerProcessor, AFloodOfMidiWithTheArpeggiatorOnIsCutAndCountedWithoutAl
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (rig.engine->getNumDroppedMidiEvents(), 3000);
     EXPECT_LT (rig.engine->getNumDroppedMidiEvents(), 5000);
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VelmoraSoundTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -153,4 +155,5 @@ TEST (VelmoraSound, PublishedSettingsReachTheAudioSideAsAWhole)
     auto copy = sound->createReversedCopy();
     EXPECT_EQ (copy->getMidiRootNote(), 48);
     EXPECT_FALSE (copy->appliesToNote (60));
+}
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace VelmoraSynthesiserTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -231,4 +233,5 @@ TEST (VelmoraSynthesiser, ClearingVoicesFreesThemOutsideTheLockTheAudioThreadWai
     }
 
     EXPECT_EQ (lockWasFree, (std::vector<bool> { true, true, true }));
+}
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VelmoraVoiceTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -285,4 +287,5 @@ TEST (VelmoraVoice, RenderingAndNoteBurstsDoNotAllocate)
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (frees, 0u);
+}
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace ModulationMatrixTests
+{
 namespace
 {
 using Source = ModulationMatrix::SourceType;
@@ -224,4 +226,5 @@ TEST (ModulationMatrixComponent, LabelsArePaintedOnTheTilesThatTakeTheDrag)
     f.editor.mouseDown (mouseAt (f.editor, f.centreOf (Source::ModWheel, 2), f.centreOf (Source::ModWheel, 2)));
     f.editor.mouseDrag (mouseAt (f.editor, { 500.0f, 300.0f }, f.centreOf (Source::ModWheel, 2)));
     Velmora::Testing::saveScreenshot (f.editor, "ModulationMatrix.png");
+}
 }

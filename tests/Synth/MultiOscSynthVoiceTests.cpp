@@ -8,6 +8,8 @@
 #include <cmath>
 #include <set>
 
+namespace MultiOscSynthVoiceTests
+{
 using Velmora::Testing::NoteEvent;
 using Velmora::Testing::measureFrequency;
 using Rig = Velmora::Testing::SynthRig<MultiOscSynthVoice, MultiOscSynthSound>;
@@ -353,4 +355,5 @@ TEST (MultiOscSynthVoice, RenderingAndPerBlockSettersAllocateNothing)
     }
 
     EXPECT_EQ (counter.getCount(), 0u);
+}
 }

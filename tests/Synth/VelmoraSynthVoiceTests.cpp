@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VelmoraSynthVoiceTests
+{
 using Velmora::Testing::NoteEvent;
 using Rig = Velmora::Testing::SynthRig<VelmoraSynthVoice, VelmoraSynthSound>;
 
@@ -150,4 +152,5 @@ TEST (VelmoraSynthVoice, RenderingAllocatesNothing)
     }
 
     EXPECT_EQ (counter.getCount(), 0u);
+}
 }

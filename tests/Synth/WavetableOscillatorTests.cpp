@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+namespace WavetableOscillatorTests
+{
 namespace
 {
     std::vector<float> render (WavetableOscillator& osc, int numSamples)
@@ -117,4 +119,5 @@ TEST (WavetableOscillator, AudioThreadCallsAllocateNothing)
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_TRUE (std::isfinite (sum));
+}
 }

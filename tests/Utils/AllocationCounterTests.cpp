@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace AllocationCounterTests
+{
 namespace
 {
 using Velmora::Testing::ScopedAllocationCounter;
@@ -76,4 +78,5 @@ TEST (AllocationCounter, CountsOnlyItsOwnThread)
         EXPECT_EQ (inner.getCount(), 1u);
     }
     EXPECT_EQ (counter.getCount(), outerBefore + 1);
+}
 }

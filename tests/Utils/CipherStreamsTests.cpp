@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace CipherStreamsTests
+{
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
@@ -547,4 +549,5 @@ TEST (CipherStreams, CarryTheChunkLayoutOfTheDataContainer)
     EXPECT_EQ (readAll (*window, 4096), second);
     window->setPosition (12'345);
     EXPECT_EQ (readAll (*window, 4096), slice (second, 12'345, second.size() - 12'345));
+}
 }

@@ -22,6 +22,8 @@
 #include <functional>
 #include <string>
 
+namespace OutsideDocumentReadersTests
+{
 namespace
 {
     std::string repeat (const std::string& text, int times)
@@ -312,4 +314,5 @@ TEST (OutsideDocumentReaders, NumbersInTextNeverOverflowTheConversion)
 
     EXPECT_EQ (TreeValues::toInt (juce::var ("99999999999999999999999")), std::numeric_limits<int>::max());
     EXPECT_EQ (TreeValues::toInt (juce::var ("-4.9")), -4);
+}
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace PlatformTests
+{
 using namespace Velmora;
 
 TEST (Platform, EveryFolderLiesInTheTestSandbox)
@@ -155,4 +157,5 @@ TEST (Platform, AFolderIsOpenedWithItsPathAsOneArgumentAndNoShell)
         EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists()) << name;
         EXPECT_FALSE ((temp / name).exists()) << name;
     }
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TraceFileTests
+{
 using Velmora::TraceFile::rotationBytes;
 
 TEST (TraceFile, AFileIsMovedAsideOnceItReachesTheRotationSize)
@@ -70,4 +72,5 @@ TEST (TraceFile, ManyLinesNeverTakeMoreThanTwiceTheRotationSize)
     EXPECT_LE (file.getSize(), rotationBytes + line.length());
     EXPECT_LE (Velmora::TraceFile::rotatedFile (file).getSize(), rotationBytes + line.length());
     EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
 }

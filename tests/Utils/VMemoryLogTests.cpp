@@ -8,6 +8,8 @@
 #include <regex>
 #include <thread>
 
+namespace VMemoryLogTests
+{
 namespace
 {
     // The framework writes the hour of a 24-hour time without a leading zero ("0:03:29").
@@ -74,4 +76,5 @@ TEST (VMemoryLog, ClearedReportCopiesAnEmptyTextToTheClipboard)
     report.clear();
     report.copyToClipboard();
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "");
+}
 }

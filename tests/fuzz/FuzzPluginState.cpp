@@ -19,21 +19,6 @@
 #include <limits>
 #include <thread>
 
-// The identity of this process: the instrument template's defaults (a template's entry file
-// defines it from its bundle's record).
-VelmoraPluginInfo::Data& getPluginIdentity()
-{
-    static VelmoraPluginInfo::Data identity;
-    static const bool initialised = [] {
-        const auto code = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
-        identity.init ("Velmora", "Thornquill", code, code);
-        return true;
-    }();
-
-    juce::ignoreUnused (initialised);
-    return identity;
-}
-
 namespace
 {
     VelmorAudioProcessor* processor = nullptr;

@@ -17,6 +17,7 @@ endforeach()
 add_library(fuzz_designer STATIC ${FUZZ_DESIGNER_SOURCES})
 target_link_libraries(fuzz_designer PUBLIC fuzz_velmora)
 target_compile_options(fuzz_designer PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
+set_target_properties(fuzz_designer PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 
 foreach(target IN ITEMS fuzz_gui_template fuzz_dialog_styles)
     if(target STREQUAL fuzz_gui_template)

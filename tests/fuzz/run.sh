@@ -3,7 +3,8 @@
 # Builds the fuzz targets with clang, runs each once over its regression inputs
 # (tests/fuzz/regressions/<name>, larger documents kept out of the corpus so they do not raise
 # the input length) and then for a bounded time over a copy of its seed corpus
-# (tests/fuzz/corpus/<name> seeds the target fuzz_<name>).
+# (tests/fuzz/corpus/<name> seeds the target fuzz_<name>). The targets run side by side, as
+# many at a time as VELMORA_JOBS (or the number of cores) allows.
 # The designer's targets build components, which need an X display: without DISPLAY the script
 # starts a private Xvfb for the run.
 # Usage: tests/fuzz/run.sh <build dir> [seconds per target]
@@ -32,18 +33,55 @@ fi
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
 
-for corpus in "$here"/corpus/*/; do
-    name=$(basename "$corpus")
-    target="$build/fuzz_$name"
-    [ -x "$target" ] || { echo "no fuzz target for corpus $name" >&2; exit 1; }
+# One target's regression inputs, then its bounded run; its output goes to <build>/log-<name>.
+fuzzOne() {
+    local name=$1 target="$build/fuzz_$1" work="$build/corpus-$1"
 
     if [ -d "$here/regressions/$name" ]; then
-        echo "regression inputs of $(basename "$target")"
-        "$target" -timeout=10 -rss_limit_mb=2048 "$here/regressions/$name"/* 2>&1 | tail -2
+        echo "regression inputs of fuzz_$name"
+        "$target" -timeout=10 -rss_limit_mb=2048 "$here/regressions/$name"/* > "$work-regressions.log" 2>&1 \
+            || { cat "$work-regressions.log"; return 1; }
+        tail -2 "$work-regressions.log"
     fi
 
-    work="$build/corpus-$name"
-    rm -rf "$work"; mkdir -p "$work"; cp "$corpus"/* "$work"/
-    echo "fuzzing $(basename "$target") for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -4
+    rm -rf "$work"; mkdir -p "$work"; cp "$here/corpus/$name"/* "$work"/
+    echo "fuzzing fuzz_$name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" > "$work.log" 2>&1 \
+        || { cat "$work.log"; return 1; }
+    tail -4 "$work.log"
+}
+
+names=()
+for corpus in "$here"/corpus/*/; do
+    name=$(basename "$corpus")
+    [ -x "$build/fuzz_$name" ] || { echo "no fuzz target for corpus $name" >&2; exit 1; }
+    names+=("$name")
 done
+
+# The targets run side by side, as many at a time as there are jobs: each still runs for its
+# bounded time. Each leaves its output and its exit status in the build folder.
+jobs=${VELMORA_JOBS:-$(nproc)}
+running=()
+for name in "${names[@]}"; do
+    while [ "${#running[@]}" -ge "$jobs" ]; do
+        wait -n "${running[@]}" || true
+        still=()
+        for pid in "${running[@]}"; do
+            kill -0 "$pid" 2> /dev/null && still+=("$pid")
+        done
+        running=("${still[@]}")
+    done
+    rm -f "$build/status-$name"
+    ( status=0; fuzzOne "$name" > "$build/log-$name" 2>&1 || status=$?; echo "$status" > "$build/status-$name" ) &
+    running+=($!)
+done
+for pid in "${running[@]}"; do
+    wait "$pid" || true
+done
+
+failed=0
+for name in "${names[@]}"; do
+    cat "$build/log-$name"
+    [ "$(cat "$build/status-$name" 2> /dev/null)" = 0 ] || { echo "fuzz_$name failed" >&2; failed=1; }
+done
+exit "$failed"

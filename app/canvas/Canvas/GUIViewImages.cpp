@@ -19,14 +19,14 @@ namespace
     const juce::Identifier assetName { "assetName" };
 
     /** The image name and path properties of a kind whose images the replacement follows. */
-    struct ImageProperties
+    struct ReplacedImageProperties
     {
         const juce::Identifier& type;
         const juce::Identifier& name;
         const juce::Identifier& path;
     };
 
-    const ImageProperties replacedImages[] = {
+    const ReplacedImageProperties replacedImages[] = {
         { IDs::KNOB,        IDs::stripImageName,  IDs::stripImagePath },
         { IDs::BUTTON,      IDs::onImageName,     IDs::onImagePath },
         { IDs::BUTTON,      IDs::offImageName,    IDs::offImagePath },

@@ -5,7 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 
-namespace
+namespace AddComponentsMenu
 {
     using AddAt = void (GUIView::*) (int, int);
 
@@ -51,17 +51,17 @@ void GUIView::buildAddComponentsMenu()
 {
     addComponentsMenu.addSectionHeader ("Add Components:");
 
-    for (const auto& item : addItems)
+    for (const auto& item : AddComponentsMenu::addItems)
         addComponentsMenu.addItem (item.id, item.text);
 
     addComponentsMenu.addSeparator();
     addComponentsMenu.addSectionHeader ("Edit:");
-    addComponentsMenu.addItem (copy, "Copy (Ctrl+C)");
-    addComponentsMenu.addItem (paste, "Paste (Ctrl+V)");
-    addComponentsMenu.addItem (duplicate, "Duplicate (Ctrl+D)");
+    addComponentsMenu.addItem (AddComponentsMenu::copy, "Copy (Ctrl+C)");
+    addComponentsMenu.addItem (AddComponentsMenu::paste, "Paste (Ctrl+V)");
+    addComponentsMenu.addItem (AddComponentsMenu::duplicate, "Duplicate (Ctrl+D)");
     addComponentsMenu.addSeparator();
     addComponentsMenu.addSectionHeader ("Actions:");
-    addComponentsMenu.addItem (saveTemplate, "Save Selection as Template...");
+    addComponentsMenu.addItem (AddComponentsMenu::saveTemplate, "Save Selection as Template...");
 }
 
 void GUIView::showAddComponentsMenu()
@@ -78,7 +78,7 @@ void GUIView::handleAddComponentsMenuResult (int itemId)
 {
     const auto at = lastMouseDown;
 
-    for (const auto& item : addItems)
+    for (const auto& item : AddComponentsMenu::addItems)
     {
         if (item.id == itemId)
         {
@@ -89,11 +89,11 @@ void GUIView::handleAddComponentsMenuResult (int itemId)
 
     switch (itemId)
     {
-        case saveTemplate: saveSelectionAsTemplate(); break;
-        case copy:         copySelectedComponents(); break;
-        case paste:        pasteComponents (at.x, at.y); break;
+        case AddComponentsMenu::saveTemplate: saveSelectionAsTemplate(); break;
+        case AddComponentsMenu::copy:         copySelectedComponents(); break;
+        case AddComponentsMenu::paste:        pasteComponents (at.x, at.y); break;
 
-        case duplicate:
+        case AddComponentsMenu::duplicate:
             if (const auto selected = TreeValues::getInt (guiTree, IDs::selectedComp); selected > 0)
                 duplicateComponent (selected - 1);
             break;

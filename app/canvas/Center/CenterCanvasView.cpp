@@ -3,8 +3,6 @@
 
 namespace
 {
-    juce::Colour palette (ThemeColour role) { return AppTheme::get().getColour (role); }
-
     /** Each colour channel divided by 1 + amount, alpha kept (the framework's darker). */
     juce::Colour darkened (juce::Colour colour, float amount) { return colour.darker (amount); }
 
@@ -45,11 +43,11 @@ void CenterCanvasView::PlacedComponent::setSelected (bool shouldBeSelected)
 
 void CenterCanvasView::PlacedComponent::paintFrame (juce::Graphics& g)
 {
-    g.fillAll (palette (ThemeColour::text));
+    g.fillAll (themeColour (ThemeColour::text));
 
     if (selected)
     {
-        g.setColour (palette (ThemeColour::navigationIcon).withAlpha (0.8f));
+        g.setColour (themeColour (ThemeColour::navigationIcon).withAlpha (0.8f));
         g.drawRect (getLocalBounds(), 2);
     }
 }
@@ -57,7 +55,7 @@ void CenterCanvasView::PlacedComponent::paintFrame (juce::Graphics& g)
 void CenterCanvasView::PlacedComponent::paint (juce::Graphics& g)
 {
     paintFrame (g);
-    g.setColour (palette (ThemeColour::navigationIcon));
+    g.setColour (themeColour (ThemeColour::navigationIcon));
     g.setFont (12.0f);
     g.drawText (type, getLocalBounds(), juce::Justification::centred, true);
 }
@@ -230,9 +228,9 @@ void CenterCanvasView::resized()
 
 void CenterCanvasView::paint (juce::Graphics& g)
 {
-    g.fillAll (darkened (palette (ThemeColour::text), 0.3f));
+    g.fillAll (darkened (themeColour (ThemeColour::text), 0.3f));
 
-    g.setColour (palette (ThemeColour::selection).withAlpha (0.1f));
+    g.setColour (themeColour (ThemeColour::selection).withAlpha (0.1f));
 
     for (int x = 0; x < getWidth(); x += gridSpacing)
         g.drawVerticalLine (x, 0.0f, (float) getHeight());
@@ -242,7 +240,7 @@ void CenterCanvasView::paint (juce::Graphics& g)
 
     if (items.isEmpty())
     {
-        g.setColour (palette (ThemeColour::navigationIcon).withAlpha (0.3f));
+        g.setColour (themeColour (ThemeColour::navigationIcon).withAlpha (0.3f));
         g.setFont (20.0f);
         g.drawText ("Drag components from browser", getLocalBounds(), juce::Justification::centred, true);
     }

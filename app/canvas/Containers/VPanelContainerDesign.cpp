@@ -13,7 +13,6 @@
 
 namespace
 {
-    constexpr int resizeBorder = 5;
     const juce::Colour hoverFrame { 0xff00ffff };
 
     DesignElement::Traits panelTraits()

@@ -15,8 +15,6 @@
 
 namespace
 {
-    constexpr int resizeBorder = 5;
-
     DesignElement::Traits tabbedTraits()
     {
         return { ElementKind::tabbedContainer, "Tabbed Container Actions:", {}, "Moving tabbed container" };
@@ -52,7 +50,7 @@ namespace
     };
 
     /** The grid line nearest to v, a tie going to the even line. */
-    int snap (int v, int grid, int offset)
+    int nearestGridLine (int v, int grid, int offset)
     {
         return offset + grid * (int) std::nearbyint ((double) (v - offset) / grid);
     }
@@ -326,24 +324,26 @@ void VTabbedContainerDesign::commitBounds (juce::Rectangle<int> r, const juce::M
         if (left && ! right)
         {
             const auto oldRight = x + w;
-            x = snap (x, gw, ox);
+            x = nearestGridLine (x, gw, ox);
             w = juce::jmax (1, oldRight - x);
         }
         else if (right && ! left)
-            w = juce::jmax (1, snap (x + w, gw, ox) - x);
+            w = juce::jmax (1, nearestGridLine (x + w, gw, ox) - x);
         else
-            x = TreeValues::getBool (guiTree, IDs::editorSnapToRight) ? snap (x + w, gw, ox) - w : snap (x, gw, ox);
+            x = TreeValues::getBool (guiTree, IDs::editorSnapToRight) ? nearestGridLine (x + w, gw, ox) - w
+                                                                      : nearestGridLine (x, gw, ox);
 
         if (top && ! bottom)
         {
             const auto oldBottom = y + h;
-            y = snap (y, gh, oy);
+            y = nearestGridLine (y, gh, oy);
             h = juce::jmax (1, oldBottom - y);
         }
         else if (bottom && ! top)
-            h = juce::jmax (1, snap (y + h, gh, oy) - y);
+            h = juce::jmax (1, nearestGridLine (y + h, gh, oy) - y);
         else
-            y = TreeValues::getBool (guiTree, IDs::editorSnapToBottom) ? snap (y + h, gh, oy) - h : snap (y, gh, oy);
+            y = TreeValues::getBool (guiTree, IDs::editorSnapToBottom) ? nearestGridLine (y + h, gh, oy) - h
+                                                                       : nearestGridLine (y, gh, oy);
     }
 
     auto* undo = VUndoManager::get();

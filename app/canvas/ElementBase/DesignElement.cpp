@@ -13,7 +13,6 @@
 
 namespace
 {
-    constexpr int resizeBorder = 5;
     const juce::Colour hoverOutline { 0xff0000ff };
     const juce::Colour linkOutline { 0xffffa500 };
 }

@@ -142,6 +142,9 @@ public:
     void resized() override;
 
 protected:
+    /** How far in from each edge a press resizes the element instead of moving it. */
+    static constexpr int resizeBorder = 5;
+
     /** Replaces the inner control (the old one is deleted) and shows it. */
     void setInnerControl (std::unique_ptr<juce::Component> control);
 

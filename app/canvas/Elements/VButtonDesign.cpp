@@ -18,10 +18,12 @@ namespace
     using ElementImageFile::Folder;
 
     // The button reads its images where the face would and never rewrites its stored paths.
-    const ElementImageFile::Names onImage { IDs::onImageName, IDs::onImagePath, "default_onButton", "default_onButton.png",
-                                            Folder::images, { { Folder::images, false }, { Folder::assets, false } } };
-    const ElementImageFile::Names offImage { IDs::offImageName, IDs::offImagePath, "default_offButton", "default_offButton.png",
-                                             Folder::images, { { Folder::images, false }, { Folder::assets, false } } };
+    const ElementImageFile::Names buttonOnImage { IDs::onImageName, IDs::onImagePath, "default_onButton",
+                                                  "default_onButton.png", Folder::images,
+                                                  { { Folder::images, false }, { Folder::assets, false } } };
+    const ElementImageFile::Names buttonOffImage { IDs::offImageName, IDs::offImagePath, "default_offButton",
+                                                   "default_offButton.png", Folder::images,
+                                                   { { Folder::images, false }, { Folder::assets, false } } };
 
     DesignElement::Traits buttonTraits()
     {
@@ -59,8 +61,8 @@ juce::String VButtonDesign::getOffImageName() const { return TreeValues::getStri
 
 void VButtonDesign::update()
 {
-    const auto on = ElementImageFile::load (node, onImage);
-    const auto off = ElementImageFile::load (node, offImage);
+    const auto on = ElementImageFile::load (node, buttonOnImage);
+    const auto off = ElementImageFile::load (node, buttonOffImage);
 
     // A button that loses an image loses its control, so the placeholder shows.
     std::unique_ptr<VButton> button;

@@ -17,9 +17,10 @@
 
 namespace
 {
-    const juce::String defaultImageName { "default_knob" };
+    const juce::String knobDefaultImageName { "default_knob" };
 
-    const ElementImageFile::Names stripImage { IDs::stripImageName, IDs::stripImagePath, defaultImageName, "default_knob.png" };
+    const ElementImageFile::Names knobStripImage { IDs::stripImageName, IDs::stripImagePath, knobDefaultImageName,
+                                                   "default_knob.png" };
 
     DesignElement::Traits knobTraits()
     {
@@ -63,7 +64,7 @@ void VKnobDesign::update()
     // The strip's own width sets the frame height; `frameHeight` is kept only for the face.
     const auto opacity = ControlImages::readOpacity (node);
 
-    if (const auto image = ElementImageFile::load (node, stripImage); image.isValid())
+    if (const auto image = ElementImageFile::load (node, knobStripImage); image.isValid())
     {
         auto knob = std::make_unique<VKnob>();
         knob->setFilmStrip (image, opacity);
@@ -162,7 +163,7 @@ void VKnobDesign::replaceAsset()
 
 void VKnobDesign::applyAsset (const juce::File& file)
 {
-    if (replaceSharedAsset (getStripImageName(), defaultImageName, file))
+    if (replaceSharedAsset (getStripImageName(), knobDefaultImageName, file))
         return;
 
     // The name becomes the node type of the image under IMAGES, so it must be an XML name.

@@ -15,10 +15,12 @@ namespace
     using ElementImageFile::Folder;
 
     // A meter looks for a moved image in the images folder only and never rewrites its paths.
-    const ElementImageFile::Names onImage { IDs::onImageName, IDs::onImagePath, "default_onmeter", "default_onmeter.png",
-                                            Folder::images, { { Folder::images, false } } };
-    const ElementImageFile::Names offImage { IDs::offImageName, IDs::offImagePath, "default_offmeter", "default_offmeter.png",
-                                             Folder::images, { { Folder::images, false } } };
+    const ElementImageFile::Names meterOnImage { IDs::onImageName, IDs::onImagePath, "default_onmeter",
+                                                 "default_onmeter.png", Folder::images,
+                                                 { { Folder::images, false } } };
+    const ElementImageFile::Names meterOffImage { IDs::offImageName, IDs::offImagePath, "default_offmeter",
+                                                  "default_offmeter.png", Folder::images,
+                                                  { { Folder::images, false } } };
 
     DesignElement::Traits meterTraits()
     {
@@ -74,7 +76,8 @@ void VMeterDesign::update()
 
     // No live level while designing: the meter shows full scale.
     setInnerControl (std::make_unique<VMeter> (MeterLevels::constant (maxDb),
-                                               ElementImageFile::load (node, offImage), ElementImageFile::load (node, onImage),
+                                               ElementImageFile::load (node, meterOffImage),
+                                               ElementImageFile::load (node, meterOnImage),
                                                minDb, maxDb, ! isInteractive(), ControlImages::readOpacity (node)));
 
     writeBoundsToNode (readBoundsMigratingLegacySize());

@@ -15,10 +15,12 @@ namespace
 
     // The lamp's default images lie in the assets folder itself; a moved image is looked for
     // in the images folder, and the stored path stays as it is.
-    const ElementImageFile::Names onImage { IDs::onImageName, IDs::onImagePath, "default_onButton", "default_onButton.png",
-                                            Folder::assets, { { Folder::images, false } } };
-    const ElementImageFile::Names offImage { IDs::offImageName, IDs::offImagePath, "default_offButton", "default_offButton.png",
-                                             Folder::assets, { { Folder::images, false } } };
+    const ElementImageFile::Names midiMeterOnImage { IDs::onImageName, IDs::onImagePath, "default_onButton",
+                                                     "default_onButton.png", Folder::assets,
+                                                     { { Folder::images, false } } };
+    const ElementImageFile::Names midiMeterOffImage { IDs::offImageName, IDs::offImagePath, "default_offButton",
+                                                      "default_offButton.png", Folder::assets,
+                                                      { { Folder::images, false } } };
 
     DesignElement::Traits midiMeterTraits()
     {
@@ -69,8 +71,8 @@ void VMidiMeterDesign::applyCanvasModes (bool previewMode, bool)
 
 void VMidiMeterDesign::update()
 {
-    setInnerControl (std::make_unique<VMidiMeter> (keyboardState, ElementImageFile::load (node, onImage),
-                                                   ElementImageFile::load (node, offImage), ! isInteractive(),
+    setInnerControl (std::make_unique<VMidiMeter> (keyboardState, ElementImageFile::load (node, midiMeterOnImage),
+                                                   ElementImageFile::load (node, midiMeterOffImage), ! isInteractive(),
                                                    ControlImages::readOpacity (node)));
     updateToggleState();
 

@@ -17,7 +17,7 @@
 
 namespace
 {
-    const juce::String defaultImageName { "default_static" };
+    const juce::String staticImageDefaultName { "default_static" };
 
     DesignElement::Traits staticImageTraits()
     {
@@ -66,12 +66,12 @@ juce::Image VStaticImageDesign::loadImage()
     ++loads;
     const auto name = TreeValues::getString (node, IDs::staticImageName);
 
-    if (name == defaultImageName)
+    if (name == staticImageDefaultName)
     {
         // The shipped default lives in the images folder of an installation, or with the other
         // shipped images directly in the assets folder.
         for (const auto& folder : { FileUtil::getImagesFile(), FileUtil::getAssetsFile() })
-            if (const auto file = folder.getChildFile (defaultImageName + ".png"); file.existsAsFile())
+            if (const auto file = folder.getChildFile (staticImageDefaultName + ".png"); file.existsAsFile())
                 return juce::ImageCache::getFromFile (file);
 
         return {};
@@ -120,7 +120,7 @@ juce::Image VStaticImageDesign::loadImage()
 void VStaticImageDesign::update()
 {
     const auto name = TreeValues::getString (node, IDs::staticImageName);
-    const auto key = name == defaultImageName ? defaultImageName : TreeValues::getString (node, IDs::staticImagePath);
+    const auto key = name == staticImageDefaultName ? staticImageDefaultName : TreeValues::getString (node, IDs::staticImagePath);
 
     if (! keyIsCurrent || key != loadedKey || ! loadedImage.isValid())
     {
@@ -220,7 +220,7 @@ void VStaticImageDesign::replaceAsset()
 void VStaticImageDesign::applyAsset (const juce::File& file)
 {
     // The shipped default is shared by every new image: replacing it changes this one only.
-    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), defaultImageName, file))
+    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), staticImageDefaultName, file))
         return;
 
     // The name becomes the node type of the image under IMAGES, so it must be an XML name.

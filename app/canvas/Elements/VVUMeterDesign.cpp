@@ -15,8 +15,9 @@ namespace
     using ElementImageFile::Folder;
 
     // A moved strip is looked for in the assets folder, and found there it becomes the path.
-    const ElementImageFile::Names stripImage { IDs::stripImageName, IDs::stripImagePath, "default_vumeter", "default_vumeter.png",
-                                               Folder::images, { { Folder::assets, true } } };
+    const ElementImageFile::Names vuMeterStripImage { IDs::stripImageName, IDs::stripImagePath, "default_vumeter",
+                                                      "default_vumeter.png", Folder::images,
+                                                      { { Folder::assets, true } } };
 
     DesignElement::Traits vuMeterTraits()
     {
@@ -71,7 +72,7 @@ void VVUMeterDesign::update()
     const auto maxDb = TreeValues::getFloat (node, IDs::maxReading);
 
     // The meter takes a frame height below one pixel as one pixel.
-    setInnerControl (std::make_unique<VVUMeter> (MeterLevels::constant (maxDb), ElementImageFile::load (node, stripImage),
+    setInnerControl (std::make_unique<VVUMeter> (MeterLevels::constant (maxDb), ElementImageFile::load (node, vuMeterStripImage),
                                                  TreeValues::getInt (node, IDs::frameHeight), minDb, maxDb,
                                                  ! isInteractive(), ControlImages::readOpacity (node)));
 

@@ -29,7 +29,7 @@ namespace
     }
 
     constexpr int defaultWidth = 400, defaultHeight = 200;
-    const juce::Colour hoverOutline { 0xff00ffff };
+    const juce::Colour visualEQHoverOutline { 0xff00ffff };
 
     DesignElement::Traits visualEQTraits()
     {
@@ -447,7 +447,7 @@ void VisualEQDesign::paint (juce::Graphics& g)
 {
     if (isHovered())
     {
-        g.setColour (hoverOutline);
+        g.setColour (visualEQHoverOutline);
         g.drawRoundedRectangle (getLocalBounds().toFloat(), 5.0f, 2.0f);
     }
 }

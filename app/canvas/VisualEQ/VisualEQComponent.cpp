@@ -7,8 +7,6 @@ namespace Velmora::GUI
 {
 namespace
 {
-    const float gridFrequencies[] = { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
-
     struct FrequencyLabel { float frequency; const char* text; };
     const FrequencyLabel frequencyLabels[] = { { 100.0f, "100" }, { 200.0f, "200" }, { 500.0f, "500" }, { 1000.0f, "1k" },
                                                { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" } };
@@ -344,7 +342,7 @@ void VisualEQComponent::drawGrid (juce::Graphics& g) const
 {
     g.setColour (options.gridColour);
 
-    for (auto f : gridFrequencies)
+    for (auto f : VisualEQScale::gridFrequencies)
         if (inRange (options, f))
             g.drawVerticalLine ((int) frequencyToX (f), displayArea.getY(), displayArea.getBottom());
 

@@ -13,8 +13,6 @@ namespace
     constexpr int numPoints = VisualEQComponent::numCurvePoints;
     constexpr int circleSegments = 16;
 
-    const float gridFrequencies[] = { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
-
     VisualEQOpenGLRenderer::Rgba rgb (juce::Colour c, float alpha) noexcept
     {
         return { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), alpha };
@@ -143,7 +141,7 @@ bool VisualEQOpenGLRenderer::buildFrame (Frame& out, double renderingScale) cons
 
     if (o.showGrid)
     {
-        for (auto f : gridFrequencies)
+        for (auto f : VisualEQScale::gridFrequencies)
             if (f >= o.minFrequency && f <= o.maxFrequency)
                 out.gridLines.insert (out.gridLines.end(), { toX (f), -1.0f, toX (f), 1.0f });
 

@@ -63,6 +63,9 @@ namespace Velmora::GUI
         float minFrequency = 20.0f, maxFrequency = 20000.0f;
         float minDB = -24.0f, maxDB = 24.0f;
 
+        /** The frequencies (Hz) of the vertical grid lines, those inside the range drawn. */
+        static constexpr float gridFrequencies[] = { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
+
         static VisualEQScale of (const VisualEQOptions& options, juce::Rectangle<float> plottingArea) noexcept
         {
             return { plottingArea, options.minFrequency, options.maxFrequency, options.minDB, options.maxDB };

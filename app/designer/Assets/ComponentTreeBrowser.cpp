@@ -3,7 +3,7 @@
 
 namespace
 {
-    struct Entry
+    struct ComponentEntry
     {
         const char* name;
         int componentId;
@@ -12,7 +12,7 @@ namespace
     struct Category
     {
         const char* name;
-        std::vector<Entry> entries;
+        std::vector<ComponentEntry> entries;
     };
 
     // The numbers are the canvas's element-kind numbers of a component drop.
@@ -23,11 +23,6 @@ namespace
                           { "Preset Browser", 18 } } },
         { "Media", { { "Static Image", 13 } } },
     };
-
-    juce::Colour palette (ThemeColour role)
-    {
-        return AppTheme::get().getColour (role);
-    }
 }
 
 juce::var ComponentTreeBrowser::Item::getDragSourceDescription()
@@ -43,12 +38,12 @@ juce::var ComponentTreeBrowser::Item::getDragSourceDescription()
 
 void ComponentTreeBrowser::Item::paintItem (juce::Graphics& g, int width, int height)
 {
-    g.setColour (palette (ThemeColour::navigationBackground).withAlpha (isSelected() ? 0.85f : 0.4f));
+    g.setColour (themeColour (ThemeColour::navigationBackground).withAlpha (isSelected() ? 0.85f : 0.4f));
     g.fillRect (0, 0, width, height);
 
     const auto isEntry = componentId != 0;
     const auto x = isEntry ? 18 : 8;
-    g.setColour (palette (ThemeColour::text));
+    g.setColour (themeColour (ThemeColour::text));
     g.setFont (isEntry ? 13.0f : 14.0f);
     g.drawText (name, x, 0, width - x, height, juce::Justification::centredLeft, true);
 }
@@ -103,7 +98,7 @@ void ComponentTreeBrowser::themeChanged()
 
 void ComponentTreeBrowser::paint (juce::Graphics& g)
 {
-    g.fillAll (palette (ThemeColour::navigationBackground).darker (0.2f));
+    g.fillAll (themeColour (ThemeColour::navigationBackground).darker (0.2f));
 }
 
 void ComponentTreeBrowser::resized()

@@ -1,14 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer/Assets/FontPage.h"
 
-namespace
-{
-    juce::Colour palette (ThemeColour role)
-    {
-        return AppTheme::get().getColour (role);
-    }
-}
-
 GuiAssetsBrowser::FontPage::FontPage()
 {
     search.setTextToShowWhenEmpty ("Search fonts", juce::Colour (0xff666666));
@@ -64,16 +56,16 @@ void GuiAssetsBrowser::FontPage::paintListBoxItem (int row, juce::Graphics& g, i
     if (! juce::isPositiveAndBelow (row, shownFonts.size()))
         return;
 
-    g.fillAll (selected ? palette (ThemeColour::accent).withAlpha (0.35f)
-                        : palette (ThemeColour::navigationBackground).withAlpha (0.4f));
-    g.setColour (palette (ThemeColour::text));
+    g.fillAll (selected ? themeColour (ThemeColour::accent).withAlpha (0.35f)
+                        : themeColour (ThemeColour::navigationBackground).withAlpha (0.4f));
+    g.setColour (themeColour (ThemeColour::text));
     g.setFont (13.0f);
     g.drawText (shownFonts[row], 8, 0, width - 16, height, juce::Justification::centredLeft, true);
 }
 
 void GuiAssetsBrowser::FontPage::paint (juce::Graphics& g)
 {
-    g.fillAll (palette (ThemeColour::navigationBackground));
+    g.fillAll (themeColour (ThemeColour::navigationBackground));
 }
 
 void GuiAssetsBrowser::FontPage::resized()

@@ -9,14 +9,6 @@
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
 
-namespace
-{
-    juce::Colour palette (ThemeColour role)
-    {
-        return AppTheme::get().getColour (role);
-    }
-}
-
 GuiAssetsBrowser::GuiAssetsBrowser (FileChooserService* chooser)
 {
     ensureAssetFolders();
@@ -32,9 +24,9 @@ GuiAssetsBrowser::GuiAssetsBrowser (FileChooserService* chooser)
     imagesPage = std::make_unique<ImagesBrowserPage> (getImagesRootFolder(), *chooser);
     fontPage = std::make_unique<FontPage>();
 
-    tabs.addTab ("Components", palette (ThemeColour::navigationBackground).darker (0.1f), componentsPage.get(), false);
-    tabs.addTab ("Images", palette (ThemeColour::navigationBackground).darker (0.1f), imagesPage.get(), false);
-    tabs.addTab ("Fonts", palette (ThemeColour::navigationBackground).darker (0.1f), fontPage.get(), false);
+    tabs.addTab ("Components", themeColour (ThemeColour::navigationBackground).darker (0.1f), componentsPage.get(), false);
+    tabs.addTab ("Images", themeColour (ThemeColour::navigationBackground).darker (0.1f), imagesPage.get(), false);
+    tabs.addTab ("Fonts", themeColour (ThemeColour::navigationBackground).darker (0.1f), fontPage.get(), false);
     applyColours();
     addAndMakeVisible (tabs);
     setOpaque (true);
@@ -85,14 +77,14 @@ void GuiAssetsBrowser::themeChanged()
 void GuiAssetsBrowser::applyColours()
 {
     for (int i = 0; i < tabs.getNumTabs(); ++i)
-        tabs.setTabBackgroundColour (i, palette (ThemeColour::navigationBackground).darker (0.1f));
+        tabs.setTabBackgroundColour (i, themeColour (ThemeColour::navigationBackground).darker (0.1f));
 
-    tabs.setColour (juce::TabbedComponent::outlineColourId, palette (ThemeColour::accent).withAlpha (0.5f));
+    tabs.setColour (juce::TabbedComponent::outlineColourId, themeColour (ThemeColour::accent).withAlpha (0.5f));
 }
 
 void GuiAssetsBrowser::paint (juce::Graphics& g)
 {
-    g.fillAll (palette (ThemeColour::navigationBackground).darker (0.15f));
+    g.fillAll (themeColour (ThemeColour::navigationBackground).darker (0.15f));
 }
 
 void GuiAssetsBrowser::resized()

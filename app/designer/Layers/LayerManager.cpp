@@ -8,8 +8,8 @@
 
 namespace
 {
-    const juce::Colour tabColour { 0xff2a2a2a };
-    constexpr int tabBarDepth = 28;
+    const juce::Colour layerTabColour { 0xff2a2a2a };
+    constexpr int layerTabBarDepth = 28;
 
     LayerRow readRow (const juce::ValueTree& node, int kind, int depth)
     {
@@ -36,14 +36,14 @@ LayerManager::LayerManager (juce::ValueTree projectRoot, GUIView* canvas)
     }
 
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
-    tabs->setTabBarDepth (tabBarDepth);
+    tabs->setTabBarDepth (layerTabBarDepth);
 
     layerPanel = std::make_unique<LayerPanel>();
     layerPanel->addListener (this);
     containerPanel = std::make_unique<ContainerPanel> (gui, view);
 
-    tabs->addTab ("Layers", tabColour, layerPanel.get(), false);
-    tabs->addTab ("Containers", tabColour, containerPanel.get(), false);
+    tabs->addTab ("Layers", layerTabColour, layerPanel.get(), false);
+    tabs->addTab ("Containers", layerTabColour, containerPanel.get(), false);
     addAndMakeVisible (*tabs);
 
     refreshLayerList();

@@ -4,9 +4,9 @@
 namespace
 {
     const juce::Colour pageColour { 0xff1a1a1a };
-    const juce::Colour tabColour { 0xff222222 };
+    const juce::Colour dockTabColour { 0xff222222 };
 
-    constexpr int tabBarDepth = 28;
+    constexpr int dockTabBarDepth = 28;
     constexpr int rightStripWidth = 60;
     constexpr int connectStripHeight = 36;
 }
@@ -15,7 +15,7 @@ RightDockPanel::RightDockPanel()
     : uiEditorPage (pageColour), sampleEditorPage (pageColour), fxEditorPage (pageColour),
       synthEditorPage (pageColour), layersPage (pageColour)
 {
-    tabs.setTabBarDepth (tabBarDepth);
+    tabs.setTabBarDepth (dockTabBarDepth);
 
     auto& bar = tabs.getTabbedButtonBar();
     bar.setMinimumTabScaleFactor (0.5);
@@ -24,11 +24,11 @@ RightDockPanel::RightDockPanel()
     bar.setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colour (0xffaaaaaa));
     bar.setColour (juce::TabbedButtonBar::frontTextColourId, juce::Colour (0xffff9500));
 
-    tabs.addTab ("Layers", tabColour, &layersPage, false);
-    tabs.addTab ("UI Editor", tabColour, &uiEditorPage, false);
-    tabs.addTab ("Sample Editor", tabColour, &sampleEditorPage, false);
-    tabs.addTab ("FX Editor", tabColour, &fxEditorPage, false);
-    tabs.addTab ("Synth Editor", tabColour, &synthEditorPage, false);
+    tabs.addTab ("Layers", dockTabColour, &layersPage, false);
+    tabs.addTab ("UI Editor", dockTabColour, &uiEditorPage, false);
+    tabs.addTab ("Sample Editor", dockTabColour, &sampleEditorPage, false);
+    tabs.addTab ("FX Editor", dockTabColour, &fxEditorPage, false);
+    tabs.addTab ("Synth Editor", dockTabColour, &synthEditorPage, false);
 
     addAndMakeVisible (tabs);
     bar.addChangeListener (this);

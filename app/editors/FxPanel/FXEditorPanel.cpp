@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/FxPanel/FXEditorPanel.h"
 
+#include "editors/EditorPageColour.h"
 #include "editors/FxPanel/FXEditorSections.h"
 #include "editors/FxPresets/FXChainPresetSave.h"
 #include "editors/FxPresets/FXPresetsFolder.h"
@@ -13,11 +14,6 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/VUndoManager.h"
-
-namespace
-{
-    constexpr juce::uint32 backgroundArgb = 0xff1a1a1a;
-}
 
 FXEditorPanel::FXEditorPanel()
 {
@@ -228,7 +224,7 @@ void FXEditorPanel::sendToPlayground()
 //==============================================================================
 void FXEditorPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundArgb));
+    g.fillAll (editorPanelBackground);
 }
 
 void FXEditorPanel::resized()

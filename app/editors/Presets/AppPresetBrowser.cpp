@@ -6,12 +6,10 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetMetadata.h"
 
-using namespace PresetMetadata;
-
 namespace
 {
     const juce::Identifier stylePrefix { "presetBrowser" };
-    const juce::Colour hintColour { 0xff808080 };
+    const juce::Colour placeholderTextColour { 0xff808080 };
 
     /** What the metadata editors and the dialog offer for a preset. A preset without a
         category offers the category it is listed under, so saving it unchanged keeps it
@@ -19,8 +17,8 @@ namespace
     struct OfferedMetadata
     {
         explicit OfferedMetadata (const juce::ValueTree& preset)
-            : category (getListedCategory (preset)),
-              folder (getListedFolder (preset)),
+            : category (PresetMetadata::getListedCategory (preset)),
+              folder (PresetMetadata::getListedFolder (preset)),
               tags (preset.getProperty (IDs::presetTags).toString())
         {
         }
@@ -101,9 +99,9 @@ AppPresetBrowser::AppPresetBrowser (InstrumentParameters& i, juce::ValueTree sou
         addAndMakeVisible (*list);
     }
 
-    searchBox.setTextToShowWhenEmpty ("Search presets...", hintColour);
+    searchBox.setTextToShowWhenEmpty ("Search presets...", placeholderTextColour);
     searchBox.onTextChange = [this] { filterPresets(); };
-    tagSearchBox.setTextToShowWhenEmpty ("Filter by tag...", hintColour);
+    tagSearchBox.setTextToShowWhenEmpty ("Filter by tag...", placeholderTextColour);
     tagSearchBox.onTextChange = [this] { filterTagList(); };
     addAndMakeVisible (searchBox);
     addAndMakeVisible (tagSearchBox);
@@ -116,7 +114,7 @@ AppPresetBrowser::AppPresetBrowser (InstrumentParameters& i, juce::ValueTree sou
     };
     newCategoryButton.onClick = [this]
     {
-        showNewNameDialog ("Category", categories, IDs::userPresetCategories, currentCategory, allCategory);
+        showNewNameDialog ("Category", categories, IDs::userPresetCategories, currentCategory, PresetMetadata::allCategory);
     };
     newFolderButton.onClick = [this]
     {
@@ -145,7 +143,7 @@ AppPresetBrowser::AppPresetBrowser (InstrumentParameters& i, juce::ValueTree sou
 
     for (const auto& [editor, hint] : metadataEditors)
     {
-        editor->setTextToShowWhenEmpty (hint, hintColour);
+        editor->setTextToShowWhenEmpty (hint, placeholderTextColour);
         addAndMakeVisible (*editor);
     }
 
@@ -260,10 +258,10 @@ void AppPresetBrowser::refreshLists()
     bool found = false;
     juce::String selCategory, selFolder, selFirstTag;
 
-    categories.add (allCategory);
+    categories.add (PresetMetadata::allCategory);
 
     for (const auto& category : getUserList (IDs::userPresetCategories))
-        if (category != allCategory)
+        if (category != PresetMetadata::allCategory)
             categories.addIfNotAlreadyThere (category, false);
 
     const auto userFolders = getUserList (IDs::userPresetFolders);
@@ -276,24 +274,24 @@ void AppPresetBrowser::refreshLists()
             continue;
 
         const auto& state = preset->getPresetState();
-        const auto c = getListedCategory (state);
-        const auto f = getListedFolder (state);
+        const auto c = PresetMetadata::getListedCategory (state);
+        const auto f = PresetMetadata::getListedFolder (state);
         const auto name = preset->getPresetName();
 
-        if (c != allCategory)
+        if (c != PresetMetadata::allCategory)
             categories.addIfNotAlreadyThere (c, false);
 
-        for (const auto& category : { c, allCategory })
+        for (const auto& category : { c, PresetMetadata::allCategory })
         {
             categoryFolders[category].addIfNotAlreadyThere (f, false);
             categoryFolderPresets[category][f].add (i);
             categoryFolderPresetNames[category][f].add (name);
 
-            if (c == allCategory)
+            if (c == PresetMetadata::allCategory)
                 break; // a preset stored under "ALL" is listed there once
         }
 
-        const auto tags = parseTagList (state.getProperty (IDs::presetTags).toString());
+        const auto tags = PresetMetadata::parseTagList (state.getProperty (IDs::presetTags).toString());
 
         for (const auto& tag : tags)
         {
@@ -311,7 +309,7 @@ void AppPresetBrowser::refreshLists()
     }
 
     for (const auto& folder : userFolders)
-        categoryFolders[allCategory].addIfNotAlreadyThere (folder, false);
+        categoryFolders[PresetMetadata::allCategory].addIfNotAlreadyThere (folder, false);
 
     categoryModel->rows = categories;
     categoryListBox->updateContent();
@@ -351,7 +349,7 @@ void AppPresetBrowser::categorySelected (int row, const juce::String& folderToSe
     folders = categoryFolders[currentCategory];
 
     if (folders.isEmpty())
-        folders.add (defaultFolder);
+        folders.add (PresetMetadata::defaultFolder);
 
     folderModel->rows = folders;
     folderListBox->updateContent();
@@ -504,12 +502,13 @@ PresetParameters* AppPresetBrowser::getPreset (int index) const
 
 juce::String AppPresetBrowser::getEffectiveCategory() const
 {
-    return currentCategory.isEmpty() || currentCategory == allCategory ? userCategory : currentCategory;
+    return currentCategory.isEmpty() || currentCategory == PresetMetadata::allCategory ? PresetMetadata::userCategory
+                                                                                        : currentCategory;
 }
 
 juce::String AppPresetBrowser::getEffectiveFolder() const
 {
-    return currentFolder.isEmpty() ? defaultFolder : currentFolder;
+    return currentFolder.isEmpty() ? PresetMetadata::defaultFolder : currentFolder;
 }
 
 juce::StringArray AppPresetBrowser::getUserList (const juce::Identifier& property) const
@@ -535,7 +534,7 @@ void AppPresetBrowser::storePresetPlace (juce::ValueTree& state, const juce::Str
 
 juce::String AppPresetBrowser::makeUniquePresetName (const juce::String& base) const
 {
-    return makeUniqueName (base, instrument.getPresetNames());
+    return PresetMetadata::makeUniqueName (base, instrument.getPresetNames());
 }
 
 void AppPresetBrowser::createPresetInCurrentLocation (const juce::String& name, const juce::String& categoryIn,
@@ -551,7 +550,7 @@ void AppPresetBrowser::createPresetInCurrentLocation (const juce::String& name, 
     auto category = categoryIn;
     auto folder = folderIn;
 
-    if (category.isEmpty() || category == allCategory)
+    if (category.isEmpty() || category == PresetMetadata::allCategory)
         category = getEffectiveCategory();
 
     if (folder.isEmpty())
@@ -559,7 +558,7 @@ void AppPresetBrowser::createPresetInCurrentLocation (const juce::String& name, 
 
     auto state = preset->getPresetState();
     storePresetPlace (state, category, folder, tags);
-    state.setProperty (IDs::presetSource, userCategory, nullptr);
+    state.setProperty (IDs::presetSource, PresetMetadata::userCategory, nullptr);
 
     instrument.selectPreset (index);
     selectedPresetIndex = index;
@@ -573,8 +572,9 @@ void AppPresetBrowser::savePresetMetadata (PresetParameters* preset, const juce:
         return;
 
     const auto name = nameIn.isEmpty() ? makeUniquePresetName ("New Preset") : nameIn;
-    const auto category = categoryIn.isEmpty() || categoryIn == allCategory ? userCategory : categoryIn;
-    const auto folder = folderIn.isEmpty() ? defaultFolder : folderIn;
+    const auto category = categoryIn.isEmpty() || categoryIn == PresetMetadata::allCategory ? PresetMetadata::userCategory
+                                                                                            : categoryIn;
+    const auto folder = folderIn.isEmpty() ? PresetMetadata::defaultFolder : folderIn;
 
     preset->setPresetName (name);
 
@@ -582,7 +582,7 @@ void AppPresetBrowser::savePresetMetadata (PresetParameters* preset, const juce:
     storePresetPlace (state, category, folder, tags);
 
     if (! state.hasProperty (IDs::presetSource))
-        state.setProperty (IDs::presetSource, userCategory, nullptr);
+        state.setProperty (IDs::presetSource, PresetMetadata::userCategory, nullptr);
 
     refreshLists();
 }
@@ -649,7 +649,7 @@ void AppPresetBrowser::showNewNameDialog (const juce::String& kind, const juce::
                                           const juce::Identifier& property, juce::String& current,
                                           const juce::String& reserved)
 {
-    const auto defaultName = makeUniqueName ("New " + kind, taken);
+    const auto defaultName = PresetMetadata::makeUniqueName ("New " + kind, taken);
     auto dialog = PresetBrowserDialogs::makeNameDialog ("New " + kind, "Create a " + kind.toLowerCase(),
                                                         kind + " Name:", defaultName);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/SynthPanel/SynthEditorPanel.h"
 
+#include "editors/EditorPageColour.h"
 #include "editors/Panels/FollowedTree.h"
 #include "editors/Rows/ChoiceRowValue.h"
 #include "editors/Rows/PresetPropertyValue.h"
@@ -13,11 +14,6 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/VUndoManager.h"
-
-namespace
-{
-    constexpr juce::uint32 backgroundArgb = 0xff1a1a1a;
-}
 
 SynthEditorPanel::SynthEditorPanel()
 {
@@ -239,7 +235,7 @@ void SynthEditorPanel::saveSectionState()
 //==============================================================================
 void SynthEditorPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundArgb));
+    g.fillAll (editorPanelBackground);
 }
 
 void SynthEditorPanel::resized()

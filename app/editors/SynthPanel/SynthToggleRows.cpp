@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr int rowHeight = 34;
+    constexpr int toggleRowHeight = 34;
     constexpr int buttonInset = 6;
 
     juce::Rectangle<int> buttonArea (juce::PropertyComponent& row)
@@ -18,7 +18,7 @@ namespace
 //==============================================================================
 PowerTogglePropertyComponent::PowerTogglePropertyComponent (const juce::Value& valueToControl, const juce::String& label,
                                                             std::function<void()> callback)
-    : juce::PropertyComponent (label, rowHeight),
+    : juce::PropertyComponent (label, toggleRowHeight),
       value (valueToControl),
       onToggle (std::move (callback))
 {
@@ -53,7 +53,7 @@ void PowerTogglePropertyComponent::resized()
 
 //==============================================================================
 HybridModePropertyComponent::HybridModePropertyComponent (AudioModuleManager& engineHost, std::function<void()> callback)
-    : juce::PropertyComponent ("Hybrid Mode", rowHeight),
+    : juce::PropertyComponent ("Hybrid Mode", toggleRowHeight),
       engine (engineHost),
       onToggle (std::move (callback))
 {

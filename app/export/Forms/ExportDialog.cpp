@@ -17,10 +17,6 @@
 
 namespace
 {
-    constexpr int labelHeight = 24;
-    constexpr int fieldHeight = 30;
-    constexpr int gap = 10;
-
     juce::String orDefault (const juce::String& text, const char* fallback)
     {
         return text.isNotEmpty() ? text : juce::String (fallback);
@@ -316,34 +312,34 @@ void ExportDialog::resized()
 
     const auto labelled = [] (juce::Rectangle<int>& column, juce::Label& label, juce::Component& field, bool gapAfter)
     {
-        label.setBounds (column.removeFromTop (labelHeight));
-        field.setBounds (column.removeFromTop (fieldHeight));
+        label.setBounds (column.removeFromTop (FormWindow::labelHeight));
+        field.setBounds (column.removeFromTop (FormWindow::fieldHeight));
 
         if (gapAfter)
-            column.removeFromTop (gap);
+            column.removeFromTop (FormWindow::gap);
     };
 
     labelled (left, companyLabel, companyEditor, true);
     labelled (left, nameLabel, nameEditor, true);
     labelled (left, uniqueIdLabel, uniqueIdEditor, false);
 
-    platformsLabel.setBounds (right.removeFromTop (labelHeight));
-    auto toggles = right.removeFromTop (fieldHeight);
+    platformsLabel.setBounds (right.removeFromTop (FormWindow::labelHeight));
+    auto toggles = right.removeFromTop (FormWindow::fieldHeight);
     macToggle.setBounds (toggles.removeFromLeft (toggles.getWidth() / 2));
     localPlatformToggle.setBounds (toggles);
-    right.removeFromTop (gap);
+    right.removeFromTop (FormWindow::gap);
     labelled (right, typeLabel, typeBox, true);
 
     // Level with the Unique ID: the manufacturer's code and the version, side by side.
-    auto codeColumn = right.removeFromLeft (right.getWidth() / 2 - gap / 2);
-    right.removeFromLeft (gap);
+    auto codeColumn = right.removeFromLeft (right.getWidth() / 2 - FormWindow::gap / 2);
+    right.removeFromLeft (FormWindow::gap);
     labelled (codeColumn, manufacturerIdLabel, manufacturerIdEditor, false);
     labelled (right, versionLabel, versionEditor, false);
 
     // Below both columns, across the full width.
     area = getLocalBounds().reduced (20).withTop (left.getY());
     area.removeFromTop (20);
-    eulaLabel.setBounds (area.removeFromTop (labelHeight));
+    eulaLabel.setBounds (area.removeFromTop (FormWindow::labelHeight));
     eulaEditor.setBounds (area.removeFromTop (100));
     area.removeFromTop (20);
 
@@ -355,6 +351,6 @@ void ExportDialog::resized()
     for (const auto& b : row)
     {
         b.button.setBounds (buttons.removeFromRight (b.width));
-        buttons.removeFromRight (gap);
+        buttons.removeFromRight (FormWindow::gap);
     }
 }

@@ -42,6 +42,11 @@ namespace FormWindow
     /** The paint of every form: the look-and-feel's window background and a 1-pixel grey frame. */
     void paintFormBackground (juce::Component& form, juce::Graphics& g);
 
+    /** The rows of a form: a label's height, a field's height and the gap between rows. */
+    constexpr int labelHeight = 24;
+    constexpr int fieldHeight = 30;
+    constexpr int gap = 10;
+
     /** A bold, centred title label of height 18. */
     void styleTitle (juce::Label& title, const juce::String& text);
 }

@@ -3,10 +3,6 @@
 
 namespace
 {
-    constexpr int labelHeight = 24;
-    constexpr int fieldHeight = 30;
-    constexpr int gap = 10;
-
     const char* const innoSetupDownloadPage = "https://jrsoftware.org/isdl.php";
 }
 
@@ -147,11 +143,11 @@ void InstallerBuilderDialog::resized()
 
     const auto column = [] (juce::Rectangle<int>& c, juce::Label& label, juce::Component& field, bool gapAfter)
     {
-        label.setBounds (c.removeFromTop (labelHeight));
-        field.setBounds (c.removeFromTop (fieldHeight));
+        label.setBounds (c.removeFromTop (FormWindow::labelHeight));
+        field.setBounds (c.removeFromTop (FormWindow::fieldHeight));
 
         if (gapAfter)
-            c.removeFromTop (gap);
+            c.removeFromTop (FormWindow::gap);
     };
 
     column (left, nameLabel, nameEditor, true);
@@ -164,24 +160,24 @@ void InstallerBuilderDialog::resized()
     // Below both columns, across the full width.
     area = getLocalBounds().reduced (20).withTop (left.getY());
     area.removeFromTop (20);
-    welcomeLabel.setBounds (area.removeFromTop (labelHeight));
+    welcomeLabel.setBounds (area.removeFromTop (FormWindow::labelHeight));
     welcomeEditor.setBounds (area.removeFromTop (80));
-    area.removeFromTop (gap);
-    directoryLabel.setBounds (area.removeFromTop (labelHeight));
-    directoryEditor.setBounds (area.removeFromTop (fieldHeight));
-    area.removeFromTop (gap);
-    eulaLabel.setBounds (area.removeFromTop (labelHeight));
+    area.removeFromTop (FormWindow::gap);
+    directoryLabel.setBounds (area.removeFromTop (FormWindow::labelHeight));
+    directoryEditor.setBounds (area.removeFromTop (FormWindow::fieldHeight));
+    area.removeFromTop (FormWindow::gap);
+    eulaLabel.setBounds (area.removeFromTop (FormWindow::labelHeight));
 
-    auto eulaRow = area.removeFromTop (fieldHeight);
+    auto eulaRow = area.removeFromTop (FormWindow::fieldHeight);
     browseButton.setBounds (eulaRow.removeFromRight (80));
-    eulaRow.removeFromRight (gap);
+    eulaRow.removeFromRight (FormWindow::gap);
     eulaEditor.setBounds (eulaRow);
     area.removeFromTop (20);
 
     auto buttons = area.removeFromTop (30);
     cancelButton.setBounds (buttons.removeFromRight (80));
-    buttons.removeFromRight (gap);
+    buttons.removeFromRight (FormWindow::gap);
     nextButton.setBounds (buttons.removeFromRight (80));
-    buttons.removeFromRight (gap);
+    buttons.removeFromRight (FormWindow::gap);
     generateButton.setBounds (buttons.removeFromRight (150));
 }

@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr int pollMs = 100;
+    constexpr int outputPollMs = 100;
 }
 
 BuildOutputView::BuildOutputView (std::unique_ptr<TestPluginBuild> buildToRun)
@@ -39,7 +39,7 @@ BuildOutputView::~BuildOutputView()
 void BuildOutputView::start()
 {
     build->start();
-    startTimer (pollMs);
+    startTimer (outputPollMs);
 }
 
 juce::String BuildOutputView::describe (TestPluginBuild::Outcome outcome, const TestPluginBuild& finished)

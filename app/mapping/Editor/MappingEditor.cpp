@@ -17,7 +17,7 @@ namespace
     const juce::StringArray buttonTexts { "+", "-", "Reset", "Center", "Select All", "Deselect", "Delete",
                                           "+12", "-12", "+1", "-1", "+2", "-2" };
 
-    enum LayerAction : int { moveLayerLeft = 1, moveLayerRight, deleteLayer, addLayer };
+    enum LayerAction : int { moveLayerLeftItem = 1, moveLayerRightItem, deleteLayerItem, addLayerItem };
 
     std::unique_ptr<juce::AlertWindow> makeAlert (const juce::String& title, const juce::String& message,
                                                   juce::Component* associated)
@@ -665,11 +665,11 @@ void MappingEditor::loadLayerTabs()
 void MappingEditor::initLayerActionsMenu()
 {
     layerActionsMenu.addSectionHeader ("Layer Actions");
-    layerActionsMenu.addItem (moveLayerLeft, "Move layer to left");
-    layerActionsMenu.addItem (moveLayerRight, "Move layer to right");
+    layerActionsMenu.addItem (moveLayerLeftItem, "Move layer to left");
+    layerActionsMenu.addItem (moveLayerRightItem, "Move layer to right");
     layerActionsMenu.addSeparator();
-    layerActionsMenu.addItem (deleteLayer, "Delete layer");
-    layerActionsMenu.addItem (addLayer, "Add layer");
+    layerActionsMenu.addItem (deleteLayerItem, "Delete layer");
+    layerActionsMenu.addItem (addLayerItem, "Add layer");
 }
 
 void MappingEditor::launchLayerActionsMenu (int tabIndex)
@@ -691,10 +691,10 @@ void MappingEditor::layerActionChosen (int tabIndex, int item)
 
     switch (item)
     {
-        case moveLayerLeft:  preset->moveLayerUp (tabIndex); break;
-        case moveLayerRight: preset->moveLayerDown (tabIndex); break;
-        case deleteLayer:    preset->removeLayer (tabIndex); break;
-        case addLayer:       preset->addLayer(); break;
+        case moveLayerLeftItem:  preset->moveLayerUp (tabIndex); break;
+        case moveLayerRightItem: preset->moveLayerDown (tabIndex); break;
+        case deleteLayerItem:    preset->removeLayer (tabIndex); break;
+        case addLayerItem:       preset->addLayer(); break;
         default: break;
     }
 }

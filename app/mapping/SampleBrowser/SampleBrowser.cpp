@@ -15,7 +15,7 @@ namespace
     const juce::String importPatterns = "*.wav;*.mp3;*.flac;*.ogg;*.aiff;*.aif";
     const juce::String invalidNameTitle = "Invalid name";
 
-    enum EntryMenuItem { renameItem = 1, deleteItem = 2 };
+    enum EntryMenuItem { renameEntryItem = 1, deleteEntryItem = 2 };
 }
 
 /** Lets only folders into the folder tree. */
@@ -361,19 +361,19 @@ void SampleBrowser::showEntryContextMenu (const juce::File& file)
         return;
 
     juce::PopupMenu menu;
-    menu.addItem (renameItem, "Rename");
-    menu.addItem (deleteItem, "Delete");
+    menu.addItem (renameEntryItem, "Rename");
+    menu.addItem (deleteEntryItem, "Delete");
 
     showMenu (menu, [safeThis = juce::Component::SafePointer<SampleBrowser> (this), file] (int chosen)
     {
         if (safeThis == nullptr)
             return;
 
-        if (chosen == renameItem)
+        if (chosen == renameEntryItem)
             safeThis->askForName ("Rename", safeThis->withUsersOf (file, "Enter new name:", "after the rename"),
                                   "name", "Name:", file.getFileName(), "Rename",
                                   [browser = safeThis.getComponent(), file] (const juce::String& name) { browser->renameEntry (file, name); });
-        else if (chosen == deleteItem)
+        else if (chosen == deleteEntryItem)
             safeThis->askToConfirm ("Delete", safeThis->withUsersOf (file, "Delete selected item?", "once it is deleted"),
                                     [browser = safeThis.getComponent(), file] { browser->deleteEntry (file); });
     });
@@ -417,19 +417,19 @@ void SampleBrowser::showFolderContextMenu (const juce::File& folder)
         return;
 
     juce::PopupMenu menu;
-    menu.addItem (renameItem, "Rename Folder");
-    menu.addItem (deleteItem, "Delete Folder");
+    menu.addItem (renameEntryItem, "Rename Folder");
+    menu.addItem (deleteEntryItem, "Delete Folder");
 
     showMenu (menu, [safeThis = juce::Component::SafePointer<SampleBrowser> (this), folder] (int chosen)
     {
         if (safeThis == nullptr)
             return;
 
-        if (chosen == renameItem)
+        if (chosen == renameEntryItem)
             safeThis->askForName ("Rename Folder", safeThis->withUsersOf (folder, "Enter new name:", "after the rename"),
                                   "name", "Name:", folder.getFileName(), "Rename",
                                   [browser = safeThis.getComponent(), folder] (const juce::String& name) { browser->renameFolder (folder, name); });
-        else if (chosen == deleteItem)
+        else if (chosen == deleteEntryItem)
             safeThis->askToConfirm ("Delete Folder",
                                     safeThis->withUsersOf (folder, "Delete folder and all contents?", "once it is deleted"),
                                     [browser = safeThis.getComponent(), folder] { browser->deleteFolder (folder); });

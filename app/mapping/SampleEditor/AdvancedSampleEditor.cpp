@@ -12,11 +12,6 @@
 
 namespace
 {
-    juce::Colour darkened (juce::Colour c)
-    {
-        return juce::Colour::fromFloatRGBA (c.getFloatRed() / 1.2f, c.getFloatGreen() / 1.2f, c.getFloatBlue() / 1.2f, c.getFloatAlpha());
-    }
-
     const juce::Colour groupSharedColour { 0xffffa500 };
     const juce::Colour groupSingleColour { 0xffd3d3d3 };
 }
@@ -452,9 +447,16 @@ void AdvancedSampleEditor::changeListenerCallback (juce::ChangeBroadcaster* sour
 }
 
 //==============================================================================
+juce::Colour AdvancedSampleEditor::getFillColour() const
+{
+    const auto c = backgroundColour;
+    return juce::Colour::fromFloatRGBA (c.getFloatRed() / 1.2f, c.getFloatGreen() / 1.2f, c.getFloatBlue() / 1.2f,
+                                        c.getFloatAlpha());
+}
+
 void AdvancedSampleEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (darkened (backgroundColour));
+    g.fillAll (getFillColour());
     g.setColour (waveformColour.withAlpha (0.3f));
     g.drawRect (getLocalBounds(), 1);
 }

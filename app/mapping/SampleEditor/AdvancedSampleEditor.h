@@ -134,6 +134,10 @@ public:
     const juce::Colour startMarkerColour { 0, 220, 100 };
     const juce::Colour endMarkerColour { 255, 100, 100 };
 
+    /** What the editor and its waveform are filled with: `backgroundColour` with red, green and
+        blue divided by 1.2, alpha kept. */
+    juce::Colour getFillColour() const;
+
 private:
     friend class WaveformViewport;
 

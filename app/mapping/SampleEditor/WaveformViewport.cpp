@@ -5,14 +5,6 @@
 
 #include <cmath>
 
-namespace
-{
-    juce::Colour darkened (juce::Colour c)
-    {
-        return juce::Colour::fromFloatRGBA (c.getFloatRed() / 1.2f, c.getFloatGreen() / 1.2f, c.getFloatBlue() / 1.2f, c.getFloatAlpha());
-    }
-}
-
 using Waveform = AdvancedSampleEditor::WaveformViewport;
 
 Waveform::WaveformViewport (AdvancedSampleEditor& owner) : editor (&owner) {}
@@ -71,7 +63,7 @@ void Waveform::paint (juce::Graphics& g)
 {
     auto& e = *editor;
     const auto area = getLocalBounds();
-    g.fillAll (darkened (e.backgroundColour));
+    g.fillAll (e.getFillColour());
 
     // The waveform, zoomed and scrolled exactly as the markers are: only the part on screen.
     if (e.thumbnail.getNumChannels() > 0 && zoomedWidth() > 0.0)

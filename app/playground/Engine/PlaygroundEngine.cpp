@@ -6,8 +6,6 @@
 
 namespace
 {
-    // Room for the events of a block without a MIDI buffer growing on the audio thread.
-    constexpr int midiBytesPerBlock = 16384;
     constexpr int captureChannels = 2;
     constexpr int capturePollMs = 50;
 

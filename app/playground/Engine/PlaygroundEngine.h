@@ -174,6 +174,10 @@ public:
 private:
     class TestSource;
 
+    /** Room for the events of a block, reserved up front so that no MIDI buffer (the engine's
+        or a test source's) grows on the audio thread. */
+    static constexpr int midiBytesPerBlock = 16384;
+
     void timerCallback() override;
 
     void renderSource (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,

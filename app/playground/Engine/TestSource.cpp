@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playground/Engine/TestSource.h"
 
-namespace
-{
-    constexpr int midiBytesPerBlock = 16384;
-}
-
 PlaygroundEngine::TestSource::TestSource (std::unique_ptr<juce::AudioProcessor> processorToUse, bool feedInput)
     : processor (std::move (processorToUse)), takesInput (feedInput)
 {

@@ -5,7 +5,7 @@ namespace
 {
     enum Tab : int { audioMidiTab = 0, uiTab, serviceTab, playgroundTab, sampleEditorTab, guiDesignerTab, fxEditorTab, synthEditorTab };
 
-    const juce::Colour tabColour (0xff222222);
+    const juce::Colour settingsTabColour (0xff222222);
 
     /** `area` reduced by `inset` on every side, or itself when that leaves nothing. */
     juce::Rectangle<int> insetOrWhole (juce::Rectangle<int> area, int inset)
@@ -33,7 +33,7 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& manager)
     for (int i = 0; i < numTabs; ++i)
     {
         pages[(size_t) i].onResize = [this] { layOutPages(); };
-        tabs.addTab (titles[i], tabColour, &pages[(size_t) i], false);
+        tabs.addTab (titles[i], settingsTabColour, &pages[(size_t) i], false);
     }
 
     addAndMakeVisible (tabs);

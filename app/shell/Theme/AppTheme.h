@@ -86,3 +86,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AppTheme)
     JUCE_DECLARE_NON_MOVEABLE (AppTheme)
 };
+
+/** The colour of `role` in the palette in use, read where a component paints or styles itself. */
+inline juce::Colour themeColour (ThemeColour role)
+{
+    return AppTheme::get().getColour (role);
+}

@@ -5,6 +5,8 @@
 
 #include "canvas/Toolbar/AlignmentToolbar.h"
 
+namespace AlignmentToolbarTests
+{
 using namespace ElementTests;
 using Velmora::Testing::ShellRig;
 
@@ -127,4 +129,5 @@ TEST (AlignmentToolbar, ItsButtonsActOnTheCanvasOfTheDesignerPage)
 
     hub.setPage (MainComponent::homePage);
     EXPECT_FALSE (toolbar->isVisible());
+}
 }

@@ -4,6 +4,8 @@
 
 #include "GUI/VSpectrumAnalyzer.h"
 
+namespace AnalyzerDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -142,4 +144,5 @@ TEST (VSpectrumAnalyzerDesign, WithoutANewBlockOrAnEngineTheDisplayKeepsItsValue
     rig.hub.hasEngine = false;
     rig.design->timerCallback();
     EXPECT_EQ (rig.points(), before);
+}
 }

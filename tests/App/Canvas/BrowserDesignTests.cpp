@@ -10,6 +10,8 @@
 #include "Parameters/InstrumentParameters.h"
 #include "Parameters/ProjectTree.h"
 
+namespace BrowserDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -250,4 +252,5 @@ TEST (BrowserDesign, PresetModeWithoutAnEnginePaintsTheHints)
     EXPECT_EQ (browser->getPresetBrowser(), nullptr);
     EXPECT_TRUE (near (pictureOf (*rig.canvas).getPixelAt (30, 200), juce::Colour (0xff555555), 12));
     hub.page.removeAllChildren();
+}
 }

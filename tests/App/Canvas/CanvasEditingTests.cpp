@@ -4,6 +4,8 @@
 
 #include "Parameters/GUITree.h"
 
+namespace CanvasEditingTests
+{
 using namespace ElementTests;
 
 namespace
@@ -292,4 +294,5 @@ TEST (CanvasEditing, PastedLedsBrowsersAndVisualEQsGetTheirElements)
 
     // Their numbers travel unchanged.
     EXPECT_EQ ((int) rig.child (6)[IDs::visualEQIndex], 0);
+}
 }

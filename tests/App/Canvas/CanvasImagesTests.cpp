@@ -7,6 +7,8 @@
 
 #include "Parameters/FileUtil.h"
 
+namespace CanvasImagesTests
+{
 using namespace ElementTests;
 
 namespace
@@ -157,4 +159,5 @@ TEST (CanvasImages, TheColourFilterTintsThePictureOfTheFaceAndIsRebuiltOnlyAfter
 
     gui.setProperty (IDs::hueSaturationOn, false, nullptr);
     EXPECT_TRUE (near (pictureOf (canvas).getPixelAt (60, 40), juce::Colour (0xff7f7f7f), 1));
+}
 }

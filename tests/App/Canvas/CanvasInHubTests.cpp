@@ -6,6 +6,8 @@
 
 #include "Parameters/InstrumentParameters.h"
 
+namespace CanvasInHubTests
+{
 using namespace ElementTests;
 using Velmora::Testing::ShellRig;
 
@@ -60,4 +62,5 @@ TEST (CanvasInHub, TestModeTriesTheHubsCurrentPresetAndGivesItBack)
 
     page->setPreviewAndTestMode (false);
     EXPECT_TRUE (preset->getPresetState().isEquivalentTo (before));
+}
 }

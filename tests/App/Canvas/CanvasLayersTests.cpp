@@ -2,6 +2,8 @@
 // Layers and layer groups of the face, and what they do to the designs.
 #include "App/Canvas/CanvasTestSupport.h"
 
+namespace CanvasLayersTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -212,4 +214,5 @@ TEST (CanvasLayers, LayerAndGroupIdsNeverCollide)
     EXPECT_EQ (ids.size(), 3000 + 20);
     ids.removeDuplicates (false);
     EXPECT_EQ (ids.size(), 3000 + 20);
+}
 }

@@ -2,6 +2,8 @@
 // The canvas's own mouse gestures (rubber band, moving the selection) and its keys.
 #include "App/Canvas/ElementsTestSupport.h"
 
+namespace CanvasMouseKeysTests
+{
 using namespace ElementTests;
 
 namespace
@@ -182,4 +184,5 @@ TEST (CanvasMouse, TestModeStopsTheCanvasGestures)
     EXPECT_EQ (canvas.getNumSelected(), 3);
     EXPECT_EQ (canvas.getLastMouseDownPoint(), juce::Point<int> (600, 400));
     canvas.testMode = false;
+}
 }

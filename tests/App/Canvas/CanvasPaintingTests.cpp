@@ -3,6 +3,8 @@
 // The pictures are kept among the test artefacts.
 #include "App/Canvas/CanvasTestSupport.h"
 
+namespace CanvasPaintingTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -95,4 +97,5 @@ TEST (CanvasPainting, DarkGridAndBackgroundColour)
     // Defaults: a 20-pixel grid from 0, black at 0.22 over the background.
     EXPECT_TRUE (near (picture.getPixelAt (20, 7), juce::Colour (0xffe0e0e0).interpolatedWith (juce::Colours::black, 0.22f), 3));
     EXPECT_TRUE (near (picture.getPixelAt (21, 7), juce::Colour (0xffe0e0e0), 2));
+}
 }

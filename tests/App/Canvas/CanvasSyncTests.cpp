@@ -5,6 +5,8 @@
 
 #include "canvas/ElementBase/ElementMakers.h"
 
+namespace CanvasSyncTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -235,4 +237,5 @@ TEST (CanvasSync, ReorderingTheFaceKeepsPositionsNumbered)
     VUndoManager::undoLast();
     EXPECT_EQ ((int) rig.child (1)[IDs::knobIndex], 0);
     EXPECT_EQ ((int) rig.child (1)[IDs::compIndex], 1);
+}
 }

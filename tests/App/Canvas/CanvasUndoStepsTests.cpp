@@ -10,6 +10,8 @@
 
 #include "Parameters/GUITree.h"
 
+namespace CanvasUndoStepsTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -311,4 +313,5 @@ TEST (CanvasUndoSteps, ADragStaysOneStepWhileTheInspectorShowsTheElement)
         for (auto* row : rows)
             delete row;
     }
+}
 }

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace CenterCanvasTests
+{
 namespace
 {
     /** A canvas on the desktop that counts its callbacks. */
@@ -219,4 +221,5 @@ TEST (CenterCanvas, TheHintLeavesWithTheFirstItem)
     rig.canvas.getItem (1)->setTopLeftPosition (400, 40);
     EXPECT_EQ (hintPixels(), 0);
     Velmora::Testing::saveScreenshot (rig.canvas, "center-canvas-items.png");
+}
 }

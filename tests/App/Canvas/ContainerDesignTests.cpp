@@ -7,6 +7,8 @@
 
 #include "Parameters/GUITree.h"
 
+namespace ContainerDesignTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -428,4 +430,5 @@ TEST (ContainerDesigns, Screenshot)
     // The panel's header and the first page are drawn.
     EXPECT_TRUE (near (picture.getPixelAt (100, 40), juce::Colour (0xff3a3a3a), 30));
     EXPECT_TRUE (near (picture.getPixelAt (600, 250), juce::Colour (0xff263238), 12));
+}
 }

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+namespace DesignCoordinateLimitTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -168,4 +170,5 @@ TEST (DesignCoordinateLimit, AHostileTemplateDropsLimitedAndAFaceSizeIsLimited)
     const auto picture = canvas.pictureOf (canvas.getLocalBounds());
     EXPECT_EQ (picture.getWidth(), GUIView::largestPicture);
     EXPECT_EQ (picture.getHeight(), GUIView::largestPicture);
+}
 }

@@ -9,6 +9,8 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/ProjectTree.h"
 
+namespace DropDownDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -217,4 +219,5 @@ TEST (VDropDownDesign, FXPresetListsAppearInTestModeAndLoadTheChosenFile)
     rig.child (1).setProperty (IDs::bgColor, "ff112233", nullptr);
     EXPECT_EQ (itemsOf (*design), juce::StringArray ({ "FX Presets (Test Mode Only)" }));
     EXPECT_FALSE (interceptsClicks (*design->getDropDown()));
+}
 }

@@ -5,6 +5,8 @@
 #include "GUI/VDrumPad.h"
 #include "GUI/VKeyboard.h"
 
+namespace DrumPadKeyboardDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -190,4 +192,5 @@ TEST (VKeyboardDesign, PlaysOnChannelOneOnlyOnTheTriedFace)
 
     canvas.setTestMode (false);
     EXPECT_FALSE (interceptsClicks (*design->getKeyboard()));
+}
 }

@@ -2,6 +2,8 @@
 // Adding elements to the canvas: their nodes, numbers and layers.
 #include "App/Canvas/CanvasTestSupport.h"
 
+namespace ElementCreationTests
+{
 using namespace CanvasTests;
 
 TEST (ElementCreation, NewElementsArePlacedInsideTheCanvas)
@@ -234,4 +236,5 @@ TEST (ElementCreation, AddingHundredsOfElementsNumbersEachOnce)
 
     for (int position = 1; position <= rig.gui().getNumChildren(); ++position)
         ASSERT_EQ ((int) rig.child (position)[IDs::compIndex], position);
+}
 }

@@ -5,6 +5,8 @@
 
 #include "GUI/VDropDown.h"
 
+namespace ElementGalleryTests
+{
 using namespace ElementTests;
 
 namespace
@@ -138,4 +140,5 @@ TEST (ElementGallery, EveryKindAsDesignedAndAsTriedInPreview)
     // still shows its first choice.
     EXPECT_TRUE (near (tried.getPixelAt (500, 40), juce::Colour (0xff30e030), 10));
     EXPECT_EQ (designAt<VDropDownDesign> (canvas, ElementKind::dropDown)->getDropDown()->getSelectedItemIndex(), 0);
+}
 }

@@ -5,6 +5,8 @@
 #include "GUI/VButton.h"
 #include "GUI/VFader.h"
 
+namespace FaderButtonDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -181,4 +183,5 @@ TEST (VButtonDesign, AClickIsATrialInTestModeAndAnUndoStepInPreviewThatTheCanvas
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Switch Button" }));
     VUndoManager::undoLast();
     EXPECT_FALSE ((bool) rig.child (1)[IDs::toggleState]);
+}
 }

@@ -6,6 +6,8 @@
 
 #include "shell/Design/AlignmentActions.h"
 
+namespace GUIViewTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -187,4 +189,5 @@ TEST (GUIView, StandsInForTheHubsCanvas)
     EXPECT_EQ ((int) rig.child (2)[IDs::x], 40);
     EXPECT_EQ (canvas.getElements (ElementKind::knob)[1]->getX(), 40);
     EXPECT_EQ (asHubSeesIt.getSelection(), juce::Array<int> ({ 1, 2 }));
+}
 }

@@ -4,6 +4,8 @@
 
 #include "GUI/VLabel.h"
 
+namespace LabelDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -134,4 +136,5 @@ TEST (VLabelDesign, AnUpdateSnapsAnOffGridLabelOntoTheGrid)
     rig.child (1).setProperty (IDs::x, 1010, nullptr);
     rig.child (1).setProperty (IDs::text, "Moved", nullptr);
     EXPECT_EQ ((int) rig.child (1)[IDs::x], 1020);   // snapped, and not kept on the canvas
+}
 }

@@ -8,6 +8,8 @@
 #include "Parameters/FileUtil.h"
 #include "canvas/Elements/VLedDesign.h"
 
+namespace MeterLedVendorDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -222,4 +224,5 @@ TEST (VVendorButtonDesign, OpensOnlyWebAddressesInPreview)
 
         EXPECT_EQ (log.lines.joinIntoString ("\n").contains ("refused"), ! c.opens);
     }
+}
 }

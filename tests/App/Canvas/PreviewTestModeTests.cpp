@@ -7,6 +7,8 @@
 #include "GUI/VMeter.h"
 #include "Parameters/ProjectTree.h"
 
+namespace PreviewTestModeTests
+{
 using namespace ElementTests;
 
 namespace
@@ -286,4 +288,5 @@ TEST (PanelToggles, BrowserTogglesAndLinkedParameters)
     canvas.toggleClicked (5, true);
     canvas.toggleClicked (5, false);
     EXPECT_EQ (toggled, juce::StringArray ({ "filterCutoff=1", "filterCutoff=0" }));
+}
 }

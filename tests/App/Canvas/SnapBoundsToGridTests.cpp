@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace SnapBoundsToGridTests
+{
 TEST (SnapBoundsToGrid, MovesAndResizesLandOnTheGrid)
 {
     struct Case
@@ -64,4 +66,5 @@ TEST (SnapBoundsToGrid, ACellBelowTwoPixelsCountsAsOne)
     gui.setProperty (IDs::editorGridH, 0, nullptr);
     const juce::Rectangle<int> bounds { 7, 9, 13, 3 };
     EXPECT_EQ (snapBoundsToGrid (bounds, gui, false), bounds);
+}
 }

@@ -11,6 +11,8 @@
 #include "Parameters/GUITree.h"
 #include "Support/ShippedAssets.h"
 
+namespace StaticImageDesignTests
+{
 using namespace ElementTests;
 
 namespace
@@ -222,4 +224,5 @@ TEST (VStaticImageDesign, DuplicateAndTheActionsMenu)
     ASSERT_EQ (canvas.getNumElements (ElementKind::staticImage), 2);
     EXPECT_EQ ((int) rig.child (2)[IDs::x], 110);
     EXPECT_EQ ((int) rig.child (2)[IDs::staticImageIndex], 1);
+}
 }

@@ -9,6 +9,8 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
 
+namespace TemplateDropTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -492,4 +494,5 @@ TEST (CanvasDrops, ModuleCaptionsCarryTheModulesPrefix)
 
     for (const auto& c : cases)
         EXPECT_EQ (DropCaptions::captionFor (c.component), c.caption) << c.component;
+}
 }

@@ -7,6 +7,8 @@
 #include "GUI/VKnob.h"
 #include "Parameters/FileUtil.h"
 
+namespace VKnobDesignTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -258,4 +260,5 @@ TEST (VKnobDesign, ReplacingTheDefaultImageNamesTheFileAsTheFaceStoresIt)
     EXPECT_EQ (rig.child (1)[IDs::stripImagePath].toString(), chosen.getFullPathName());
     EXPECT_NE (knobDesign (canvas, 0)->getKnob(), nullptr);
     AppTests::pumpMessages();
+}
 }

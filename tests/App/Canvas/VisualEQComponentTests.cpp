@@ -13,6 +13,8 @@
 #include <cmath>
 #include <random>
 
+namespace VisualEQComponentTests
+{
 using namespace Velmora::GUI;
 using Velmora::DSP::EQBandParameters;
 using Velmora::DSP::EQBandType;
@@ -230,4 +232,5 @@ TEST (VisualEQComponent, ShowsBandsAndSpectraTogether)
     const auto handle = d.display.getNodes()[2].position.toInt();
     EXPECT_TRUE (isNear (shot.getPixelAt (handle.x, handle.y), options.nodeColour, 10));
     EXPECT_EQ (d.display.getHoveredNodeIndex(), 2);
+}
 }

@@ -18,6 +18,8 @@
 #include <random>
 #include <thread>
 
+namespace VisualEQConcurrencyTests
+{
 using namespace Velmora::GUI;
 using Velmora::DSP::EQBandParameters;
 using Velmora::DSP::EQBandType;
@@ -156,4 +158,5 @@ TEST (VisualEQConcurrency, BandEditsNeverDisturbTheAudioOrTheDrawingThread)
     const auto records = element.getChildWithName (IDs::ParametricEQ);
     Velmora::DSP::VisualEQBandRecords::store (element, processor.getParametricEQ());
     EXPECT_EQ (records.getNumChildren(), processor.getParametricEQ().getNumBands());
+}
 }

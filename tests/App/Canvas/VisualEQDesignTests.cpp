@@ -9,6 +9,8 @@
 #include "DSP/VisualEQBandRecords.h"
 #include "DSP/VisualEQProcessor.h"
 
+namespace VisualEQDesignTests
+{
 using namespace ElementTests;
 using Velmora::DSP::EQBandParameters;
 using Velmora::DSP::EQBandType;
@@ -312,4 +314,5 @@ TEST (VisualEQDesign, FindsTheEngineWhenTheCanvasJoinsTheHubLater)
     EXPECT_EQ (design->getDisplay()->getParametricEQ(), &processor.getParametricEQ());
     EXPECT_EQ (design->getDisplay()->getSpectrumAnalyzer(), &processor.getPostAnalyzer());
     hub.page.removeAllChildren();
+}
 }

@@ -13,6 +13,8 @@
 
 #include <atomic>
 
+namespace VisualEQOpenGLTests
+{
 using namespace Velmora::GUI;
 using Velmora::DSP::EQBandParameters;
 using Velmora::DSP::EQBandType;
@@ -173,4 +175,5 @@ TEST (VisualEQComponentGL, DrawsFramesOnTheDesktopThroughOpenGL)
         EXPECT_TRUE (found) << "no curve near the 0 dB line at " << frequency << " Hz";
         EXPECT_TRUE (isNear (frame.getPixelAt (x, zeroRow - (int) (30 * scale)), options.backgroundColour, 3)) << frequency << " Hz";
     }
+}
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AlignmentActionsTests
+{
 using Action = AlignmentActions::ActionType;
 using AppTests::ScopedUndoHistory;
 
@@ -285,4 +287,5 @@ TEST (AlignmentActions, SaveAsTemplateIsLeftToTheCanvas)
 
     // Without a designer nothing happens at all.
     AlignmentActions::perform (nullptr, (int) Action::alignLeft);
+}
 }

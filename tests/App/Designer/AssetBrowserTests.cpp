@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AssetBrowserTests
+{
 TEST (AssetBrowser, FramesOneContentBelowItsHeaderAndNotice)
 {
     AssetBrowser panel (false);
@@ -72,4 +74,5 @@ TEST (AssetBrowser, HideAsksTheOwnerAndTheNoticeCanStartShown)
     Velmora::Testing::saveScreenshot (panel, "asset-browser-fx-panel.png");
     EXPECT_EQ (fxPanel.getBounds(), juce::Rectangle<int> (0, 28, 300, 572));
     panel.setContent (nullptr);
+}
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ComponentsTabTests
+{
 namespace
 {
     struct Shown { juce::StringArray headers, entries; };
@@ -163,4 +165,5 @@ TEST (ComponentsTab, DraggingAnEntryCarriesItsDescription)
 
     mouse.send (tab.getLocalPoint (visualEQ, from.translated (40.0f, 10.0f)), {});
     EXPECT_TRUE (AppTests::pumpUntil ([&] { return ! tab.isDragAndDropActive(); }));
+}
 }

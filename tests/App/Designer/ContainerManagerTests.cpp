@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ContainerManagerTests
+{
 using namespace AppTests;
 using namespace ManagerTests;
 
@@ -192,4 +194,5 @@ TEST (ContainerManager, TheDialogShowsEveryRowWhole)
     manager.loadFromContainer();
     pumpMessages();
     Velmora::Testing::saveScreenshot (*rig.window, "container-manager.png");
+}
 }

@@ -7,6 +7,8 @@
 
 #include "designer/Containers/ContainerPanel.h"
 
+namespace ContainerPanelTests
+{
 using namespace CanvasTests;
 
 namespace
@@ -245,4 +247,5 @@ TEST (ContainerPanel, AddsContainersThroughTheCanvasAndFollowsItsChanges)
     alone.panel.getAddButton().triggerClick();
     AppTests::pumpMessages();
     EXPECT_EQ (alone.panel.getNumRows(), 0);
+}
 }

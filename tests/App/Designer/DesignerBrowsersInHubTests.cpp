@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DesignerBrowsersInHubTests
+{
 using Velmora::Testing::pump;
 using Velmora::Testing::ShellRig;
 
@@ -240,4 +242,5 @@ TEST (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPan
         found = found || child[IDs::linkID].toString() == linked;
 
     EXPECT_TRUE (found) << linked;
+}
 }

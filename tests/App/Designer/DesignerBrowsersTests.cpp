@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DesignerBrowsersTests
+{
 namespace
 {
     using Page = GuiAssetsBrowser::ImagesBrowserPage;
@@ -354,4 +356,5 @@ TEST (TemplateDrawer, StateFileDecidesWhetherItOpensAndToggleWritesIt)
 
     drawer.toggle();
     EXPECT_EQ (state.loadFileAsString(), "0");
+}
 }

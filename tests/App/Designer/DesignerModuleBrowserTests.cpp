@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DesignerModuleBrowserTests
+{
 namespace
 {
     ModuleTreeItem& item (juce::TreeViewItem* treeItem)
@@ -95,4 +97,5 @@ TEST (DesignerModuleBrowser, LaysOutTreeAndPanelAndFollowsTheTheme)
     EXPECT_EQ (browser.getTree().findColour (juce::TreeView::backgroundColourId), theme.getLightPalette().colours[1]);
     EXPECT_EQ (browser.getHeaderLabel().findColour (juce::Label::textColourId), theme.getLightPalette().colours[2]);
     theme.setDark (wasDark);
+}
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DockDesignerTabsTests
+{
 using Velmora::Testing::ShellRig;
 
 namespace
@@ -132,4 +134,5 @@ TEST (DockDesignerTabs, NoCanvasNoLayerPanel)
     ShellRig rig ({}, std::move (services));
     ASSERT_NE (rig.hub().getRightDock(), nullptr);
     EXPECT_EQ (findLayerManager (*rig.hub().getRightDock()), nullptr);
+}
 }

@@ -13,6 +13,8 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
 
+namespace ElementPropertyPagesTests
+{
 using namespace InspectorTests;
 
 namespace
@@ -488,4 +490,5 @@ TEST (InspectorPages, PresetModeBrowserAddsTheStyleRowsOverOneStyleNode)
     EXPECT_TRUE (project.getChildWithName (IDs::DIALOGSTYLES).isValid());
     VUndoManager::undoLast();
     EXPECT_FALSE (project.getChildWithName (IDs::DIALOGSTYLES).isValid());
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FXAssetPanelTests
+{
 TEST (FXAssetPanel, TabButtonsShowOneTabAndItsHint)
 {
     FXAssetPanel panel;
@@ -89,4 +91,5 @@ TEST (FXAssetPanel, AClickedTemplateIsReportedByName)
     mouse.click (tiles.getTile (2));
     mouse.click (tiles.getTile (1));
     EXPECT_EQ (chosen, juce::StringArray ({ "Simple Reverb", "Multi-FX" }));
+}
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace GUIDesignerInHubTests
+{
 namespace
 {
     struct DesignerInHub
@@ -147,4 +149,5 @@ TEST (GUIDesignerInHub, APresetChosenOnADesignedDropDownKeepsTheEngineOnTheProje
     }
 
     d.page->setPreviewAndTestMode (false);
+}
 }

@@ -16,6 +16,8 @@
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
+namespace GUIDesignerTests
+{
 using namespace InspectorTests;
 
 namespace
@@ -603,4 +605,5 @@ TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDo
     const auto x = TreeValues::getInt (knob, IDs::x);
     EXPECT_TRUE (hub.getCommandManager().invokeDirectly (CommandIDs::nudgeRight, false));
     EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x + 1);
+}
 }

@@ -11,6 +11,8 @@
 
 #include "Parameters/GUITree.h"
 
+namespace ImageFileCheckTests
+{
 using namespace ElementTests;
 
 namespace
@@ -170,4 +172,5 @@ TEST (ImageFileCheck, AnImportTakesOnlyThePictures)
     EXPECT_FALSE ((library / "notes.png").exists());
     EXPECT_TRUE (text.existsAsFile()) << "the refused file stays where it is";
     EXPECT_EQ ((int) page.getEntries().size(), 1);
+}
 }

@@ -7,6 +7,8 @@
 
 #include "designer/Layers/LayerManager.h"
 
+namespace LayerManagerTests
+{
 using namespace CanvasTests;
 using namespace LayerTests;
 
@@ -223,4 +225,5 @@ TEST (LayerManager, ClicksInTheListChangeTheFace)
     EXPECT_EQ (canvas.getActiveLayerIndex(), 1);
 
     Velmora::Testing::saveScreenshot (manager, "layer-manager.png");
+}
 }

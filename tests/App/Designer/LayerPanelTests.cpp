@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace LayerPanelTests
+{
 using namespace LayerTests;
 using DesignerTests::DesktopMouse;
 
@@ -277,4 +279,5 @@ TEST (LayerPanel, RenamePopupSendsTheTextAsTyped)
         AppTests::pumpUntil ([] { return findAlert() == nullptr; });
         EXPECT_TRUE (silent.calls.isEmpty());
     }
+}
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ModulesTabTests
+{
 namespace
 {
     juce::StringArray shownNames (const ModulesTab& tab)
@@ -97,4 +99,5 @@ TEST (ModulesTab, DraggingASetCarriesItsComponents)
 
     mouse.send (tab.getLocalPoint (&item, from.translated (50.0f, 30.0f)), {});
     EXPECT_TRUE (AppTests::pumpUntil ([&] { return ! tab.isDragAndDropActive(); }));
+}
 }

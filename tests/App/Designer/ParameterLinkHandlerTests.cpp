@@ -14,6 +14,8 @@
 #include <cmath>
 #include <map>
 
+namespace ParameterLinkHandlerTests
+{
 using namespace AppTests;
 
 namespace
@@ -402,4 +404,5 @@ TEST (ParameterLinkBinding, APresetSwitchReplacesTheHandlerAndSyncsAtOnce)
     knob.setProperty (IDs::componentValue, 0.0f, nullptr);
     EXPECT_EQ ((int) second[id], 0);
     EXPECT_EQ ((int) first[id], 3);
+}
 }

@@ -13,6 +13,8 @@
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
+namespace PropertyButtonsTests
+{
 using namespace InspectorTests;
 
 namespace
@@ -317,4 +319,5 @@ TEST (KeyboardProperties, EachThumbOfTheRangeIsOneUndoStep)
 
     VUndoManager::undoLast();
     EXPECT_EQ (TreeValues::getInt (keyboard, IDs::keyRangeStart), 0);
+}
 }

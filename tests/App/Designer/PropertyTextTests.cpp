@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PropertyTextTests
+{
 TEST (InspectorText, XmlNamesReplaceWhatMayNotStandWhereItIs)
 {
     const struct { const char* in; const char* out; } cases[] = {
@@ -96,4 +98,5 @@ TEST (InspectorText, LoadedImagesSetFramesAndSize)
         EXPECT_EQ (load.elementWidth, c.elementW);
         EXPECT_EQ (load.elementHeight, c.elementH);
     }
+}
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TabManagerTests
+{
 using namespace AppTests;
 using namespace ManagerTests;
 
@@ -258,4 +260,5 @@ TEST (TabManager, TheDialogIsTallEnoughForItsBottomRow)
     window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpUntil ([&] { return safeWindow == nullptr; }));
     EXPECT_FALSE (rig.history().canUndo());
+}
 }

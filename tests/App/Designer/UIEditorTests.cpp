@@ -7,6 +7,8 @@
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
+namespace UIEditorTests
+{
 using namespace InspectorTests;
 
 namespace
@@ -149,4 +151,5 @@ TEST (UIEditor, ShowsTheKnobPageReadably)
 
     const auto shot = Velmora::Testing::saveScreenshot (*rig.inspector, "inspector-knob.png");
     EXPECT_EQ (shot.getWidth(), 460);
+}
 }

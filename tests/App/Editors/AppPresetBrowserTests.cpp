@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AppPresetBrowserTests
+{
 using namespace AppTests;
 
 namespace
@@ -510,4 +512,5 @@ TEST (AppPresetBrowser, CategoryAndFolderRowsPaintTheStyleColoursWithTheirFixedA
         EXPECT_GT (maxAlpha, 100);
         EXPECT_LE (maxAlpha, 217);
     }
+}
 }

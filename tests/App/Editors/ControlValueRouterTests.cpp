@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ControlValueRouterTests
+{
 using namespace EditorPagesTests;
 
 TEST (ControlValueRouter, MapsAPositionToTheParametersOwnValues)
@@ -56,4 +58,5 @@ TEST (ControlValueRouter, AGlobalConnectionWritesThePresetAndUnresolvedLinksWrit
     EXPECT_EQ (log.lines.size(), 2);
 
     EXPECT_FALSE (router.deliver ("gain", 0.5f, nullptr, &connections, {}));
+}
 }

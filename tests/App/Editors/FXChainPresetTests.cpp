@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FXChainPresetTests
+{
 using Velmora::Testing::FakeFileChooser;
 using Velmora::Testing::TempFolder;
 
@@ -206,4 +208,5 @@ TEST (FXChainPresets, SaveCommandReportsAFailedWriteAndKeepsCancelledSavesSilent
     chooser.answer (existing);
     ASSERT_NE (parse (existing), nullptr);
     EXPECT_EQ (failures.size(), 1);
+}
 }

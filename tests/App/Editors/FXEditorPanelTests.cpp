@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FXEditorPanelTests
+{
 using namespace AppTests;
 
 namespace
@@ -367,4 +369,5 @@ TEST_F (FXPanelFixture, SendToPlaygroundHandsOverACopyOfTheChain)
     EXPECT_EQ (receivedName, "Untitled FX");
     EXPECT_TRUE (received.isEquivalentTo (preset));
     EXPECT_NE (received, preset);
+}
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FXEditorTests
+{
 using namespace AppTests;
 using namespace EditorPagesTests;
 
@@ -130,4 +132,5 @@ TEST (FXEditor, ANewlySelectedPresetBringsItsRows)
     pumpMessages();
     EXPECT_DOUBLE_EQ ((double) second.getProperty (IDs::gain), -6.0);
     EXPECT_NE ((double) first.getProperty (IDs::gain), -6.0);
+}
 }

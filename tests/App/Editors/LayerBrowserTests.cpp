@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace LayerBrowserTests
+{
 using namespace AppTests;
 using namespace EditorPagesTests;
 
@@ -196,4 +198,5 @@ TEST (LayerBrowser, AConnectModeClickOnAModuleRowReportsItsParameter)
     b.clickAt ({ 1, 32 });   // the browser itself, beside "+ Add Layer"
     EXPECT_TRUE (b.browser.connectMode);
     EXPECT_EQ (log.count ("No parameter ID found for clicked component"), 1);
+}
 }

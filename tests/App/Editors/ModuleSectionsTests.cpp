@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ModuleSectionsTests
+{
 using namespace AppTests;
 
 namespace
@@ -232,4 +234,5 @@ TEST (ModuleSections, ElementRowsLinkThroughThePageConnections)
     label->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     pumpMessages();
     EXPECT_EQ (element[IDs::x].toString(), "1234");
+}
 }

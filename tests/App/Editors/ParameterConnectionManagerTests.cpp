@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ParameterConnectionManagerTests
+{
 namespace
 {
     juce::ValueTree shortNode (const juce::String& component, const juce::String& parameter, bool active)
@@ -170,4 +172,5 @@ TEST (LayerModuleParameter, WritesOnlyWhatTheModuleCarries)
 
     EXPECT_TRUE (writeLayerModuleParameter (layers, 1, "synthPan", 0.25f, "OSC_layer_1"));
     EXPECT_DOUBLE_EQ ((double) osc["synthPan"], 0.25);
+}
 }

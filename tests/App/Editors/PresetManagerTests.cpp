@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PresetManagerTests
+{
 using namespace AppTests;
 
 namespace
@@ -141,4 +143,5 @@ TEST (PresetManager, LayoutSplitsTitleComboAndFourButtons)
     EXPECT_EQ (f.manager->getPresetComboBox().getBounds(), juce::Rectangle<int> (0, 25, 400, 25));
     EXPECT_EQ (f.manager->getAddPresetButton().getBounds(), juce::Rectangle<int> (2, 52, 96, 21));
     EXPECT_EQ (f.manager->getMoveUpButton().getBounds(), juce::Rectangle<int> (302, 52, 96, 21));
+}
 }

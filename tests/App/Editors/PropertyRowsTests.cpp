@@ -18,6 +18,8 @@
 
 #include <typeinfo>
 
+namespace PropertyRowsTests
+{
 using namespace AppTests;
 
 namespace
@@ -605,4 +607,5 @@ TEST (PropertyRows, AChoiceRowShowsNumbersStoredAsTextAndNeverEmptiesAValueItCan
         selectChoice (*row, 5);
         EXPECT_EQ (preset[IDs::pitchBendRange], juce::var (5));
     }
+}
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RightDockPanelTests
+{
 using namespace AppTests;
 using ConnectMode = RightDockPanel::ConnectMode;
 
@@ -230,4 +232,5 @@ TEST_F (DockFixture, ScreenshotsOfTheEditorTabs)
         dock.setLookAndFeel (nullptr);
     }
     FontLibrary::removeRef();
+}
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SynthEditorPanelTests
+{
 using namespace AppTests;
 
 namespace
@@ -357,4 +359,5 @@ TEST_F (SynthPanelFixture, RowsOfParametersThePresetLacksShowWhatTheEnginePlaysA
         pumpMessages();
         EXPECT_EQ (combo->getSelectedItemIndex(), shownIndex) << "the row did not follow the property going";
     }
+}
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SynthEditorTests
+{
 using namespace AppTests;
 using namespace EditorPagesTests;
 
@@ -373,4 +375,5 @@ TEST (SynthEditor, Screenshot)
     page.editor.getLayerBrowser().getItems()[0]->sections[1]->headerButton.triggerClick();
     pumpMessages();
     Velmora::Testing::saveScreenshot (page.editor, "synth-editor-page.png");
+}
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EngineHostTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -313,4 +315,5 @@ TEST (EngineHost, EachIncomingMidiMessageReachesTheEngineOnce)
     EXPECT_EQ (rig.engine().getSynth().getNumPlayingVoices(), 1);
     pumpUntil ([&] { return shown.isNotEmpty(); });
     EXPECT_EQ (shown, message.getDescription());
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SamplePreviewTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -103,4 +105,5 @@ TEST (SamplePreview, PlaysWithoutAllocatingAndStopsOnRequest)
     EXPECT_FALSE (rig.hub().getPreviewManager().isPlaying());
     const auto& block = rig.device->renderBlock();
     EXPECT_EQ (block.getMagnitude (0, block.getNumSamples()), 0.0f);
+}
 }

@@ -16,6 +16,8 @@
 
 #include <set>
 
+namespace AdvancedSampleEditorTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -750,4 +752,5 @@ TEST (AdvancedSampleEditor, TheWaveformFollowsZoomAndScrollingAsTheMarkersDo)
     EXPECT_FLOAT_EQ (area.getZoomFactor(), 3.0f);
     EXPECT_NEAR (area.xToFraction (700), under, 0.002);
     EXPECT_NEAR (firstWaveformColumn (editor), juce::jlimit (0, area.getWidth(), area.fractionToX (0.5)), 5);
+}
 }

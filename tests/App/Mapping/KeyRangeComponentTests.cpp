@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace KeyRangeComponentTests
+{
 using namespace AppTests;
 
 namespace
@@ -518,4 +520,5 @@ TEST (KeyRangeComponent, ScreenshotOfTheMapWithZones)
     EXPECT_NE (emptyGrid, unselected);
     EXPECT_NE (emptyGrid, selected);
     EXPECT_NE (unselected, selected);
+}
 }

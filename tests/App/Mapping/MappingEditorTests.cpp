@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MappingEditorTests
+{
 using namespace AppTests;
 
 namespace
@@ -431,4 +433,5 @@ TEST (MappingEditor, FixtureProjectShowsNumberedRowsAndItsLayerTab)
     pumpUntil ([&] { return ! page->getPropertiesMenu().isRebuildPending(); });
     Velmora::Testing::saveScreenshot (*page, "mapping-page.png");
     EXPECT_EQ (page->getMidiMonitor().getShownText(), "Note on C3 (60) Velocity 100 Channel 1");
+}
 }

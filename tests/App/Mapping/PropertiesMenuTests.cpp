@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PropertiesMenuTests
+{
 using namespace AppTests;
 
 namespace
@@ -531,4 +533,5 @@ TEST (PropertiesMenu, TheWheelScrollsThePanelUntilASliderIsClickedAndANewSelecti
 
     juce::ModifierKeys::currentModifiers = {};
     menu.removeFromDesktop();
+}
 }

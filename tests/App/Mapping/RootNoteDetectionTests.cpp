@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace RootNoteDetectionTests
+{
 using namespace RootNoteDetection;
 
 namespace
@@ -140,4 +142,5 @@ TEST (RootNoteDetection, FilesThatHoldNoAudioGiveNoNote)
     EXPECT_EQ (detectRootNoteFromAudio (folder / "missing.wav"), -1);
     EXPECT_EQ (detectRootNoteFromAudio (folder.getFile()), -1);
     EXPECT_EQ (detectRootNoteFromAudio (juce::File()), -1);
+}
 }

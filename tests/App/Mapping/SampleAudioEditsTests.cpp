@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SampleAudioEditsTests
+{
 namespace
 {
     using Velmora::Testing::sameSamples;
@@ -197,4 +199,5 @@ TEST (SampleAudioEdits, SliderFractionsGiveWholeSamples)
 
     for (const auto& c : cases)
         EXPECT_EQ (SampleAudioEdits::fractionToSample (c.n, c.fraction), c.expected) << c.n << " " << c.fraction;
+}
 }

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <vector>
 
+namespace SampleBrowserTests
+{
 namespace
 {
     juce::File operator/ (const juce::File& folder, const juce::String& child) { return folder.getChildFile (child); }
@@ -593,4 +595,5 @@ TEST (SampleBrowser, RenameAndDeleteNameTheProjectSamplesThatPlayTheEntry)
         ASSERT_TRUE (AppTests::pumpUntil ([&] { return browser->getAlertWindow() != dialog; }));
         EXPECT_TRUE (c.entry.exists());
     }
+}
 }

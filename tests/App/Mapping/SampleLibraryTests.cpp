@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SampleLibraryTests
+{
 namespace
 {
     juce::File operator/ (const juce::File& folder, const juce::String& child) { return folder.getChildFile (child); }
@@ -126,4 +128,5 @@ TEST (SampleLibrary, NumberedCopiesFollowTheFrameworksRuleSoRootNotesSurvive)
         EXPECT_EQ (RootNoteDetection::parseRootNote (copy.getFileNameWithoutExtension()),
                    RootNoteDetection::parseRootNote (source.getFileNameWithoutExtension()));
     }
+}
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SampleListTests
+{
 using namespace AppTests;
 
 namespace
@@ -148,4 +150,5 @@ TEST (MidiMonitor, ShowsTheLastMessageAtItsOwnPace)
     monitor.paintEntireComponent (g, false);
     EXPECT_EQ (monitor.getShownText(), monitor.getText());
     EXPECT_TRUE (monitor.getShownText().startsWith ("Note on"));
+}
 }

@@ -12,6 +12,8 @@
 
 #include <thread>
 
+namespace PlaygroundEngineTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -421,4 +423,5 @@ TEST (PlaygroundEngine, TheAudioThreadNeverUsesATestSourceBeingReplaced)
     EXPECT_GE (blocks.load(), 2000);
     EXPECT_EQ (CheckingProcessor::misuses.load(), 0);
     EXPECT_EQ (CheckingProcessor::alive.load(), 1) << "every replaced processor was deleted";
+}
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PlaygroundHubTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -136,4 +138,5 @@ TEST (PlaygroundInTheProgram, WhileShownItsEngineRendersTheDevicesBlocksWithTheH
     device->renderBlock();
     EXPECT_TRUE (engine.stopCapture());
     EXPECT_EQ (samplesCaptured, 2 * TestAudioDevice::blockSize);
+}
 }

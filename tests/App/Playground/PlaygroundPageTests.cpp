@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PlaygroundPageTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -391,4 +393,5 @@ TEST (PlaygroundPage, Screenshots)
         page.getArrangement().timerCallback();
 
     saveScreenshot (page, "playground-page.png");
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SettingsPanelTests
+{
 using namespace Velmora::Testing;
 
 TEST (SettingsPanel, EightTabsWithTheDeviceSelectorFirstEvenWithoutADevice)
@@ -75,4 +77,5 @@ TEST (SettingsPanel, HubShowsItAsPageEightOnItsDeviceManager)
     EXPECT_EQ (panel->getDeviceSelector(), nullptr);
     rig.hub().setPage (MainComponent::settingsPage);
     EXPECT_NE (panel->getDeviceSelector(), nullptr);
+}
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace AppThemeTests
+{
 namespace
 {
     /** Records the order in which listeners were told, into a shared log. */
@@ -99,4 +101,5 @@ TEST_F (AppThemeTest, AListenerMayRemoveItselfOrALaterOneWhileBeingTold)
 
     theme.setDark (true);
     EXPECT_EQ (log, (std::vector<RecordingListener*> { &first, &third, &third }));
+}
 }

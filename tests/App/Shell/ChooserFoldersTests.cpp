@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ChooserFoldersTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -184,4 +186,5 @@ TEST (ChooserFolders, SaveAsOffersTheProjectsNameWithoutReplacingAnotherProject)
 
     projects.getChildFile ("Warm Pad.vlmra").deleteFile();
     own.deleteFile();
+}
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CommandsTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -547,4 +549,5 @@ TEST (ShellCommands, WhatLeadsToAPageNotBuiltIsDisabledByThatPagesOwnPredicate)
         pump (200);
         EXPECT_EQ (hub.getState()[IDs::projectName].toString() != nameBefore, withDesigner);
     }
+}
 }

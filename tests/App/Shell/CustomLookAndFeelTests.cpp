@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CustomLookAndFeelTests
+{
 using juce::CustomLookAndFeel;
 using Palette = CustomLookAndFeel::Colours;
 
@@ -336,4 +338,5 @@ TEST (CustomLookAndFeel, ScreenshotsInBothThemePalettes)
     }
 
     theme.setDark (true);
+}
 }

@@ -20,6 +20,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace DesignWiringTests
+{
 using namespace Velmora::Testing;
 using EditorPagesTests::LogCapture;
 
@@ -524,4 +526,5 @@ TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
     ASSERT_TRUE (pumpUntil ([&] { return findWarning() != nullptr; }));
     findWarning()->exitModalState (0);
     EXPECT_TRUE (pumpUntil ([&] { return findWarning() == nullptr; }));
+}
 }

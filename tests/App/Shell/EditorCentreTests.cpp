@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EditorCentreTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -131,4 +133,5 @@ TEST (EditorCentre, TheSynthEditorPageShowsItsOwnCentreCanvas)
     hub.setPage (MainComponent::homePage);
     pump (20);
     EXPECT_FALSE (canvas->isShowing());
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HomePageTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -125,4 +127,5 @@ TEST (HomePage, ButtonsRaiseTheirCallbacksAndADoubleClickedCardOpensItsProject)
     EXPECT_EQ (calls[3], "A very long project name that cannot fit inside one card");
 
     saveScreenshot (page, "home-page.png");
+}
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HubDockTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -198,4 +200,5 @@ TEST (ShellDock, TheSampleBrowserFillsTheSidePanelOfTheSampleEditorPage)
         hub.setPage (page);
         EXPECT_FALSE (browser->isVisible()) << page;
     }
+}
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HubMappingPageTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -311,4 +313,5 @@ TEST (ShellMappingPage, BrowserImportsReselectTheFirstSampleAndExportDropsAHalfT
     hub.launchExportDialog();
     EXPECT_EQ (nameRow->getCurrentEditor(), nullptr);
     EXPECT_EQ (instrument[IDs::instrumentName].toString(), name);
+}
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IdlePaintTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -84,4 +86,5 @@ TEST (IdlePaints, TheMidiMonitorRedrawsOnlyForANewMessage)
     paints.reset();
     pump (500);
     EXPECT_EQ (paints.getPaints(), 0) << paints.describe().joinIntoString ("\n");
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MarketplaceTests
+{
 using namespace Velmora::Testing;
 
 TEST (Marketplace, TheGridFillsColumnsByWidth)
@@ -86,4 +88,5 @@ TEST (Marketplace, ThePageIsLaidOutAndItsControlsChangeOnlyTheirLook)
     EXPECT_EQ (card.previewButton.getBounds(), juce::Rectangle<int> (112, 240, 96, 28));
 
     saveScreenshot (page, "marketplace-page.png");
+}
 }

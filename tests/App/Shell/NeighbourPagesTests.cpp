@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NeighbourPagesTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -130,4 +132,5 @@ TEST (ShellNeighbours, WithoutNeighboursTheirPagesAreLeftOut)
     hub.setPage (MainComponent::playgroundPage);
     EXPECT_EQ (hub.getCurrentPage(), MainComponent::playgroundPage);
     EXPECT_FALSE (hub.getSettingsPanel()->isVisible());
+}
 }

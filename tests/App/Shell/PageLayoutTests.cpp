@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PageLayoutTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -259,4 +261,5 @@ TEST (ShellPages, ScreenshotsOfEveryPage)
         pump (50);
         saveScreenshot (hub, name);
     }
+}
 }

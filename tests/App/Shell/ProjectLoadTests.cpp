@@ -13,6 +13,8 @@
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
 
+namespace ProjectLoadTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -190,4 +192,5 @@ TEST (ProjectLoad, TheVisualEQTakesItsBandsFromTheOpenedDesign)
     // The next project has no bands of its own and keeps none of these.
     open (plainFile);
     EXPECT_EQ (engineBands().numBands, 0);
+}
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SaveChangesTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -229,4 +231,5 @@ TEST (SaveChanges, ASecondCloseRequestWhileTheQuestionIsUpLeavesAWorkingWindow)
     rig.quitController.systemRequestedQuit();
     rig.answer ("Don't save");
     EXPECT_EQ (rig.quits, 1);
+}
 }

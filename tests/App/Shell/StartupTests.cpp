@@ -14,6 +14,8 @@
 
 #include <regex>
 
+namespace StartupTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -239,4 +241,5 @@ TEST (ShellStartup, AFreshInstallSavesItsDefaultFaceWithoutLeavingAnyImageOut)
         ASSERT_TRUE (data.fromBase64Encoding (image[IDs::imageData].toString())) << name;
         EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data.getData(), data.getSize()).isValid()) << name;
     }
+}
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TestModeInHubTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -215,4 +217,5 @@ TEST (DesignerInHub, UndoAndRedoAnswerTheirKeysAndTheEditMenuShowsThem)
 
     EXPECT_EQ (keysOf ("Undo"), juce::StringArray ({ "ctrl + z" }));
     EXPECT_EQ (keysOf ("Redo"), juce::StringArray ({ "ctrl + shift + z", "ctrl + y" }));
+}
 }

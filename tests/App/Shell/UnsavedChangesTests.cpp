@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace UnsavedChangesTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -209,4 +211,5 @@ TEST (ShellQuit, TheQuitSaveGivesElementsOnATabbedContainerTheirTab)
     const auto savedKnob = loaded.tree.getChildWithName (IDs::GUI).getChildWithProperty (IDs::linkID, "the knob on the container");
     ASSERT_TRUE (savedKnob.isValid());
     EXPECT_EQ (savedKnob[IDs::parentTabId].toString(), activeTab);
+}
 }

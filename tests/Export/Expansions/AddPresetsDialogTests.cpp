@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AddPresetsDialogTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -199,4 +201,5 @@ TEST (AddPresetsDialog, APresetOrSkinWhoseFilesCannotArriveIsReportedAndNotWritt
     EXPECT_TRUE (message.contains (folder.getChildFile ("Samples").getFullPathName())) << message;
     EXPECT_TRUE (message.contains ("GUI skin was not added")) << message;
     rig.answerAlert ("OK");
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CreateExpansionDialogTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -194,4 +196,5 @@ TEST (CreateExpansionDialog, NamesThatWouldNotNameAFolderOfItsOwnAreRefused)
     rig.answerAlert ("OK");
     rig.clickInForm ("Cancel");
     EXPECT_EQ (rig.root.getChildFile ("ok_name/expansion.xml").loadFileAsString(), before);
+}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExpansionBrowserTests
+{
 using namespace Velmora::Testing;
 
 TEST (ExpansionBrowser, WithoutPacksShowsNoCardsAndDisablesTheSelectionButtons)
@@ -227,4 +229,5 @@ TEST (ExpansionBrowser, DeletingThePackTheProjectWearsSaysSoAndChoosesNoPackAfte
         EXPECT_EQ (rig.chosenCalls, c.worn ? 1 : 0);
         EXPECT_TRUE (! c.worn || rig.chosen.getFirst() == nullptr);
     }
+}
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExpansionsPageHubTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -222,4 +224,5 @@ TEST (ExpansionsPageInHub, DeletingTheAppliedPackGivesTheProjectItsOwnInstrument
     const auto gui = state.getChildWithName (IDs::GUI);
     EXPECT_TRUE (withoutImages (gui).isEquivalentTo (withoutImages (ownGui)));
     EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).isEquivalentTo (ownGui.getChildWithName (IDs::IMAGES)));
+}
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BuildProcessTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -116,4 +118,5 @@ TEST (BuildProcess, StopEndsTheProgramAndEverythingItStarted)
 
     juce::Thread::sleep (1500);
     EXPECT_FALSE (marker.exists()) << "the helper was ended with the program";
+}
 }

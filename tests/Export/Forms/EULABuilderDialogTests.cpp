@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EULABuilderDialogTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -125,4 +127,5 @@ TEST (EULABuilder, SaveStoresTheEditorTextExactlyInTheProjectRoot)
     clickOn (rig.builder->getCancelButton());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.window == nullptr; }, 5000));
     EXPECT_EQ (rig.project[IDs::eula].toString(), "The last one wins");
+}
 }

@@ -23,6 +23,8 @@
 
 #include <sys/stat.h>
 
+namespace ExportDialogTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -495,4 +497,5 @@ TEST (ExportDialog, TheButtonsOpenTheInstallerAndEulaBuildersAndCancelClosesTheF
 
     clickOn (rig.form->getCancelButton());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.window == nullptr; }, 5000));
+}
 }

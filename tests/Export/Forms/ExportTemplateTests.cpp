@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExportTemplateTests
+{
 using namespace Velmora::Testing;
 
 TEST (ExportTemplate, TheProjectConfiguresWithTheTargetTheTestBuildRuns)
@@ -62,4 +64,5 @@ TEST (ExportTemplate, TheProjectConfiguresWithTheTargetTheTestBuildRuns)
     alone.waitForProcessToFinish (60000);
     EXPECT_NE (alone.getExitCode(), 0u);
     EXPECT_TRUE (refused.contains ("VELMORA_SOURCE_DIR")) << refused;
+}
 }

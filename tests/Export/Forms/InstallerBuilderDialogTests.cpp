@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace InstallerBuilderDialogTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -277,4 +279,5 @@ TEST (InstallerBuilder, AFieldTheScriptCannotHoldIsRefusedAndNothingIsWritten)
         EXPECT_TRUE (rig.alerts.last().message.contains (c.reason)) << rig.alerts.last().message;
         EXPECT_EQ (scripts.getNumberOfChildFiles (juce::File::findFiles), 0);
     }
+}
 }

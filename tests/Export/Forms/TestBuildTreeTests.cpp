@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace TestBuildTreeTests
+{
 using namespace Velmora::Testing;
 
 TEST (TestBuildTree, FindsTheTemplateOfTheRepositoryBuildOrOfTheInstallation)
@@ -102,4 +104,5 @@ TEST (TestBuildTree, ATreeCountsAsSetUpOnlyForItsOwnTemplateSourcesAndOptions)
     EXPECT_FALSE (tree.workingFolder.getChildFile (TestBuildTree::recordName).exists());
     EXPECT_TRUE (neighbour.existsAsFile());
     EXPECT_TRUE (tree.templateProject.getParentDirectory().isDirectory());
+}
 }

@@ -19,6 +19,8 @@
 
 #include <cstdlib>
 
+namespace TestPluginBuildTests
+{
 using namespace Velmora::Testing;
 
 namespace
@@ -331,4 +333,5 @@ TEST (TestPluginBuild, ABuildIsStoppedAtItsTimeLimitOrByCancelWithEverythingItSt
         EXPECT_TRUE (rig.alerts.empty()) << "a cancelled build reports nothing";
         EXPECT_FALSE (testCopies().exists());
     }
+}
 }
