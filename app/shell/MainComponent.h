@@ -10,6 +10,7 @@
 #include "shell/Resolving/MissingSampleCheck.h"
 #include "shell/Services/ChooserFolders.h"
 #include "shell/Services/DesignerHost.h"
+#include "shell/Services/ExportHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
 
@@ -63,7 +64,8 @@ class MainComponent final : public juce::Component,
                             private InstrumentParameters::Listener,
                             private juce::AudioIODeviceCallback,
                             public juce::MidiInputCallback,
-                            public DesignerHost
+                            public DesignerHost,
+                            public ExportHost
 {
 public:
     enum Page : int
@@ -79,11 +81,11 @@ public:
     MainComponent (juce::ValueTree state, juce::Component* mainWindow, ShellServices services = {});
     ~MainComponent() override;
 
-    juce::ValueTree& getState() noexcept { return state; }
+    juce::ValueTree& getState() noexcept override { return state; }
 
     /** The project as a save or an export takes it: while the face is tried in test mode, what
         leaving test mode would leave (a copy); otherwise the project itself. */
-    juce::ValueTree getStateAsSaved() const;
+    juce::ValueTree getStateAsSaved() const override;
     VelmoraAppParameters& getAppParameters() noexcept { return parameters; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     AudioModuleManager* getEngineHost() noexcept { return audioModuleManager.get(); }
@@ -91,7 +93,7 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     FileChooserService& getFileChooser() noexcept { return *fileChooser; }
     /** Where each kind of file chooser starts (the folder it was last answered in). */
-    ChooserFolders& getChooserFolders() noexcept { return chooserFolders; }
+    ChooserFolders& getChooserFolders() noexcept override { return chooserFolders; }
     SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
 
@@ -204,7 +206,10 @@ public:
 
     /** The export's "Export to Playground": hands the exported project, plug-in name and type
         (0 instrument, 1 FX) to the Playground page and shows it (nothing without the page). */
-    void sendToPlayground (const juce::ValueTree& project, const juce::String& pluginName, int pluginType);
+    void sendToPlayground (const juce::ValueTree& project, const juce::String& pluginName, int pluginType) override;
+
+    /** The export's windows are centred on the hub. */
+    juce::Component& getExportWindowParent() noexcept override { return *this; }
 
     /** True while the Playground page is shown and its engine renders the device's blocks. */
     bool isPlaygroundRendering() const noexcept { return playgroundActive.load(); }
