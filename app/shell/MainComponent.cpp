@@ -1001,7 +1001,8 @@ void MainComponent::createCommandsAndMenus()
     writeStartupLog ("CommandManager key mappings done");
 
     writeStartupLog ("MenuBar ctor begin");
-    menuModel = std::make_unique<MainMenuModel> (*this, *commandManager);
+    menuModel = std::make_unique<MainMenuModel> ([this] (const juce::String& name) { return getMenuForIndex (name); },
+                                                 *commandManager);
     writeStartupLog ("MenuBar ctor done");
 
     writeStartupLog ("setMenuBar begin");
@@ -1091,7 +1092,12 @@ void MainComponent::createNavigationAndSidePanel()
         writeStartupLog ("addChildComponent(assetBrowser) done");
     }
 
-    resizeBar = std::make_unique<LeftPanelResizeBar> (*this, leftPanelWidth);
+    resizeBar = std::make_unique<LeftPanelResizeBar> ([this] { return leftPanelWidth; },
+                                                      [this] (int width)
+                                                      {
+                                                          leftPanelWidth = width;
+                                                          resized();
+                                                      });
     addChildComponent (*resizeBar);
 
     showAssetBrowserButton.onClick = [this] { setLeftPanelHidden (false); };

@@ -36,6 +36,8 @@ class AppTopBar;
 class HomePage;
 class Marketplace;
 class HubCommands;
+class LeftPanelResizeBar;
+class MainMenuModel;
 class FXEditor;
 class SynthEditor;
 class ControlValueRouter;
@@ -176,8 +178,6 @@ public:
 
     //==============================================================================
     // Commands and menus (the command table, the menu bar and the dialogs they open).
-    class MainMenuModel;
-
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
@@ -231,8 +231,6 @@ public:
 
     //==============================================================================
     // Page switching and layout.
-    class LeftPanelResizeBar;
-
     AppNavigation* getNavigation() noexcept { return navigation.get(); }
     AppTopBar* getTopBar() noexcept { return topBar.get(); }
     HomePage* getHomePage() noexcept { return home.get(); }
