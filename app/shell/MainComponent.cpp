@@ -1050,6 +1050,7 @@ void MainComponent::createNavigationAndSidePanel()
     topBar->onOpen = [this] { loadProject(); };
     topBar->onSave = [this] { saveProject(); };
     topBar->onExport = [this] { launchExportDialog(); };
+    topBar->onExportForm = [this] { launchExportForm(); };
     writeStartupLog ("AppTopBar callbacks set");
     addAndMakeVisible (*topBar);
     writeStartupLog ("addAndMakeVisible(topBar) done");
