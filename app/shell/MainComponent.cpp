@@ -6,6 +6,7 @@
 #include "shell/Commands/HubCommands.h"
 #include "shell/Commands/MainMenuModel.h"
 #include "shell/Design/AlignmentActions.h"
+#include "shell/Engine/AudioModuleManager.h"
 
 #include "canvas/Toolbar/AlignmentToolbar.h"
 #include "shell/Home/HomePage.h"
@@ -15,11 +16,13 @@
 #include "shell/Marketplace/Marketplace.h"
 
 #include "shell/Project/ProjectOpenTrace.h"
+#include "shell/Resolving/MissingSampleCheck.h"
 #include "shell/Settings/SettingsPanel.h"
 #include "shell/Startup/DefaultGuiTemplate.h"
 #include "shell/Startup/StartupLog.h"
 
 #include "mapping/Editor/MappingEditor.h"
+#include "mapping/Keyboard/MidiKeyboard.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
 #include "mapping/SampleBrowser/SampleLibrary.h"
 #include "mapping/SampleEditor/SampleEditorHost.h"

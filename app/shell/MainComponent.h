@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shell/Engine/AudioModuleManager.h"
 #include "shell/Engine/SamplePreviewManager.h"
 #include "shell/Expansions/ExpansionSelection.h"
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
-#include "shell/Resolving/MissingSampleCheck.h"
 #include "shell/Services/ChooserFolders.h"
 #include "shell/Services/DesignerHost.h"
 #include "shell/Services/ExportHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
 
-#include "mapping/Keyboard/MidiKeyboard.h"
-
 #include "Parameters/Expansion.h"
+#include "Parameters/InstrumentParameters.h"
 #include "Parameters/VelmoraAppParameters.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -25,6 +22,9 @@
 #include <atomic>
 #include <memory>
 
+class AudioModuleManager;
+class MidiKeyboard;
+class MissingSampleCheck;
 class SampleBrowser;
 class AdvancedSampleEditor;
 class MappingEditor;

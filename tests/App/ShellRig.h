@@ -3,8 +3,12 @@
 
 #include "App/TestAudioDevice.h"
 
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/MainComponent.h"
 #include "shell/MainWindow.h"
+#include "shell/Resolving/MissingSampleCheck.h"
+
+#include "mapping/Keyboard/MidiKeyboard.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"

@@ -3,6 +3,7 @@
 // and property panel in the dock, and what the hub hands it (MIDI, browser imports, export).
 #include "shell/MainComponent.h"
 
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/Layout/AppNavigation.h"
 #include "shell/Wiring/HubSampleEditorHost.h"
 
