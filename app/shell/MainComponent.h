@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "shell/Engine/AnalyserSpectrum.h"
 #include "shell/Engine/SamplePreviewManager.h"
 #include "shell/Expansions/ExpansionSelection.h"
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
