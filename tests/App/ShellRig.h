@@ -3,12 +3,9 @@
 
 #include "App/TestAudioDevice.h"
 
-#include "shell/Engine/AudioModuleManager.h"
+#include "shell/Engine/AudioModuleManager.h"   // the hub's tests look into its engine host
 #include "shell/MainComponent.h"
 #include "shell/MainWindow.h"
-#include "shell/Resolving/MissingSampleCheck.h"
-
-#include "mapping/Keyboard/MidiKeyboard.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
