@@ -7,6 +7,7 @@
 // time (best of three runs). The program's files go to a temporary HOME.
 #include "BenchSupport.h"
 #include "App/TestAudioDevice.h"
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/MainComponent.h"
 
 #include "GUI/FontLibrary.h"

@@ -3,24 +3,27 @@
 
 #include "export/ExportServiceSettings.h"
 #include "export/Forms/ExportDialog.h"
-#include "shell/MainComponent.h"
+#include "shell/Services/ExportHost.h"
 
 ExportManagerService::ExportManagerService()
     : manager (juce::SystemStats::getLogonName(), ExportServiceSettings::loadFromProgramSettings())
 {
 }
 
-void ExportManagerService::showSettingsWindow (MainComponent& hub, const juce::ValueTree& project, const juce::Image& screenshot)
+void ExportManagerService::showSettingsWindow (ExportHost& host, const juce::ValueTree& project, const juce::Image& screenshot)
 {
-    juce::Component::SafePointer<MainComponent> safeHub (&hub);
-    manager.onSendToPlayground = [safeHub] (const juce::ValueTree& exported, const juce::String& name, int type)
+    auto& windowParent = host.getExportWindowParent();
+
+    // The host lives as long as its window parent: the export may outlast both.
+    juce::Component::SafePointer<juce::Component> safeParent (&windowParent);
+    manager.onSendToPlayground = [safeParent, hostToSendTo = &host] (const juce::ValueTree& exported, const juce::String& name, int type)
     {
-        if (safeHub != nullptr)
-            safeHub->sendToPlayground (exported, name, type);
+        if (safeParent != nullptr)
+            hostToSendTo->sendToPlayground (exported, name, type);
     };
 
-    manager.setChooserFolders (&hub.getChooserFolders());
-    manager.beginExport (&hub, project, screenshot);
+    manager.setChooserFolders (&host.getChooserFolders());
+    manager.beginExport (&windowParent, project, screenshot);
 }
 
 ExportManagerService::~ExportManagerService()
@@ -28,7 +31,7 @@ ExportManagerService::~ExportManagerService()
     delete exportForm.getComponent();
 }
 
-void ExportManagerService::showExportForm (MainComponent& hub)
+void ExportManagerService::showExportForm (ExportHost& host)
 {
     if (auto* open = exportForm.getComponent())
     {
@@ -37,5 +40,5 @@ void ExportManagerService::showExportForm (MainComponent& hub)
     }
 
     // Not modal: the form opens modal windows of its own (see FormWindow::open).
-    exportForm = FormWindow::open (std::make_unique<ExportDialog> (&hub), "Export Plugin");
+    exportForm = FormWindow::open (std::make_unique<ExportDialog> (host), "Export Plugin");
 }

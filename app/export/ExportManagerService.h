@@ -14,11 +14,11 @@ public:
     ExportManagerService();
     ~ExportManagerService() override;
 
-    void showSettingsWindow (MainComponent& hub, const juce::ValueTree& project, const juce::Image& screenshot) override;
+    void showSettingsWindow (ExportHost& host, const juce::ValueTree& project, const juce::Image& screenshot) override;
 
     /** The export form, 800 x 600, in a dialog window "Export Plugin" that owns it; while it
         is open it is brought to the front instead. The window goes with the service. */
-    void showExportForm (MainComponent& hub) override;
+    void showExportForm (ExportHost& host) override;
 
     juce::DialogWindow* getExportFormWindow() const noexcept { return exportForm.getComponent(); }
 

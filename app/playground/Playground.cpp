@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playground/Playground.h"
 
+#include "shell/Engine/SamplePreviewManager.h"
 #include "shell/Services/ChooserFolders.h"
 
 #include "playground/Engine/EngineHostInstrument.h"
+#include "playground/Engine/PlaygroundEngine.h"
 #include "playground/Tester/PluginFileChooser.h"
 #include "playground/Tester/PluginPanel.h"
 #include "playground/Views/ArrangementView.h"

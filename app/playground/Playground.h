@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "playground/Engine/PlaygroundEngine.h"
-
-#include "shell/Engine/SamplePreviewManager.h"
 #include "shell/Neighbours/PlaygroundPage.h"
 #include "shell/Services/FileChooserService.h"
 
@@ -13,6 +10,8 @@
 #include <memory>
 
 class EngineHostInstrument;
+class PlaygroundEngine;
+class SamplePreviewManager;
 
 /** Page 6, the program's test page: a small workstation screen (header, transport, project
     sidebar, instrument rack, arrangement, mixer) around the plug-in tester, with an engine of

@@ -6,6 +6,7 @@
 #include "shell/Commands/HubCommands.h"
 #include "shell/Commands/MainMenuModel.h"
 #include "shell/Design/AlignmentActions.h"
+#include "shell/Engine/AudioModuleManager.h"
 
 #include "canvas/Toolbar/AlignmentToolbar.h"
 #include "shell/Home/HomePage.h"
@@ -15,11 +16,13 @@
 #include "shell/Marketplace/Marketplace.h"
 
 #include "shell/Project/ProjectOpenTrace.h"
+#include "shell/Resolving/MissingSampleCheck.h"
 #include "shell/Settings/SettingsPanel.h"
 #include "shell/Startup/DefaultGuiTemplate.h"
 #include "shell/Startup/StartupLog.h"
 
 #include "mapping/Editor/MappingEditor.h"
+#include "mapping/Keyboard/MidiKeyboard.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
 #include "mapping/SampleBrowser/SampleLibrary.h"
 #include "mapping/SampleEditor/SampleEditorHost.h"
@@ -1001,7 +1004,8 @@ void MainComponent::createCommandsAndMenus()
     writeStartupLog ("CommandManager key mappings done");
 
     writeStartupLog ("MenuBar ctor begin");
-    menuModel = std::make_unique<MainMenuModel> (*this, *commandManager);
+    menuModel = std::make_unique<MainMenuModel> ([this] (const juce::String& name) { return getMenuForIndex (name); },
+                                                 *commandManager);
     writeStartupLog ("MenuBar ctor done");
 
     writeStartupLog ("setMenuBar begin");
@@ -1049,6 +1053,7 @@ void MainComponent::createNavigationAndSidePanel()
     topBar->onOpen = [this] { loadProject(); };
     topBar->onSave = [this] { saveProject(); };
     topBar->onExport = [this] { launchExportDialog(); };
+    topBar->onExportForm = [this] { launchExportForm(); };
     writeStartupLog ("AppTopBar callbacks set");
     addAndMakeVisible (*topBar);
     writeStartupLog ("addAndMakeVisible(topBar) done");
@@ -1091,7 +1096,12 @@ void MainComponent::createNavigationAndSidePanel()
         writeStartupLog ("addChildComponent(assetBrowser) done");
     }
 
-    resizeBar = std::make_unique<LeftPanelResizeBar> (*this, leftPanelWidth);
+    resizeBar = std::make_unique<LeftPanelResizeBar> ([this] { return leftPanelWidth; },
+                                                      [this] (int width)
+                                                      {
+                                                          leftPanelWidth = width;
+                                                          resized();
+                                                      });
     addChildComponent (*resizeBar);
 
     showAssetBrowserButton.onClick = [this] { setLeftPanelHidden (false); };

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shell/Engine/AudioModuleManager.h"
+#include "shell/Engine/AnalyserSpectrum.h"
 #include "shell/Engine/SamplePreviewManager.h"
 #include "shell/Expansions/ExpansionSelection.h"
 #include "shell/LookAndFeel/CustomLookAndFeel.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
-#include "shell/Resolving/MissingSampleCheck.h"
 #include "shell/Services/ChooserFolders.h"
 #include "shell/Services/DesignerHost.h"
+#include "shell/Services/ExportHost.h"
 #include "shell/ShellServices.h"
 #include "shell/Theme/AppTheme.h"
 
-#include "mapping/Keyboard/MidiKeyboard.h"
-
 #include "Parameters/Expansion.h"
+#include "Parameters/InstrumentParameters.h"
 #include "Parameters/VelmoraAppParameters.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -24,6 +23,9 @@
 #include <atomic>
 #include <memory>
 
+class AudioModuleManager;
+class MidiKeyboard;
+class MissingSampleCheck;
 class SampleBrowser;
 class AdvancedSampleEditor;
 class MappingEditor;
@@ -35,6 +37,8 @@ class AppTopBar;
 class HomePage;
 class Marketplace;
 class HubCommands;
+class LeftPanelResizeBar;
+class MainMenuModel;
 class FXEditor;
 class SynthEditor;
 class ControlValueRouter;
@@ -63,7 +67,8 @@ class MainComponent final : public juce::Component,
                             private InstrumentParameters::Listener,
                             private juce::AudioIODeviceCallback,
                             public juce::MidiInputCallback,
-                            public DesignerHost
+                            public DesignerHost,
+                            public ExportHost
 {
 public:
     enum Page : int
@@ -79,11 +84,11 @@ public:
     MainComponent (juce::ValueTree state, juce::Component* mainWindow, ShellServices services = {});
     ~MainComponent() override;
 
-    juce::ValueTree& getState() noexcept { return state; }
+    juce::ValueTree& getState() noexcept override { return state; }
 
     /** The project as a save or an export takes it: while the face is tried in test mode, what
         leaving test mode would leave (a copy); otherwise the project itself. */
-    juce::ValueTree getStateAsSaved() const;
+    juce::ValueTree getStateAsSaved() const override;
     VelmoraAppParameters& getAppParameters() noexcept { return parameters; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     AudioModuleManager* getEngineHost() noexcept { return audioModuleManager.get(); }
@@ -91,7 +96,7 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     FileChooserService& getFileChooser() noexcept { return *fileChooser; }
     /** Where each kind of file chooser starts (the folder it was last answered in). */
-    ChooserFolders& getChooserFolders() noexcept { return chooserFolders; }
+    ChooserFolders& getChooserFolders() noexcept override { return chooserFolders; }
     SettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
     GuiDesignerPage* getGuiDesigner() noexcept { return guiDesigner.get(); }
 
@@ -174,8 +179,6 @@ public:
 
     //==============================================================================
     // Commands and menus (the command table, the menu bar and the dialogs they open).
-    class MainMenuModel;
-
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
@@ -204,7 +207,10 @@ public:
 
     /** The export's "Export to Playground": hands the exported project, plug-in name and type
         (0 instrument, 1 FX) to the Playground page and shows it (nothing without the page). */
-    void sendToPlayground (const juce::ValueTree& project, const juce::String& pluginName, int pluginType);
+    void sendToPlayground (const juce::ValueTree& project, const juce::String& pluginName, int pluginType) override;
+
+    /** The export's windows are centred on the hub. */
+    juce::Component& getExportWindowParent() noexcept override { return *this; }
 
     /** True while the Playground page is shown and its engine renders the device's blocks. */
     bool isPlaygroundRendering() const noexcept { return playgroundActive.load(); }
@@ -226,8 +232,6 @@ public:
 
     //==============================================================================
     // Page switching and layout.
-    class LeftPanelResizeBar;
-
     AppNavigation* getNavigation() noexcept { return navigation.get(); }
     AppTopBar* getTopBar() noexcept { return topBar.get(); }
     HomePage* getHomePage() noexcept { return home.get(); }

@@ -3,6 +3,7 @@
 
 #include "App/TestAudioDevice.h"
 
+#include "shell/Engine/AudioModuleManager.h"   // the hub's tests look into its engine host
 #include "shell/MainComponent.h"
 #include "shell/MainWindow.h"
 

@@ -12,7 +12,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 #include "PluginInfo/PluginInfo.h"
-#include "shell/MainComponent.h"
+#include "shell/Services/ExportHost.h"
 #include "Utils/Platform.h"
 
 namespace
@@ -34,18 +34,20 @@ namespace
     }
 }
 
-ExportDialog::ExportDialog (MainComponent* hub)
-    : ExportDialog (juce::Component::SafePointer<MainComponent> (hub), {})
+ExportDialog::ExportDialog (ExportHost& projectHost)
+    : ExportDialog (&projectHost, {})
 {
 }
 
 ExportDialog::ExportDialog (juce::ValueTree projectRoot)
-    : ExportDialog (juce::Component::SafePointer<MainComponent>(), std::move (projectRoot))
+    : ExportDialog (nullptr, std::move (projectRoot))
 {
 }
 
-ExportDialog::ExportDialog (juce::Component::SafePointer<MainComponent> hub, juce::ValueTree projectRoot)
-    : mainComponent (hub), ownRoot (std::move (projectRoot)), buildTimeLimit (TestPluginBuild::getDefaultTimeLimit())
+ExportDialog::ExportDialog (ExportHost* projectHost, juce::ValueTree projectRoot)
+    : host (projectHost),
+      hostWindowParent (projectHost != nullptr ? &projectHost->getExportWindowParent() : nullptr),
+      ownRoot (std::move (projectRoot)), buildTimeLimit (TestPluginBuild::getDefaultTimeLimit())
 {
     FormWindow::styleTitle (title, "Export Plugin");
 
@@ -103,10 +105,15 @@ ExportDialog::ExportDialog (juce::Component::SafePointer<MainComponent> hub, juc
 // The windows this form opened own their forms and hold nothing of this one: they stay.
 ExportDialog::~ExportDialog() = default;
 
+ExportHost* ExportDialog::getLiveHost() const
+{
+    return hostWindowParent != nullptr ? host : nullptr;
+}
+
 juce::ValueTree ExportDialog::getProjectRoot() const
 {
-    if (mainComponent != nullptr)
-        return mainComponent->getState();
+    if (auto* liveHost = getLiveHost())
+        return liveHost->getState();
 
     return ownRoot;
 }
@@ -205,7 +212,8 @@ void ExportDialog::exportPlugin()
     // The plug-in carries the project as it is now, with the form's texts (and, while the face
     // is tried, the values leaving test mode would leave).
     auto& options = exportManager->getOptions();
-    options.projectState = (mainComponent != nullptr ? mainComponent->getStateAsSaved() : root).createCopy();
+    auto* liveHost = getLiveHost();
+    options.projectState = (liveHost != nullptr ? liveHost->getStateAsSaved() : root).createCopy();
     options.pluginName = nameEditor.getText();
     options.companyName = companyEditor.getText();
     options.uniqueCode = uniqueIdEditor.getText();

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
+class ExportHost;
 class ExportManager;
-class MainComponent;
 
 /** The export form: the identity of a plug-in to export (company, name, four-character unique
     ID and manufacturer ID, version, platforms, type, licence text) and its actions:
@@ -42,8 +42,9 @@ public:
     /** The ids of the Plugin Type combo box. */
     enum PluginTypeId { instrumentTypeId = 1, effectTypeId = 2, synthTypeId = 3 };
 
-    /** A form over the hub's project (read anew for every action). */
-    explicit ExportDialog (MainComponent* mainComponent);
+    /** A form over the host's project (read anew for every action, while the host's window
+        parent lives). */
+    explicit ExportDialog (ExportHost& host);
 
     /** A form over a project root of its own. */
     explicit ExportDialog (juce::ValueTree projectRoot);
@@ -95,11 +96,14 @@ public:
     void resized() override;
 
 private:
-    ExportDialog (juce::Component::SafePointer<MainComponent> hub, juce::ValueTree projectRoot);
+    ExportDialog (ExportHost* host, juce::ValueTree projectRoot);
+    /** The host while its window parent lives, else null. */
+    ExportHost* getLiveHost() const;
     juce::ValueTree getProjectRoot() const;
     juce::String checkInput() const;
 
-    juce::Component::SafePointer<MainComponent> mainComponent;
+    ExportHost* host = nullptr;
+    juce::Component::SafePointer<juce::Component> hostWindowParent;
     juce::ValueTree ownRoot;
 
     juce::Label title, companyLabel, nameLabel, uniqueIdLabel, platformsLabel, typeLabel, eulaLabel,

@@ -3,7 +3,6 @@
 
 #include "mapping/SampleEditor/EditedSampleLink.h"
 #include "mapping/SampleEditor/SampleAudioEdits.h"
-#include "shell/MainComponent.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/LayerParameters.h"
@@ -145,20 +144,6 @@ SampleParameters* AdvancedSampleEditor::getSelectedSample() const
 {
     if (auto* layer = getSelectedLayer())
         return layer->getSampleParameters (selectedSampleIndex);
-
-    return nullptr;
-}
-
-SampleEditorHost* AdvancedSampleEditor::getHost()
-{
-    if (host != nullptr)
-        return host;
-
-    if (auto* hub = findParentComponentOfClass<MainComponent>())
-    {
-        hubHost = std::make_unique<HubSampleEditorHost> (*hub);
-        return hubHost.get();
-    }
 
     return nullptr;
 }
@@ -314,14 +299,14 @@ void AdvancedSampleEditor::play()
     const auto file = sample->getSampleAudioFile();
 
     if (file.existsAsFile())
-        if (auto* h = getHost())
-            h->playSamplePreview (file);
+        if (host != nullptr)
+            host->playSamplePreview (file);
 }
 
 void AdvancedSampleEditor::stop()
 {
-    if (auto* h = getHost())
-        h->stopSamplePreview();
+    if (host != nullptr)
+        host->stopSamplePreview();
 }
 
 void AdvancedSampleEditor::autoLoop()
@@ -436,8 +421,8 @@ void AdvancedSampleEditor::handleAsyncUpdate()
     }
 
     if (std::exchange (engineReloadPending, false))
-        if (auto* h = getHost())
-            h->reloadSamples();
+        if (host != nullptr)
+            host->reloadSamples();
 }
 
 void AdvancedSampleEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -10,8 +10,6 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
-#include <memory>
-
 class LayerParameters;
 class PresetParameters;
 class SampleParameters;
@@ -38,7 +36,7 @@ class AdvancedSampleEditor : public juce::Component,
                              private juce::AsyncUpdater
 {
 public:
-    /** `host` (may be null: then the nearest enclosing hub is used) plays previews and reloads
+    /** `host` (may be null: then nothing is previewed or reloaded) plays previews and reloads
         the engine; edits are written into `editedSamplesFolder`. */
     explicit AdvancedSampleEditor (InstrumentParameters& instrument, SampleEditorHost* host = nullptr,
                                    const juce::File& editedSamplesFolder = EditedSampleWriter::defaultFolder());
@@ -147,7 +145,6 @@ private:
     SampleParameters* getSelectedSample() const;
     LayerParameters* getSelectedLayer() const;
     PresetParameters* getSelectedPreset() const;
-    SampleEditorHost* getHost();
 
     void loadSelectedAudio();
     void audioLoaded (SampleAudioLoader::Result& result);
@@ -179,7 +176,6 @@ private:
 
     InstrumentParameters& instrument;
     SampleEditorHost* host;
-    std::unique_ptr<SampleEditorHost> hubHost;
     EditedSampleWriter writer;
     juce::ValueTree instrumentTree;
 

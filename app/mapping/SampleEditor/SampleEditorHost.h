@@ -3,10 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
-class MainComponent;
-
 /** What the sample editor needs of the program around it: the preview player and the engine
-    host that plays the project's samples. Message thread. */
+    host that plays the project's samples. Whoever builds a sample editor hands it one (the hub
+    gives the mapping page its own; tests give a fake). Message thread. */
 class SampleEditorHost
 {
 public:
@@ -17,18 +16,4 @@ public:
 
     /** The engine re-reads every sample's audio file (after a sample was pointed at another). */
     virtual void reloadSamples() = 0;
-};
-
-/** The host given by the hub: its preview player and its engine host's sampler. */
-class HubSampleEditorHost final : public SampleEditorHost
-{
-public:
-    explicit HubSampleEditorHost (MainComponent& hub) : hub (hub) {}
-
-    void playSamplePreview (const juce::File& file) override;
-    void stopSamplePreview() override;
-    void reloadSamples() override;
-
-private:
-    MainComponent& hub;
 };

@@ -3,6 +3,7 @@
 
 #include "shell/Commands/CommandTable.h"
 #include "shell/Commands/FXTemplates.h"
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/MainComponent.h"
 #include "shell/Startup/StartupLog.h"
 

@@ -2,7 +2,6 @@
 #include "shell/Layout/AppTopBar.h"
 
 #include "Parameters/ProjectTree.h"
-#include "shell/MainComponent.h"
 
 AppTopBar::AppTopBar()
 {
@@ -26,15 +25,9 @@ AppTopBar::AppTopBar()
     newButton.onClick    = [this, call] { call (onNew); };
     openButton.onClick   = [this, call] { call (onOpen); };
     saveButton.onClick   = [this, call] { call (onSave); };
-    // The hub always sets onExport (its export settings window); without a handler the export
-    // form of the hub the bar sits in opens.
-    exportButton.onClick = [this]
-    {
-        if (onExport)
-            onExport();
-        else if (auto* hub = findParentComponentOfClass<MainComponent>())
-            hub->launchExportForm();
-    };
+    // The hub always sets onExport (its export settings window); without it the export form
+    // opens.
+    exportButton.onClick = [this, call] { call (onExport ? onExport : onExportForm); };
 }
 
 AppTopBar::~AppTopBar()

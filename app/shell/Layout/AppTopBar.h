@@ -19,6 +19,9 @@ public:
 
     std::function<void()> onNew, onOpen, onSave, onExport;
 
+    /** What "Export Plugin" raises while `onExport` is not set (the hub opens its export form). */
+    std::function<void()> onExportForm;
+
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     juce::TextButton& getNewButton() noexcept    { return newButton; }
     juce::TextButton& getOpenButton() noexcept   { return openButton; }

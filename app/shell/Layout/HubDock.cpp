@@ -2,6 +2,7 @@
 // The hub's right dock: building it, choosing its tab and contents per page, and its callbacks.
 #include "shell/MainComponent.h"
 
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/Startup/StartupLog.h"
 
 #include "editors/Dock/RightDockPanel.h"

@@ -3,11 +3,12 @@
 // and property panel in the dock, and what the hub hands it (MIDI, browser imports, export).
 #include "shell/MainComponent.h"
 
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/Layout/AppNavigation.h"
+#include "shell/Wiring/HubSampleEditorHost.h"
 
 #include "mapping/Editor/MappingEditor.h"
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
-#include "mapping/SampleEditor/SampleEditorHost.h"
 #include "editors/Dock/RightDockPanel.h"
 #include "editors/Rows/ValidatedTextPropertyComponent.h"
 
@@ -16,7 +17,7 @@ void MainComponent::rebuildMappingEditor()
     removeMappingEditor();
 
     if (sampleEditorHost == nullptr)
-        sampleEditorHost = std::make_unique<HubSampleEditorHost> (*this);
+        sampleEditorHost = std::make_unique<HubSampleEditorHost> (previewManager, [this] { return audioModuleManager.get(); });
 
     MappingEditor::Services pageServices;
     pageServices.playSamplePreview = [this] (const juce::File& file) { playSamplePreview (file); };

@@ -1,25 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Layout/LeftPanelResizeBar.h"
 
-MainComponent::LeftPanelResizeBar::LeftPanelResizeBar (MainComponent& hub, int initialWidth)
-    : owner (hub), dragStartWidth (initialWidth)
+#include "shell/Theme/AppTheme.h"
+
+LeftPanelResizeBar::LeftPanelResizeBar (std::function<int()> readPanelWidth, std::function<void (int)> applyPanelWidth)
+    : getPanelWidth (std::move (readPanelWidth)), setPanelWidth (std::move (applyPanelWidth)),
+      dragStartWidth (getPanelWidth())
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     setInterceptsMouseClicks (true, false);
 }
 
-void MainComponent::LeftPanelResizeBar::mouseDown (const juce::MouseEvent&)
+void LeftPanelResizeBar::mouseDown (const juce::MouseEvent&)
 {
-    dragStartWidth = owner.leftPanelWidth;
+    dragStartWidth = getPanelWidth();
 }
 
-void MainComponent::LeftPanelResizeBar::mouseDrag (const juce::MouseEvent& event)
+void LeftPanelResizeBar::mouseDrag (const juce::MouseEvent& event)
 {
-    owner.leftPanelWidth = juce::jlimit (minimumWidth, maximumWidth, dragStartWidth + event.getDistanceFromDragStartX());
-    owner.resized();
+    setPanelWidth (juce::jlimit (minimumWidth, maximumWidth, dragStartWidth + event.getDistanceFromDragStartX()));
 }
 
-void MainComponent::LeftPanelResizeBar::paint (juce::Graphics& g)
+void LeftPanelResizeBar::paint (juce::Graphics& g)
 {
     g.setColour (AppTheme::get().getColour (ThemeColour::border));
     g.fillRect (getWidth() / 2, 0, 1, getHeight());

@@ -3,7 +3,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainComponent;
+class ExportHost;
 
 /** What the hub needs of the export: the export manager, made on the first export and owned
     by the hub from then on. Message thread only. */
@@ -14,11 +14,12 @@ public:
 
     /** Opens the export settings window, pre-filled from the project's INSTRUMENT node, unless
         an export is in progress or the window is already shown (then nothing happens).
-        `screenshot` is the designed face drawn into an image, or an invalid image. */
-    virtual void showSettingsWindow (MainComponent& hub, const juce::ValueTree& project,
+        `screenshot` is the designed face drawn into an image, or an invalid image. The windows
+        are centred on the host's window parent; "Export to Playground" goes to the host. */
+    virtual void showSettingsWindow (ExportHost& host, const juce::ValueTree& project,
                                      const juce::Image& screenshot) = 0;
 
-    /** Opens the export form over the hub's project in a window of its own. An export without
+    /** Opens the export form over the host's project in a window of its own. An export without
         the form does nothing. */
-    virtual void showExportForm (MainComponent& hub) { juce::ignoreUnused (hub); }
+    virtual void showExportForm (ExportHost& host) { juce::ignoreUnused (host); }
 };

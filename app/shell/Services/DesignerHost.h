@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "DSP/SpectrumAnalyzer.h"
+#include <juce_core/juce_core.h>
 
 namespace Velmora::DSP { class VisualEQProcessor; }
 
@@ -57,23 +57,4 @@ public:
     /** The engine's instrument, whose presets a designed preset browser shows, or null
         without an engine. */
     virtual InstrumentParameters* getDesignerInstrument() { return nullptr; }
-};
-
-/** A Spectrum over one of the engine's analysers (which must outlive the reads). */
-class AnalyserSpectrum final : public DesignerHost::Spectrum
-{
-public:
-    void setAnalyser (Velmora::DSP::SpectrumAnalyzer* newAnalyser) noexcept { analyser = newAnalyser; }
-
-    int getFFTSize() const override                            { return analyser != nullptr ? analyser->getFFTSize() : 0; }
-    bool isNextBlockReady() const override                     { return analyser != nullptr && analyser->isNextBlockReady(); }
-    void fetchNextBlock() override                             { if (analyser != nullptr) analyser->fetchNextBlock(); }
-    void getMagnitudes (float* out, int numValues) const override
-    {
-        if (analyser != nullptr)
-            analyser->getMagnitudes (out, numValues);
-    }
-
-private:
-    Velmora::DSP::SpectrumAnalyzer* analyser = nullptr;
 };

@@ -3,6 +3,7 @@
 // designed preset and FX browsers load presets, and the dock's connect mode reaches the hub.
 #include "shell/MainComponent.h"
 
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/Layout/AppNavigation.h"
 
 #include "editors/Connections/ControlValueRouter.h"

@@ -2,6 +2,7 @@
 // The hub's FX and synth editor pages: made on the open project, made again after every load.
 #include "shell/MainComponent.h"
 
+#include "shell/Engine/AudioModuleManager.h"
 #include "shell/Project/ProjectOpenTrace.h"
 
 #include "mapping/SampleBrowser/SampleBrowser.h"

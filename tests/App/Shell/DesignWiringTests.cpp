@@ -472,7 +472,7 @@ TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
 {
     struct CapturingExport final : ExportService
     {
-        void showSettingsWindow (MainComponent&, const juce::ValueTree&, const juce::Image& screenshot) override
+        void showSettingsWindow (ExportHost&, const juce::ValueTree&, const juce::Image& screenshot) override
         {
             shots.push_back (screenshot);
         }

@@ -8,6 +8,7 @@
 #include "shell/Project/ProjectFileIO.h"
 
 #include "mapping/Editor/MappingEditor.h"
+#include "mapping/Keyboard/MidiKeyboard.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "editors/Dock/RightDockPanel.h"

@@ -45,7 +45,7 @@ namespace
 
     struct FakeExport final : ExportService
     {
-        void showSettingsWindow (MainComponent&, const juce::ValueTree&, const juce::Image&) override {}
+        void showSettingsWindow (ExportHost&, const juce::ValueTree&, const juce::Image&) override {}
     };
 }
 

@@ -5,6 +5,7 @@
 #include "mapping/Editor/MappingEditor.h"
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectOpenTrace.h"
+#include "shell/Resolving/MissingSampleCheck.h"
 
 #include "DSP/VisualEQBandRecords.h"
 #include "Parameters/GUITree.h"
