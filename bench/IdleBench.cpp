@@ -8,6 +8,7 @@
 //   velmora_bench_idle [--seconds N]   (N seconds per page, 10 by default)
 #include "BenchSupport.h"
 #include "App/PaintCounter.h"
+#include "App/ProgramPages.h"
 #include "App/TestAudioDevice.h"
 #include "shell/MainComponent.h"
 #include "shell/MainWindow.h"
@@ -168,15 +169,7 @@ int main (int argc, char** argv)
             TestAudioDeviceType::select (hub.getDeviceManager());
             Velmora::Testing::PaintCounter paints (hub);
 
-            const struct { int page; const char* name; } pages[] = {
-                { MainComponent::homePage, "Home" },           { MainComponent::guiDesignerPage, "GUI Designer" },
-                { MainComponent::sampleEditorPage, "Sample Editor" }, { MainComponent::fxEditorPage, "FX Editor" },
-                { MainComponent::synthEditorPage, "Synth Editor" }, { MainComponent::expansionsPage, "Expansions" },
-                { MainComponent::playgroundPage, "Playground" }, { MainComponent::marketplacePage, "Marketplace" },
-                { MainComponent::settingsPage, "Settings" },
-            };
-
-            for (const auto& p : pages)
+            for (const auto& p : Velmora::Testing::programPages)
             {
                 hub.setPage (p.page);
                 run (1.5);   // the page's first paints and whatever its showing starts

@@ -25,33 +25,11 @@ namespace
     constexpr int changeBlock = 30;     // the mid-render change comes before this block
     constexpr int settledBlocks = 12;   // after 0.128 s the master gain's 0.09 s ramp is done
 
-    /** One preset whose sound is a steady 1 kHz sine (the instrument plays it from its one
-        layer); no limiter, so levels scale exactly with the gains. */
-    juce::ValueTree makeProject (const juce::File& sampleFile)
-    {
-        writeAudioFile (sampleFile, makeSine (1000.0, sampleRate, 48000), sampleRate, 24);
-
-        auto project = createProjectState (createGUIState());
-        auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
-        preset.setProperty (IDs::limiterOnOff, 0, nullptr);
-        preset.setProperty (IDs::attack, 0.0, nullptr);
-        preset.setProperty (IDs::sustain, 1.0, nullptr);
-
-        auto sample = createSampleState (0, sampleFile, 60, 0, 127, 0, 127);
-        sample.setProperty (IDs::sampleLength, 48000, nullptr);
-        sample.setProperty (IDs::sampleEnd, 48000.0, nullptr);
-        sample.setProperty (IDs::loopEnd, 48000.0, nullptr);
-        sample.setProperty (IDs::sampleFadein, 0.0, nullptr);
-        sample.setProperty (IDs::sampleFadeout, 0.0, nullptr);
-        preset.getChildWithName (IDs::LAYER).appendChild (sample, nullptr);
-        return project;
-    }
-
     /** A bundle of the built template with its own identity and a container in its resources. */
     juce::File exportPlugin (const juce::File& folder, bool effect)
     {
         const juce::String name = effect ? "Level Effect" : "Level Instrument";
-        const auto project = makeProject (folder.getChildFile ("sine.wav"));
+        const auto project = makeSineProject (folder.getChildFile ("sine.wav"));
 
         VelmoraPluginInfo::Data identity;
         identity.init (name, "Tester", effect ? "Lvfx" : "Lvin");

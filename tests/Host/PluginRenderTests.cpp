@@ -21,28 +21,6 @@ namespace
     constexpr int blockSize = 512;
     constexpr int numBlocks = 40; // the pitch measurement reads 2048 + 16384 samples
 
-    /** One preset, one layer, one 1 kHz sine mapped with root 60 over the whole keyboard. */
-    juce::ValueTree makeSineProject (const juce::File& sampleFile)
-    {
-        writeAudioFile (sampleFile, makeSine (1000.0, sampleRate, 48000), sampleRate, 24);
-
-        auto project = createProjectState (createGUIState());
-        auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
-        preset.setProperty (IDs::limiterOnOff, 0, nullptr);
-        preset.setProperty (IDs::attack, 0.0, nullptr);
-        preset.setProperty (IDs::sustain, 1.0, nullptr);
-
-        auto layer = preset.getChildWithName (IDs::LAYER);
-        auto sample = createSampleState (0, sampleFile, 60, 0, 127, 0, 127);
-        sample.setProperty (IDs::sampleLength, 48000, nullptr);
-        sample.setProperty (IDs::sampleEnd, 48000.0, nullptr);
-        sample.setProperty (IDs::loopEnd, 48000.0, nullptr);
-        sample.setProperty (IDs::sampleFadein, 0.0, nullptr);
-        sample.setProperty (IDs::sampleFadeout, 0.0, nullptr);
-        layer.appendChild (sample, nullptr);
-        return project;
-    }
-
     juce::AudioBuffer<float> renderOffline (const juce::File& container, const juce::MidiBuffer& firstBlockMidi)
     {
         Dadaduzo::Reader reader (container);

@@ -7,6 +7,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Sampler/SamplerTestSupport.h"
 #include "Utils/TraceFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,6 +17,28 @@ namespace Velmora::Testing
     /** Makes the identity of the processors built in this test process throw when asked for,
         standing in for any failure while a plug-in loads. */
     extern bool identityReadFails;
+
+    /** One preset, one layer, a steady 1 kHz sine (written to `sampleFile`) mapped with root 60
+        over the whole keyboard; no limiter, no fades, so levels scale exactly with the gains. */
+    inline juce::ValueTree makeSineProject (const juce::File& sampleFile, double sampleRate = 48000.0)
+    {
+        writeAudioFile (sampleFile, makeSine (1000.0, sampleRate, 48000), sampleRate, 24);
+
+        auto project = createProjectState (createGUIState());
+        auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
+        preset.setProperty (IDs::limiterOnOff, 0, nullptr);
+        preset.setProperty (IDs::attack, 0.0, nullptr);
+        preset.setProperty (IDs::sustain, 1.0, nullptr);
+
+        auto sample = createSampleState (0, sampleFile, 60, 0, 127, 0, 127);
+        sample.setProperty (IDs::sampleLength, 48000, nullptr);
+        sample.setProperty (IDs::sampleEnd, 48000.0, nullptr);
+        sample.setProperty (IDs::loopEnd, 48000.0, nullptr);
+        sample.setProperty (IDs::sampleFadein, 0.0, nullptr);
+        sample.setProperty (IDs::sampleFadeout, 0.0, nullptr);
+        preset.getChildWithName (IDs::LAYER).appendChild (sample, nullptr);
+        return project;
+    }
 
     /** A project with two presets: "Warm" (one layer) and "Bright" (three layers, delay sync on,
         a reverb mix stored above its range). */

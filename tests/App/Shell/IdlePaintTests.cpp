@@ -4,6 +4,7 @@
 // nothing happens. A repaint loop, a meter or animation that redraws an unchanged picture, or a
 // timer that repaints on every tick shows up here by name.
 #include "App/PaintCounter.h"
+#include "App/ProgramPages.h"
 #include "App/ShellRig.h"
 
 #include "mapping/Editor/MappingEditor.h"
@@ -40,15 +41,7 @@ TEST (IdlePaints, NoPageRepaintsWhileNothingHappens)
     ShellRig rig ({}, makeProgramServices());
     PaintCounter paints (rig.hub());
 
-    const struct { int page; const char* name; } pages[] = {
-        { MainComponent::homePage, "Home" },           { MainComponent::guiDesignerPage, "GUI Designer" },
-        { MainComponent::sampleEditorPage, "Sample Editor" }, { MainComponent::fxEditorPage, "FX Editor" },
-        { MainComponent::synthEditorPage, "Synth Editor" }, { MainComponent::expansionsPage, "Expansions" },
-        { MainComponent::playgroundPage, "Playground" }, { MainComponent::marketplacePage, "Marketplace" },
-        { MainComponent::settingsPage, "Settings" },
-    };
-
-    for (const auto& p : pages)
+    for (const auto& p : programPages)
     {
         SCOPED_TRACE (p.name);
         rig.hub().setPage (p.page);
