@@ -601,6 +601,7 @@ void VelmorAudioProcessor::writeParameterToPreset (int index, float value)
     if (PluginParameters::isPresetProperty (index))
     {
         // The parameter's whole group, from the parameters' present values (this one's new).
+        // Taken back by a preset selection, the delay's values keep the selected preset's sync.
         const auto writes = PresetWrites::forParameter (index, [this, index, value] (int i)
         {
             if (i == index)
@@ -608,7 +609,7 @@ void VelmorAudioProcessor::writeParameterToPreset (int index, float value)
 
             auto* parameter = parameterAt (i);
             return parameter->convertFrom0to1 (parameter->getValue());
-        });
+        }, syncingFromPreset);
 
         PresetWrites::apply (writes, preset->getPresetState());
         return;
@@ -684,6 +685,8 @@ void VelmorAudioProcessor::syncParametersFromPreset()
 
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = presetValueOf (*preset, synced[i]);
+
+    const juce::ScopedValueSetter<bool> takingBack (syncingFromPreset, true);
 
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i].has_value())
@@ -958,16 +961,24 @@ void VelmorAudioProcessor::writeParametersIntoPreset()
 {
     auto* preset = getCurrentPreset();
 
-    // Only what the restore changed, as a restore on the message thread writes it: a parameter
-    // the restore left alone may hold a value the preset never had (not every parameter follows
-    // the preset), which must not overwrite it.
+    // As a restore on the message thread writes them: the values the restore changed and that
+    // differ from what the preset holds. A parameter the restore left alone may hold a value the
+    // preset never had (not every parameter follows the preset), which must not overwrite it.
     for (int i = 0; i < PluginParameters::numParameters; ++i)
     {
         if (! restoredChange[(size_t) i].exchange (false, std::memory_order_acq_rel) || preset == nullptr)
             continue;
 
+        const auto presetValue = presetValueOf (*preset, i);
+
+        if (! presetValue.has_value())
+            continue;
+
         auto* parameter = parameterAt (i);
-        writeParameterToPreset (i, parameter->convertFrom0to1 (parameter->getValue()));
+        const auto held = parameter->convertFrom0to1 (parameter->getValue());
+
+        if (parameter->convertFrom0to1 (parameter->convertTo0to1 (*presetValue)) != held)
+            writeParameterToPreset (i, held);
     }
 }
 

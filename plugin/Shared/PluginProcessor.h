@@ -169,6 +169,7 @@ private:
     void parameterArrived (int index) noexcept;
     void applyPendingParameterChanges();
     void writeParameterToPreset (int index, float value);
+    bool syncingFromPreset = false; // message thread: a preset selection is taking its values back
     juce::RangedAudioParameter* parameterAt (int index) const noexcept { return hostParameters[(size_t) index]; }
 
     const PluginVariant variant;

@@ -71,7 +71,7 @@ bool changesThePreset (int index) noexcept
         && index != lPitchBendRange && index != lDelaySync && index != lDelayDivision;
 }
 
-std::vector<Write> forParameter (int index, const ParameterValue& valueOf)
+std::vector<Write> forParameter (int index, const ParameterValue& valueOf, bool keepDelaySync)
 {
     std::vector<Write> writes;
 
@@ -81,7 +81,7 @@ std::vector<Write> forParameter (int index, const ParameterValue& valueOf)
     for (auto member : groupOf (index))
         writes.push_back ({ &instIDs[(size_t) member], fieldValue (member, valueOf (member)) });
 
-    if (index == lDelayMix || index == lDelayTimeMSec || index == lDelayFeedbackPct)
+    if (! keepDelaySync && (index == lDelayMix || index == lDelayTimeMSec || index == lDelayFeedbackPct))
     {
         writes.push_back ({ &IDs::delaySync, false });
         writes.push_back ({ &IDs::delayDivision, 4 });

@@ -36,8 +36,10 @@ namespace PresetWrites
     bool changesThePreset (int index) noexcept;
 
     /** The writes a change of parameter `index` makes, in order; empty when it makes none
-        (and for the layer parameters). */
-    std::vector<Write> forParameter (int index, const ParameterValue& valueOf);
+        (and for the layer parameters). With `keepDelaySync` the delay's group leaves sync and
+        division as they are: a preset selection takes its values back without changing how
+        the selected preset's delay follows the tempo. */
+    std::vector<Write> forParameter (int index, const ParameterValue& valueOf, bool keepDelaySync = false);
 
     /** Applies the writes to a PRESET tree, without undo. */
     void apply (const std::vector<Write>& writes, juce::ValueTree& preset);

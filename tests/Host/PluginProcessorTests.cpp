@@ -319,6 +319,10 @@ TEST_F (ProcessorTest, SelectingAPresetSyncsItsEffectParametersAndWritesThemBack
     twin.setProperty (IDs::reverbMix, 100.0, nullptr);
     instrument.appendChild (twin, nullptr);
 
+    // Its delay differs from the first preset's: taken back, it keeps its tempo sync.
+    for (auto preset : { instrument.getChild (1), twin })
+        preset.setProperty (IDs::delayMix, 30.0, nullptr);
+
     auto processor = load (project);
     NotificationCounter counter;
     processor->addListener (&counter);
@@ -335,6 +339,8 @@ TEST_F (ProcessorTest, SelectingAPresetSyncsItsEffectParametersAndWritesThemBack
     EXPECT_FLOAT_EQ (valueOf (*processor, "lfoDepth"), 50.0f);
     EXPECT_DOUBLE_EQ ((double) bright[IDs::lfoDepth], 50.0);
     EXPECT_FLOAT_EQ (valueOf (*processor, "chorusRate"), 0.75f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delayMix"), 30.0f);
+    EXPECT_DOUBLE_EQ ((double) bright[IDs::delayMix], 30.0);
 
     // Voices, delay sync and division, the arpeggiator and the layers keep their values, and
     // the preset keeps its own.
@@ -521,15 +527,16 @@ TEST_F (ProcessorTest, RestoringPicksTheSavedPositionAmongPresetsOfTheSameName)
     }
 }
 
-TEST_F (ProcessorTest, ParametersThatDoNotFollowThePresetAreNeverRestoredIntoIt)
+TEST_F (ProcessorTest, ARestoredSessionWritesIntoThePresetOnlyWhatItChanged)
 {
     // Voices, glide, the arpeggiator and the layers keep their parameters' values when a
     // preset is selected. A restored session, on the message thread or on the host's, writes
-    // into the preset only what it changed, never those values.
+    // into the preset only what it changed, never those values nor the ones it kept.
     auto project = makeTestProject();
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
     instrument.getChild (1).setProperty (IDs::arpSpeed, 5.0, nullptr);
     instrument.getChild (1).getChild (0).setProperty (IDs::layerGain, -9.0, nullptr);
+    instrument.getChild (1).setProperty (IDs::delayMix, 30.0, nullptr);   // differs from the first preset's
 
     juce::MemoryBlock saved;
 
@@ -558,6 +565,8 @@ TEST_F (ProcessorTest, ParametersThatDoNotFollowThePresetAreNeverRestoredIntoIt)
         EXPECT_EQ ((int) preset[IDs::numVoices], 8);
         EXPECT_DOUBLE_EQ ((double) preset[IDs::arpSpeed], 5.0);
         EXPECT_DOUBLE_EQ ((double) preset.getChild (0)[IDs::layerGain], -9.0);
+        EXPECT_TRUE ((bool) preset[IDs::delaySync]) << "a delay value the session kept leaves the sync";
+        EXPECT_EQ ((int) preset[IDs::delayDivision], 7);
     }
 }
 
