@@ -268,7 +268,7 @@ TEST (ShellMappingPage, ImportSampleShowsThePageAndAddsTheChosenFile)
         EXPECT_TRUE (hub.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::importSample)));
         EXPECT_EQ (hub.getCurrentPage(), (int) MainComponent::sampleEditorPage);
         ASSERT_TRUE (opened.rig.fileChooser->isPending());
-        EXPECT_EQ (opened.rig.fileChooser->title, "Choose samples to import...");
+        EXPECT_EQ (opened.rig.fileChooser->title, "Choose a Sample to import...");
         EXPECT_TRUE (opened.rig.fileChooser->allowsSeveral);
         EXPECT_EQ (opened.rig.fileChooser->patterns, "*.wav;*.aiff;*.aif");
 
