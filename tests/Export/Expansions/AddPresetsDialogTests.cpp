@@ -148,7 +148,8 @@ TEST (AddPresetsDialog, CopiesPresetsSamplesAndSkinIntoThePackLeavingTheProjectA
     // The card counts the preset and the skin; the project is untouched.
     ASSERT_EQ (rig.browser->getCards().size(), 2);
     EXPECT_EQ (rig.browser->getCards()[1]->getTextRows()[2], "1 presets  |  Has GUI Skin");
-    EXPECT_TRUE (rig.browser->getCards()[1]->isSelected());
+    EXPECT_FALSE (rig.browser->getCards()[1]->isSelected()) << "the rebuilt cards show no selection";
+    EXPECT_EQ (rig.browser->getSelectedIndex(), 1);
     expectSameTree (project.project, projectBefore);
 
     // Again, all presets and no skin: files already in the pack are not copied again, and
