@@ -203,4 +203,19 @@ TEST (AddPresetsDialog, APresetOrSkinWhoseFilesCannotArriveIsReportedAndNotWritt
     EXPECT_TRUE (message.contains ("GUI skin was not added")) << message;
     rig.answerAlert ("OK");
 }
+
+TEST (AddPresetsDialog, APresetWithoutANameIsWrittenAsPresetXmlWhichThePackLists)
+{
+    // An empty name would give ".xml", a hidden file the pack never lists or counts.
+    BrowserRig rig;
+    rig.project.addPreset ("", {});
+    auto* pack = rig.addPack ("Unnamed", "", "");
+
+    rig.browser->addPresetsToExpansion (pack, { 1 }, false);
+
+    EXPECT_TRUE (pack->expansionFolder.getChildFile ("Presets/Preset.xml").existsAsFile());
+    EXPECT_EQ (pack->getPresetFiles().size(), 1);
+    EXPECT_EQ (rig.browser->getCards()[0]->getTextRows().getReference (2), "1 presets");
+    EXPECT_EQ (rig.browser->getAlertWindow(), nullptr);
+}
 }
