@@ -2,6 +2,7 @@
 #include "Worker/InstallManifest.h"
 
 #include "Utils/SafeJson.h"
+#include "Worker/SafePaths.h"
 
 namespace Velmora::Installer::ManifestFile
 {
@@ -48,12 +49,11 @@ juce::Result write (const InstallManifest& manifest, const juce::File& file)
 
 std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts)
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-
+    // It is read at start-up and before the uninstall's checks: a pipe, a device or a link in
+    // its place reads as no manifest instead of blocking or filling the memory.
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (SafePaths::readRegularFile (file, maxSizeInBytes, bytes).failed())
         return std::nullopt;
 
     return parse (bytes.getData(), bytes.getSize(), defaultShortcuts);

@@ -44,8 +44,8 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
 
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return juce::Result::fail ("The list of installed files " + file.getFullPathName() + " cannot be read");
+    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes); read.failed())
+        return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
 
     return InstalledFiles::parse (bytes.toString(), roots.dataDirectory(), list);
 }
