@@ -482,8 +482,11 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! uninstaller.getFailures().isEmpty())
             fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
 
-        roots.manifestFile().deleteFile();
-        roots.installedFilesList().deleteFile();
+        uninstaller.removeRecords();
+
+        if (! uninstaller.getFailures().isEmpty())
+            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
+
         reporter.uninstallFinished();
     }
     catch (const std::exception& e)

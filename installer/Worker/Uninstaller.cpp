@@ -53,6 +53,9 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
 //==============================================================================
 juce::Result Uninstaller::check()
 {
+    if (const auto folder = checkRecordsFolder(); folder.failed())
+        return folder;
+
     // Whoever can write the manifest decides what is removed: it must be this user's (or
     // root's) alone.
     for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
@@ -81,6 +84,27 @@ juce::Result Uninstaller::check()
         if (const auto allowed = areas.checkFolder (folder); allowed.failed())
             return juce::Result::fail ("The uninstall would remove the folder " + folder.getFullPathName() + ", but "
                                        + allowed.getErrorMessage() + nothingRemoved);
+
+    return juce::Result::ok();
+}
+
+// The manifest and the list are looked for, and at the end removed, in the folder
+// Thornquill/Velmora of the shared data: that folder is taken as it is, step by step from the
+// shared data, so a link in its place cannot send the removal of both into another folder.
+juce::Result Uninstaller::checkRecordsFolder() const
+{
+    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+    {
+        const auto steps = SafePaths::stepsBelow (roots.commonData, file);
+
+        if (! steps.has_value())
+            return juce::Result::fail ("The install manifest " + file.getFullPathName() + " lies outside the shared data folder"
+                                       + nothingRemoved);
+
+        if (const auto found = SafePaths::inspect (roots.commonData, *steps); ! found.isUsable())
+            return juce::Result::fail (found.problem + ", so the install manifest may have been written by someone else"
+                                       + nothingRemoved);
+    }
 
     return juce::Result::ok();
 }
@@ -216,6 +240,14 @@ void Uninstaller::removeFilesIn (const juce::File& place)
     for (const auto& file : list.files)
         if (file.isAChildOf (place))
             remove (file);
+}
+
+void Uninstaller::removeRecords()
+{
+    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+        if (const auto steps = SafePaths::stepsBelow (roots.commonData, file))
+            if (const auto result = SafePaths::removeFile (roots.commonData, *steps); result.failed())
+                failures.add (result.getErrorMessage());
 }
 
 void Uninstaller::removeFolders()

@@ -11,8 +11,8 @@ namespace Velmora::Installer
         then the folders it created, when they are empty.
 
         `check` looks at everything first and refuses the whole uninstall, with the reason,
-        when anything is off: the manifest or the list can be changed by another user, the
-        manifest names a bundle, data folder or shortcut other than Velmora's own, an entry
+        when anything is off: the manifest or the list can be changed by another user, or is
+        reached through a symbolic link, the manifest names a bundle, data folder or shortcut other than Velmora's own, an entry
         lies outside Velmora's places or reaches its file through a symbolic link, or stands
         where a regular file should. Only after a passed check do the remove calls act; each
         file is removed without following links (OwnedAreas). Worker thread; one per run. */
@@ -28,6 +28,9 @@ namespace Velmora::Installer
         void removeFilesIn (const juce::File& place);
         void removeFolders();
 
+        /** Removes the manifest and the list, walking their folder without following links. */
+        void removeRecords();
+
         /** Files that could not be removed, and folders that could not although empty. */
         const juce::StringArray& getFailures() const noexcept { return failures; }
 
@@ -36,6 +39,7 @@ namespace Velmora::Installer
         static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
 
     private:
+        juce::Result checkRecordsFolder() const;
         juce::Result checkManifest() const;
         void addWhatAnEarlierInstallerWrote();
         void remove (const juce::File& file);

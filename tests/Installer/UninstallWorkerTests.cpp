@@ -235,6 +235,14 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           [&] { ASSERT_TRUE (f.roots.installedFilesList().appendText ("F " + other.getChildFile ("Default.vlmraTemplate").getFullPathName() + "\n")); },
           [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
           "is not one of Velmora's own files" },
+        { "the folder of the manifest and the list is a link to another folder",
+          [&] { ASSERT_TRUE (moveAside (f.roots.manifestFolder())); ASSERT_TRUE (other.createSymbolicLink (f.roots.manifestFolder(), false));
+                ASSERT_TRUE (f.roots.manifestFolder().getSiblingFile ("Velmora.aside").copyDirectoryTo (other)); },
+          [&] { ASSERT_TRUE (f.roots.manifestFolder().deleteFile());
+                ASSERT_TRUE (f.roots.manifestFolder().getSiblingFile ("Velmora.aside").moveFileTo (f.roots.manifestFolder()));
+                ASSERT_TRUE (other.getChildFile ("install_manifest.json").deleteFile());
+                ASSERT_TRUE (other.getChildFile ("install_files.txt").deleteFile()); },
+          "common/Thornquill/Velmora is a symbolic link" },
         { "the manifest folder can be written by others",
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0777), 0); },
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0755), 0); },
@@ -266,6 +274,8 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
         EXPECT_EQ (treeBelow (base), before);
         EXPECT_EQ (other.getChildFile ("Knobs/big knob.png").loadFileAsString(), "theirs");
         EXPECT_EQ (other.getChildFile ("Default.vlmraTemplate").loadFileAsString(), "theirs");
+        EXPECT_TRUE (f.roots.manifestFile().existsAsFile()) << "the manifest stays, wherever it was reached";
+        EXPECT_TRUE (f.roots.installedFilesList().existsAsFile());
         c.undo();
     }
 
