@@ -404,9 +404,9 @@ void AllInOneInstaller::MainComponent::installFinished (const InstallManifest& m
     post ([manifest, folder] (MainComponent& c) { c.handleInstallEnd (manifest, folder); });
 }
 
-void AllInOneInstaller::MainComponent::uninstallFinished()
+void AllInOneInstaller::MainComponent::uninstallFinished (const juce::Array<juce::File>& leftInPlace)
 {
-    post ([] (MainComponent& c) { c.handleUninstallEnd(); });
+    post ([leftInPlace] (MainComponent& c) { c.handleUninstallEnd (leftInPlace); });
 }
 
 void AllInOneInstaller::MainComponent::handleFailure (const juce::String& message)
@@ -434,13 +434,22 @@ void AllInOneInstaller::MainComponent::handleInstallEnd (const InstallManifest& 
     refreshInstallState();
 }
 
-void AllInOneInstaller::MainComponent::handleUninstallEnd()
+void AllInOneInstaller::MainComponent::handleUninstallEnd (const juce::Array<juce::File>& leftInPlace)
 {
     progress = 1.0;
     launchMode = false;
     installing = false;
     uninstalling = false;
-    setStatus ("Uninstall completed successfully.", successGreen);
+
+    // An installation without a list of its files keeps what may be the user's: say where.
+    juce::StringArray left;
+
+    for (const auto& item : leftInPlace)
+        left.add (item.getFullPathName());
+
+    setStatus ("Uninstall completed successfully."
+                   + (left.isEmpty() ? juce::String() : "\nLeft in place (they may hold files of your own): " + left.joinIntoString (", ")),
+               successGreen);
     setInstallButtonLaunching (false);
     uninstallButton.setVisible (false);
     storedManifest.reset();

@@ -66,14 +66,14 @@ private:
     void archiveProgressChanged (double value, int entry, int numEntries) override;
     void operationFailed (const juce::String& message) override;
     void installFinished (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder) override;
-    void uninstallFinished() override;
+    void uninstallFinished (const juce::Array<juce::File>& leftInPlace) override;
 
     void confirmationAnswered (int result);
     juce::Array<juce::Component*> controlsHeldByQuestion();
     void beginUninstall();
     void handleFailure (const juce::String& message);
     void handleInstallEnd (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder);
-    void handleUninstallEnd();
+    void handleUninstallEnd (const juce::Array<juce::File>& leftInPlace);
 
     void launchOrQuit();
     void cancelOrClose();

@@ -461,7 +461,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! confirmedByUser)
             fail ("The uninstall was not confirmed; nothing was removed.");
 
-        Uninstaller uninstaller (roots, *manifest);
+        Uninstaller uninstaller (roots, *manifest, PayloadNames::of (payload));
         throwIfFailed (uninstaller.check());
 
         reporter.progressChanged (0.15, "Removing shortcuts...");
@@ -487,7 +487,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! uninstaller.getFailures().isEmpty())
             fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
 
-        reporter.uninstallFinished();
+        reporter.uninstallFinished (uninstaller.findLeftInPlace());
     }
     catch (const std::exception& e)
     {

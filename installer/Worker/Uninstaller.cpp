@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace Velmora::Installer
 {
 namespace
@@ -21,10 +23,27 @@ namespace
     {
         return file.getFullPathName().retainCharacters ("/").length();
     }
+
+    // What stands at `item` itself (a link is not followed).
+    SafePaths::Kind kindAt (const juce::File& item)
+    {
+        struct stat info {};
+
+        if (::lstat (item.getFullPathName().toRawUTF8(), &info) != 0)
+            return SafePaths::Kind::absent;
+
+        if (S_ISLNK (info.st_mode)) return SafePaths::Kind::symbolicLink;
+        if (S_ISREG (info.st_mode)) return SafePaths::Kind::regularFile;
+        if (S_ISDIR (info.st_mode)) return SafePaths::Kind::folder;
+        return SafePaths::Kind::other;
+    }
+
+    // An export stores its identity record in the bundle; the installed templates carry none.
+    constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
 }
 
-Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse)
-    : roots (rootsToUse), manifest (manifestToUse), areas (rootsToUse, manifestToUse.installDir)
+Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse, const PayloadNames& carriedToUse)
+    : roots (rootsToUse), manifest (manifestToUse), carried (carriedToUse), areas (rootsToUse, manifestToUse.installDir)
 {
 }
 
@@ -70,7 +89,7 @@ juce::Result Uninstaller::check()
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
 
     if (! list.isComplete)
-        addWhatAnEarlierInstallerWrote();
+        addWhatIsKnownByName();
 
     for (const auto& shortcut : manifest.shortcuts)
         list.addFile (shortcut);
@@ -154,63 +173,101 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
-// An earlier installer kept no list of what it wrote outside the data folder: the items it
-// always wrote are looked up in their places (links are not followed, nor listed).
-void Uninstaller::addWhatAnEarlierInstallerWrote()
+// Without a list of its own, the installer removes only what it can tell is its own: the
+// program file, and the files its payload carries, by name, where it puts them. No folder is
+// taken with its content; folders go only when they are left empty.
+void Uninstaller::addWhatIsKnownByName()
 {
-    auto addTree = [this] (const juce::File& item)
-    {
-        if (item.isSymbolicLink())
-            return;
-
-        if (item.existsAsFile())
-        {
-            list.addFile (item);
-            return;
-        }
-
-        if (! item.isDirectory())
-            return;
-
-        list.addFolder (item);
-
-        for (const auto& entry : juce::RangedDirectoryIterator (item, true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
-        {
-            if (entry.getFile().isSymbolicLink())
-                continue;
-
-            if (entry.isDirectory())
-                list.addFolder (entry.getFile());
-            else
-                list.addFile (entry.getFile());
-        }
-    };
-
     if (manifest.installDir != juce::File())
     {
+        const auto program = manifest.installDir.getChildFile (InstallNames::programFile);
+
+        if (kindAt (program) == SafePaths::Kind::regularFile)
+            list.addFile (program);
+
         const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
-        addTree (manifest.installDir.getChildFile (InstallNames::programFile));
-
-        for (const auto* name : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
-            addTree (templates.getChildFile (name));
-
+        addBundle (templates.getChildFile (InstallNames::instrumentBundle), carried.instrumentBundle);
+        addBundle (templates.getChildFile (InstallNames::effectBundle), carried.effectBundle);
+        addNamed (templates.getChildFile (InstallNames::assetsFolder), carried.assets, templates);
         list.addFolder (templates);
         list.addFolder (manifest.installDir);
     }
 
-    addTree (roots.instrumentBundle());
-    addTree (roots.effectBundle());
+    addBundle (roots.instrumentBundle(), carried.instrumentBundle);
+    addBundle (roots.effectBundle(), carried.effectBundle);
     list.addFolder (roots.menuFolder());
 
-    // The folders that held the listed data files, up to the data folder itself.
     const auto dataFolder = roots.dataDirectory();
+    addNamed (dataFolder, carried.data, dataFolder);
+    addNamed (dataFolder.getChildFile (InstallNames::assetsFolder), carried.assets, dataFolder);
 
+    // The folders that held the listed data files (an earlier installer's list included), up
+    // to the data folder itself.
     for (const auto& file : juce::Array<juce::File> (list.files))
         if (file.isAChildOf (dataFolder))
             for (auto folder = file.getParentDirectory(); folder == dataFolder || folder.isAChildOf (dataFolder);
                  folder = folder.getParentDirectory())
                 list.addFolder (folder);
+}
+
+// The regular files of `names` below `folder`, and the folders between them and `top` (which
+// holds `folder`).
+void Uninstaller::addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top)
+{
+    if (kindAt (folder) != SafePaths::Kind::folder)
+        return;
+
+    for (const auto& name : names)
+    {
+        const auto file = folder.getChildFile (name);
+
+        if (! file.isAChildOf (folder) || kindAt (file) != SafePaths::Kind::regularFile)
+            continue;
+
+        list.addFile (file);
+
+        for (auto f = file.getParentDirectory(); f == top || f.isAChildOf (top); f = f.getParentDirectory())
+            list.addFolder (f);
+    }
+}
+
+// A bundle that holds an export's identity record is someone's plug-in under Velmora's name,
+// not the template the installer wrote: it stays whole.
+void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& names)
+{
+    if (kindAt (bundle) != SafePaths::Kind::folder || kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+        return;
+
+    addNamed (bundle, names, bundle);
+    addNamed (bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile (InstallNames::assetsFolder), carried.assets,
+              bundle);
+}
+
+juce::Array<juce::File> Uninstaller::findLeftInPlace() const
+{
+    if (list.isComplete)
+        return {};
+
+    juce::Array<juce::File> places;
+
+    if (manifest.installDir != juce::File())
+    {
+        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        places.addArray ({ manifest.installDir.getChildFile (InstallNames::programFile),
+                           templates.getChildFile (InstallNames::instrumentBundle),
+                           templates.getChildFile (InstallNames::effectBundle),
+                           templates.getChildFile (InstallNames::assetsFolder) });
+    }
+
+    places.addArray ({ roots.instrumentBundle(), roots.effectBundle(), roots.dataDirectory() });
+
+    juce::Array<juce::File> left;
+
+    for (const auto& place : places)
+        if (kindAt (place) != SafePaths::Kind::absent)
+            left.addIfNotAlreadyThere (place);
+
+    return left;
 }
 
 //==============================================================================

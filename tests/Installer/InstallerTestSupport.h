@@ -133,13 +133,18 @@ namespace Velmora::Testing
             ++installEnds;
         }
 
-        void uninstallFinished() override { ++uninstallEnds; }
+        void uninstallFinished (const juce::Array<juce::File>& left) override
+        {
+            leftInPlace = left;
+            ++uninstallEnds;
+        }
 
         std::vector<Progress> progress;
         std::vector<ArchiveProgress> archive;
         juce::StringArray failures;
         std::optional<Installer::InstallManifest> manifest;
         juce::File installFolder;
+        juce::Array<juce::File> leftInPlace;
         int installEnds = 0, uninstallEnds = 0;
     };
 
