@@ -419,4 +419,39 @@ TEST (UninstallWorker, WithoutAListRemovesOnlyWhatItCanTellIsItsOwnAndSaysWhatIs
         EXPECT_FALSE (f.worker.readManifest().has_value());
     }
 }
+
+TEST (UninstallWorker, AFileThatCannotBeRemovedFailsTheUninstallAndKeepsTheManifest)
+{
+    // Between the check and the removal a listed file becomes a folder holding something.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto module = f.roots.instrumentBundle().getChildFile ("Contents/x86_64-linux/Velmora.so");
+    RecordingReporter reporter;
+    reporter.onProgress = [&] (const juce::String& text)
+    {
+        if (text == "Removing plugins...")
+        {
+            module.deleteFile();
+            module.getChildFile ("held.txt").create();
+        }
+    };
+
+    Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+
+    ASSERT_EQ (reporter.failures.size(), 1);
+    EXPECT_EQ (reporter.failures[0], "Uninstall failed: Could not remove " + module.getFullPathName() + " is not a regular file");
+    EXPECT_EQ (reporter.uninstallEnds, 0);
+    EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be repeated";
+    EXPECT_TRUE (f.roots.installedFilesList().existsAsFile());
+    EXPECT_FALSE (f.roots.effectBundle().exists()) << "the rest was removed";
+
+    // Once the obstacle is gone, the repeated uninstall ends the job.
+    ASSERT_TRUE (module.deleteRecursively());
+    f.worker.performUninstall (true);
+    EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_FALSE (f.roots.instrumentBundle().exists());
+    EXPECT_FALSE (f.roots.manifestFile().exists());
+}
 }
