@@ -2,6 +2,7 @@
 #include "Worker/InstallManifest.h"
 
 #include "Utils/SafeJson.h"
+#include "Worker/FileWriting.h"
 #include "Worker/SafePaths.h"
 
 namespace Velmora::Installer::ManifestFile
@@ -41,8 +42,9 @@ juce::Result write (const InstallManifest& manifest, const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
 
-    if (! file.replaceWithText (toJson (manifest), false, false, nullptr))
-        return juce::Result::fail ("Could not write the install manifest " + file.getFullPathName());
+    if (const auto written = FileWriting::replaceWithText (file, toJson (manifest)); written.failed())
+        return juce::Result::fail ("Could not write the install manifest " + file.getFullPathName() + ": "
+                                   + written.getErrorMessage());
 
     return juce::Result::ok();
 }

@@ -77,7 +77,7 @@ namespace Velmora::Installer
         void installBundles (const juce::File& templatesFolder);
         void installShortcuts (const juce::File& programFile);
         void copyAssets (const juce::File& templatesFolder);
-        void copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder);
+        bool copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder);
         void makeFolder (const juce::File& folder);
         void require (bool succeeded, const juce::String& what) const;
 

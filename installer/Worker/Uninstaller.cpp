@@ -91,8 +91,10 @@ juce::Result Uninstaller::check()
     if (! list.isComplete)
         addWhatIsKnownByName();
 
+    // The manifest lists its shortcuts whether or not they could be made.
     for (const auto& shortcut : manifest.shortcuts)
-        list.addFile (shortcut);
+        if (kindAt (shortcut) != SafePaths::Kind::absent)
+            list.addFile (shortcut);
 
     for (const auto& file : list.files)
         if (const auto allowed = areas.checkFile (file); allowed.failed())
