@@ -17,7 +17,8 @@ namespace Velmora::Installer
         InstallRoots roots;
         std::shared_ptr<const PayloadSource> payload;
 
-        /** True when files can be created at `location` (the nearest existing folder counts). */
+        /** True when files can be created at `location` (the nearest existing folder counts);
+            the administrator check asks it of the Programs folder. */
         std::function<bool (const juce::File& location)> canWriteTo;
 
         /** True when the installer runs with raised rights (as root); the installed program is

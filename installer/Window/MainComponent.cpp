@@ -14,8 +14,8 @@ namespace
 
     const juce::String installText ("Install Velmora");
     const juce::String launchText ("Launch Velmora");
-    const juce::String notWritableText ("The install location is not writable. Choose a folder you can write to, "
-                                        "or run this installer with the rights to write there.");
+    const juce::String administratorText (juce::CharPointer_UTF8 ("Please run this installer as Administrator "
+                                                                  "(right-click \xe2\x86\x92 Run as administrator)."));
     const juce::String readyText ("Click Install to begin. This will install Velmora and all engine files.");
 
     constexpr int buttonWidth = 130;
@@ -47,7 +47,6 @@ AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerSe
     locationField.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff2a2a2a));
     locationField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     locationField.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff444444));
-    locationField.onTextChange = [this] { checkLocationWritable(); };
     addAndMakeVisible (locationField);
 
     browseButton.setButtonText ("Browse...");
@@ -77,19 +76,19 @@ AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerSe
     for (auto* button : { &browseButton, &installButton, &uninstallButton, &cancelButton })
         button->addListener (this);
 
-    // Start-up: the writability check stands in for the administrator check.
-    rootWritable = isInstallRootWritable (installFolder);
+    // Start-up: the administrator check.
+    const bool administrator = hasAdministratorRights();
 
-    if (! rootWritable)
+    if (! administrator)
     {
-        setStatus (notWritableText, warningOrange);
+        setStatus (administratorText, warningOrange);
         installButton.setEnabled (false);
     }
 
     setSize (640, 420);
     refreshInstallState();
 
-    if (rootWritable)
+    if (administrator)
         setStatus (storedManifest.has_value() ? "Detected install at " + installFolder.getFullPathName() + "." : readyText);
 }
 
@@ -226,17 +225,16 @@ void AllInOneInstaller::MainComponent::startInstall()
     if (isBusy())
         return;
 
-    const auto text = locationField.getText().trim();
-    const auto location = juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
-
-    if (location != juce::File() && ! isInstallRootWritable (location))
+    if (! hasAdministratorRights())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Install Location Not Writable",
-                                                "This installer cannot write to the chosen install location.\n"
-                                                "Please choose another folder, or run the installer with the rights to write there.");
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Administrator Required",
+                                                "This installer requires administrator privileges.\n"
+                                                "Please right-click the installer and select 'Run as administrator'.");
         return;
     }
 
+    const auto text = locationField.getText().trim();
+    const auto location = juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
     installFolder = location;
 
     if (location == juce::File())
@@ -514,24 +512,8 @@ void AllInOneInstaller::MainComponent::setInstallButtonLaunching (bool launching
     installButton.setVisible (! (launching && services.runsWithRaisedRights));
 }
 
-bool AllInOneInstaller::MainComponent::isInstallRootWritable (const juce::File& location) const
+// The administrator check: the Programs folder (Program Files) can be written.
+bool AllInOneInstaller::MainComponent::hasAdministratorRights() const
 {
-    return services.canWriteTo (location) && services.canWriteTo (services.roots.vst3Folder);
-}
-
-// Whether files can be written depends on the folder chosen, so the check follows the field.
-void AllInOneInstaller::MainComponent::checkLocationWritable()
-{
-    if (isBusy())
-        return;
-
-    const auto text = locationField.getText().trim();
-    const bool wasWritable = rootWritable;
-    rootWritable = ! juce::File::isAbsolutePath (text) || isInstallRootWritable (juce::File (text));
-    installButton.setEnabled (rootWritable);
-
-    if (! rootWritable)
-        setStatus (notWritableText, warningOrange);
-    else if (! wasWritable)
-        setStatus (readyText, lightGrey);
+    return services.canWriteTo (services.roots.installPrefix);
 }

@@ -82,8 +82,7 @@ private:
     void setStatus (const juce::String& text, juce::Colour colour);
     void setStatus (const juce::String& text);
     void setInstallButtonLaunching (bool launching);
-    bool isInstallRootWritable (const juce::File& location) const;
-    void checkLocationWritable();
+    bool hasAdministratorRights() const;
     template <typename Function> void post (Function&& function);
 
     Velmora::Installer::InstallerServices services;
@@ -93,7 +92,6 @@ private:
     double progress = 0.0;
     std::atomic<bool> installing { false }, uninstalling { false }, uninstallConfirmed { false };
     bool launchMode = false;
-    bool rootWritable = true;
     bool closing = false;
     std::optional<Velmora::Installer::InstallManifest> storedManifest;
 

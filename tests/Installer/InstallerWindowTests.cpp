@@ -66,6 +66,15 @@ namespace
         return nullptr;
     }
 
+    juce::AlertWindow* findMessageBox()
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                return box;
+
+        return nullptr;
+    }
+
     juce::String statusOf (MainComponent& c) { return c.getStatusLabel().getText(); }
     juce::Colour statusColourOf (MainComponent& c) { return c.getStatusLabel().findColour (juce::Label::textColourId); }
 
@@ -167,31 +176,43 @@ TEST (InstallerWindow, DetectsAnInstallationAndLaunchesItsProgram)
     }
 }
 
-TEST (InstallerWindow, ANotWritableRootWarnsAndDisablesInstall)
+TEST (InstallerWindow, WithoutAdministratorRightsInstallIsDisabledAndRefused)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
+    // The Programs folder cannot be written: the administrator check fails.
     WindowFixture f;
     f.readOnly = f.roots.installPrefix;
     auto component = f.makeComponent();
     FaceWindow window (*component);
     Mouse mouse;
 
-    const juce::String warning ("The install location is not writable. Choose a folder you can write to, "
-                                "or run this installer with the rights to write there.");
+    const juce::String warning (juce::CharPointer_UTF8 ("Please run this installer as Administrator "
+                                                        "(right-click \xe2\x86\x92 Run as administrator)."));
     EXPECT_EQ (statusOf (*component), warning);
     EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffffa500));
     EXPECT_FALSE (component->getInstallButton().isEnabled());
 
-    saveScreenshot (*component, "installer-window-not-writable.png");
+    saveScreenshot (*component, "installer-window-not-administrator.png");
 
-    // Browsing to a folder that can be written enables Install again.
+    // Another location changes nothing: the check is of the Programs folder.
     f.chosenFolder = f.temp.getFile().getChildFile ("mine");
     click (mouse, component->getBrowseButton());
     EXPECT_EQ (component->getLocationField().getText(), f.chosenFolder.getFullPathName());
-    EXPECT_TRUE (pumpUntil ([&] { return component->getInstallButton().isEnabled(); }, 2000));
-    EXPECT_EQ (statusOf (*component), "Click Install to begin. This will install Velmora and all engine files.");
+    EXPECT_FALSE (component->getInstallButton().isEnabled());
+    EXPECT_EQ (statusOf (*component), warning);
+
+    // An install asked for all the same is refused in a message box, and nothing else happens.
+    component->startInstall();
+    ASSERT_TRUE (pumpUntil ([] { return findMessageBox() != nullptr; }));
+    auto* box = findMessageBox();
+    EXPECT_EQ (box->getName(), "Administrator Required");
+    saveScreenshot (*box, "installer-administrator-required.png");
+    EXPECT_FALSE (component->isBusy());
+    EXPECT_EQ (statusOf (*component), warning);
+    EXPECT_FALSE (f.chosenFolder.exists());
+    box->exitModalState (0);
 }
 
 TEST (InstallerWindow, RejectsABlankLocationAndShowsFailures)
