@@ -187,7 +187,7 @@ void AllInOneInstaller::MainComponent::launchOrQuit()
 {
     const auto program = installFolder.getChildFile (Velmora::Installer::InstallNames::programFile);
 
-    if (program.existsAsFile() && ! services.runsWithRaisedRights)
+    if (program.existsAsFile())
         services.launch (program);
 
     services.quit();
@@ -505,11 +505,9 @@ void AllInOneInstaller::MainComponent::setStatus (const juce::String& text)
     statusLabel.setText (text, juce::dontSendNotification);
 }
 
-// Run with raised rights, the installer never offers to start the program it installed.
 void AllInOneInstaller::MainComponent::setInstallButtonLaunching (bool launching)
 {
     installButton.setButtonText (launching ? launchText : installText);
-    installButton.setVisible (! (launching && services.runsWithRaisedRights));
 }
 
 // The administrator check: the Programs folder (Program Files) can be written.

@@ -144,35 +144,38 @@ TEST (InstallerWindow, DetectsAnInstallationAndLaunchesItsProgram)
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    struct Case { const char* label; bool raisedRights; bool offersLaunch; };
+    // Launch starts the installed program when it is there, and the installer quits either way.
+    struct Case { const char* label; bool programRemoved; };
 
-    for (const auto& c : { Case { "as the user", false, true }, Case { "as root", true, false } })
+    for (const auto& c : { Case { "the program is there", false }, Case { "the program has gone", true } })
     {
+        SCOPED_TRACE (c.label);
         WindowFixture f;
-        f.services.runsWithRaisedRights = c.raisedRights;
         const auto folder = f.temp.getFile().getChildFile ("elsewhere/Velmora");
 
         RecordingReporter reporter;
         Installer::InstallWorker (*f.services.payload, f.roots, reporter, nullptr).performInstall (folder);
-        ASSERT_EQ (reporter.installEnds, 1) << c.label;
+        ASSERT_EQ (reporter.installEnds, 1);
+
+        if (c.programRemoved)
+        {
+            ASSERT_TRUE (folder.getChildFile ("Velmora").deleteFile());
+        }
 
         auto component = f.makeComponent();
         FaceWindow window (*component);
         Mouse mouse;
 
-        EXPECT_EQ (statusOf (*component), "Detected install at " + folder.getFullPathName() + ".") << c.label;
-        EXPECT_EQ (component->getLocationField().getText(), folder.getFullPathName()) << c.label;
-        EXPECT_TRUE (component->getUninstallButton().isVisible()) << c.label;
-        EXPECT_EQ (component->getInstallButton().isVisible(), c.offersLaunch) << c.label;
+        EXPECT_EQ (statusOf (*component), "Detected install at " + folder.getFullPathName() + ".");
+        EXPECT_EQ (component->getLocationField().getText(), folder.getFullPathName());
+        EXPECT_TRUE (component->getUninstallButton().isVisible());
+        EXPECT_TRUE (component->getInstallButton().isVisible());
+        EXPECT_TRUE (component->getInstallButton().isEnabled());
+        EXPECT_EQ (component->getInstallButton().getButtonText(), "Launch Velmora");
 
-        if (c.offersLaunch)
-        {
-            EXPECT_EQ (component->getInstallButton().getButtonText(), "Launch Velmora");
-            click (mouse, component->getInstallButton());
-            ASSERT_EQ (f.launched.size(), 1);
-            EXPECT_EQ (f.launched[0], folder.getChildFile ("Velmora"));
-            EXPECT_EQ (f.quits, 1);
-        }
+        click (mouse, component->getInstallButton());
+        EXPECT_EQ (f.launched, c.programRemoved ? juce::Array<juce::File>() : juce::Array<juce::File> { folder.getChildFile ("Velmora") });
+        EXPECT_EQ (f.quits, 1);
     }
 }
 
