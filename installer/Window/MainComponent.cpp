@@ -20,6 +20,9 @@ namespace
 
     constexpr int buttonWidth = 130;
     constexpr int buttonGap = 12;
+
+    constexpr int cancelWaitMs = 4000;
+    constexpr int destructionWaitMs = 2000;
 }
 
 AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerServices servicesToUse)
@@ -94,10 +97,10 @@ AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerSe
 
 AllInOneInstaller::MainComponent::~MainComponent()
 {
-    // The worker stops between files; waiting for it (rather than killing it) leaves no
-    // half-written file behind.
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
+    // The posted calls and the worker use this component: it goes only once the worker has
+    // stopped (see stopWorker).
+    if (! stopWorker (destructionWaitMs))
+        waitForThreadToExit (-1);
 }
 
 //==============================================================================
@@ -193,30 +196,22 @@ void AllInOneInstaller::MainComponent::launchOrQuit()
     services.quit();
 }
 
-// Asks the worker to stop and quits once it has stopped; it stops between files, so nothing
-// is left half-written and no thread is killed.
 void AllInOneInstaller::MainComponent::cancelOrClose()
 {
-    if (! isThreadRunning())
-    {
-        services.quit();
-        return;
-    }
+    if (isThreadRunning())
+        stopWorker (cancelWaitMs);
 
-    closing = true;
-    signalThreadShouldExit();
-    cancelButton.setEnabled (false);
-    setStatus ("Cancelling...");
-    startTimer (50);
+    services.quit();
 }
 
-void AllInOneInstaller::MainComponent::timerCallback()
+// Asks the worker to stop and waits for it at most `timeoutMs`; true once it has stopped. The
+// worker stops before its next file, so nothing is left half-written. It is never killed: the
+// framework's kill cancels the thread, whose unwinding its thread entry does not let through,
+// and that ends the whole process.
+bool AllInOneInstaller::MainComponent::stopWorker (int timeoutMs)
 {
-    if (isThreadRunning())
-        return;
-
-    stopTimer();
-    services.quit();
+    signalThreadShouldExit();
+    return waitForThreadToExit (timeoutMs);
 }
 
 //==============================================================================
@@ -463,7 +458,6 @@ void AllInOneInstaller::MainComponent::showIdle()
     locationField.setEnabled (true);
     progressBar.setVisible (false);
     cancelButton.setButtonText ("Close");
-    cancelButton.setEnabled (! closing);
 }
 
 void AllInOneInstaller::MainComponent::refreshInstallState()

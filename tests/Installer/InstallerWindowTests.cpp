@@ -66,6 +66,29 @@ namespace
         return nullptr;
     }
 
+    /** A payload whose program resource, when `holding`, is handed out only once `release` is
+        signalled: a worker held inside its first file. */
+    struct HeldPayload final : Installer::PayloadSource
+    {
+        explicit HeldPayload (std::shared_ptr<const Installer::PayloadSource> toHold) : inner (std::move (toHold)) {}
+
+        Installer::PayloadBytes find (int id) const override
+        {
+            if (holding && id == Installer::programPayload)
+            {
+                entered = true;
+                release.wait (-1);
+            }
+
+            return inner->find (id);
+        }
+
+        std::shared_ptr<const Installer::PayloadSource> inner;
+        bool holding = false;
+        mutable std::atomic<bool> entered { false };
+        juce::WaitableEvent release { true };
+    };
+
     juce::AlertWindow* findMessageBox()
     {
         for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
@@ -276,25 +299,49 @@ TEST (InstallerWindow, RefusesALocationThatIsNotAFolderOfItsOwn)
     EXPECT_FALSE (f.roots.manifestFile().exists());
 }
 
-TEST (InstallerWindow, CancelQuitsOnceTheWorkerHasStopped)
+TEST (InstallerWindow, CancelStopsTheWorkerWithATimeLimitThenQuits)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    WindowFixture f;
-    auto component = f.makeComponent();
-    FaceWindow window (*component);
-    Mouse mouse;
+    // A worker that stops at once, and one held inside its first file for longer than Cancel
+    // waits: Cancel quits after the wait either way and the held worker is not killed; once
+    // let go it stops before its next file.
+    for (const bool held : { false, true })
+    {
+        SCOPED_TRACE (held ? "held worker" : "worker that stops");
+        auto payload = std::make_shared<HeldPayload> (makeTestPayload());
+        payload->holding = held;
+        WindowFixture f (payload);
+        auto component = f.makeComponent();
+        FaceWindow window (*component);
+        Mouse mouse;
 
-    click (mouse, component->getInstallButton());
-    click (mouse, component->getCancelButton());
-    ASSERT_TRUE (pumpUntil ([&] { return f.quits > 0; }));
+        click (mouse, component->getInstallButton());
 
-    EXPECT_EQ (f.quits, 1);
-    EXPECT_FALSE (component->isThreadRunning());
+        if (held)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return payload->entered.load(); }));
+        }
 
-    // Whatever was written is whole: no temporary file is left anywhere below the roots.
-    for (const auto& file : f.temp.getFile().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-        EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        click (mouse, component->getCancelButton());
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (f.quits, 1);
+        EXPECT_EQ (component->isThreadRunning(), held);
+
+        if (held)
+        {
+            EXPECT_GE (waited, 3900.0);
+            payload->release.signal();
+            ASSERT_TRUE (pumpUntil ([&] { return ! component->isThreadRunning(); }));
+            EXPECT_FALSE (f.roots.manifestFile().exists());
+        }
+
+        // Whatever was written is whole: no temporary file is left anywhere below the roots.
+        for (const auto& file : f.temp.getFile().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
+    }
 }
 }
