@@ -244,7 +244,8 @@ void SamplerProcessor::updateParameters (const EffectParams& effectParams, const
     }
 
     const bool forceUpdate = consume (forceUpdateParameters);
-    chainUpdater.update (FXChain, effectParams, audioSettings.sampleRate, currentTempoBpm.load(), forceUpdate);
+    chainUpdater.update (FXChain, effectParams, audioSettings.sampleRate, currentTempoBpm.load(), forceUpdate,
+                         StereoChainUpdater::Limits::sampler);
 }
 
 EffectParams SamplerProcessor::makeEffectParams (const PresetParameters* preset) noexcept
