@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/SamplerProcessor.h"
+#include "DSP/EffectTail.h"
 
 #include "Parameters/EffectParamsSnapshot.h"
 #include "Parameters/FXPresetFile.h"
@@ -85,6 +86,10 @@ void SamplerProcessor::prepareSampler (double sampleRate, int samplesPerBlock, i
     auto& masterGain = FXChain.get<GainPos>();
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
     FXChain.setBypassed<LimiterPos> (false);
+
+    // The convolution reverb builds the current preset's response while it is prepared.
+    const auto settings = makeEffectParams (instrumentParameters.getCurrentPreset());
+    FXChain.get<ConvReverbPos>().setParameters ({ settings.convReverbIR, settings.convReverbMix });
 
     // The stages keep state for at most two channels; wider buffers get the chain on 0 and 1.
     FXChain.reset();
@@ -278,6 +283,12 @@ EffectParams SamplerProcessor::getEffectParams() const noexcept
 void SamplerProcessor::setTempoBpm (double bpm) noexcept
 {
     currentTempoBpm.store (bpm > 0.0 ? bpm : 120.0);
+}
+
+double SamplerProcessor::getTailLengthSeconds() const noexcept
+{
+    const auto p = getEffectParams();
+    return EffectTail::chainSeconds (p, currentTempoBpm.load(), FXChain.get<ConvReverbPos>().getResponseSeconds (p.convReverbIR));
 }
 
 void SamplerProcessor::applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept
