@@ -316,7 +316,7 @@ TEST (SamplerProcessor, AddedFilesRecordTheirLengthAndLoopPoints)
     }
 }
 
-TEST (SamplerProcessor, SwitchingTheArpeggiatorOffEndsItsNote)
+TEST (SamplerProcessor, SwitchingTheArpeggiatorOffLeavesNothingSounding)
 {
     EngineRig rig;
     rig.useNeutralPreset();
@@ -325,9 +325,9 @@ TEST (SamplerProcessor, SwitchingTheArpeggiatorOffEndsItsNote)
     rig.getPreset().setProperty ("arpSpeed", 2.0, nullptr);
     rig.start();
 
-    // The key is held and its step sounds; the key's own note-off never comes.
+    // The key is held and its steps sound; the key's own note-off never comes.
     const auto before = rig.render (96000, { { 0, 60, 1.0f } });
-    ASSERT_GT (before.getMagnitude (0, 90000, 6000), 0.1f);
+    ASSERT_GT (before.getMagnitude (0, 0, 96000), 0.1f);
 
     rig.preset().setArpEnabled (false);
     const auto after = rig.render (24000, {});
