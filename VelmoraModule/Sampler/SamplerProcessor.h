@@ -207,6 +207,7 @@ private:
     Arpeggiator arpeggiator;
     std::map<SoundID, VelmoraSound*> sampleMap;
     StereoChain FXChain;
+    int chainChannels = 2;   // the channels the chain was prepared for
     StereoChainUpdater chainUpdater;
     PostChainModulation postChain;
     SilenceGate effectGate;   // skips the chain and the modulation while both have nothing to do

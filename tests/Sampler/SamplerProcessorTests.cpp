@@ -158,6 +158,15 @@ TEST (SamplerProcessor, VoiceSetFollowsModeVoiceCountAndSynthSwitch)
         { "synth off", [] (PresetParameters& p) { auto s = p.getSynthParameters(); s.enabled = false; p.setSynthParameters (s); }, 2, 0 },
         { "poly with one voice", [] (PresetParameters& p) { p.setSynthMode (poly); p.setNumVoices (1); }, 1, 0 },
         { "mono keeps the one voice", [] (PresetParameters& p) { p.setSynthMode (mono); }, 1, 0 },
+        { "poly with nine voices", [] (PresetParameters& p) { p.setSynthMode (poly); p.setNumVoices (9); }, 9, 0 },
+        // Nine voices again, of other kinds: the set is rebuilt, or the synth would get none.
+        { "mono with the synth", [] (PresetParameters& p)
+          {
+              p.setSynthMode (mono);
+              auto s = p.getSynthParameters();
+              s.enabled = true;
+              p.setSynthParameters (s);
+          }, 1, 8 },
     };
 
     for (const auto& step : steps)
