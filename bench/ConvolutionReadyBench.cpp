@@ -41,8 +41,10 @@ juce::dsp::ProcessSpec spec()
     return { sampleRate, (juce::uint32) blockSize, 2 };
 }
 
-/** One block of noise through the reverb; returns its wall-clock time. */
-double processBlock (ConvolutionReverb& reverb, std::vector<float>& left, std::vector<float>& right, juce::Random& random)
+/** One block of noise through the reverb, after `settings` when given, as the engines set the
+    stage at the start of a block; returns the wall-clock time of both. */
+double processBlock (ConvolutionReverb& reverb, std::vector<float>& left, std::vector<float>& right, juce::Random& random,
+                     const ConvolutionReverbParameters* settings = nullptr)
 {
     for (size_t i = 0; i < left.size(); ++i)
     {
@@ -53,6 +55,10 @@ double processBlock (ConvolutionReverb& reverb, std::vector<float>& left, std::v
     float* channels[] = { left.data(), right.data() };
     juce::dsp::AudioBlock<float> block (channels, 2, left.size());
     const auto start = Clock::now();
+
+    if (settings != nullptr)
+        reverb.setParameters (*settings);
+
     reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
     return secondsSince (start);
 }
@@ -96,8 +102,8 @@ int main()
             for (int i = 0; i < 200; ++i)
                 steady.push_back (processBlock (reverb, left, right, random));
 
-            reverb.setParameters ({ church, 100.0f });
-            const auto change = processBlock (reverb, left, right, random);
+            const ConvolutionReverbParameters changed { church, 100.0f };
+            const auto change = processBlock (reverb, left, right, random, &changed);
 
             (offline ? changeOffline : changeLive).push_back (change);
             (offline ? steadyOffline : steadyLive).push_back (median (steady));
