@@ -315,6 +315,20 @@ public:
         panel's `x` and `y` instead. Members on a locked layer stay. */
     void containerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
 
+    /** One step of a container's drag: the container's new position and the move it reports
+        after (`containerMoved`) are one move, so an element that follows both (a selected page
+        member) moves once. A design keeps one alive from writing its bounds to reporting. */
+    class DragStep
+    {
+    public:
+        explicit DragStep (GUIView* canvas);
+        ~DragStep();
+
+    private:
+        juce::Component::SafePointer<GUIView> view;
+        JUCE_DECLARE_NON_COPYABLE (DragStep)
+    };
+
     /** Adds an element of `kind` (0 knob ... 11 MIDI meter, the panel menu's order) at (x, y)
         as a member of the panel. */
     void addComponentToPanel (const juce::String& panelId, int kind, int x, int y) override;
@@ -524,7 +538,17 @@ private:
     struct MoveOperation
     {
         int depth = 0;
+        int dragSteps = 0;     // open DragSteps: the record lasts until the last one ends
         std::vector<juce::ValueTree> movedX, movedY;
+
+        void endIfDone()
+        {
+            if (depth == 0 && dragSteps == 0)
+            {
+                movedX.clear();
+                movedY.clear();
+            }
+        }
     };
 
     MoveOperation moveOperation;
@@ -536,11 +560,8 @@ private:
 
         ~ScopedMoveOperation()
         {
-            if (--view.moveOperation.depth == 0)
-            {
-                view.moveOperation.movedX.clear();
-                view.moveOperation.movedY.clear();
-            }
+            --view.moveOperation.depth;
+            view.moveOperation.endIfDone();
         }
 
     private:
