@@ -269,11 +269,12 @@ public:
     void replaceAssetGlobally (const juce::String& oldName, const juce::String& newFilePath);
 
     /** Loads the background image the GUI tree names and returns `bgImageOnOff`. "default_bg"
-        is the shipped background of the backgrounds folder; any other image is read from
-        `bgImagePath` (an absolute path, or one relative to the assets folder that stays inside
-        it); when no file is there, from a file of the same name directly in the backgrounds
-        folder (which then becomes `bgImagePath`, without undo), else from the face's own
-        IMAGES; an unreadable file leaves no background and is reported once. */
+        is the shipped background of the backgrounds folder (or of the assets folder itself,
+        where the program installs it); any other image is read from `bgImagePath` (an absolute
+        path, or one relative to the assets folder that stays inside it); when no file is
+        there, from a file of the same name directly in the backgrounds folder (which then
+        becomes `bgImagePath`, without undo); an unreadable file leaves no background and is
+        reported once. */
     bool loadBackgroundImage();
 
     /** The assets folder's "Backgrounds", else its "Images/Backgrounds" when that exists. */
@@ -439,7 +440,6 @@ private:
     void removeDesignOf (const juce::ValueTree& removed, int index);
     void renumberKind (ElementKind kind);
     void removeUnusedImages (const juce::ValueTree& removed);
-    void showImageAgain (const juce::String& imageName);
     void restoreDesignOf (const juce::ValueTree& node);
     bool isElementNode (const juce::ValueTree& tree) const;
     bool isInLayersTree (const juce::ValueTree& tree) const;

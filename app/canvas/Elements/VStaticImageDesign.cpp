@@ -5,8 +5,6 @@
 #include "canvas/ElementBase/Placeholder.h"
 #include "canvas/ElementBase/ProjectImageFile.h"
 
-#include "shell/EmbeddedImages.h"
-
 #include "GUI/HueSaturationFilter.h"
 #include "GUI/VStaticImage.h"
 #include "Parameters/FileUtil.h"
@@ -105,11 +103,6 @@ juce::Image VStaticImageDesign::loadImage()
                 return image;
         }
     }
-
-    // The face carries its images with it: what the exported plug-in draws.
-    if (const auto images = guiTree.getChildWithName (IDs::IMAGES); images.isValid() && name.isNotEmpty())
-        if (auto embedded = EmbeddedImages::decode (images.getChildWithName (name)); embedded.isValid())
-            return embedded;
 
     if (path.isNotEmpty())
         ProjectImageFile::reportUnreadable (path);
