@@ -401,8 +401,9 @@ public:
     juce::ValueTree withTrialValuesGivenBack (const juce::ValueTree& project) const;
 
     /** A button, label or static image on the tried face was clicked: its `toggleState`
-        becomes `state`, as a trial write in test mode, as an undo step of its own in preview
-        (the panels and browsers it shows or hides join that step). */
+        becomes `state`, as a trial write in test mode. In preview the click opens a step of its
+        own, which the panels and browsers it shows or hides join; a button's state is part of
+        that step, a label's or image's is written without undo. */
     void switchToggle (juce::ValueTree element, bool state);
 
     /** A click in preview or test mode on a button or label (either mode) or a static image

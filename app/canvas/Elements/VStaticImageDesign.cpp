@@ -177,6 +177,12 @@ void VStaticImageDesign::timerCallback()
 }
 
 //==============================================================================
+void VStaticImageDesign::mouseDown (const juce::MouseEvent& event)
+{
+    if (! isInteractive())
+        DesignElement::mouseDown (event);
+}
+
 void VStaticImageDesign::mouseUp (const juce::MouseEvent& event)
 {
     if (isInteractive())
@@ -212,8 +218,9 @@ void VStaticImageDesign::replaceAsset()
 
 void VStaticImageDesign::applyAsset (const juce::File& file)
 {
-    // The shipped default is shared by every new image: replacing it changes this one only.
-    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), staticImageDefaultName, file))
+    // Only the default background's name keeps the new file to this image: every other name,
+    // "default_static" included, is replaced wherever it is used.
+    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), "default_bg", file))
         return;
 
     // The name becomes the node type of the image under IMAGES, so it must be an XML name.

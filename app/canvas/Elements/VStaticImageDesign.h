@@ -63,9 +63,11 @@ public:
     int getRebuildCount() const noexcept { return rebuilds; }
 
     /** "Replace Image/Asset" once the user chose `file`: a named image is replaced everywhere
-        on the canvas; the shipped default (or no name) only here. */
+        on the canvas, "default_static" too; "default_bg" (or no name) only here. */
     void applyAsset (const juce::File& file);
 
+    /** Nothing while interactive (no menu, no selection): the tried face only toggles. */
+    void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
