@@ -63,8 +63,7 @@ namespace
     bool rebuildsTheList (const juce::Identifier& property)
     {
         for (const auto* id : { &IDs::bgColor, &IDs::textColor, &IDs::outlineColor, &IDs::arrowColor, &IDs::centeredText,
-                                &IDs::dropDownTypeface, &IDs::linkID, &IDs::popupBgColor, &IDs::popupTextColor,
-                                &IDs::popupHighlightBgColor, &IDs::popupHighlightTextColor })
+                                &IDs::dropDownTypeface, &IDs::linkID })
             if (property == *id)
                 return true;
 
@@ -141,9 +140,9 @@ std::unique_ptr<DesignElement> VDropDownDesign::make (const juce::ValueTree& nod
 
 bool VDropDownDesign::isPresetSelectLink (const juce::String& link)
 {
-    // The table's own entry, and the entry at the module's preset-select position ("L Out"),
-    // which every drop-down made so far stores for a preset selector.
-    return link.isNotEmpty() && (link == linkIDs[(size_t) lNumParams] || link == linkIDs[(size_t) lPresetSelect]);
+    // The entry at the module's preset-select position ("L Out"), which the drop-down creator,
+    // the link row and stored faces write for a preset selector.
+    return link == linkIDs[(size_t) lPresetSelect];
 }
 
 VDropDown* VDropDownDesign::getDropDown() const
@@ -183,7 +182,11 @@ void VDropDownDesign::update()
         showCurrentPreset (*box);
 
     box->onChange = [this] { choiceMade(); };
-    box->setColours (VDropDown::Colours::fromNode (node));
+
+    // The box's four colours; the design leaves the pop-up menu's colours to the face.
+    auto colours = VDropDown::Colours::fromNode (node);
+    colours.popupBackground = colours.popupText = colours.popupHighlightBackground = colours.popupHighlightText = std::nullopt;
+    box->setColours (colours);
 
     if (const auto typeface = TreeValues::getString (node, IDs::dropDownTypeface);
         typeface != box->getOwnedLookAndFeel().getComboBoxTypefaceName())
@@ -302,14 +305,14 @@ void VDropDownDesign::choiceMade()
     if (listKind == ListKind::fxPresetFiles)
     {
         if (const auto chosen = juce::isPositiveAndBelow (index, listedFiles.size()) ? listedFiles[index] : juce::File();
-            canvas != nullptr && chosen != juce::File() && canvas->onFXPresetChosen)
-            canvas->onFXPresetChosen (chosen);
+            canvas != nullptr && chosen != juce::File() && canvas->onFXPresetSelected)
+            canvas->onFXPresetSelected (chosen);
     }
     else if (listKind == ListKind::presets && juce::isPositiveAndBelow (index, numListedPresets))
     {
         // A preset of the open project, by its number: the hub makes it the current one.
-        if (canvas != nullptr && canvas->onPresetChosen)
-            canvas->onPresetChosen (index);
+        if (canvas != nullptr && canvas->onPresetSelected)
+            canvas->onPresetSelected (index);
         else
             instrument.setProperty (IDs::selectedPresetIndex, index, nullptr);
     }

@@ -10,19 +10,20 @@ class VDropDown;
     step "Moving dropdown".
 
     What it lists:
-    - a preset selector (linked to "Preset Select", or to "L Out", the text that the drop-down
-      creator, the link row and stored faces write for it) lists the open project's presets by
-      name, as the plug-in's face lists its instrument's, or "No Presets"; the item shown is
-      the one at the instrument's `selectedPresetIndex`, and follows it;
+    - a preset selector (linked to "L Out", the text that the drop-down creator, the link row
+      and stored faces write for it; "Preset Select" is no preset link here) lists the open
+      project's presets by name, as the plug-in's face lists its instrument's, or "No
+      Presets"; the item shown is the one at the instrument's `selectedPresetIndex`, and
+      follows it;
     - one with `presetType` 1 lists the FX chain presets ("*.fxpreset") in test mode, else
       "FX Presets (Test Mode Only)";
     - one linked to a choice parameter lists that parameter's choices;
     - otherwise the link text, or "Select Parameter" without a link.
 
     Choosing preset i in preview or test mode makes preset i of the open project the current
-    one through the canvas's `onPresetChosen` (without a hub: `selectedPresetIndex` is written,
+    one through the canvas's `onPresetSelected` (without a hub: `selectedPresetIndex` is written,
     without undo); the engine stays on the project. The FX chain preset files are kept with
-    their list, so choosing item i loads exactly the file shown at i (`onFXPresetChosen`).
+    their list, so choosing item i loads exactly the file shown at i (`onFXPresetSelected`).
     Every choice also writes the normalised index into `componentValue` (without undo), and a
     value written there from outside selects the nearest item of a list that is no preset list.
     Message thread only; owned by the canvas.
@@ -47,8 +48,8 @@ public:
     void addListener (Listener* listener)    { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
-    /** True for the link of a preset selector: "Preset Select", or "L Out" as stored faces,
-        the drop-down creator and the link row write it. */
+    /** True for the link of a preset selector: "L Out", as stored faces, the drop-down creator
+        and the link row write it. */
     static bool isPresetSelectLink (const juce::String& link);
 
     /** Rebuilds the control: items, selection, colours, typeface, justification, bounds. */

@@ -65,8 +65,8 @@ void VLabelDesign::update()
 {
     auto label = std::make_unique<VLabel>();
     label->setText (TreeValues::getString (node, IDs::text), juce::dontSendNotification);
-    // The face draws a label without a colour in white; so does its design.
-    label->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor, "ffffffff"));
+    // A label without a colour has transparent black text.
+    label->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor));
     label->setFont (fontFor (node));
 
     setInnerControl (std::move (label));
@@ -75,9 +75,9 @@ void VLabelDesign::update()
     resized();
 }
 
-void VLabelDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove)
+void VLabelDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool keepSize)
 {
-    const auto snapped = snapBoundsToGrid (bounds, guiTree, isMove);
+    const auto snapped = snapBoundsToGrid (bounds, guiTree, keepSize);
     auto* undo = VUndoManager::get();
     node.setProperty (IDs::x, snapped.getX(), undo);
     node.setProperty (IDs::y, snapped.getY(), undo);
@@ -87,7 +87,8 @@ void VLabelDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove)
 
 void VLabelDesign::commitDraggedBounds (juce::Rectangle<int> bounds)
 {
-    writeSnappedBounds (bounds, ! getResizeZone().isDraggingBottomEdge());
+    // Only a press away from the border keeps the size; one in any border band snaps it too.
+    writeSnappedBounds (bounds, getResizeZone().getZoneFlags() == 0);
 }
 
 //==============================================================================

@@ -55,8 +55,8 @@ public:
         std::function<void (const juce::String& link, float value)> onKnobValueChanged;
         std::function<void (const juce::String& link, float value)> onFaderValueChanged;
         std::function<void (const juce::String& link, float value)> onParameterToggled;
-        std::function<void (int presetIndex)> onPresetChosen;
-        std::function<void (const juce::File&)> onFXPresetChosen;
+        std::function<void (int presetIndex)> onPresetSelected;
+        std::function<void (const juce::File&)> onFXPresetSelected;
     };
 
     virtual ~GuiDesignerPage() = default;

@@ -25,7 +25,7 @@ void MainComponent::wireGUIViewCallbacks()
     if (canvas == nullptr)
         return;
 
-    canvas->onFXPresetChosen = [this] (const juce::File& file)
+    canvas->onFXPresetSelected = [this] (const juce::File& file)
     {
         if (audioModuleManager != nullptr)
             audioModuleManager->getEffects().loadFXPreset (file);
@@ -33,7 +33,7 @@ void MainComponent::wireGUIViewCallbacks()
 
     // A designed preset selector picks a preset of the open project by its number; the engine
     // stays on the project.
-    canvas->onPresetChosen = [this] (int index)
+    canvas->onPresetSelected = [this] (int index)
     {
         if (audioModuleManager == nullptr)
             return;

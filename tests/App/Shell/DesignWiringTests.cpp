@@ -491,7 +491,7 @@ TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
     // A designed preset selector picks a preset of the open project; the engine stays on it.
     instrument.addPreset ("Second");
     pump (20);
-    designers.canvas().onPresetChosen (instrument.getNumPresets() - 1);
+    designers.canvas().onPresetSelected (instrument.getNumPresets() - 1);
     EXPECT_EQ (instrument.getCurrentPreset()->getPresetName(), "Second");
     EXPECT_EQ (instrument.getInstrumentState(), hub.getState().getChildWithName (IDs::INSTRUMENT));
 
