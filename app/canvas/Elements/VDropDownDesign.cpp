@@ -63,7 +63,8 @@ namespace
     bool rebuildsTheList (const juce::Identifier& property)
     {
         for (const auto* id : { &IDs::bgColor, &IDs::textColor, &IDs::outlineColor, &IDs::arrowColor, &IDs::centeredText,
-                                &IDs::dropDownTypeface, &IDs::linkID })
+                                &IDs::dropDownTypeface, &IDs::linkID, &IDs::popupBgColor, &IDs::popupTextColor,
+                                &IDs::popupHighlightBgColor, &IDs::popupHighlightTextColor })
             if (property == *id)
                 return true;
 
@@ -140,9 +141,9 @@ std::unique_ptr<DesignElement> VDropDownDesign::make (const juce::ValueTree& nod
 
 bool VDropDownDesign::isPresetSelectLink (const juce::String& link)
 {
-    // The entry at the module's preset-select position ("L Out"), which the drop-down creator,
-    // the link row and stored faces write for a preset selector.
-    return link == linkIDs[(size_t) lPresetSelect];
+    // The table's own entry, and the entry at the module's preset-select position ("L Out"),
+    // which every drop-down made so far stores for a preset selector.
+    return link.isNotEmpty() && (link == linkIDs[(size_t) lNumParams] || link == linkIDs[(size_t) lPresetSelect]);
 }
 
 VDropDown* VDropDownDesign::getDropDown() const
@@ -182,11 +183,7 @@ void VDropDownDesign::update()
         showCurrentPreset (*box);
 
     box->onChange = [this] { choiceMade(); };
-
-    // The box's four colours; the design leaves the pop-up menu's colours to the face.
-    auto colours = VDropDown::Colours::fromNode (node);
-    colours.popupBackground = colours.popupText = colours.popupHighlightBackground = colours.popupHighlightText = std::nullopt;
-    box->setColours (colours);
+    box->setColours (VDropDown::Colours::fromNode (node));
 
     if (const auto typeface = TreeValues::getString (node, IDs::dropDownTypeface);
         typeface != box->getOwnedLookAndFeel().getComboBoxTypefaceName())

@@ -10,11 +10,10 @@ class VDropDown;
     step "Moving dropdown".
 
     What it lists:
-    - a preset selector (linked to "L Out", the text that the drop-down creator, the link row
-      and stored faces write for it; "Preset Select" is no preset link here) lists the open
-      project's presets by name, as the plug-in's face lists its instrument's, or "No
-      Presets"; the item shown is the one at the instrument's `selectedPresetIndex`, and
-      follows it;
+    - a preset selector (linked to "Preset Select", or to "L Out", the text that the drop-down
+      creator, the link row and stored faces write for it) lists the open project's presets by
+      name, as the plug-in's face lists its instrument's, or "No Presets"; the item shown is
+      the one at the instrument's `selectedPresetIndex`, and follows it;
     - one with `presetType` 1 lists the FX chain presets ("*.fxpreset") in test mode, else
       "FX Presets (Test Mode Only)";
     - one linked to a choice parameter lists that parameter's choices;
@@ -48,8 +47,8 @@ public:
     void addListener (Listener* listener)    { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
-    /** True for the link of a preset selector: "L Out", as stored faces, the drop-down creator
-        and the link row write it. */
+    /** True for the link of a preset selector: "Preset Select", or "L Out" as stored faces,
+        the drop-down creator and the link row write it. */
     static bool isPresetSelectLink (const juce::String& link);
 
     /** Rebuilds the control: items, selection, colours, typeface, justification, bounds. */

@@ -86,7 +86,7 @@ TEST (VDropDownDesign, WhatItLists)
     struct Case { const char* label; juce::String link; int presetType; juce::StringArray items; };
     const Case cases[] = {
         { "the creator's preset selector", linkIDs[(size_t) lPresetSelect], 0, { "Warm Pad", "Bright Keys" } },
-        { "\"Preset Select\" is no preset link here", "Preset Select", 0, { "Preset Select" } },
+        { "a selector by its own link", "Preset Select", 0, { "Warm Pad", "Bright Keys" } },
         { "no link", "", 0, { "Select Parameter" } },
         { "a link the tables do not know", "Mystery", 0, { "Mystery" } },
         { "a choice parameter by name", linkIDs[(size_t) lFilterType], 0, lChoices[(size_t) lFilterType] },
@@ -103,37 +103,11 @@ TEST (VDropDownDesign, WhatItLists)
     }
 }
 
-TEST (VDropDownDesign, TheBoxTakesItsFourColoursAndLeavesThePopUpMenuAsDrawnByDefault)
-{
-    auto n = dropDown ("");
-    n.setProperty (IDs::outlineColor, "ff8e989b", nullptr);
-    n.setProperty (IDs::arrowColor, "ffff0000", nullptr);
-    n.setProperty (IDs::popupBgColor, "ff112233", nullptr);
-    n.setProperty (IDs::popupHighlightTextColor, "ff00ff00", nullptr);
-    CanvasRig rig (projectWith ({ n }));
-    auto& canvas = rig.build();
-    auto* box = onlyDropDown (canvas)->getDropDown();
-
-    EXPECT_EQ (box->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff263238));
-    EXPECT_EQ (box->findColour (juce::ComboBox::textColourId), juce::Colour (0xffffffff));
-    EXPECT_EQ (box->findColour (juce::ComboBox::outlineColourId), juce::Colour (0xff8e989b));
-    EXPECT_EQ (box->findColour (juce::ComboBox::arrowColourId), juce::Colour (0xffff0000));
-
-    const VLookAndFeel untouched;
-
-    for (const auto id : { juce::PopupMenu::backgroundColourId, juce::PopupMenu::highlightedTextColourId })
-        EXPECT_EQ (box->getOwnedLookAndFeel().findColour (id), untouched.findColour (id)) << id;
-
-    // A pop-up colour edit leaves the box as it is.
-    rig.child (1).setProperty (IDs::popupTextColor, "ff0000ff", nullptr);
-    EXPECT_EQ (onlyDropDown (canvas)->getDropDown(), box);
-}
-
 TEST (VDropDownDesign, AProjectWithoutPresetsSaysSo)
 {
     for (const auto withInstrument : { false, true })
     {
-        auto project = projectWith ({ dropDown (linkIDs[(size_t) lPresetSelect]) });
+        auto project = projectWith ({ dropDown ("Preset Select") });
 
         if (withInstrument)
             withPresets (project, {});
@@ -182,7 +156,7 @@ TEST (VDropDownDesign, TheShownAndChosenItemIsThePresetAtTheInstrumentsIndex)
 {
     // A preset file named like the second preset must not draw the selection to another item.
     const FilesIn presetFiles (FileUtil::getUserPresetsFolder ("Velmora", {}), { "Bass.preset" });
-    auto project = withPresets (projectWith ({ dropDown (linkIDs[(size_t) lPresetSelect]) }), { "Lead", "Bass", "Pad" });
+    auto project = withPresets (projectWith ({ dropDown ("Preset Select") }), { "Lead", "Bass", "Pad" });
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
     instrument.setProperty (IDs::selectedPresetIndex, 2, nullptr);
     CanvasRig rig (project);
