@@ -65,8 +65,8 @@ void VLabelDesign::update()
 {
     auto label = std::make_unique<VLabel>();
     label->setText (TreeValues::getString (node, IDs::text), juce::dontSendNotification);
-    // A label without a colour has transparent black text.
-    label->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor));
+    // The face draws a label without a colour in white; so does its design.
+    label->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor, "ffffffff"));
     label->setFont (fontFor (node));
 
     setInnerControl (std::move (label));

@@ -97,10 +97,10 @@ TEST (VLabelDesign, AClickOnThePreviewedFaceFlipsItsToggleWithoutUndoAndShowsIts
     EXPECT_FALSE (interceptsClicks (*withPanel->getLabel()));
 }
 
-TEST (VLabelDesign, ALabelWithoutATextColourDrawsTransparentBlack)
+TEST (VLabelDesign, ALabelWithoutATextColourDrawsWhiteAsTheFaceDoes)
 {
     struct Case { const char* name; juce::var colour; juce::Colour expected; };
-    const Case cases[] = { { "absent", juce::var(), juce::Colours::transparentBlack },
+    const Case cases[] = { { "absent", juce::var(), juce::Colours::white },
                            { "given", "ff00ff00", juce::Colour (0xff00ff00) } };
 
     for (const auto& c : cases)
