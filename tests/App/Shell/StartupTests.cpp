@@ -7,6 +7,7 @@
 #include "shell/Startup/StartupLog.h"
 
 #include "Parameters/FileUtil.h"
+#include "Parameters/ProjectFile.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
 
@@ -230,7 +231,7 @@ TEST (ShellStartup, AFreshInstallSavesItsDefaultFaceWithoutLeavingAnyImageOut)
     EXPECT_EQ (hub.getProjectFiles().getAlertWindow(), nullptr) << hub.getProjectFiles().getLastWarningMessage();
 
     // Every image the face names travels in the file.
-    const auto gui = hub.getState().getChildWithName (IDs::GUI);
+    const auto gui = ProjectFile::load (folder / "First.vlmra").tree.getChildWithName (IDs::GUI);
     const auto images = gui.getChildWithName (IDs::IMAGES);
 
     for (const auto* name : { "default_knob", "default_vertfader", "default_onButton", "default_offButton", "default_vumeter" })
