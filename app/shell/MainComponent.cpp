@@ -504,10 +504,6 @@ void MainComponent::setPage (int page)
     }
 
     showEditorCentre();
-
-    if (navigation != nullptr)
-        navigation->showPage (page);
-
     showPageInDock (page);
     resized();
 }
