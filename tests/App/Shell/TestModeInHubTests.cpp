@@ -7,6 +7,7 @@
 #include "App/ShellRig.h"
 
 #include "designer/Page/GUIDesigner.h"
+#include "shell/Commands/CommandTable.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Startup/QuitController.h"
@@ -295,6 +296,27 @@ TEST (DesignerInHub, ASaveLeavesEveryStepOfTheUndoHistoryItsNodes)
     VUndoManager::undoLast();
     EXPECT_EQ (count (IDs::IMAGES), 1);
     EXPECT_EQ (count (IDs::LAYERS), 1);
+}
+
+TEST (DesignerInHub, TheEditMenusNudgeItemsDoNothing)
+{
+    TestModeRig rig;
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    auto& canvas = *rig.page().getGUIView();
+    auto gui = rig.page().getGuiTree();
+    canvas.addKnob (100, 100);
+    const auto knob = gui.getChild (gui.getNumChildren() - 1);
+    canvas.selectComponent (gui.indexOf (knob) + 1, false);
+    const auto before = knob.createCopy();
+    const auto steps = VUndoManager::getInstance()->getUndoDescriptions();
+
+    for (auto id : { CommandIDs::nudgeUp, CommandIDs::nudgeDown, CommandIDs::nudgeLeft, CommandIDs::nudgeRight })
+        EXPECT_TRUE (hub.perform (juce::ApplicationCommandTarget::InvocationInfo (id)));
+
+    pump (50);
+    EXPECT_TRUE (knob.isEquivalentTo (before));
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), steps);
 }
 
 TEST (DesignerInHub, UndoAndRedoAnswerTheirKeysAndTheEditMenuShowsThem)
