@@ -40,9 +40,14 @@ TEST (ShellDock, TheDockShowsOnTheEditorPagesWithTheTabOfEachPage)
 
     for (const auto& c : cases)
     {
+        const auto tabBefore = dock->tabs.getCurrentTabIndex();
+        neighbours.designer->sideAreaRestores = 0;
         hub.setPage (c.page);
         pump (10);
         EXPECT_EQ (dock->isShowing(), c.shown) << c.page;
+
+        // Every change of the dock's tab brings the designer's side area back to its main view.
+        EXPECT_EQ (neighbours.designer->sideAreaRestores > 0, c.shown && c.tab != tabBefore) << c.page;
 
         if (c.shown)
         {
