@@ -109,6 +109,10 @@ public:
         Editor) is shown, and whether the page lays out its own inspector column. */
     virtual void setPageShown (bool shown) { juce::ignoreUnused (shown); }
     virtual void setOwnInspectorShown (bool shown) { juce::ignoreUnused (shown); }
+    /** The side area (where the page has one) shows its main content again instead of its
+        alternate view; the hub asks for it whenever the dock's tab changes. */
+    virtual void showSideAreaMainContent() {}
+
     /** A new centre canvas for an editor page, owned by that page; null when none is offered. */
     virtual std::unique_ptr<CenterCanvas> createCenterCanvas() { return nullptr; }
 

@@ -4,7 +4,6 @@
 #include "shell/MainComponent.h"
 
 #include "shell/Engine/AudioModuleManager.h"
-#include "shell/Layout/AppNavigation.h"
 
 #include "editors/Connections/ControlValueRouter.h"
 #include "editors/Dock/RightDockPanel.h"
@@ -89,12 +88,10 @@ void MainComponent::wireRightDockPanelCallbacks()
 
     rightDockPanel->onParameterSelected = [this] (const juce::Identifier& parameter) { assignPendingConnection (parameter); };
 
+    // The navigation's "Connect" is switched off only when a connection completes or is
+    // abandoned (disarmConnectMode), not by the dock's own toggles.
     rightDockPanel->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode mode)
     {
-        // The navigation's "Connect" shows the dock's armed state, whichever control changed it.
-        if (navigation != nullptr)
-            navigation->getConnectButton().setToggleState (armed, juce::dontSendNotification);
-
         handleConnectModeChanged (armed, (int) mode);
     };
 

@@ -626,9 +626,12 @@ TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDo
 
     Velmora::Testing::saveImage (hub.createComponentSnapshot (hub.getLocalBounds()), "designer-page-selection.png");
 
-    // The hub's "Nudge" menu commands reach the page and move the selected element.
+    // The Edit menu's "Nudge" commands are the hub's, and do nothing; the canvas moves its
+    // selection by the cursor keys itself.
     const auto x = TreeValues::getInt (knob, IDs::x);
     EXPECT_TRUE (hub.getCommandManager().invokeDirectly (CommandIDs::nudgeRight, false));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x);
+    EXPECT_TRUE (canvas.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x + 1);
 }
 }
