@@ -2,6 +2,7 @@
 #include "Parameters/WrapperListenerCalls.h"
 #include "EffectsProcessor.h"
 
+#include "DSP/EffectTail.h"
 #include "Parameters/EffectParamsSnapshot.h"
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/Identifiers.h"
@@ -41,6 +42,10 @@ void EffectsProcessor::prepareEffects (double sampleRate, int samplesPerBlock, i
     spec.sampleRate = sampleRate;
     spec.maximumBlockSize = (juce::uint32) std::max (1, samplesPerBlock);
     spec.numChannels = (juce::uint32) std::max ({ 2, numInChannels, numOutChannels });
+
+    // The convolution reverb builds the current preset's response while it is prepared.
+    const auto settings = EffectParamsSnapshot::make (instrumentParameters.getCurrentPreset());
+    FXChain.get<ConvReverbPos>().setParameters ({ settings.convReverbIR, std::clamp (settings.convReverbMix, 0.0f, 100.0f) });
 
     FXChain.reset();
     FXChain.prepare (spec);
@@ -142,6 +147,12 @@ EffectParams EffectsProcessor::getEffectParams() const noexcept
 void EffectsProcessor::setTempoBpm (double bpm) noexcept
 {
     currentTempoBpm.store (bpm > 0.0 ? bpm : 120.0, std::memory_order_relaxed);
+}
+
+double EffectsProcessor::getTailLengthSeconds() const noexcept
+{
+    const auto p = getEffectParams();
+    return EffectTail::chainSeconds (p, getTempoBpm(), FXChain.get<ConvReverbPos>().getResponseSeconds (p.convReverbIR));
 }
 
 void EffectsProcessor::applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept

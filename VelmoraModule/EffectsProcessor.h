@@ -43,7 +43,8 @@ public:
 
     /** Prepares every stage for the device or host settings, bypasses all stages but the
         master gain (0 dB), restarts the cutoff ramp and the post-chain phases, and makes the
-        next block load the current preset in full. */
+        next block load the current preset in full. The convolution reverb's response of the
+        current preset is built before it returns, so the first block already plays it. */
     void prepareEffects (double sampleRate, int samplesPerBlock, int numInChannels, int numOutChannels);
 
     /** In place. MIDI is ignored. Without a current preset, or before `prepareEffects`, the
@@ -59,6 +60,13 @@ public:
 
     /** The tempo for note-synchronised delay times; 120 for anything not above 0. */
     void setTempoBpm (double bpm) noexcept;
+
+    /** Audio thread, before `processBlock`: whether the host renders offline. */
+    void setNonRealtime (bool isNonRealtime) noexcept { FXChain.setNonRealtime (isNonRealtime); }
+
+    /** How long the current settings keep sounding after the input stops (delay echoes,
+        reverb, convolution response), in seconds. Any thread. */
+    double getTailLengthSeconds() const noexcept;
 
     /** Audio thread, before `processBlock`: sets a value of the current preset for the next
         block, ahead of its tree, which the caller writes on the message thread afterwards

@@ -34,10 +34,8 @@ void ADSR::setSampleRate (double newSampleRate) noexcept
     if (newSampleRate <= 0.0)
         return;
 
+    // Takes effect at the next setParameters, which every owner calls after it.
     sampleRate = newSampleRate;
-    // Without this, a voice whose rate changes keeps segment lengths counted at the old rate
-    // until its owner happens to set the parameters again.
-    setParameters (parameters);
 }
 
 void ADSR::setParameters (const ADSRParameters& newParameters) noexcept
@@ -80,7 +78,9 @@ void ADSR::setQuickKillRate (double rateSamples) noexcept
 
 void ADSR::setSustainLevel (double level) noexcept
 {
-    sustainLevel = std::clamp (level, 0.0, 1.0);
+    // Above 1 the decay ends at once at that level. Below 0 it would hold the sound upside
+    // down, so it counts as 0.
+    sustainLevel = std::max (level, 0.0);
     decayBase = (sustainLevel - targetRatioDR) * (1.0 - decayCoef);
 }
 

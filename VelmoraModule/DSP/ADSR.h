@@ -30,7 +30,7 @@ public:
 
     ADSR() noexcept;
 
-    /** Re-applies the stored parameters at the new rate, so times stay in seconds. */
+    /** Stores the rate; it takes effect at the next `setParameters`. */
     void setSampleRate (double newSampleRate) noexcept;
 
     void setParameters (const ADSRParameters& newParameters) noexcept;
@@ -40,7 +40,7 @@ public:
     void setDecayRate (double rateSamples) noexcept;
     void setReleaseRate (double rateSamples) noexcept;
     void setQuickKillRate (double rateSamples) noexcept;
-    /** Clamped to 0..1: a level above full scale would turn the decay into a jump upwards. */
+    /** Above 1 the decay ends at once at that level; below 0 counts as 0. */
     void setSustainLevel (double level) noexcept;
     void setTargetRatioA (double ratio) noexcept;
     void setTargetRatioDR (double ratio) noexcept;

@@ -45,8 +45,8 @@ void AudioDelay::setWetAmount (float wet) noexcept
 
 void AudioDelay::setFeedback (float percent) noexcept
 {
-    // 100 % or more would grow without bound.
-    feedback_Pct.setTargetValue (std::clamp (percent, 0.0f, 99.0f));
+    // As given, but a feedback of 100 % or more either way would grow without bound.
+    feedback_Pct.setTargetValue (std::clamp (percent, -99.0f, 99.0f));
 }
 
 void AudioDelay::setDelayTime (float ms) noexcept

@@ -36,7 +36,8 @@ public:
     /** Wet proportion, clamped to 0 .. 1. */
     void setWetAmount (float wet) noexcept;
 
-    /** Feedback in percent, clamped to 0 .. 99. */
+    /** Feedback in percent, as given within -99 .. 99 (a repeat louder than the one before
+        would run away). */
     void setFeedback (float percent) noexcept;
 
     /** Delay in ms (negative counts as 0). */

@@ -24,20 +24,15 @@ public:
 
     void run() override
     {
-        // Every 10 ms while responses come in or engines wait to be freed, backing off to
-        // `idleWaitMs` while nothing happens, so an idle engine costs next to nothing. The
-        // audio thread cannot wake the loader without a lock, so a response that comes in
-        // while it rests waits at most that long.
-        int waitMs = busyWaitMs;
-
+        // Woken at once by every response handed in and every engine retired; the time-out
+        // only lets it notice that it should stop.
         while (! threadShouldExit())
         {
-            waitMs = engine.serviceLoader() ? busyWaitMs : juce::jmin (idleWaitMs, waitMs * 2);
-            wait (waitMs);
+            engine.serviceLoader();
+            engine.loaderWake.wait (idleWaitMs);
         }
     }
 
-    static constexpr int busyWaitMs = 10;
     static constexpr int idleWaitMs = 250;
 
 private:
@@ -60,6 +55,8 @@ ConvolutionEngine::ConvolutionEngine()
 
 ConvolutionEngine::~ConvolutionEngine()
 {
+    loader->signalThreadShouldExit();
+    loaderWake.signal();
     loader->stopThread (-1);
 
     delete ready.exchange (nullptr);
@@ -72,11 +69,44 @@ void ConvolutionEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     const std::lock_guard<std::mutex> lock (buildLock);
     spec = newSpec;
-    spec.maximumBlockSize = std::max<juce::uint32> (1, spec.maximumBlockSize);
 
     // A response still queued is the latest one: it is built now instead of later.
-    if (requests.acquireLatest())
+    const auto queued = requests.acquireLatest();
+
+    if (queued)
         takeRequest();
+
+    rebuildNow();
+
+    if (queued)
+        builtGeneration.store (requests.getReadBuffer().generation, std::memory_order_release);
+}
+
+void ConvolutionEngine::prepare (const juce::dsp::ProcessSpec& newSpec, const juce::AudioBuffer<float>& response,
+                                 double sampleRate)
+{
+    const std::lock_guard<std::mutex> lock (buildLock);
+    spec = newSpec;
+
+    if (requests.acquireLatest())
+        builtGeneration.store (requests.getReadBuffer().generation, std::memory_order_release);
+
+    takeResponse (response.getArrayOfReadPointers(), std::min (response.getNumChannels(), 2), response.getNumSamples(),
+                  sampleRate);
+    rebuildNow();
+}
+
+void ConvolutionEngine::dropQueuedResponse()
+{
+    const std::lock_guard<std::mutex> lock (buildLock);
+
+    if (requests.acquireLatest())
+        builtGeneration.store (requests.getReadBuffer().generation, std::memory_order_release);
+}
+
+void ConvolutionEngine::rebuildNow()
+{
+    spec.maximumBlockSize = std::max<juce::uint32> (1, spec.maximumBlockSize);
 
     delete ready.exchange (nullptr);
     deleteRetired();
@@ -107,39 +137,57 @@ void ConvolutionEngine::loadImpulseResponse (const juce::AudioBuffer<float>& res
     request.numChannels = std::min (response.getNumChannels(), 2);
     request.numSamples = response.getNumSamples();
     request.sampleRate = sampleRate;
+    request.generation = ++requestedGeneration;
 
     for (int c = 0; c < request.numChannels; ++c)
         request.channels[(size_t) c] = response.getReadPointer (c);
 
     requests.publish();
+    loaderWake.signal();
+
+    // Offline nothing is late: this block waits for the build (on a semaphore, not a lock),
+    // unless the loader is gone.
+    if (nonRealtime)
+        while (! isBuilt (request.generation))
+            if (! builtWake.wait (100) && ! loader->isThreadRunning())
+                break;
+}
+
+bool ConvolutionEngine::isBuilt (juce::uint32 generation) const noexcept
+{
+    return (juce::int32) (builtGeneration.load (std::memory_order_acquire) - generation) >= 0;
 }
 
 //==============================================================================
-bool ConvolutionEngine::serviceLoader()
+void ConvolutionEngine::serviceLoader()
 {
     const std::lock_guard<std::mutex> lock (buildLock);
-    const auto freed = deleteRetired();
+    deleteRetired();
 
     if (! requests.acquireLatest())
-        return freed;
+        return;
 
     takeRequest();
 
     // A finished engine the audio thread never picked up is replaced by the newer one.
     delete ready.exchange (makeEngines().release(), std::memory_order_acq_rel);
-    return true;
+    builtGeneration.store (requests.getReadBuffer().generation, std::memory_order_release);
+    builtWake.signal();
 }
 
 void ConvolutionEngine::takeRequest()
 {
     const auto& request = requests.getReadBuffer();
+    takeResponse (request.channels.data(), request.numChannels, request.numSamples, request.sampleRate);
+}
 
-    if (request.sampleRate <= 0.0)
+void ConvolutionEngine::takeResponse (const float* const* channels, int numChannels, int numSamples, double sampleRate)
+{
+    if (sampleRate <= 0.0)
         return;
 
-    source = Preparation::trimSilence (Preparation::limitChannels (request.channels.data(), request.numChannels,
-                                                                   request.numSamples));
-    sourceRate = request.sampleRate;
+    source = Preparation::trimSilence (Preparation::limitChannels (channels, numChannels, numSamples));
+    sourceRate = sampleRate;
     hasResponse = true;
 }
 
@@ -249,6 +297,7 @@ void ConvolutionEngine::retirePrevious() noexcept
 
     slot.store (std::exchange (previous, nullptr), std::memory_order_release);
     retireWrite = (retireWrite + 1) % (int) retired.size();
+    loaderWake.signal();
 }
 
 bool ConvolutionEngine::deleteRetired() noexcept

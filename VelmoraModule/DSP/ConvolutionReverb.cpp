@@ -63,12 +63,26 @@ void ConvolutionReverb::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = (float) spec.sampleRate;
     blockSize = spec.maximumBlockSize;
 
-    // Preparing the engine also runs every load still queued for its loader thread, so none
-    // refers to the decoded responses while they are decoded again.
+    // A load still queued refers to the decoded responses, which are decoded again below.
     convolver->reset();
-    convolver->prepare (spec);
+    convolver->dropQueuedResponse();
 
     loadImpulseResponses();
+
+    // The selected response is built before this returns, so a host hears it from the first
+    // block, live or offline; the others wait in their slots until they are selected.
+    auto built = false;
+
+    slotFor (currentIR).get ([this, &spec, &built] (BufferWithSampleRate& response)
+    {
+        convolver->prepare (spec, response.buffer, response.sampleRate);
+        built = true;
+    });
+
+    if (! built)
+        convolver->prepare (spec);
+
+    prepared = true;
 
     wetAmount = juce::jlimit (0.0f, 1.0f, parameters.mix / 100.0f);
     mixer->reset();
@@ -106,6 +120,7 @@ void ConvolutionReverb::loadImpulseResponses()
         auto& slot = slotFor (ir);
         slot.bind (buffer, sampleRateIR);
         slot.set();
+        responseSeconds[(size_t) i] = (float) (length / sampleRateIR);
     }
 }
 
@@ -123,7 +138,14 @@ void ConvolutionReverb::setParameters (const ConvolutionReverbParameters& p) noe
     currentIR = p.ir;
 
     if (currentIR != previousIR)
+    {
         slotFor (currentIR).set();
+
+        // Handed to the engine now rather than with the next processed block, which may be a
+        // while away when silence comes in: its loader starts building at once.
+        if (prepared)
+            handOverSelectedResponse();
+    }
 
     wetAmount = parameters.mix / 100.0f;
     mixer->setWetMixProportion (wetAmount);
@@ -160,14 +182,25 @@ juce::AudioBuffer<float>& ConvolutionReverb::bufferFor (ImpulseResponse ir) noex
     }
 }
 
-void ConvolutionReverb::processBlock (juce::dsp::AudioBlock<float> block) noexcept
+void ConvolutionReverb::handOverSelectedResponse() noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-
     slotFor (currentIR).get ([this] (BufferWithSampleRate& response)
     {
         convolver->loadImpulseResponse (response.buffer, response.sampleRate);
     });
+}
+
+double ConvolutionReverb::getResponseSeconds (ImpulseResponse ir) const noexcept
+{
+    const auto index = juce::isPositiveAndBelow ((int) ir, numResponses) ? (size_t) ir : (size_t) plate;
+    return (double) responseSeconds[index].load (std::memory_order_relaxed);
+}
+
+void ConvolutionReverb::processBlock (juce::dsp::AudioBlock<float> block) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    handOverSelectedResponse();
 
     // The engine and the mixer hold at most one prepared block.
     const auto channels = std::min (block.getNumChannels(), (size_t) std::max (1, numChannels));

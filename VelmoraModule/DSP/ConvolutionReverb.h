@@ -5,6 +5,7 @@
 #include "DSP/EffectUnitContext.h"
 #include "Parameters/PresetRecords.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -68,10 +69,12 @@ private:
     linear rule: dry x (1 - w) + w x convolved, with w = mix / 100.
 
     Threads: construct, `prepare` and `reset` while no block is processed (preparation decodes
-    all five responses); `setParameters` and `process` on the audio thread, where they never
-    allocate, copy a response or wait: a newly selected response is handed to the engine's
-    background loader and swapped in (cross-faded) once it is ready; until then the previous
-    one keeps playing.
+    all five responses and builds the selected one, so it plays from the first block);
+    `setParameters`, `setNonRealtime` and `process` on the audio thread, where they never
+    allocate, copy a response or lock: a newly selected response is handed to the engine's
+    background loader at once and swapped in (cross-faded) once it is ready; until then the
+    previous one keeps playing. While the host renders offline the engine waits for the build
+    instead, so the new response plays from the next block. `getResponseSeconds` on any thread.
 */
 class ConvolutionReverb
 {
@@ -88,6 +91,14 @@ public:
     void loadImpulseResponses();
 
     void reset() noexcept;
+
+    /** Audio thread: whether the host renders offline (a new response is then in place at the
+        next block instead of when the loader gets to it). */
+    void setNonRealtime (bool isNonRealtime) noexcept { convolver->setNonRealtime (isNonRealtime); }
+
+    /** Length in seconds of a decoded response (an index outside 0 .. 4: the plate's); 0 before
+        preparation or when it did not decode. Any thread. */
+    double getResponseSeconds (ImpulseResponse ir) const noexcept;
 
     ConvolutionReverbParameters getParameters() const noexcept { return parameters; }
 
@@ -111,6 +122,7 @@ public:
 
 private:
     void processBlock (juce::dsp::AudioBlock<float> block) noexcept;
+    void handOverSelectedResponse() noexcept;
     BufferTransfer& slotFor (ImpulseResponse ir) noexcept;
     juce::AudioBuffer<float>& bufferFor (ImpulseResponse ir) noexcept;
 
@@ -126,6 +138,8 @@ private:
                                     bufferTransferChurch, bufferTransferGallery;
     float wetAmount = 0.0f;
     ConvolutionReverbParameters parameters;
+    bool prepared = false;
+    std::array<std::atomic<float>, numResponses> responseSeconds {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolutionReverb)
 };

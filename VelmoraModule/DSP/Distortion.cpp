@@ -20,10 +20,8 @@ void Distortion::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Distortion::setParameters (const DistortionParameters& p) noexcept
 {
-    parameters.inputGain_dB = std::clamp (p.inputGain_dB, -48.0f, 48.0f);
-    parameters.outputGain_dB = std::clamp (p.outputGain_dB, -48.0f, 48.0f);
-    parameters.filterFrequency = std::clamp (p.filterFrequency, 20.0f, 20000.0f);
-    parameters.filterGain_dB = std::clamp (p.filterGain_dB, -48.0f, 48.0f);
+    // As given: the shelf keeps its design frequency below half the rate.
+    parameters = p;
 
     tubeParameters.inputLevel_dB = parameters.inputGain_dB;
     tubeParameters.saturation = 1.0;

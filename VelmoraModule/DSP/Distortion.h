@@ -29,7 +29,8 @@ public:
 
     DistortionParameters getParameters() const noexcept { return parameters; }
 
-    /** Gains are clamped to -48 .. 48 dB and the filter frequency to 20 .. 20000 Hz. */
+    /** Stores the settings as given (the shelf keeps its design frequency below half the
+        rate). */
     void setParameters (const DistortionParameters& p) noexcept;
 
 private:

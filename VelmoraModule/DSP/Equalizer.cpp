@@ -26,13 +26,9 @@ void Equalizer::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Equalizer::setParameters (const EqualizerParameters& p) noexcept
 {
-    const auto frequency = [] (float f) { return std::clamp (f, 20.0f, 20000.0f); };
-    const auto gain = [] (float g) { return std::clamp (g, -24.0f, 24.0f); };
-    const auto q = [] (float v) { return std::clamp (v, 0.1f, 10.0f); };
-
-    parameters = { frequency (p.lowFc), gain (p.lowGain), q (p.lowQ),
-                   frequency (p.midFc), gain (p.midGain), q (p.midQ),
-                   frequency (p.highFc), gain (p.highGain), q (p.highQ) };
+    // As given: the filters keep their design frequency below half the rate and give a Q of
+    // 0 or less the default, so no value makes them unstable.
+    parameters = p;
 
     lowShelfParameters.fc = parameters.lowFc;
     lowShelfParameters.boostCut_dB = parameters.lowGain;

@@ -29,8 +29,9 @@ public:
 
     EqualizerParameters getParameters() const noexcept { return parameters; }
 
-    /** Frequencies are clamped to 20 .. 20000 Hz, gains to -24 .. 24 dB, Q to 0.1 .. 10. Bands
-        are redesigned only when their settings change. */
+    /** Stores the settings as given (the filters keep a design frequency below half the rate
+        and give a Q of 0 or less the default 0.707). Bands are redesigned only when their
+        settings change. */
     void setParameters (const EqualizerParameters& p) noexcept;
 
 private:

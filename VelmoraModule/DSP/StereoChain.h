@@ -79,6 +79,10 @@ public:
     /** Resets every stage in index order. */
     void reset();
 
+    /** Audio thread: whether the host renders offline; the convolution reverb then has a newly
+        selected response in place at the next block. */
+    void setNonRealtime (bool isNonRealtime) noexcept { get<ConvReverbPos>().setNonRealtime (isNonRealtime); }
+
     /** Runs the stages in index order; a stage runs when neither its flag nor the context's is
         set. A context with separate blocks is first copied to its output, then processed there. */
     template <typename ProcessContext>

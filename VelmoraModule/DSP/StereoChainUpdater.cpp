@@ -23,9 +23,15 @@ float StereoChainUpdater::getDelayTimeMs (const EffectParams& p, double tempoBpm
 }
 
 void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, double sampleRate, double tempoBpm,
-                                 bool forceUpdate) noexcept
+                                 bool forceUpdate, Limits limits) noexcept
 {
     const auto cold = std::exchange (startCold, false);
+
+    // The effects processor's range for a value; the sampler takes it as it is.
+    const auto limit = [limits] (float value, float low, float high)
+    {
+        return limits == Limits::sampler ? value : std::clamp (value, low, high);
+    };
 
     // Drive: pre-gain, soft clipper and the compensating post-gain switch together.
     for (auto position : { DrivePos, SaturationPos, DriveOutPos })
@@ -42,20 +48,22 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
     chain.setBypassed<ChorusPos> (p.chorusMix <= 0.0f);
 
     if (p.chorusMix > 0.0f)
-        chain.get<ChorusPos>().setParameters ({ std::clamp (p.chorusMix, 0.0f, 1.0f),
-                                                std::clamp (p.chorusRate, 0.1f, 10.0f),
-                                                std::clamp (p.chorusDepth, 0.0f, 1.0f) });
+        chain.get<ChorusPos>().setParameters ({ limit (p.chorusMix, 0.0f, 1.0f),
+                                                limit (p.chorusRate, 0.1f, 10.0f),
+                                                limit (p.chorusDepth, 0.0f, 1.0f) });
 
     chain.setBypassed<PhaserPos> (p.phaserMix <= 0.0f);
 
     if (p.phaserMix > 0.0f)
     {
         auto& phaser = chain.get<PhaserPos>();
-        phaser.setMix (std::clamp (p.phaserMix, 0.0f, 1.0f));
-        phaser.setRate (std::clamp (p.phaserRate, 0.1f, 10.0f));
-        phaser.setDepth (std::clamp (p.phaserDepth, 0.0f, 1.0f));
+        phaser.setMix (limit (p.phaserMix, 0.0f, 1.0f));
+        phaser.setRate (limit (p.phaserRate, 0.1f, 10.0f));
+        phaser.setDepth (limit (p.phaserDepth, 0.0f, 1.0f));
+        // Beyond +-1 the feedback loop grows without bound; below 0 Hz the sweep is not a number.
         phaser.setFeedback (std::clamp (p.phaserFeedback, -1.0f, 1.0f));
-        phaser.setCentreFrequency (std::clamp (p.phaserCenterFreq, 20.0f, 20000.0f));
+        phaser.setCentreFrequency (limits == Limits::sampler ? std::max (0.0f, p.phaserCenterFreq)
+                                                             : std::clamp (p.phaserCenterFreq, 20.0f, 20000.0f));
     }
 
     chain.setBypassed<DelayPos> (p.delayMix <= 0.0f);
@@ -63,17 +71,18 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
     if (p.delayMix > 0.0f)
     {
         auto& delay = chain.get<DelayPos>();
-        delay.setWetAmount (std::clamp (p.delayMix, 0.0f, 1.0f));
+        delay.setWetAmount (limit (p.delayMix, 0.0f, 1.0f));
         delay.setDelayTime (getDelayTimeMs (p, tempoBpm));
-        delay.setFeedback (std::clamp (p.delayFeedbackPct, 0.0f, 99.0f));
+        delay.setFeedback (limit (p.delayFeedbackPct, 0.0f, 99.0f));
     }
 
     chain.setBypassed<ReverbPos> (p.reverbMix <= 0.0f);
 
     if (p.reverbMix > 0.0f)
     {
-        const auto mix = std::clamp (p.reverbMix, 0.0f, 1.0f);
+        const auto mix = limit (p.reverbMix, 0.0f, 1.0f);
         juce::dsp::Reverb::Parameters reverb;
+        // Outside 0 .. 1 the framework reverb's comb loops can reach unity gain and run away.
         reverb.roomSize = std::clamp (p.reverbSize, 0.0f, 1.0f);
         reverb.damping = std::clamp (p.reverbDamping, 0.0f, 1.0f);
         reverb.wetLevel = mix * 0.3333333f;
@@ -86,28 +95,28 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
     chain.setBypassed<ConvReverbPos> (p.convReverbMix <= 0.0f);
 
     if (p.convReverbMix > 0.0f)
-        chain.get<ConvReverbPos>().setParameters ({ p.convReverbIR, std::clamp (p.convReverbMix, 0.0f, 100.0f) });
+        chain.get<ConvReverbPos>().setParameters ({ p.convReverbIR, limit (p.convReverbMix, 0.0f, 100.0f) });
 
     // Exactly 0 dB on all three bands is the only setting that skips the equalizer.
     const auto eqFlat = p.eqLowGain == 0.0f && p.eqMidGain == 0.0f && p.eqHighGain == 0.0f;
     chain.setBypassed<EqualizerPos> (eqFlat);
 
     if (! eqFlat)
-        chain.get<EqualizerPos>().setParameters ({ std::clamp (p.eqLowFc, 20.0f, 20000.0f), std::clamp (p.eqLowGain, -24.0f, 24.0f),
-                                                   std::clamp (p.eqLowQ, 0.1f, 10.0f),
-                                                   std::clamp (p.eqMidFc, 20.0f, 20000.0f), std::clamp (p.eqMidGain, -24.0f, 24.0f),
-                                                   std::clamp (p.eqMidQ, 0.1f, 10.0f),
-                                                   std::clamp (p.eqHighFc, 20.0f, 20000.0f), std::clamp (p.eqHighGain, -24.0f, 24.0f),
-                                                   std::clamp (p.eqHighQ, 0.1f, 10.0f) });
+        chain.get<EqualizerPos>().setParameters ({ limit (p.eqLowFc, 20.0f, 20000.0f), limit (p.eqLowGain, -24.0f, 24.0f),
+                                                   limit (p.eqLowQ, 0.1f, 10.0f),
+                                                   limit (p.eqMidFc, 20.0f, 20000.0f), limit (p.eqMidGain, -24.0f, 24.0f),
+                                                   limit (p.eqMidQ, 0.1f, 10.0f),
+                                                   limit (p.eqHighFc, 20.0f, 20000.0f), limit (p.eqHighGain, -24.0f, 24.0f),
+                                                   limit (p.eqHighQ, 0.1f, 10.0f) });
 
     const auto distortionOff = p.distInputGain == 0.0f && p.distOutputGain == 0.0f && p.distFilterGain == 0.0f;
     chain.setBypassed<DistortionPos> (distortionOff);
 
     if (! distortionOff)
-        chain.get<DistortionPos>().setParameters ({ std::clamp (p.distInputGain, -48.0f, 48.0f),
-                                                    std::clamp (p.distOutputGain, -48.0f, 48.0f),
-                                                    std::clamp (p.distFilterFrequency, 20.0f, 20000.0f),
-                                                    std::clamp (p.distFilterGain, -48.0f, 48.0f) });
+        chain.get<DistortionPos>().setParameters ({ limit (p.distInputGain, -48.0f, 48.0f),
+                                                    limit (p.distOutputGain, -48.0f, 48.0f),
+                                                    limit (p.distFilterFrequency, 20.0f, 20000.0f),
+                                                    limit (p.distFilterGain, -48.0f, 48.0f) });
 
     chain.setBypassed<GainPos> (false);
 
@@ -125,13 +134,13 @@ void StereoChainUpdater::update (StereoChain& chain, const EffectParams& p, doub
     chain.setBypassed<CompressorPos> (p.compressorMix <= 0.0f);
 
     if (p.compressorMix > 0.0f)
-        chain.get<CompressorPos>().setParams ({ std::clamp (p.compressorThreshold, -60.0f, 0.0f),
-                                                std::clamp (p.compressorRatio, 1.0f, 20.0f),
-                                                std::clamp (p.compressorKnee, 0.0f, 10.0f),
-                                                std::clamp (p.compressorAttack, 0.1f, 1000.0f),
-                                                std::clamp (p.compressorRelease, 10.0f, 10000.0f),
-                                                std::clamp (p.compressorMakeup, -24.0f, 24.0f),
-                                                std::clamp (p.compressorMix, 0.0f, 100.0f) });
+        chain.get<CompressorPos>().setParams ({ limit (p.compressorThreshold, -60.0f, 0.0f),
+                                                limit (p.compressorRatio, 1.0f, 20.0f),
+                                                limit (p.compressorKnee, 0.0f, 10.0f),
+                                                limit (p.compressorAttack, 0.1f, 1000.0f),
+                                                limit (p.compressorRelease, 10.0f, 10000.0f),
+                                                limit (p.compressorMakeup, -24.0f, 24.0f),
+                                                limit (p.compressorMix, 0.0f, 100.0f) });
 }
 
 void StereoChainUpdater::updateCutFilter (StereoChain& chain, const EffectParams& p, double sampleRate,

@@ -3,9 +3,13 @@
 
 #include "DSP/StereoChain.h"
 
-/** Sets the stages of a `StereoChain` from a preset snapshot at the start of every block, by
-    the effects processor's rules: which stages are bypassed, the clamped settings of the others,
-    the tempo-synchronised delay time, and the cut filter with its cutoff ramp.
+/** Sets the stages of a `StereoChain` from a preset snapshot at the start of every block: which
+    stages are bypassed, the settings of the others, the tempo-synchronised delay time, and the
+    cut filter with its cutoff ramp. The effects processor's rules limit every setting to its
+    range (`Limits::effectsProcessor`); the sampler's pass the values as the preset holds them
+    (`Limits::sampler`), except where a value would make a stage run away: the phaser's
+    feedback stays within -1 .. 1 and its centre frequency not below 0 Hz, the reverb's room
+    size and damping within 0 .. 1 (the delay stage keeps its own feedback below 100 %).
 
     Expensive work is guarded: the cut filter is redesigned only while its ramped cutoff moves,
     or when slope, type or a forced update ask for it; the master gain is set only when it
@@ -20,6 +24,8 @@ public:
     /** Ramp length of the cut filter's cutoff. */
     static constexpr double smoothingLengthInSeconds = 0.125;
 
+    enum class Limits { effectsProcessor, sampler };
+
     /** Restarts the cutoff ramp for the rate; its current value jumps to its target. */
     void prepare (double sampleRate) noexcept;
 
@@ -31,7 +37,8 @@ public:
         filter type or slope, the filter switched on or off, and a cutoff step too fast for the
         cascade to glide crossfade (`CutFilterStereo`); a change that comes while a crossfade
         still runs waits for the next block. */
-    void update (StereoChain& chain, const EffectParams& p, double sampleRate, double tempoBpm, bool forceUpdate) noexcept;
+    void update (StereoChain& chain, const EffectParams& p, double sampleRate, double tempoBpm, bool forceUpdate,
+                 Limits limits = Limits::effectsProcessor) noexcept;
 
     /** Advances the cutoff ramp by `numSteps` samples: the rest of the block after `update`'s
         step, so the ramp runs in real time. */

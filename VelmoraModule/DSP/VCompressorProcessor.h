@@ -43,17 +43,11 @@ public:
 
     CompressorParameters& getParams() noexcept { return params; }
 
-    /** Threshold is clamped to -60 .. 0 dB, ratio 1 .. 20, knee 0 .. 10, attack 0.1 .. 1000 ms,
-        release 10 .. 10000 ms, make-up -24 .. 24 dB and mix 0 .. 100 %. */
+    /** Stores the settings as given (the dynamics processor keeps a ratio below 1 at 1 and
+        negative times at 0) and hands them to every channel. */
     void setParams (const CompressorParameters& p) noexcept
     {
-        params.threshold = std::clamp (p.threshold, -60.0f, 0.0f);
-        params.ratio = std::clamp (p.ratio, 1.0f, 20.0f);
-        params.knee = std::clamp (p.knee, 0.0f, 10.0f);
-        params.attack = std::clamp (p.attack, 0.1f, 1000.0f);
-        params.release = std::clamp (p.release, 10.0f, 10000.0f);
-        params.makeup = std::clamp (p.makeup, -24.0f, 24.0f);
-        params.mix = std::clamp (p.mix, 0.0f, 100.0f);
+        params = p;
         updateProcessor();
     }
 

@@ -11,8 +11,6 @@ namespace
     // The speed parameter's range starts at 0, which would mean an endless step.
     constexpr float minSpeed = 0.001f;
 
-    float maxSpeed() noexcept { return lParamRanges[lArpSpeed].end; }
-    int numModes() noexcept { return lChoices[lArpMode].size(); }
     int maxOctaves() noexcept { return lChoices[lArpOctaves].size(); }
 
     constexpr juce::uint8 stepVelocity = 100;
@@ -39,12 +37,23 @@ Arpeggiator::Arpeggiator()
     incoming.ensureSize (Velmora::Midi::reservedCopyBytes);
 }
 
+namespace
+{
+    int periodOf (double sampleRate, float stepsPerSecond) noexcept
+    {
+        // Truncated; kept within the int range (0.001 steps per second at 192 kHz fits).
+        return (int) std::clamp (sampleRate / (double) stepsPerSecond, 0.0, (double) std::numeric_limits<int>::max());
+    }
+}
+
 void Arpeggiator::prepare (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
     currentSamplesPerBlock = samplesPerBlock;
     incoming.ensureSize (Velmora::Midi::reservedCopyBytes);
-    updateStepLength();
+
+    if (sampleRate > 0.0)
+        stepLength.store (periodOf (sampleRate, speed.load()));
 }
 
 void Arpeggiator::reset()
@@ -54,38 +63,26 @@ void Arpeggiator::reset()
     octaveIndex = 0;
     samplesSinceLastNote = 0;
     numHeldNotes = 0;
-
-    if (soundingNote >= 0)
-        endNoteAtBlockStart = true;
 }
 
 void Arpeggiator::setSpeed (float stepsPerSecond) noexcept
 {
     // Written this way round so that NaN ends at the lower limit.
-    speed.store (stepsPerSecond > minSpeed ? std::min (stepsPerSecond, maxSpeed()) : minSpeed);
+    const auto stored = stepsPerSecond >= minSpeed ? stepsPerSecond : minSpeed;
+    speed.store (stored);
+
+    if (currentSampleRate > 0.0)
+        stepLength.store (periodOf (currentSampleRate, stored));
 }
 
 void Arpeggiator::setMode (int newMode) noexcept
 {
-    mode.store (std::clamp (newMode, 0, numModes() - 1));
+    mode.store (newMode);
 }
 
 void Arpeggiator::setOctaves (int newOctaves) noexcept
 {
     octaves.store (std::clamp (newOctaves, 1, maxOctaves()));
-}
-
-void Arpeggiator::setGate (float fractionOfStep) noexcept
-{
-    gate.store (fractionOfStep > 0.0f ? std::min (fractionOfStep, 1.0f) : 0.0f);
-}
-
-void Arpeggiator::updateStepLength() noexcept
-{
-    if (currentSampleRate > 0.0)
-        noteDurationInSamples = std::max (1, (int) (currentSampleRate / (double) speed.load()));
-
-    noteLengthInSamples = std::clamp ((int) ((double) gate.load() * noteDurationInSamples), 1, noteDurationInSamples);
 }
 
 void Arpeggiator::addHeldNote (int note) noexcept
@@ -107,21 +104,11 @@ void Arpeggiator::removeHeldNote (int note) noexcept
     numHeldNotes = (int) (std::remove (heldNotes.begin(), end, note) - heldNotes.begin());
 }
 
-void Arpeggiator::endSoundingNote (juce::MidiBuffer& out, int position) noexcept
-{
-    if (soundingNote < 0)
-        return;
-
-    const juce::uint8 noteOff[] = { 0x80, (juce::uint8) soundingNote, 0 };
-    out.addEvent (noteOff, 3, position);
-    soundingNote = -1;
-}
-
 void Arpeggiator::processMidi (juce::MidiBuffer& midi, int numSamples)
 {
     blockMode = mode.load();
     blockOctaves = octaves.load();
-    updateStepLength();
+    noteDurationInSamples = stepLength.load();
 
     // A raw copy keeps events at any position (notes outside the block still count as keys).
     // It never grows on this thread: what does not fit in its reserved room is counted and
@@ -133,21 +120,8 @@ void Arpeggiator::processMidi (juce::MidiBuffer& midi, int numSamples)
 
     midi.clear();
 
-    const int lastPosition = std::max (0, numSamples - 1);
-    int position = 0;
-
-    if (endNoteAtBlockStart)
-    {
-        endSoundingNote (midi, 0);
-        endNoteAtBlockStart = false;
-    }
-
     for (const auto event : incoming)
     {
-        const auto eventPosition = std::clamp (event.samplePosition, 0, std::max (0, numSamples));
-        advanceClock (midi, position, eventPosition);
-        position = eventPosition;
-
         if (isNoteOn (event.data, event.numBytes))
         {
             addHeldNote (event.data[1]);
@@ -155,48 +129,34 @@ void Arpeggiator::processMidi (juce::MidiBuffer& midi, int numSamples)
         }
 
         if (isNoteOff (event.data, event.numBytes))
+        {
             removeHeldNote (event.data[1]);
-        else if (isAllNotesOff (event.data, event.numBytes))
+            continue;
+        }
+
+        // All Notes Off and All Sound Off let go of every key (a host sends them when it
+        // stops), else the pattern would play on with no key down.
+        if (isAllNotesOff (event.data, event.numBytes))
             numHeldNotes = 0;
 
-        if (! isNoteOff (event.data, event.numBytes) && event.samplePosition >= 0 && event.samplePosition < numSamples)
+        if (event.samplePosition >= 0 && event.samplePosition < numSamples)
             midi.addEvent (event.data, event.numBytes, event.samplePosition);
-
-        // The sounding note belongs to the keys: it ends when the last one is let go.
-        if (numHeldNotes == 0)
-            endSoundingNote (midi, std::min (position, lastPosition));
     }
 
-    advanceClock (midi, position, numSamples);
-}
-
-void Arpeggiator::advanceClock (juce::MidiBuffer& out, int from, int to) noexcept
-{
     if (numHeldNotes == 0)
         return;
 
-    for (int position = from; position < to;)
-    {
-        const int untilStep = std::max (0, noteDurationInSamples - samplesSinceLastNote);
-        const int untilNoteOff = soundingNote >= 0 ? std::max (0, samplesUntilNoteOff) : std::numeric_limits<int>::max();
-        const int step = std::min ({ untilStep, untilNoteOff, to - position });
+    samplesSinceLastNote = (int) std::min<juce::int64> ((juce::int64) samplesSinceLastNote + std::max (0, numSamples),
+                                                        std::numeric_limits<int>::max());
 
-        samplesSinceLastNote += step;
-        samplesUntilNoteOff -= step;
-        position += step;
+    if (samplesSinceLastNote < noteDurationInSamples)
+        return;
 
-        if (position == to)
-            return; // anything due exactly at `to` happens after that position's events
-
-        if (soundingNote >= 0 && samplesUntilNoteOff <= 0)
-            endSoundingNote (out, position);
-
-        if (samplesSinceLastNote >= noteDurationInSamples)
-            playStep (out, position);
-    }
+    samplesSinceLastNote = 0;
+    playStep (midi, numSamples);
 }
 
-void Arpeggiator::playStep (juce::MidiBuffer& out, int position) noexcept
+void Arpeggiator::playStep (juce::MidiBuffer& out, int numSamples) noexcept
 {
     const int count = numHeldNotes;
     int index = 0;
@@ -212,26 +172,21 @@ void Arpeggiator::playStep (juce::MidiBuffer& out, int position) noexcept
         index = (blockMode == down || blockMode == downUp) ? count - 1 - noteIndex : noteIndex;
     }
 
-    if (octaveIndex >= blockOctaves)
-        octaveIndex = 0;
-
     const int note = std::clamp (heldNotes[(size_t) index] + 12 * octaveIndex, 0, 127);
 
-    endSoundingNote (out, position);
     const juce::uint8 noteOn[] = { 0x90, (juce::uint8) note, stepVelocity };
-    out.addEvent (noteOn, 3, position);
+    const juce::uint8 noteOff[] = { 0x80, (juce::uint8) note, 0 };
+    out.addEvent (noteOn, 3, 0);
+    out.addEvent (noteOff, 3, std::clamp (noteDurationInSamples - 1, 0, std::max (0, numSamples - 1)));
 
-    soundingNote = note;
-    samplesUntilNoteOff = noteLengthInSamples;
-    samplesSinceLastNote = 0;
+    if (blockMode != random)
+        advancePattern (count);
 
-    const bool passCompleted = blockMode == random || advancePattern (count);
-
-    if (passCompleted && ++octaveIndex >= blockOctaves)
+    if (++octaveIndex >= blockOctaves)
         octaveIndex = 0;
 }
 
-bool Arpeggiator::advancePattern (int count) noexcept
+void Arpeggiator::advancePattern (int count) noexcept
 {
     if (blockMode == upDown || blockMode == downUp)
     {
@@ -247,17 +202,11 @@ bool Arpeggiator::advancePattern (int count) noexcept
         {
             noteIndex = 0;
             direction = 1;
-            return true;
         }
 
-        return false;
+        return;
     }
 
     if (++noteIndex >= count)
-    {
         noteIndex = 0;
-        return true;
-    }
-
-    return false;
 }

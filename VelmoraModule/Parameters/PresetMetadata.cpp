@@ -43,11 +43,6 @@ namespace PresetMetadata
         return textOr (preset, IDs::presetFolder, defaultFolder);
     }
 
-    juce::StringArray parseTagList (const juce::String& text)
-    {
-        return splitClean (text, ",;|", true);
-    }
-
     juce::StringArray parseUserList (const juce::String& text)
     {
         juce::StringArray items;
@@ -114,4 +109,9 @@ namespace PresetMetadata
                 return candidate;
         }
     }
+}
+
+juce::StringArray parseTagList (const juce::String& text)
+{
+    return PresetMetadata::splitClean (text, ",;|", true);
 }

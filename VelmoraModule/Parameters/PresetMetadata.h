@@ -26,11 +26,6 @@ namespace PresetMetadata
     /** `presetFolder`, or "General" when absent or empty. */
     juce::String getListedFolder (const juce::ValueTree& preset);
 
-    /** Tags of a tag text: tokens split at "," ";" "|" (double quotes group and stay in the
-        tag), trimmed, empty ones and exact repeats dropped, then lower-cased, in order of first
-        appearance (so "Bass" and "bass" give "bass" twice). */
-    juce::StringArray parseTagList (const juce::String& text);
-
     /** A "|"-joined user list: split (double quotes group), trimmed, quoted items unquoted,
         empty items and exact duplicates dropped, first occurrence kept. */
     juce::StringArray parseUserList (const juce::String& text);
@@ -55,3 +50,8 @@ namespace PresetMetadata
         "base 3", ... that it lacks. */
     juce::String makeUniqueName (juce::String base, const juce::StringArray& existing);
 }
+
+/** Tags of a preset's tag text: tokens split at "," ";" "|" (double quotes group and stay in
+    the tag), trimmed, empty ones and exact repeats dropped, then lower-cased, in order of first
+    appearance (so "Bass" and "bass" give "bass" twice). */
+juce::StringArray parseTagList (const juce::String& text);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/SamplerProcessor.h"
 
+#include "DSP/EffectTail.h"
+
 #include "Parameters/EffectParamsSnapshot.h"
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/Identifiers.h"
@@ -86,9 +88,16 @@ void SamplerProcessor::prepareSampler (double sampleRate, int samplesPerBlock, i
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
     FXChain.setBypassed<LimiterPos> (false);
 
-    // The stages keep state for at most two channels; wider buffers get the chain on 0 and 1.
+    // The convolution reverb builds the current preset's response while it is prepared.
+    const auto settings = makeEffectParams (instrumentParameters.getCurrentPreset());
+    FXChain.get<ConvReverbPos>().setParameters ({ settings.convReverbIR, settings.convReverbMix });
+
+    // The chain is prepared for the output channels. Its stages keep state for one or two
+    // channels and a framework stage indexes per-channel state by the channel it processes:
+    // it gets at least one and at most two, and processes no more than it was prepared for.
+    chainChannels = juce::jlimit (1, 2, numOutChannels);
     FXChain.reset();
-    FXChain.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 });
+    FXChain.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), (juce::uint32) chainChannels });
 
     // No drive sounds before the first update decides.
     FXChain.setBypassed<DrivePos> (true);
@@ -103,6 +112,8 @@ void SamplerProcessor::prepareSampler (double sampleRate, int samplesPerBlock, i
     chainUpdater.prepare (sampleRate);
     effectGate.prepare (sampleRate);
 
+    // The synth voices' envelopes count at the new rate once they are given their times again.
+    lastSynthEnvelope = { -1.0f, -1.0f, -1.0f, -1.0f };
     forceUpdateParameters = true;
 
     // The sounds' settings are derived on the message thread only; a host prepares us on its
@@ -211,7 +222,7 @@ int SamplerProcessor::getNumDroppedMidiEvents() const noexcept
 void SamplerProcessor::processChain (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::dsp::AudioBlock<float> whole (buffer);
-    auto block = whole.getSubsetChannelBlock (0, (size_t) juce::jmin (2, buffer.getNumChannels()));
+    auto block = whole.getSubsetChannelBlock (0, (size_t) juce::jmin (chainChannels, buffer.getNumChannels()));
     const auto maxBlock = (size_t) juce::jmax (1, audioSettings.samplesPerBlock);
 
     // The stages were prepared for blocks of up to samplesPerBlock.
@@ -244,7 +255,8 @@ void SamplerProcessor::updateParameters (const EffectParams& effectParams, const
     }
 
     const bool forceUpdate = consume (forceUpdateParameters);
-    chainUpdater.update (FXChain, effectParams, audioSettings.sampleRate, currentTempoBpm.load(), forceUpdate);
+    chainUpdater.update (FXChain, effectParams, audioSettings.sampleRate, currentTempoBpm.load(), forceUpdate,
+                         StereoChainUpdater::Limits::sampler);
 }
 
 EffectParams SamplerProcessor::makeEffectParams (const PresetParameters* preset) noexcept
@@ -277,6 +289,12 @@ EffectParams SamplerProcessor::getEffectParams() const noexcept
 void SamplerProcessor::setTempoBpm (double bpm) noexcept
 {
     currentTempoBpm.store (bpm > 0.0 ? bpm : 120.0);
+}
+
+double SamplerProcessor::getTailLengthSeconds() const noexcept
+{
+    const auto p = getEffectParams();
+    return EffectTail::chainSeconds (p, currentTempoBpm.load(), FXChain.get<ConvReverbPos>().getResponseSeconds (p.convReverbIR));
 }
 
 void SamplerProcessor::applyPresetValue (PresetParameters::CopyTarget target, float value) noexcept

@@ -86,6 +86,13 @@ public:
     /** Audio thread, before a block: the host tempo; 0 or less means 120. */
     void setTempoBpm (double bpm) noexcept;
 
+    /** Audio thread, before `processBlock`: whether the host renders offline. */
+    void setNonRealtime (bool isNonRealtime) noexcept { FXChain.setNonRealtime (isNonRealtime); }
+
+    /** How long the effect chain keeps sounding after the voices fall silent (delay echoes,
+        reverb, convolution response), in seconds. Any thread. */
+    double getTailLengthSeconds() const noexcept;
+
     /** Audio thread, before `processBlock`: sets a value of the playing preset for the next
         block, ahead of its tree, which the caller writes on the message thread afterwards
         (a plug-in's host automation). Raises what a tree change of the property would: voice
@@ -200,6 +207,7 @@ private:
     Arpeggiator arpeggiator;
     std::map<SoundID, VelmoraSound*> sampleMap;
     StereoChain FXChain;
+    int chainChannels = 2;   // the channels the chain was prepared for
     StereoChainUpdater chainUpdater;
     PostChainModulation postChain;
     SilenceGate effectGate;   // skips the chain and the modulation while both have nothing to do

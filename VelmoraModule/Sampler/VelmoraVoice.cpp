@@ -368,30 +368,23 @@ void VelmoraVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
         return;
     }
 
-    while (numSamples > 0)
-    {
-        auto* sound = getPlayingSound();
+    auto* sound = getPlayingSound();
 
-        if (sound == nullptr)
-            return;
+    if (sound == nullptr)
+        return;
 
-        bool ended = false;
-        const int rendered = renderSegment (*sound, outputBuffer, startSample, numSamples, ended);
+    bool ended = false;
+    renderSegment (*sound, outputBuffer, startSample, numSamples, ended);
 
-        if (! ended)
-            return;
+    if (! ended)
+        return;
 
-        // A note that waited for the fade starts at once, in the same block.
-        if (! startNotePending)
-        {
-            clearNote();
-            return;
-        }
-
-        startPendingNote();
-        startSample += rendered;
-        numSamples -= rendered;
-    }
+    // A note that waits for the fade is started by the first block that finds the voice
+    // idle, and sounds from the block after that.
+    if (startNotePending)
+        adsr.reset();
+    else
+        clearNote();
 }
 
 int VelmoraVoice::renderSegment (VelmoraSound& sound, juce::AudioBuffer<float>& output, int startSample, int numSamples, bool& ended)

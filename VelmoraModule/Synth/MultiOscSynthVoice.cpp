@@ -93,19 +93,17 @@ void MultiOscSynthVoice::setPulseWidth (float pulseWidth)
 
 void MultiOscSynthVoice::setLfo (int type, float rateHz, float depth, int routing)
 {
-    // The host calls this before every block: restarting the phase each time would pin the
-    // LFO near its start.
+    // The one LFO keeps its phase: the host calls this before every block, and restarting
+    // the phase each time would pin the LFO near its start, so it would never swing.
     if (lfos.empty())
-    {
         lfos.emplace_back();
-        lfos.front().heldValue = random.nextFloat() * 2.0f - 1.0f;
-    }
+
     lfos.resize (1);
 
     auto& lfo = lfos.front();
     lfo.type = std::clamp (type, 0, 7);
     lfo.rateHz = rateHz;
-    lfo.depth = std::clamp (depth, 0.0f, 1.0f); // 0 switches the LFO off
+    lfo.depth = std::clamp (depth, 0.01f, 1.0f); // even depth 0 moves its target slightly
     lfo.routing = routing;
 }
 
@@ -152,7 +150,8 @@ void MultiOscSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Sy
 
     for (auto& osc : oscillators)
     {
-        osc.phaseDelta = noteInHertz (midiNoteNumber + (double) osc.detune) / sr * size;
+        // The detune counts in whole semitones: the note number with it is truncated.
+        osc.phaseDelta = noteInHertz (std::trunc ((double) midiNoteNumber + (double) osc.detune)) / sr * size;
         if (! keepsPhase)
             osc.phase = 0.0;
     }
@@ -208,18 +207,15 @@ float MultiOscSynthVoice::nextLfoValue (LfoState& lfo) noexcept
         case squareShape:        shape = p < 0.5f ? 1.0f : -1.0f; break;
         case triangleShape:      shape = p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p; break;
         case randomShape:
-        case noiseShape:         shape = random.nextFloat() * 2.0f - 1.0f; break;
-        case sampleAndHoldShape: shape = lfo.heldValue; break;
+        case noiseShape:
+        case sampleAndHoldShape: shape = random.nextFloat() * 2.0f - 1.0f; break; // a new value every sample
         case sineAndSawShape:    shape = (std::sin (juce::MathConstants<float>::twoPi * p) + 2.0f * p - 1.0f) * 0.5f; break;
         default:                 break;
     }
 
     lfo.phase += lfo.rateHz / (float) effectiveSampleRate();
     if (lfo.phase >= 1.0f)
-    {
         lfo.phase -= 1.0f;
-        lfo.heldValue = random.nextFloat() * 2.0f - 1.0f; // a new value per cycle
-    }
 
     return shape * lfo.depth;
 }

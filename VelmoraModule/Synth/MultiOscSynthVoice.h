@@ -25,7 +25,7 @@ public:
 
     Numbers follow the choice lists of the parameter tables: oscillator types 0 sine, 1 saw,
     2 square, 3 triangle; LFO types Sine, Saw, Square, Triangle, Random, Noise, Sample & Hold,
-    Sine & Saw; LFO routings None, Pitch, Pan, Filter, Volume, PWM, Osc Mix, Ring Mod (Filter,
+    Sine & Saw (Random, Noise and Sample & Hold all draw a new value every sample); LFO routings None, Pitch, Pan, Filter, Volume, PWM, Osc Mix, Ring Mod (Filter,
     Osc Mix and Ring Mod have no target in this voice); voice mode 2 is legato.
 */
 class MultiOscSynthVoice final : public juce::SynthesiserVoice
@@ -51,7 +51,6 @@ public:
         float depth = 0.0f;
         int routing = 0;
         float phase = 0.0f; ///< 0 to 1
-        float heldValue = 0.0f; ///< Sample & Hold: the value of the current cycle
     };
 
     struct SimpleADSR
@@ -76,9 +75,12 @@ public:
 
     void addOscillator (int type, float level, float detuneSemitones, float pulseWidth);
     void setWaveform (int type);
+    /** Whole semitones: the note plus the detune is truncated toward zero (0.7 plays the note
+        itself, -0.5 one semitone lower). */
     void setDetune (float detuneSemitones);
     void setPulseWidth (float pulseWidth);
-    /** Leaves one LFO; its phase runs on when one was already there. */
+    /** Leaves one LFO with the type (0 .. 7), rate, depth (0.01 .. 1) and routing; its phase
+        runs on when one was already there. */
     void setLfo (int type, float rateHz, float depth, int routing);
     void setADSR (float attackSeconds, float decaySeconds, float sustainLevel, float releaseSeconds);
     void setVoiceMode (int mode, float glideTimeSeconds);

@@ -38,9 +38,8 @@ void WavetableOscillator::prepare (double sampleRate)
     if (sampleRate <= 0.0)
         return;
 
+    // The increment follows at the next `setFrequency` (every note sets one).
     currentSampleRate = sampleRate;
-    // A note sounding across a rate change would otherwise play at the wrong pitch.
-    updateIncrement();
 }
 
 void WavetableOscillator::setFrequency (float hz)

@@ -377,8 +377,10 @@ ExportProduct ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& iden
     if (ok)
         return { "macOS", Product::Outcome::made, {} };
 
+    // The status window shows the reason: a long or many-line answer of the service would
+    // push its buttons off the screen (the report keeps the whole answer).
     return { "macOS", Product::Outcome::failed,
-             serverClient->getStatusMessage().fromFirstOccurrenceOf ("Export failed: ", false, false) };
+             ServerExportClient::clipAnswer (serverClient->getStatusMessage().fromFirstOccurrenceOf ("Export failed: ", false, false)) };
 }
 
 void ExportManager::notify (const juce::String& message)

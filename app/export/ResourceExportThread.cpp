@@ -292,31 +292,27 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     const auto& name = options->pluginName;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
-    // Every output is first written in full beside its target; only when all of them are
-    // complete, and no stop was asked for, do they replace their targets. A stop or failure
-    // before that leaves nothing behind.
-    StagedFiles staged;
+    // Every output is first written in full beside its target. The packages (the bundle zip
+    // and the web service's build) are what the user exported: only when all of them are
+    // complete, and no stop was asked for, do they replace their targets, and a stop or a
+    // failure before that leaves nothing behind. The two copies of the container in
+    // application data and in the "_Data" folder do not fail the export: each only adds a
+    // warning to the report when it could not be placed.
+    StagedFiles packages, localCopy, portableCopy;
 
     status.setStatusText ("Installing plugin data...");
     const auto appDataFolder = FileUtil::getPluginAppDataDir (options->companyName, name);
-
-    if (appDataFolder == juce::File())
-        return fail ("Failed to install plugin data", "Failed to install plugin data: no application-data folder");
-
     const auto installed = appDataFolder.getChildFile (containerName);
-
-    if (const auto copied = staged.copy (temporary, installed); copied.failed())
-        return fail ("Failed to install plugin data: " + copied.getErrorMessage(), "Failed to install plugin data: " + copied.getErrorMessage());
+    auto localCopied = appDataFolder != juce::File() ? localCopy.copy (temporary, installed)
+                                                     : juce::Result::fail ("no application-data folder");
 
     if (stopped())
         return fail (cancelledText, cancelledText);
 
     status.setStatusText ("Creating portable data bundle...");
     const auto portableFolder = folder.getChildFile (name + "_Data");
-
-    if (const auto copied = staged.copy (temporary, portableFolder.getChildFile (containerName)); copied.failed())
-        return fail ("Failed to create portable data bundle: " + copied.getErrorMessage(),
-                     "Failed to create portable data bundle: " + copied.getErrorMessage());
+    const auto portable = portableFolder.getChildFile (containerName);
+    auto portableCopied = portableCopy.copy (temporary, portable);
 
     status.setProgress (0.75);
 
@@ -334,7 +330,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
         package.setShouldStop (shouldStop);
         package.addFile (temporary, 0, ExportManager::containerEntryName (name), ExportZipBuilder::regularFileAttributes);
 
-        const auto written = staged.write (zipTarget, [&] (juce::OutputStream& out)
+        const auto written = packages.write (zipTarget, [&] (juce::OutputStream& out)
         {
             return package.writeToStreamAfter (options->bundleZipFile->getFile(), out)
                        ? juce::Result::ok() : juce::Result::fail (package.getLastError());
@@ -343,6 +339,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
         if (stopped())
             return fail (cancelledText, cancelledText);
 
+        // The plug-in itself: an export that could not place it has not made it.
         if (written.failed())
             return fail ("Failed to create VST3 package: " + written.getErrorMessage(), "Failed to create VST3 zip in output: " + written.getErrorMessage());
     }
@@ -354,20 +351,46 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     {
         status.setStatusText ("Saving macOS package...");
 
-        if (const auto copied = staged.copy (options->serverResultFile->getFile(), macTarget); copied.failed())
+        if (const auto copied = packages.copy (options->serverResultFile->getFile(), macTarget); copied.failed())
             return fail ("Failed to copy macOS package: " + copied.getErrorMessage(), "Failed to copy macOS package to output: " + copied.getErrorMessage());
     }
 
     if (stopped())
         return fail (cancelledText, cancelledText);
 
-    if (const auto committed = staged.commit(); committed.failed())
+    if (const auto committed = packages.commit(); committed.failed())
         return fail ("Failed to place the exported files: " + committed.getErrorMessage(),
                      "Failed to place the exported files: " + committed.getErrorMessage());
 
-    writtenFiles = staged.getTargets();
-    log ("Plugin data installed for local testing: " + installed.getFullPathName());
-    log ("Portable data bundle created: " + portableFolder.getFullPathName());
+    if (localCopied.wasOk())
+        localCopied = localCopy.commit();
+
+    if (portableCopied.wasOk())
+        portableCopied = portableCopy.commit();
+
+    writtenFiles.clear();
+
+    if (localCopied.wasOk())
+    {
+        writtenFiles.add (installed);
+        log ("Plugin data installed for local testing: " + installed.getFullPathName());
+    }
+    else
+    {
+        log ("Warning: Failed to install plugin data for local testing: " + localCopied.getErrorMessage());
+    }
+
+    if (portableCopied.wasOk())
+    {
+        writtenFiles.add (portable);
+        log ("Portable data bundle created: " + portableFolder.getFullPathName());
+    }
+    else
+    {
+        log ("Warning: Failed to create portable data bundle");
+    }
+
+    writtenFiles.addArray (packages.getTargets());
 
     if (writtenFiles.contains (zipTarget))
         log ("VST3 package created: " + zipTarget.getFullPathName());
@@ -385,7 +408,10 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     status.setStatusText ("Export complete!");
 
     log ("=== EXPORT SUCCESSFUL ===");
-    log ("Plugin data installed to: " + appDataFolder.getFullPathName());
+
+    if (localCopied.wasOk())
+        log ("Plugin data installed to: " + appDataFolder.getFullPathName());
+
     log ({});
     log ("Output files:");
 

@@ -14,10 +14,11 @@
     export folder, N the plug-in and C the company name: application data/C/N/PluginData.rom,
     F/N_Data/PluginData.rom, F/N_VST3.zip (the bundle zip with the container added as
     N.vst3/Contents/Resources/PluginData.rom) and, when the web service built one,
-    F/N_macOS.zip. Each is written in full beside its target first and replaces it only once
-    all are complete; a stop or a failure before that leaves none of them. Nothing is written
-    outside F and the application-data folder C/N; any failed write ends the stage as failed
-    with the reason as its status text.
+    F/N_macOS.zip. Each is written in full beside its target first. The packages (the zips)
+    replace their targets only once all are complete; a stop or a failure before that leaves
+    none of them, and ends the stage as failed with the reason as its status text. The two
+    copies of the container only add a warning to the report when they cannot be placed.
+    Nothing is written outside F and the application-data folder C/N.
 
     The manager creates one per data-file stage, sets the options and starts it; `run` executes
     once on the thread "ResourceExportThread". `runStage` runs the same steps on the calling
@@ -50,8 +51,8 @@ public:
         reason as the status text, when it could not be written whole. Calling thread. */
     bool writeContainerTo (const juce::File& target, const std::function<bool()>& shouldStop = {});
 
-    /** The files the last successful publish run wrote or replaced. Read it once the stage
-        has ended. */
+    /** The files the last successful run wrote or replaced (a copy that only warned is not
+        among them). Read it once the stage has ended. */
     const juce::Array<juce::File>& getWrittenFiles() const noexcept { return writtenFiles; }
 
 private:

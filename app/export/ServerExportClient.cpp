@@ -49,8 +49,8 @@ ServerExportClient::GenerateResult ServerExportClient::interpretGenerate (bool a
 
         if (status == "error")
             return object->hasProperty ("message")
-                       ? Result { false, "Server side error: " + ServerExportClient::clipAnswer (object->getProperty ("message").toString()) }
-                       : Result { false, "Malformed response: " + ServerExportClient::clipAnswer (text) };
+                       ? Result { false, "Server side error: " + object->getProperty ("message").toString() }
+                       : Result { false, "Malformed response: " + text };
     }
     else
     {
@@ -60,7 +60,7 @@ ServerExportClient::GenerateResult ServerExportClient::interpretGenerate (bool a
         if (status == "error")        return { false, "Server side error" };
     }
 
-    return { false, "Unknown response, should not happen: " + ServerExportClient::clipAnswer (text) };
+    return { false, "Unknown response, should not happen: " + text };
 }
 
 ServerExportClient::StatusResult ServerExportClient::interpretStatus (bool answered, int statusCode, const juce::String& text)
@@ -86,7 +86,7 @@ ServerExportClient::StatusResult ServerExportClient::interpretStatus (bool answe
     if (status == "expired")      return { Status::failed, "Download link too old" };
 
     if (status == "error" && object->hasProperty ("message"))
-        return { Status::failed, "Error during processing: " + ServerExportClient::clipAnswer (object->getProperty ("message").toString()) };
+        return { Status::failed, "Error during processing: " + object->getProperty ("message").toString() };
 
     return { Status::failed, "Unknown error" };
 }
@@ -261,6 +261,8 @@ std::unique_ptr<juce::WebInputStream> ServerExportClient::openRequest (const juc
     stream->withExtraHeaders ("Authorization: Bearer " + service.token + "\n"
                               + "Content-Type: application/json; charset=utf-8")
            .withConnectionTimeout (service.connectionTimeoutMs)
+           // A redirect would carry the request (the unique code, the identity record) to an
+           // address the check above never saw, perhaps over plain http.
            .withNumRedirectsToFollow (0);
 
     const juce::ScopedLock lock (requestLock);

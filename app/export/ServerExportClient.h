@@ -104,7 +104,8 @@ public:
         uses. Otherwise the message says why; no request is sent to such an address. */
     static juce::Result checkServiceAddress (const juce::String& baseUrl);
 
-    /** A server answer as it may go into a message: at most 200 characters, one line. */
+    /** A text from outside (a server answer, a configured address) as a window shows it: at
+        most 200 characters, one line. The report keeps answers whole. */
     static juce::String clipAnswer (const juce::String& answer);
 
     /** The text of an answer's bytes; empty when they are not valid UTF-8. */

@@ -6,6 +6,18 @@
 #include "shell/EmbeddedFonts.h"
 #include "shell/EmbeddedImages.h"
 
+void assignTabsAndImageNames (juce::ValueTree& projectRoot)
+{
+    auto design = projectRoot.getChildWithName (IDs::GUI);
+
+    if (! design.isValid())
+        return;
+
+    assignParentTabs (design);
+    EmbeddedImages::makeImageNamesValid (design);
+    EmbeddedImages::makeImageNamesDistinct (design);
+}
+
 juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
 {
     auto design = projectRoot.getChildWithName (IDs::GUI);
@@ -13,8 +25,7 @@ juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
     if (! design.isValid())
         return {};
 
-    assignParentTabs (design);
-    EmbeddedImages::makeImageNamesValid (design);
+    assignTabsAndImageNames (projectRoot);
     auto unreadable = EmbeddedFonts::embedFonts (design);
 
     auto images = design.getChildWithName (IDs::IMAGES);
@@ -25,12 +36,6 @@ juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
         design.appendChild (images, nullptr);
     }
 
-    const auto backgroundName = design[IDs::bgImageName].toString();
-
-    if (backgroundName.isNotEmpty() && ! images.getChildWithName (backgroundName).isValid())
-        EmbeddedImages::saveBase64BackgroundImage (images, design[IDs::bgImagePath].toString(), backgroundName, images,
-                                                   &unreadable);
-
-    EmbeddedImages::embedReferencedImages (design, images, &unreadable);
+    EmbeddedImages::embedDesignImages (design, images, &unreadable);
     return unreadable;
 }

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace EmbeddedImages
@@ -175,14 +176,17 @@ bool saveBase64Image (juce::ValueTree& images, const juce::File& file, const juc
 
     const auto stored = scale == 1.0 ? image : image.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
 
-    juce::ValueTree child (imageName);
+    // An image replaced keeps its place among the others.
+    auto child = replaceExisting ? images.getChildWithName (imageName) : juce::ValueTree();
+
+    if (! child.isValid())
+    {
+        child = juce::ValueTree (imageName);
+        images.appendChild (child, nullptr);
+    }
+
     child.setProperty (IDs::imageScale, scale, nullptr);
     child.setProperty (IDs::imageData, getStringFromImage (stored, file), nullptr);
-
-    if (replaceExisting)
-        images.removeChild (images.getChildWithName (imageName), nullptr);
-
-    images.appendChild (child, nullptr);
     return true;
 }
 
@@ -218,21 +222,174 @@ bool ensureBase64Image (juce::ValueTree& images, const juce::String& path, const
     return true;
 }
 
-void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable)
+namespace
 {
-    for (const auto& row : imageTable())
+    /** One image a design names: the node holding the two properties, with the embedding rule
+        of its element kind (the background is kept at its own size). */
+    struct ImageReference
     {
-        if (! node.hasType (row.type))
-            continue;
+        juce::ValueTree node;
+        const juce::Identifier& file;
+        const juce::Identifier& name;
+        bool isBackground, scaleStrip, fitHeight;
 
-        for (const auto& property : row.properties)
-            ensureBase64Image (images, node[property.file].toString(), node[property.name].toString(), node,
-                               row.scaleStrip, row.fitHeight, images, unreadable);
+        juce::String imageName() const { return node[name].toString(); }
+        juce::String storedPath() const { return node[file].toString(); }
+    };
+
+    void collectElementReferences (const juce::ValueTree& node, std::vector<ImageReference>& references)
+    {
+        for (const auto& row : imageTable())
+            if (node.hasType (row.type))
+                for (const auto& property : row.properties)
+                    references.push_back ({ node, property.file, property.name, false, row.scaleStrip, row.fitHeight });
+
+        for (const auto& child : node)
+            if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
+                collectElementReferences (child, references);
     }
 
-    for (const auto& child : node)
-        if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
-            embedReferencedImages (child, images, unreadable);
+    std::vector<ImageReference> referencesOf (const juce::ValueTree& design, bool withBackground)
+    {
+        std::vector<ImageReference> references;
+
+        if (withBackground)
+            references.push_back ({ design, IDs::bgImagePath, IDs::bgImageName, true, false, false });
+
+        collectElementReferences (design, references);
+        return references;
+    }
+
+    /** Embeds the references in order; the first of each name whose file reads is embedded
+        anew from it, the others follow the rule for an image already there. */
+    void embedAll (const std::vector<ImageReference>& references, juce::ValueTree& images, juce::StringArray* unreadable)
+    {
+        juce::StringArray renewed;
+
+        for (const auto& reference : references)
+        {
+            const auto name = reference.imageName();
+
+            if (name.isEmpty())
+                continue;
+
+            if (! renewed.contains (name))
+            {
+                const auto file = findNamedFile (reference.storedPath());
+
+                if (reference.isBackground)
+                {
+                    if (const auto image = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image(); image.isValid())
+                    {
+                        auto child = images.getChildWithName (name);
+
+                        if (! child.isValid())
+                        {
+                            child = juce::ValueTree (name);
+                            images.appendChild (child, nullptr);
+                        }
+
+                        child.setProperty (IDs::imageScale, 1.0, nullptr);
+                        child.setProperty (IDs::imageData, getStringFromImage (image, file), nullptr);
+                        renewed.add (name);
+                        continue;
+                    }
+                }
+                // No fallback here: data already embedded is only ever kept, never scaled again.
+                else if (file.existsAsFile()
+                         && saveBase64Image (images, file, name, reference.node, true, reference.scaleStrip, reference.fitHeight, {}))
+                {
+                    renewed.add (name);
+                    continue;
+                }
+            }
+
+            if (reference.isBackground)
+                saveBase64BackgroundImage (images, reference.storedPath(), name, images, unreadable);
+            else
+                ensureBase64Image (images, reference.storedPath(), name, reference.node, reference.scaleStrip,
+                                   reference.fitHeight, images, unreadable);
+        }
+    }
+}
+
+void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable)
+{
+    embedAll (referencesOf (node, false), images, unreadable);
+}
+
+void embedDesignImages (const juce::ValueTree& design, juce::ValueTree& images, juce::StringArray* unreadable)
+{
+    embedAll (referencesOf (design, true), images, unreadable);
+}
+
+void makeImageNamesDistinct (juce::ValueTree& design)
+{
+    const auto references = referencesOf (design, true);
+
+    // What a reference shows: its file, or (none readable) the data under its name.
+    const auto sourceOf = [] (const ImageReference& reference)
+    {
+        const auto file = findNamedFile (reference.storedPath());
+        return file.existsAsFile() ? file.getFullPathName() : juce::String();
+    };
+
+    juce::StringArray taken;
+
+    for (const auto& reference : references)
+        taken.addIfNotAlreadyThere (reference.imageName());
+
+    for (const auto& image : design.getChildWithName (IDs::IMAGES))
+        taken.addIfNotAlreadyThere (image.getType().toString());
+
+    juce::StringArray names;
+
+    for (const auto& reference : references)
+        if (reference.imageName().isNotEmpty())
+            names.addIfNotAlreadyThere (reference.imageName());
+
+    for (const auto& name : names)
+    {
+        std::vector<const ImageReference*> sharing;
+        juce::StringArray sources;
+
+        for (const auto& reference : references)
+        {
+            if (reference.imageName() == name)
+            {
+                sharing.push_back (&reference);
+                sources.addIfNotAlreadyThere (sourceOf (reference));
+            }
+        }
+
+        if (sources.size() < 2)
+            continue;
+
+        // The picture that keeps the name: one with no file left, else the first.
+        const auto keeper = sources.contains ({}) ? juce::String() : sources[0];
+        std::map<juce::String, juce::String> renamed;
+
+        for (const auto* reference : sharing)
+        {
+            const auto source = sourceOf (*reference);
+
+            if (source == keeper)
+                continue;
+
+            auto& newName = renamed[source];
+
+            if (newName.isEmpty())
+            {
+                for (int number = 2; newName.isEmpty() || taken.contains (newName); ++number)
+                    newName = name + "_" + juce::String (number);
+
+                taken.add (newName);
+            }
+
+            auto node = reference->node;
+            node.setProperty (reference->name, newName, nullptr);
+        }
+    }
 }
 }
 

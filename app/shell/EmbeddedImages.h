@@ -27,7 +27,7 @@ namespace EmbeddedImages
     bool saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
                                     const juce::ValueTree& fallbackImages, juce::StringArray* unreadable = nullptr);
 
-    /** Adds (or, with `replaceExisting`, replaces) the image `imageName` from `file`, scaled to
+    /** Adds (or, with `replaceExisting`, replaces in its place) the image `imageName` from `file`, scaled to
         the element: to its width for an image strip (whole frames when the element has a
         frame height), to its height for `fitHeight`, else to its width. False when the image
         could not be read; an image already embedded under the name then stays. */
@@ -43,8 +43,25 @@ namespace EmbeddedImages
 
     /** Every image the elements of `node` and its descendants name (knob and meter strips,
         fader, button, MIDI meter, drum pad and static images), skipping IMAGES and LAYERS.
-        Each image that could not be read and is not embedded adds a line to `unreadable`. */
+        The first element naming an image whose file can be read embeds that file anew, so the
+        copy follows a file changed in place; further elements of the same name keep it unless
+        it is smaller than they are. Each image that could not be read and is not embedded adds
+        a line to `unreadable`. */
     void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable = nullptr);
+
+    /** The design's background image and then every image its elements name, as
+        embedReferencedImages does: the background, when its file can be read, is embedded
+        anew at its own size, and elements of the same name then keep it unless it is smaller
+        than they are; without a readable file the data already there stays. */
+    void embedDesignImages (const juce::ValueTree& design, juce::ValueTree& images, juce::StringArray* unreadable = nullptr);
+
+    /** Gives each picture the design shows an image name of its own, since IMAGES keeps one
+        image per name: where the background and the elements name one image for different
+        files, one keeps the name and each other file gets it with "_2", "_3", ... appended
+        (a name nobody uses yet). The one that keeps it is the first whose file is gone, whose
+        picture the data under the name may be all that is left of, else the first named.
+        Changes only name properties, without undo. */
+    void makeImageNamesDistinct (juce::ValueTree& design);
 
     /** Makes every image name of the design an XML name (the designer's rule,
         `XmlNames::makeValidXmlName`), since IMAGES keeps each image as a child named after it:

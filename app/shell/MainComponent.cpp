@@ -123,11 +123,6 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
         }
     }
 
-    // The designer's toolbar, shown above the designer page.
-    alignmentToolbar = std::make_unique<AlignmentToolbar>();
-    alignmentToolbar->onAction = [this] (AlignmentToolbar::ActionType action) { handleAlignmentAction ((int) action); };
-    addChildComponent (*alignmentToolbar);
-
     // 10-11. The mapping, FX and synth editor pages, and the canvas's callbacks.
     rebuildMappingEditor();
     rebuildEditorPages();
@@ -168,7 +163,27 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     addChildComponent (expansionsContainer);
 
     // 15-16. The right dock.
-    createRightDock();
+    createRightDock (true);
+
+    // 17. "Props" brings a hidden dock back.
+    showPropertiesButton.setButtonText ("Props");
+    writeStartupLog ("showPropertiesButton setButtonText done");
+    showPropertiesButton.onClick = [this] { setRightDockHidden (false); };
+    writeStartupLog ("showPropertiesButton onClick set");
+    addChildComponent (showPropertiesButton);
+    writeStartupLog ("addChildComponent(showPropertiesButton) done");
+
+    // 18. The designer's toolbar, shown above the designer page.
+    writeStartupLog ("AlignmentToolbar ctor begin");
+    alignmentToolbar = std::make_unique<AlignmentToolbar>();
+    writeStartupLog ("AlignmentToolbar ctor done");
+    alignmentToolbar->onAction = [this] (AlignmentToolbar::ActionType action) { handleAlignmentAction ((int) action); };
+    writeStartupLog ("AlignmentToolbar onAction set");
+    addChildComponent (*alignmentToolbar);
+    writeStartupLog ("addChildComponent(alignmentToolbar) done");
+
+    // 19. The template strip at the foot of the designer page.
+    createTemplateDrawer();
 
     // 26. The sample library panel; it previews through the hub's preview player.
     writeStartupLog ("SampleBrowser ctor begin");
@@ -504,10 +519,6 @@ void MainComponent::setPage (int page)
     }
 
     showEditorCentre();
-
-    if (navigation != nullptr)
-        navigation->showPage (page);
-
     showPageInDock (page);
     resized();
 }
@@ -825,13 +836,22 @@ void MainComponent::reloadSampler()
     rebuildGuiDesigner();
     rebuildEditorPages();
     wireGUIViewCallbacks();
-    wireRightDockPanelCallbacks();
     writeProjectOpenTrace ("reloadSampler gui callbacks wired");
 
     const auto gui = state.getChildWithName (IDs::GUI);
     const auto page = guiDesigner != nullptr && gui.getNumChildren() > 0 ? (int) guiDesignerPage : rememberedPage;
 
     rebuildHomePage();
+    writeProjectOpenTrace ("reloadSampler homepage rebuilt");
+
+    // A new dock on the new project: its editor panels, connect mode, layer panel over the new
+    // canvas and the hub's callbacks.
+    createRightDock (false);
+    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
+
+    // The pages made above are the hub's children already.
+    writeProjectOpenTrace ("reloadSampler child components reattached");
+
     setPage (page);
     writeProjectOpenTrace ("reloadSampler setPage done");
     resized();
@@ -855,10 +875,9 @@ void MainComponent::rebuildGuiDesigner()
     if (guiDesigner != nullptr)
         removeChildComponent (&guiDesigner->getComponent());
 
-    // The layer panel works on the old designer's canvas.
+    // The layer panel works on the old designer's canvas (the new dock gets one over the new).
     layerManager = nullptr;
     guiDesigner = std::move (replacement);
-    rebuildLayerManager();
 
     if (guiDesigner == nullptr)
         return;
@@ -1065,29 +1084,6 @@ void MainComponent::createNavigationAndSidePanel()
 
     writeStartupLog ("AssetBrowser ctor done");
 
-    if (services.makeFXAssetPanel)
-        fxAssetPanel = services.makeFXAssetPanel ([safeHub = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& name)
-                                                  {
-                                                      if (safeHub != nullptr)
-                                                          safeHub->loadFXTemplate (name);
-                                                  });
-
-    if (services.makeGuiAssetsBrowser)
-        guiAssetsBrowser = services.makeGuiAssetsBrowser (fileChooser.get());
-
-    if (services.makeTemplateDrawer)
-        templateDrawer = services.makeTemplateDrawer();
-
-    if (templateDrawer != nullptr)
-    {
-        templateDrawer->onExpandedChanged = [safeHub = juce::Component::SafePointer<MainComponent> (this)] (bool)
-        {
-            if (safeHub != nullptr)
-                safeHub->resized();
-        };
-        addChildComponent (templateDrawer->getComponent());
-    }
-
     if (assetBrowser != nullptr)
     {
         assetBrowser->onToggleVisibility = [this] { setLeftPanelHidden (true); };
@@ -1095,6 +1091,24 @@ void MainComponent::createNavigationAndSidePanel()
         addChildComponent (assetBrowser->getComponent());
         writeStartupLog ("addChildComponent(assetBrowser) done");
     }
+
+    writeStartupLog ("GuiAssetsBrowser ctor begin");
+
+    if (services.makeGuiAssetsBrowser)
+        guiAssetsBrowser = services.makeGuiAssetsBrowser (fileChooser.get());
+
+    writeStartupLog ("GuiAssetsBrowser ctor done, ptr=" + juce::String ((juce::pointer_sized_int) guiAssetsBrowser.get()));
+
+    writeStartupLog ("FXAssetPanel ctor begin");
+
+    if (services.makeFXAssetPanel)
+        fxAssetPanel = services.makeFXAssetPanel ([safeHub = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& name)
+                                                  {
+                                                      if (safeHub != nullptr)
+                                                          safeHub->loadFXTemplate (name);
+                                                  });
+
+    writeStartupLog ("FXAssetPanel ctor done");
 
     resizeBar = std::make_unique<LeftPanelResizeBar> ([this] { return leftPanelWidth; },
                                                       [this] (int width)
@@ -1109,13 +1123,35 @@ void MainComponent::createNavigationAndSidePanel()
     addChildComponent (showAssetBrowserButton);
     writeStartupLog ("addChildComponent(showAssetBrowserButton) done");
 
-    showPropertiesButton.onClick = [this] { setRightDockHidden (false); };
-    addChildComponent (showPropertiesButton);
-
     pageTitle.setFont (juce::Font (24.0f, juce::Font::bold));
     pageTitle.setJustificationType (juce::Justification::centred);
     addChildComponent (pageTitle);
     writeStartupLog ("pageTitle setup done");
+}
+
+void MainComponent::createTemplateDrawer()
+{
+    writeStartupLog ("TemplateDrawer ctor begin");
+
+    if (services.makeTemplateDrawer)
+        templateDrawer = services.makeTemplateDrawer();
+
+    writeStartupLog ("TemplateDrawer ctor done");
+
+    if (templateDrawer == nullptr)
+        return;
+
+    templateDrawer->onExpandedChanged = [safeHub = juce::Component::SafePointer<MainComponent> (this)] (bool)
+    {
+        if (safeHub != nullptr)
+            safeHub->resized();
+    };
+    writeStartupLog ("TemplateDrawer onExpandedChanged set");
+
+    // The drawer's maker lets the templates saved from the canvas refresh its list.
+    writeStartupLog ("TemplateBrowser::onTemplatesChanged set");
+    addChildComponent (templateDrawer->getComponent());
+    writeStartupLog ("addChildComponent(templateDrawer) done");
 }
 
 void MainComponent::parentHierarchyChanged()

@@ -134,9 +134,9 @@ public:
     void requestProjectReload();
 
     /** Points the engine host (sampler and effects engine) and the pages at the project's
-        current INSTRUMENT, rebuilding the pages made on the old tree, checks a newly opened
-        project for missing samples, and traces each step to the project-open trace. Preset
-        selections announced meanwhile are ignored. */
+        current INSTRUMENT, rebuilding the pages, the home page and the right dock made on the
+        old tree, checks a newly opened project for missing samples, and traces each step to
+        the project-open trace. Preset selections announced meanwhile are ignored. */
     void reloadSampler();
 
     /** The project operations; each load replaces the tree, and the next timer tick reloads.
@@ -280,6 +280,7 @@ private:
     void refreshPageAvailability();
     void createCommandsAndMenus();
     void createNavigationAndSidePanel();
+    void createTemplateDrawer();
     void rebuildHomePage();
     void applySidePanelVisibility();
     void applyDockVisibility();
@@ -294,7 +295,7 @@ private:
     juce::Component* pageComponent (int page);
 
     // The right dock (HubDock.cpp).
-    void createRightDock();
+    void createRightDock (bool atStartUp);
     void showPageInDock (int page);
     void rebuildLayerManager();
     void showDesignerPartsInDock();

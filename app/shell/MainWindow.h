@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "shell/Layout/ClosedWindowRepaint.h"
 #include "shell/ShellServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,9 @@
 class MainComponent;
 
 /** The program's only window, its content the hub. Closing it asks the program to quit (the
-    application decides whether to ask about unsaved changes first). Message thread.
+    application decides whether to ask about unsaved changes first). Where one of the
+    program's dialogs closed over it, it is repainted at once (ClosedWindowRepaint). Message
+    thread.
 */
 class MainWindow final : public juce::DocumentWindow
 {
@@ -30,5 +33,8 @@ public:
     void closeButtonPressed() override;
 
 private:
+    // The program's dialogs leave no picture of themselves behind on this window.
+    ClosedWindowRepaint closedWindowRepaint { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

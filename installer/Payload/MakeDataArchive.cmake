@@ -5,6 +5,9 @@
 #   ExportTemplate/  the project the export's local build uses
 #   Template/        project and GUI templates
 #   VelmoraModule/   the sources of the shared module
+#   Sources/         what the export template's cmake build needs of the sources: cmake/,
+#                    VelmoraModule/, plugin/ and resources/ (its CMake files, tools, embedded
+#                    files and default images), as they stand in the repository
 # Folders that do not exist in this checkout are left out.
 file(REMOVE_RECURSE "${STAGING}")
 file(MAKE_DIRECTORY "${STAGING}")
@@ -21,6 +24,11 @@ foreach(mapping "Assets=Resources/Assets" "ExportTemplate=ExportTemplate" "Templ
 endforeach()
 
 file(COPY "${SOURCE_DIR}/VelmoraModule/" DESTINATION "${STAGING}/VelmoraModule")
+
+foreach(folder cmake VelmoraModule plugin)
+    file(COPY "${SOURCE_DIR}/${folder}/" DESTINATION "${STAGING}/Sources/${folder}")
+endforeach()
+file(COPY "${SOURCE_DIR}/resources/" DESTINATION "${STAGING}/Sources/resources" PATTERN "ExportTemplate" EXCLUDE)
 
 file(GLOB top_level RELATIVE "${STAGING}" "${STAGING}/*")
 list(SORT top_level)

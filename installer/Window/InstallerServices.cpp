@@ -3,8 +3,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <unistd.h>
-
 namespace Velmora::Installer
 {
 InstallerServices InstallerServices::forThisMachine()
@@ -13,7 +11,6 @@ InstallerServices InstallerServices::forThisMachine()
     services.roots = InstallRoots::fromEnvironment();
     services.payload = std::make_shared<EmbeddedPayload>();
     services.canWriteTo = [] (const juce::File& location) { return location != juce::File() && location.hasWriteAccess(); };
-    services.runsWithRaisedRights = ::geteuid() == 0;
 
     services.launch = [] (const juce::File& program)
     {

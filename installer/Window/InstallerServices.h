@@ -10,19 +10,16 @@
 namespace Velmora::Installer
 {
     /** What the installer's window needs of the machine, in one place so a test can replace
-        any of it: the folders, the payload, the writability check, the rights the process runs
-        with, starting the installed program, quitting, and the folder chooser. */
+        any of it: the folders, the payload, the writability check, starting the installed
+        program, quitting, and the folder chooser. */
     struct InstallerServices
     {
         InstallRoots roots;
         std::shared_ptr<const PayloadSource> payload;
 
-        /** True when files can be created at `location` (the nearest existing folder counts). */
+        /** True when files can be created at `location` (the nearest existing folder counts);
+            the administrator check asks it of the Programs folder. */
         std::function<bool (const juce::File& location)> canWriteTo;
-
-        /** True when the installer runs with raised rights (as root); the installed program is
-            then never started from it. */
-        bool runsWithRaisedRights = false;
 
         /** Starts `program` as a new process without arguments, without a shell. */
         std::function<void (const juce::File& program)> launch;

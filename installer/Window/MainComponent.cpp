@@ -14,12 +14,15 @@ namespace
 
     const juce::String installText ("Install Velmora");
     const juce::String launchText ("Launch Velmora");
-    const juce::String notWritableText ("The install location is not writable. Choose a folder you can write to, "
-                                        "or run this installer with the rights to write there.");
+    const juce::String administratorText (juce::CharPointer_UTF8 ("Please run this installer as Administrator "
+                                                                  "(right-click \xe2\x86\x92 Run as administrator)."));
     const juce::String readyText ("Click Install to begin. This will install Velmora and all engine files.");
 
     constexpr int buttonWidth = 130;
     constexpr int buttonGap = 12;
+
+    constexpr int cancelWaitMs = 4000;
+    constexpr int destructionWaitMs = 2000;
 }
 
 AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerServices servicesToUse)
@@ -47,7 +50,6 @@ AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerSe
     locationField.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff2a2a2a));
     locationField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     locationField.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff444444));
-    locationField.onTextChange = [this] { checkLocationWritable(); };
     addAndMakeVisible (locationField);
 
     browseButton.setButtonText ("Browse...");
@@ -77,28 +79,28 @@ AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerSe
     for (auto* button : { &browseButton, &installButton, &uninstallButton, &cancelButton })
         button->addListener (this);
 
-    // Start-up: the writability check stands in for the administrator check.
-    rootWritable = isInstallRootWritable (installFolder);
+    // Start-up: the administrator check.
+    const bool administrator = hasAdministratorRights();
 
-    if (! rootWritable)
+    if (! administrator)
     {
-        setStatus (notWritableText, warningOrange);
+        setStatus (administratorText, warningOrange);
         installButton.setEnabled (false);
     }
 
     setSize (640, 420);
     refreshInstallState();
 
-    if (rootWritable)
+    if (administrator)
         setStatus (storedManifest.has_value() ? "Detected install at " + installFolder.getFullPathName() + "." : readyText);
 }
 
 AllInOneInstaller::MainComponent::~MainComponent()
 {
-    // The worker stops between files; waiting for it (rather than killing it) leaves no
-    // half-written file behind.
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
+    // The posted calls and the worker use this component: it goes only once the worker has
+    // stopped (see stopWorker).
+    if (! stopWorker (destructionWaitMs))
+        waitForThreadToExit (-1);
 }
 
 //==============================================================================
@@ -188,36 +190,28 @@ void AllInOneInstaller::MainComponent::launchOrQuit()
 {
     const auto program = installFolder.getChildFile (Velmora::Installer::InstallNames::programFile);
 
-    if (program.existsAsFile() && ! services.runsWithRaisedRights)
+    if (program.existsAsFile())
         services.launch (program);
 
     services.quit();
 }
 
-// Asks the worker to stop and quits once it has stopped; it stops between files, so nothing
-// is left half-written and no thread is killed.
 void AllInOneInstaller::MainComponent::cancelOrClose()
 {
-    if (! isThreadRunning())
-    {
-        services.quit();
-        return;
-    }
+    if (isThreadRunning())
+        stopWorker (cancelWaitMs);
 
-    closing = true;
-    signalThreadShouldExit();
-    cancelButton.setEnabled (false);
-    setStatus ("Cancelling...");
-    startTimer (50);
+    services.quit();
 }
 
-void AllInOneInstaller::MainComponent::timerCallback()
+// Asks the worker to stop and waits for it at most `timeoutMs`; true once it has stopped. The
+// worker stops before its next file, so nothing is left half-written. It is never killed: the
+// framework's kill cancels the thread, whose unwinding its thread entry does not let through,
+// and that ends the whole process.
+bool AllInOneInstaller::MainComponent::stopWorker (int timeoutMs)
 {
-    if (isThreadRunning())
-        return;
-
-    stopTimer();
-    services.quit();
+    signalThreadShouldExit();
+    return waitForThreadToExit (timeoutMs);
 }
 
 //==============================================================================
@@ -226,17 +220,16 @@ void AllInOneInstaller::MainComponent::startInstall()
     if (isBusy())
         return;
 
-    const auto text = locationField.getText().trim();
-    const auto location = juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
-
-    if (location != juce::File() && ! isInstallRootWritable (location))
+    if (! hasAdministratorRights())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Install Location Not Writable",
-                                                "This installer cannot write to the chosen install location.\n"
-                                                "Please choose another folder, or run the installer with the rights to write there.");
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Administrator Required",
+                                                "This installer requires administrator privileges.\n"
+                                                "Please right-click the installer and select 'Run as administrator'.");
         return;
     }
 
+    const auto text = locationField.getText().trim();
+    const auto location = juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
     installFolder = location;
 
     if (location == juce::File())
@@ -404,9 +397,9 @@ void AllInOneInstaller::MainComponent::installFinished (const InstallManifest& m
     post ([manifest, folder] (MainComponent& c) { c.handleInstallEnd (manifest, folder); });
 }
 
-void AllInOneInstaller::MainComponent::uninstallFinished()
+void AllInOneInstaller::MainComponent::uninstallFinished (const juce::Array<juce::File>& leftInPlace)
 {
-    post ([] (MainComponent& c) { c.handleUninstallEnd(); });
+    post ([leftInPlace] (MainComponent& c) { c.handleUninstallEnd (leftInPlace); });
 }
 
 void AllInOneInstaller::MainComponent::handleFailure (const juce::String& message)
@@ -434,13 +427,22 @@ void AllInOneInstaller::MainComponent::handleInstallEnd (const InstallManifest& 
     refreshInstallState();
 }
 
-void AllInOneInstaller::MainComponent::handleUninstallEnd()
+void AllInOneInstaller::MainComponent::handleUninstallEnd (const juce::Array<juce::File>& leftInPlace)
 {
     progress = 1.0;
     launchMode = false;
     installing = false;
     uninstalling = false;
-    setStatus ("Uninstall completed successfully.", successGreen);
+
+    // An installation without a list of its files keeps what may be the user's: say where.
+    juce::StringArray left;
+
+    for (const auto& item : leftInPlace)
+        left.add (item.getFullPathName());
+
+    setStatus ("Uninstall completed successfully."
+                   + (left.isEmpty() ? juce::String() : "\nLeft in place (they may hold files of your own): " + left.joinIntoString (", ")),
+               successGreen);
     setInstallButtonLaunching (false);
     uninstallButton.setVisible (false);
     storedManifest.reset();
@@ -456,7 +458,6 @@ void AllInOneInstaller::MainComponent::showIdle()
     locationField.setEnabled (true);
     progressBar.setVisible (false);
     cancelButton.setButtonText ("Close");
-    cancelButton.setEnabled (! closing);
 }
 
 void AllInOneInstaller::MainComponent::refreshInstallState()
@@ -498,31 +499,13 @@ void AllInOneInstaller::MainComponent::setStatus (const juce::String& text)
     statusLabel.setText (text, juce::dontSendNotification);
 }
 
-// Run with raised rights, the installer never offers to start the program it installed.
 void AllInOneInstaller::MainComponent::setInstallButtonLaunching (bool launching)
 {
     installButton.setButtonText (launching ? launchText : installText);
-    installButton.setVisible (! (launching && services.runsWithRaisedRights));
 }
 
-bool AllInOneInstaller::MainComponent::isInstallRootWritable (const juce::File& location) const
+// The administrator check: the Programs folder (Program Files) can be written.
+bool AllInOneInstaller::MainComponent::hasAdministratorRights() const
 {
-    return services.canWriteTo (location) && services.canWriteTo (services.roots.vst3Folder);
-}
-
-// Whether files can be written depends on the folder chosen, so the check follows the field.
-void AllInOneInstaller::MainComponent::checkLocationWritable()
-{
-    if (isBusy())
-        return;
-
-    const auto text = locationField.getText().trim();
-    const bool wasWritable = rootWritable;
-    rootWritable = ! juce::File::isAbsolutePath (text) || isInstallRootWritable (juce::File (text));
-    installButton.setEnabled (rootWritable);
-
-    if (! rootWritable)
-        setStatus (notWritableText, warningOrange);
-    else if (! wasWritable)
-        setStatus (readyText, lightGrey);
+    return services.canWriteTo (services.roots.installPrefix);
 }

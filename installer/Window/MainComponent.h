@@ -14,14 +14,14 @@
     It is also the worker thread "Installer": startInstall, and startUninstall once the user has
     confirmed in the question it shows inside this window, set a busy flag on the message
     thread and start the thread, which runs one sequence of the InstallWorker
-    and reports back only through posted calls. Those calls hold a SafePointer, and the
-    destructor waits for the thread to finish (it is asked to stop and stops between files; it
-    is never killed mid-write). Everything else runs on the message thread. */
+    and reports back only through posted calls, which hold a SafePointer. Cancel (Close) asks
+    the worker to stop, waits for it at most 4000 ms and quits; the destructor waits 2000 ms, and
+    longer should the worker still run, since the worker uses this component (it stops before
+    its next file and is never killed mid-write). Everything else runs on the message thread. */
 class AllInOneInstaller::MainComponent : public juce::Component,
                                          public juce::Button::Listener,
                                          public juce::Thread,
-                                         private Velmora::Installer::InstallWorker::Reporter,
-                                         private juce::Timer
+                                         private Velmora::Installer::InstallWorker::Reporter
 {
 public:
     explicit MainComponent (Velmora::Installer::InstallerServices services);
@@ -59,31 +59,30 @@ public:
 
 private:
     void run() override;
-    void timerCallback() override;
 
     // Reporter: called on the worker thread, forwarded to the message thread.
     void progressChanged (double value, const juce::String& text) override;
     void archiveProgressChanged (double value, int entry, int numEntries) override;
     void operationFailed (const juce::String& message) override;
     void installFinished (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder) override;
-    void uninstallFinished() override;
+    void uninstallFinished (const juce::Array<juce::File>& leftInPlace) override;
 
     void confirmationAnswered (int result);
     juce::Array<juce::Component*> controlsHeldByQuestion();
     void beginUninstall();
     void handleFailure (const juce::String& message);
     void handleInstallEnd (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder);
-    void handleUninstallEnd();
+    void handleUninstallEnd (const juce::Array<juce::File>& leftInPlace);
 
     void launchOrQuit();
     void cancelOrClose();
+    bool stopWorker (int timeoutMs);
     void showBusy (const juce::String& status);
     void showIdle();
     void setStatus (const juce::String& text, juce::Colour colour);
     void setStatus (const juce::String& text);
     void setInstallButtonLaunching (bool launching);
-    bool isInstallRootWritable (const juce::File& location) const;
-    void checkLocationWritable();
+    bool hasAdministratorRights() const;
     template <typename Function> void post (Function&& function);
 
     Velmora::Installer::InstallerServices services;
@@ -93,8 +92,6 @@ private:
     double progress = 0.0;
     std::atomic<bool> installing { false }, uninstalling { false }, uninstallConfirmed { false };
     bool launchMode = false;
-    bool rootWritable = true;
-    bool closing = false;
     std::optional<Velmora::Installer::InstallManifest> storedManifest;
 
     juce::Label titleLabel, subtitleLabel, locationLabel;

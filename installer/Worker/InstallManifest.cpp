@@ -2,6 +2,8 @@
 #include "Worker/InstallManifest.h"
 
 #include "Utils/SafeJson.h"
+#include "Worker/FileWriting.h"
+#include "Worker/SafePaths.h"
 
 namespace Velmora::Installer::ManifestFile
 {
@@ -40,20 +42,20 @@ juce::Result write (const InstallManifest& manifest, const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
 
-    if (! file.replaceWithText (toJson (manifest), false, false, nullptr))
-        return juce::Result::fail ("Could not write the install manifest " + file.getFullPathName());
+    if (const auto written = FileWriting::replaceWithText (file, toJson (manifest)); written.failed())
+        return juce::Result::fail ("Could not write the install manifest " + file.getFullPathName() + ": "
+                                   + written.getErrorMessage());
 
     return juce::Result::ok();
 }
 
 std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts)
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-
+    // It is read at start-up and before the uninstall's checks: a pipe, a device or a link in
+    // its place reads as no manifest instead of blocking or filling the memory.
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (SafePaths::readRegularFile (file, maxSizeInBytes, bytes).failed())
         return std::nullopt;
 
     return parse (bytes.getData(), bytes.getSize(), defaultShortcuts);

@@ -34,7 +34,11 @@ namespace Velmora::Installer
             byte-order mark; creates its folder. */
         juce::Result write (const InstallManifest& manifest, const juce::File& file);
 
-        /** The manifest in `file`; none when the file is missing or not a JSON object. Missing
+        /** The largest manifest read; a larger file reads as none. */
+        inline constexpr size_t maxSizeInBytes = 1024 * 1024;
+
+        /** The manifest in `file`; none when the file is missing, is no regular file (a link, a
+            pipe, a device), is larger than maxSizeInBytes, or holds no JSON object. Missing
             members give empty paths (and relative paths count as missing); a missing, non-array
             or empty "shortcuts" gives `defaultShortcuts`. */
         std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts);

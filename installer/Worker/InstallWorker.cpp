@@ -157,21 +157,22 @@ void InstallWorker::installBundles (const juce::File& templatesFolder)
     require (extractBundleResource (effectPayload, roots.effectBundle()), "Failed to extract VelmoraFX.vst3 bundle");
     checkCancelled();
 
-    // The desktop program's export looks for its templates beside itself.
-    makeFolder (templatesFolder);
-
-    for (const auto& bundle : { roots.instrumentBundle(), roots.effectBundle() })
-        copyWrittenFiles (bundle, templatesFolder.getChildFile (bundle.getFileName()));
+    // The desktop program's export looks for its templates beside itself first; it finds them
+    // in the VST3 folder as well, so a copy that fails does not fail the install.
+    if (beforeCreating (templatesFolder).wasOk() && FileWriting::createFolder (templatesFolder).wasOk())
+        for (const auto& bundle : { roots.instrumentBundle(), roots.effectBundle() })
+            copyWrittenFiles (bundle, templatesFolder.getChildFile (bundle.getFileName()));
 }
 
+// A shortcut that cannot be written does not fail the install: the program is there all the same.
 void InstallWorker::installShortcuts (const juce::File& programFile)
 {
     for (const auto& shortcut : getShortcutFiles())
     {
         checkCancelled();
-        throwIfFailed (beforeWriting (shortcut));
-        throwIfFailed (DesktopShortcut::write (shortcut, programFile));
-        afterWriting (shortcut);
+
+        if (beforeWriting (shortcut).wasOk() && DesktopShortcut::write (shortcut, programFile).wasOk())
+            afterWriting (shortcut);
     }
 }
 
@@ -187,7 +188,8 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
         return;
 
     // The images the archive brought, never the folders as a whole: the asset library beside
-    // the program's settings is also where the user's own images go.
+    // the program's settings is also where the user's own images go. A copy that fails does
+    // not fail the install: the program finds the images in the data folder as well.
     for (const auto& target : { roots.userData.getChildFile ("Velmora").getChildFile (InstallNames::assetsFolder),
                                 dataFolder.getChildFile (InstallNames::assetsFolder),
                                 templatesFolder.getChildFile (InstallNames::assetsFolder) })
@@ -200,11 +202,12 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
 }
 
 // Copies each file this install wrote below `sourceFolder` to the same place below
-// `targetFolder`; nothing else there is touched.
-void InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder)
+// `targetFolder`; nothing else there is touched. Stops at the first file that cannot be
+// copied and returns false (a cancel still throws).
+bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder)
 {
     if (sourceFolder == targetFolder)
-        return;
+        return true;
 
     const auto files = written.files;
 
@@ -214,10 +217,12 @@ void InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
             continue;
 
         const auto target = targetFolder.getChildFile (file.getRelativePathFrom (sourceFolder));
-        const bool copied = copier.copyRecursively (file, target);
-        lastError = copier.getLastError();
-        require (copied, "Failed to copy " + file.getFullPathName() + " to " + target.getFullPathName());
+
+        if (! copier.copyRecursively (file, target))
+            return false;
     }
+
+    return true;
 }
 
 //==============================================================================
@@ -461,7 +466,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! confirmedByUser)
             fail ("The uninstall was not confirmed; nothing was removed.");
 
-        Uninstaller uninstaller (roots, *manifest);
+        Uninstaller uninstaller (roots, *manifest, PayloadNames::of (payload));
         throwIfFailed (uninstaller.check());
 
         reporter.progressChanged (0.15, "Removing shortcuts...");
@@ -482,9 +487,12 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! uninstaller.getFailures().isEmpty())
             fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
 
-        roots.manifestFile().deleteFile();
-        roots.installedFilesList().deleteFile();
-        reporter.uninstallFinished();
+        uninstaller.removeRecords();
+
+        if (! uninstaller.getFailures().isEmpty())
+            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
+
+        reporter.uninstallFinished (uninstaller.findLeftInPlace());
     }
     catch (const std::exception& e)
     {

@@ -38,7 +38,9 @@ namespace Velmora::Installer
             virtual void archiveProgressChanged (double progress, int entry, int numEntries) = 0;
             virtual void operationFailed (const juce::String& message) = 0;
             virtual void installFinished (const InstallManifest& manifest, const juce::File& installFolder) = 0;
-            virtual void uninstallFinished() = 0;
+            /** `leftInPlace`: what an uninstall without a list of installed files could not
+                tell apart from the user's own and left (see Uninstaller::findLeftInPlace). */
+            virtual void uninstallFinished (const juce::Array<juce::File>& leftInPlace) = 0;
         };
 
         InstallWorker (const PayloadSource& payload, const InstallRoots& roots, Reporter& reporter,
@@ -75,7 +77,7 @@ namespace Velmora::Installer
         void installBundles (const juce::File& templatesFolder);
         void installShortcuts (const juce::File& programFile);
         void copyAssets (const juce::File& templatesFolder);
-        void copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder);
+        bool copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder);
         void makeFolder (const juce::File& folder);
         void require (bool succeeded, const juce::String& what) const;
 

@@ -37,6 +37,9 @@ namespace Velmora::Installer
         static juce::Result parse (const juce::String& text, const juce::File& dataFolder, InstalledFiles& result);
 
         static constexpr const char* header = "Velmora installed files 2";
+
+        /** The largest list read back (some thousand times what an installation lists). */
+        static constexpr size_t maxSizeInBytes = 16 * 1024 * 1024;
     };
 
     /** Told of each file and folder before the installer writes it, and may refuse it; told

@@ -24,8 +24,17 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFold
     places.add ({ roots.desktop, { InstallNames::shortcutFile }, false });
     places.add ({ roots.applicationMenu, { "Velmora", InstallNames::shortcutFile }, false });
 
+    // In the install folder, only what the installer puts there: the folder may be one the
+    // user keeps other files in.
     if (installFolder != juce::File() && installFolder.getParentDirectory() != installFolder)
-        places.add ({ installFolder.getParentDirectory(), { installFolder.getFileName() }, true });
+    {
+        const auto parent = installFolder.getParentDirectory();
+        const auto name = installFolder.getFileName();
+        places.add ({ parent, { name, InstallNames::programFile }, false });
+
+        for (const auto* inTemplates : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
+            places.add ({ parent, { name, InstallNames::templatesFolder, inTemplates }, true });
+    }
 }
 
 std::optional<OwnedAreas::Located> OwnedAreas::locateFile (const juce::File& file) const

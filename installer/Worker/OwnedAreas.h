@@ -8,8 +8,8 @@
 namespace Velmora::Installer
 {
     /** Velmora's own places on this machine for one installation, and the only places the
-        installer writes to or removes from: the install folder, the two bundles in the VST3
-        folder, the data folder (Thornquill/Velmora in the user data), the asset library beside
+        installer writes to or removes from: in the install folder the program file and the
+        bundles and assets in its Templates folder, the two bundles in the VST3 folder, the data folder (Thornquill/Velmora in the user data), the asset library beside
         the program's settings (Velmora/Assets in the user data), the menu folder and the two
         shortcut files.
 

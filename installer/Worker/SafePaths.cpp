@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -286,6 +287,71 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
             break;
     }
 
+    return juce::Result::ok();
+}
+
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes, bool* isMissing)
+{
+    bytes.reset();
+
+    if (isMissing != nullptr)
+        *isMissing = false;
+
+    const auto path = file.getFullPathName();
+
+    // Opened without following a link and without waiting for a writer, then looked at.
+    Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+
+    if (! in.isOpen())
+    {
+        if (errno == ENOENT && isMissing != nullptr)
+            *isMissing = true;
+
+        if (errno == ELOOP)
+            return juce::Result::fail (path + " is a symbolic link");
+
+        return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+    }
+
+    struct stat info {};
+
+    if (::fstat (in.get(), &info) != 0)
+        return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail (path + " is not a regular file");
+
+    const auto tooLarge = juce::Result::fail (path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes");
+
+    if ((std::uint64_t) info.st_size > maxBytes)
+        return tooLarge;
+
+    // The file may still grow while it is read: reading stops as soon as it passes the limit.
+    juce::MemoryOutputStream out (bytes, false);
+    char buffer[16384];
+
+    for (;;)
+    {
+        const auto got = ::read (in.get(), buffer, sizeof (buffer));
+
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+        }
+
+        if (got == 0)
+            break;
+
+        if (out.getDataSize() + (size_t) got > maxBytes)
+            return tooLarge;
+
+        out.write (buffer, (size_t) got);
+    }
+
+    out.flush();
     return juce::Result::ok();
 }
 

@@ -41,6 +41,14 @@ namespace Velmora::Installer::SafePaths
         (others cannot replace what they do not own there). Otherwise the reason. */
     juce::Result checkNotWritableByOthers (const juce::File& file);
 
+    /** Reads `file` whole into `bytes` when it is a regular file of at most `maxBytes`: a
+        symbolic link, a folder, a device or a pipe is refused without being read (nothing
+        waits on a pipe or reads an endless device), and so is a larger file. The checks are
+        made on the opened file, so a file swapped in after a look at the path is refused too.
+        A missing file fails with `isMissing` set. */
+    juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes,
+                                  bool* isMissing = nullptr);
+
     /** Takes the write permission of group and others away from `item` (a file or folder
         this process made), whatever the process's umask gave it. */
     bool removeWriteForOthers (const juce::File& item);

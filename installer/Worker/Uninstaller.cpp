@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace Velmora::Installer
 {
 namespace
@@ -21,10 +23,27 @@ namespace
     {
         return file.getFullPathName().retainCharacters ("/").length();
     }
+
+    // What stands at `item` itself (a link is not followed).
+    SafePaths::Kind kindAt (const juce::File& item)
+    {
+        struct stat info {};
+
+        if (::lstat (item.getFullPathName().toRawUTF8(), &info) != 0)
+            return SafePaths::Kind::absent;
+
+        if (S_ISLNK (info.st_mode)) return SafePaths::Kind::symbolicLink;
+        if (S_ISREG (info.st_mode)) return SafePaths::Kind::regularFile;
+        if (S_ISDIR (info.st_mode)) return SafePaths::Kind::folder;
+        return SafePaths::Kind::other;
+    }
+
+    // An export stores its identity record in the bundle; the installed templates carry none.
+    constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
 }
 
-Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse)
-    : roots (rootsToUse), manifest (manifestToUse), areas (rootsToUse, manifestToUse.installDir)
+Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse, const PayloadNames& carriedToUse)
+    : roots (rootsToUse), manifest (manifestToUse), carried (carriedToUse), areas (rootsToUse, manifestToUse.installDir)
 {
 }
 
@@ -44,8 +63,8 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
 
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return juce::Result::fail ("The list of installed files " + file.getFullPathName() + " cannot be read");
+    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes); read.failed())
+        return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
 
     return InstalledFiles::parse (bytes.toString(), roots.dataDirectory(), list);
 }
@@ -53,6 +72,9 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
 //==============================================================================
 juce::Result Uninstaller::check()
 {
+    if (const auto folder = checkRecordsFolder(); folder.failed())
+        return folder;
+
     // Whoever can write the manifest decides what is removed: it must be this user's (or
     // root's) alone.
     for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
@@ -67,10 +89,12 @@ juce::Result Uninstaller::check()
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
 
     if (! list.isComplete)
-        addWhatAnEarlierInstallerWrote();
+        addWhatIsKnownByName();
 
+    // The manifest lists its shortcuts whether or not they could be made.
     for (const auto& shortcut : manifest.shortcuts)
-        list.addFile (shortcut);
+        if (kindAt (shortcut) != SafePaths::Kind::absent)
+            list.addFile (shortcut);
 
     for (const auto& file : list.files)
         if (const auto allowed = areas.checkFile (file); allowed.failed())
@@ -81,6 +105,27 @@ juce::Result Uninstaller::check()
         if (const auto allowed = areas.checkFolder (folder); allowed.failed())
             return juce::Result::fail ("The uninstall would remove the folder " + folder.getFullPathName() + ", but "
                                        + allowed.getErrorMessage() + nothingRemoved);
+
+    return juce::Result::ok();
+}
+
+// The manifest and the list are looked for, and at the end removed, in the folder
+// Thornquill/Velmora of the shared data: that folder is taken as it is, step by step from the
+// shared data, so a link in its place cannot send the removal of both into another folder.
+juce::Result Uninstaller::checkRecordsFolder() const
+{
+    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+    {
+        const auto steps = SafePaths::stepsBelow (roots.commonData, file);
+
+        if (! steps.has_value())
+            return juce::Result::fail ("The install manifest " + file.getFullPathName() + " lies outside the shared data folder"
+                                       + nothingRemoved);
+
+        if (const auto found = SafePaths::inspect (roots.commonData, *steps); ! found.isUsable())
+            return juce::Result::fail (found.problem + ", so the install manifest may have been written by someone else"
+                                       + nothingRemoved);
+    }
 
     return juce::Result::ok();
 }
@@ -130,63 +175,101 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
-// An earlier installer kept no list of what it wrote outside the data folder: the items it
-// always wrote are looked up in their places (links are not followed, nor listed).
-void Uninstaller::addWhatAnEarlierInstallerWrote()
+// Without a list of its own, the installer removes only what it can tell is its own: the
+// program file, and the files its payload carries, by name, where it puts them. No folder is
+// taken with its content; folders go only when they are left empty.
+void Uninstaller::addWhatIsKnownByName()
 {
-    auto addTree = [this] (const juce::File& item)
-    {
-        if (item.isSymbolicLink())
-            return;
-
-        if (item.existsAsFile())
-        {
-            list.addFile (item);
-            return;
-        }
-
-        if (! item.isDirectory())
-            return;
-
-        list.addFolder (item);
-
-        for (const auto& entry : juce::RangedDirectoryIterator (item, true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
-        {
-            if (entry.getFile().isSymbolicLink())
-                continue;
-
-            if (entry.isDirectory())
-                list.addFolder (entry.getFile());
-            else
-                list.addFile (entry.getFile());
-        }
-    };
-
     if (manifest.installDir != juce::File())
     {
+        const auto program = manifest.installDir.getChildFile (InstallNames::programFile);
+
+        if (kindAt (program) == SafePaths::Kind::regularFile)
+            list.addFile (program);
+
         const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
-        addTree (manifest.installDir.getChildFile (InstallNames::programFile));
-
-        for (const auto* name : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
-            addTree (templates.getChildFile (name));
-
+        addBundle (templates.getChildFile (InstallNames::instrumentBundle), carried.instrumentBundle);
+        addBundle (templates.getChildFile (InstallNames::effectBundle), carried.effectBundle);
+        addNamed (templates.getChildFile (InstallNames::assetsFolder), carried.assets, templates);
         list.addFolder (templates);
         list.addFolder (manifest.installDir);
     }
 
-    addTree (roots.instrumentBundle());
-    addTree (roots.effectBundle());
+    addBundle (roots.instrumentBundle(), carried.instrumentBundle);
+    addBundle (roots.effectBundle(), carried.effectBundle);
     list.addFolder (roots.menuFolder());
 
-    // The folders that held the listed data files, up to the data folder itself.
     const auto dataFolder = roots.dataDirectory();
+    addNamed (dataFolder, carried.data, dataFolder);
+    addNamed (dataFolder.getChildFile (InstallNames::assetsFolder), carried.assets, dataFolder);
 
+    // The folders that held the listed data files (an earlier installer's list included), up
+    // to the data folder itself.
     for (const auto& file : juce::Array<juce::File> (list.files))
         if (file.isAChildOf (dataFolder))
             for (auto folder = file.getParentDirectory(); folder == dataFolder || folder.isAChildOf (dataFolder);
                  folder = folder.getParentDirectory())
                 list.addFolder (folder);
+}
+
+// The regular files of `names` below `folder`, and the folders between them and `top` (which
+// holds `folder`).
+void Uninstaller::addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top)
+{
+    if (kindAt (folder) != SafePaths::Kind::folder)
+        return;
+
+    for (const auto& name : names)
+    {
+        const auto file = folder.getChildFile (name);
+
+        if (! file.isAChildOf (folder) || kindAt (file) != SafePaths::Kind::regularFile)
+            continue;
+
+        list.addFile (file);
+
+        for (auto f = file.getParentDirectory(); f == top || f.isAChildOf (top); f = f.getParentDirectory())
+            list.addFolder (f);
+    }
+}
+
+// A bundle that holds an export's identity record is someone's plug-in under Velmora's name,
+// not the template the installer wrote: it stays whole.
+void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& names)
+{
+    if (kindAt (bundle) != SafePaths::Kind::folder || kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+        return;
+
+    addNamed (bundle, names, bundle);
+    addNamed (bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile (InstallNames::assetsFolder), carried.assets,
+              bundle);
+}
+
+juce::Array<juce::File> Uninstaller::findLeftInPlace() const
+{
+    if (list.isComplete)
+        return {};
+
+    juce::Array<juce::File> places;
+
+    if (manifest.installDir != juce::File())
+    {
+        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        places.addArray ({ manifest.installDir.getChildFile (InstallNames::programFile),
+                           templates.getChildFile (InstallNames::instrumentBundle),
+                           templates.getChildFile (InstallNames::effectBundle),
+                           templates.getChildFile (InstallNames::assetsFolder) });
+    }
+
+    places.addArray ({ roots.instrumentBundle(), roots.effectBundle(), roots.dataDirectory() });
+
+    juce::Array<juce::File> left;
+
+    for (const auto& place : places)
+        if (kindAt (place) != SafePaths::Kind::absent)
+            left.addIfNotAlreadyThere (place);
+
+    return left;
 }
 
 //==============================================================================
@@ -216,6 +299,14 @@ void Uninstaller::removeFilesIn (const juce::File& place)
     for (const auto& file : list.files)
         if (file.isAChildOf (place))
             remove (file);
+}
+
+void Uninstaller::removeRecords()
+{
+    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+        if (const auto steps = SafePaths::stepsBelow (roots.commonData, file))
+            if (const auto result = SafePaths::removeFile (roots.commonData, *steps); result.failed())
+                failures.add (result.getErrorMessage());
 }
 
 void Uninstaller::removeFolders()

@@ -4,22 +4,30 @@
 #include "Worker/InstallManifest.h"
 #include "Worker/InstalledFiles.h"
 #include "Worker/OwnedAreas.h"
+#include "Worker/PayloadNames.h"
 
 namespace Velmora::Installer
 {
     /** Removes one installation: exactly the regular files its list of installed files names,
         then the folders it created, when they are empty.
 
+        Without a list of the current form (an installation by an earlier installer, or a lost
+        list), only what is provably the installer's own goes: the program file, and the files
+        the payload carries, by name, in the data folder, the asset folders and the bundles
+        that carry no identity record of an export. No folder's whole content is ever taken;
+        what stays is named by findLeftInPlace.
+
         `check` looks at everything first and refuses the whole uninstall, with the reason,
-        when anything is off: the manifest or the list can be changed by another user, the
-        manifest names a bundle, data folder or shortcut other than Velmora's own, an entry
-        lies outside Velmora's places or reaches its file through a symbolic link, or stands
-        where a regular file should. Only after a passed check do the remove calls act; each
-        file is removed without following links (OwnedAreas). Worker thread; one per run. */
+        when anything is off: the manifest or the list can be changed by another user, or is
+        reached through a symbolic link, the manifest names a bundle, data folder or shortcut
+        other than Velmora's own, an entry lies outside Velmora's places or reaches its file
+        through a symbolic link, or stands where a regular file should. Only after a passed
+        check do the remove calls act; each file is removed without following links
+        (OwnedAreas). Worker thread; one per run. */
     class Uninstaller
     {
     public:
-        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest);
+        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest, const PayloadNames& carried);
 
         /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
         juce::Result check();
@@ -28,6 +36,13 @@ namespace Velmora::Installer
         void removeFilesIn (const juce::File& place);
         void removeFolders();
 
+        /** Removes the manifest and the list, walking their folder without following links. */
+        void removeRecords();
+
+        /** After an uninstall without a current list: the program file, bundles, asset folder
+            and data folder of the installation that are still there, holding what could not
+            be told apart from the user's own. Empty after an uninstall from a current list. */
+        juce::Array<juce::File> findLeftInPlace() const;
         /** Files that could not be removed, and folders that could not although empty. */
         const juce::StringArray& getFailures() const noexcept { return failures; }
 
@@ -36,12 +51,16 @@ namespace Velmora::Installer
         static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
 
     private:
+        juce::Result checkRecordsFolder() const;
         juce::Result checkManifest() const;
-        void addWhatAnEarlierInstallerWrote();
+        void addWhatIsKnownByName();
+        void addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top);
+        void addBundle (const juce::File& bundle, const juce::StringArray& names);
         void remove (const juce::File& file);
 
         const InstallRoots roots;
         const InstallManifest manifest;
+        const PayloadNames carried;
         const OwnedAreas areas;
         InstalledFiles list;
         juce::Array<juce::File> removed;

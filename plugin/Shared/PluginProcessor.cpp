@@ -462,6 +462,7 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (samplerProcessor != nullptr)
     {
         samplerProcessor->setTempoBpm (tempo > 0.0 ? tempo : 120.0);
+        samplerProcessor->setNonRealtime (isNonRealtime());
         samplerProcessor->processBlock (buffer, midi);
     }
 
@@ -469,6 +470,7 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (effectsProcessor != nullptr)
     {
         effectsProcessor->setTempoBpm (tempo);
+        effectsProcessor->setNonRealtime (isNonRealtime());
         effectsProcessor->processBlock (buffer, midi);
     }
 
@@ -479,6 +481,14 @@ void VelmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         analyser.pushSamples (buffer.getReadPointer (0), numSamples);
 
     midi.clear();
+}
+
+double VelmorAudioProcessor::getTailLengthSeconds() const
+{
+    if (effectsProcessor != nullptr)
+        return effectsProcessor->getTailLengthSeconds();
+
+    return samplerProcessor != nullptr ? samplerProcessor->getTailLengthSeconds() : 0.0;
 }
 
 float VelmorAudioProcessor::getMeterLevel (int channel)

@@ -65,7 +65,10 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** How long the engine's effects ring on after the input stops, from the current settings
+        (delay echoes, reverb, convolution response), so a host that ends a render or stops
+        processing by the tail does not cut them. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }

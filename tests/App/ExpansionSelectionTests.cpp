@@ -174,7 +174,17 @@ TEST (ExpansionSelection, SwitchingPacksThenChoosingNoneBringsTheOriginalBack)
     EXPECT_EQ (rig.reloads, 3);
 
     // Nothing to take away: no change, no reload.
+    const auto changes = rig.changes;
     rig.selection.applyExpansionSelection (nullptr);
+    EXPECT_EQ (rig.reloads, 3);
+
+    // A record without copies goes; with nothing given back, that is all.
+    juce::ValueTree record (IDs::EXPANSION_RUNTIME);
+    record.setProperty (IDs::selectedExpansionIndex, 0, nullptr);
+    rig.project.appendChild (record, nullptr);
+    rig.selection.applyExpansionSelection (nullptr);
+    EXPECT_FALSE (rig.runtime().isValid());
+    EXPECT_EQ (rig.changes, changes);
     EXPECT_EQ (rig.reloads, 3);
 }
 
@@ -185,19 +195,60 @@ TEST (ExpansionSelection, APackThatChangesNothingKeepsTheProjectAsItWas)
     rig.makePack ("Hollow", { "A", "B" }, false, true); // INSTRUMENT trees: their first preset counts
     rig.makePack ("Broken", {}, false);
     rig.pack ("Broken")->expansionFolder.getChildFile ("Presets/x.xml").replaceWithText ("<INSTRUMENT/>");
-    const auto instrumentBefore = rig.project.getChildWithName (IDs::INSTRUMENT).createCopy();
+    const auto before = rig.project.createCopy();
 
-    rig.choose ("Empty");
-    EXPECT_TRUE (rig.runtime().isValid());
-    EXPECT_FALSE (rig.runtime().hasProperty (IDs::expansionUuid));
-    EXPECT_EQ (rig.changes + rig.reloads, 0);
-
-    rig.choose ("Broken");
-    expectSameTree (rig.project.getChildWithName (IDs::INSTRUMENT), instrumentBefore);
-    EXPECT_EQ (rig.changes + rig.reloads, 0);
+    // Nothing to give: the project is left exactly as it was, without copies or a record.
+    for (const auto* name : { "Empty", "Broken" })
+    {
+        SCOPED_TRACE (name);
+        rig.choose (name);
+        expectSameTree (rig.project, before);
+        EXPECT_FALSE (rig.runtime().isValid());
+        EXPECT_EQ (rig.changes + rig.reloads, 0);
+    }
 
     rig.choose ("Hollow");
     EXPECT_EQ (rig.presetNames(), juce::StringArray ({ "A", "B" }));
+}
+
+TEST (ExpansionSelection, TakingAPackAwayGivesBackTheProjectAsItWasJustBeforeThePack)
+{
+    ExpansionRig rig;
+    const auto folder = rig.makePack ("Pack A", {}, false);
+
+    // Clicked while it is still empty: nothing is kept of the project as it was then.
+    rig.choose ("Pack A");
+    EXPECT_FALSE (rig.runtime().isValid());
+
+    // The pack gets a preset; the project is edited; the pack is applied.
+    folder.getChildFile ("Presets/0.xml").replaceWithText (createPresetState ("Preset 1").toXmlString());
+    rig.project.getChildWithName (IDs::INSTRUMENT).getChild (0).setProperty (IDs::presetName, "Own Preset", nullptr);
+    rig.project.getChildWithName (IDs::GUI).setProperty (IDs::guiW, 700, nullptr);
+    const auto edited = rig.project.createCopy();
+
+    rig.choose ("Pack A");
+    ASSERT_EQ (rig.presetNames(), juce::StringArray ({ "Preset 1" }));
+
+    // Taken away (as deleting it does): the edited project comes back.
+    rig.manager.setSelectedIndex (-1);
+    rig.selection.applyExpansionSelection (nullptr);
+    expectSameTree (rig.project, edited);
+
+    // Copies left by an earlier choice under a record that names no pack (a project saved that
+    // way) are older than the project: applying a pack keeps the project as it is now.
+    juce::ValueTree stale (IDs::EXPANSION_RUNTIME);
+    stale.setProperty (IDs::selectedExpansionIndex, -1, nullptr);
+    juce::ValueTree staleInstrument (IDs::BASE_INSTRUMENT);
+    staleInstrument.appendChild (createPresetState ("Long Gone"), nullptr);
+    stale.appendChild (staleInstrument, nullptr);
+    rig.project.appendChild (stale, nullptr);
+
+    rig.choose ("Pack A");
+    rig.manager.setSelectedIndex (-1);
+    rig.selection.applyExpansionSelection (nullptr);
+    EXPECT_EQ (rig.presetNames()[0], "Own Preset");
+    EXPECT_EQ ((int) rig.project.getChildWithName (IDs::GUI)[IDs::guiW], 700);
+    EXPECT_FALSE (rig.runtime().isValid());
 }
 
 TEST (ExpansionSelection, OpeningAProjectReappliesItsPackOrKeepsTheCopiesOfTheProjectWhenItIsGone)

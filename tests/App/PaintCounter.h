@@ -41,6 +41,18 @@ namespace Velmora::Testing
 
         int getPaints() const noexcept { return paints; }
 
+        /** Whether a paint since the last reset covered all of `area` (in the content's
+            coordinates). */
+        bool hasPaintedAll (juce::Rectangle<int> area) const
+        {
+            juce::RectangleList<int> painted;
+
+            for (const auto& region : regions)
+                painted.add (region);
+
+            return painted.containsRectangle (area.getIntersection (getLocalBounds()));
+        }
+
         void reset()
         {
             paints = 0;

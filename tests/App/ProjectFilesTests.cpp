@@ -2,6 +2,7 @@
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
 
+#include "shell/EmbeddedImages.h"
 #include "shell/Home/ProjectScan.h"
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectFiles.h"
@@ -737,5 +738,83 @@ TEST (ProjectFiles, AnImageNamedAsNoXmlNameIsSavedUnderAValidNameAndOpensAgain)
     rig.files.openChosenProject (target);
     EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
     EXPECT_EQ (rig.alertTitle(), "");
+}
+
+TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
+{
+    const auto writeColour = [] (const juce::File& file, juce::Colour colour)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::Image image (juce::Image::ARGB, 40, 400, true);   // ten frames of 40 x 40
+        image.clear (image.getBounds(), colour);
+        EXPECT_TRUE (writeImageFile (image, file));
+        return file.getFullPathName();
+    };
+
+    const auto knobShowing = [] (const juce::String& path, const juce::String& name)
+    {
+        auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+        knob.setProperty (IDs::w, 40, nullptr);
+        knob.setProperty (IDs::frameHeight, 40, nullptr);
+        knob.setProperty (IDs::stripImagePath, path, nullptr);
+        knob.setProperty (IDs::stripImageName, name, nullptr);
+        return knob;
+    };
+
+    const auto colourNames = [] (std::initializer_list<juce::Colour> colours)
+    {
+        juce::StringArray names;
+
+        for (const auto& colour : colours)
+            names.add (colour.toString());
+
+        return names;
+    };
+
+    // The colour each saved knob shows from the file's embedded copy alone.
+    const auto savedColours = [] (const juce::File& file)
+    {
+        const auto gui = readProject (file).getChildWithName (IDs::GUI);
+        juce::StringArray colours;
+
+        for (const auto& knob : gui)
+            if (knob.hasType (IDs::KNOB))
+                colours.add (EmbeddedImages::decode (gui.getChildWithName (IDs::IMAGES)
+                                                         .getChildWithName (knob[IDs::stripImageName].toString()))
+                                 .getPixelAt (5, 5).toString());
+
+        return colours;
+    };
+
+    ProjectFilesRig rig;
+    rig.files.newProject();
+    auto gui = rig.project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "", nullptr);
+    const auto target = rig.folder / "wheels.vlmra";
+
+    // Two film strips of one file name in two folders.
+    gui.appendChild (knobShowing (writeColour (rig.folder / "A/wheel.png", juce::Colours::blue), "wheel"), nullptr);
+    gui.appendChild (knobShowing (writeColour (rig.folder / "B/wheel.png", juce::Colours::green), "wheel"), nullptr);
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::blue, juce::Colours::green }));
+
+    // A file changed in place: the next save carries its new picture.
+    writeColour (rig.folder / "A/wheel.png", juce::Colours::red);
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green }));
+
+    // Files moved away: the file alone still shows each knob its own picture, also once more
+    // saved without them.
+    ASSERT_TRUE ((rig.folder / "A").deleteRecursively());
+    ASSERT_TRUE ((rig.folder / "B").deleteRecursively());
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green }));
+    EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+
+    // A name whose file is gone keeps its data (the only copy there is), and a file of that
+    // name found here gets a name of its own instead of taking the data's place.
+    gui.appendChild (knobShowing (writeColour (rig.folder / "C/wheel.png", juce::Colours::yellow), "wheel"), nullptr);
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
 }
 }

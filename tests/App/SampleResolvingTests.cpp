@@ -38,26 +38,42 @@ TEST (SampleResolver, FindsAMovedProjectFolderByPrefixEvenWhereNamesRepeatElsewh
     TempFolder temp;
     const auto oldSamples = temp / "a/proj/Samples";
     const auto newSamples = temp / "b/proj/Samples";
+    const char* names[] = { "k1.wav", "k2.wav", "Sub/k3.wav", "k4.flac" };
 
-    juce::StringArray stored;
-    for (const auto* name : { "k1.wav", "k2.wav", "Sub/k3.wav", "k4.flac" })
-    {
-        stored.add (oldSamples.getChildFile (name).getFullPathName());
+    for (const auto* name : names)
         ASSERT_TRUE (writeToneWav (newSamples.getChildFile (name), 64));
-    }
 
     // Files of the same names elsewhere below the project and its parent, listed later.
     ASSERT_TRUE (writeToneWav (temp / "b/proj/ZZ/k2.wav", 64));
     ASSERT_TRUE (writeToneWav (temp / "b/zz-other/k3.wav", 64));
 
-    const auto result = SampleResolver::run (stored, temp / "b/proj");
+    // The project saved here, and the same project saved on Windows: its separators count as
+    // ours, so the folder's move is found there too.
+    struct Case { const char* label; std::function<juce::String (const juce::String&)> storedPath; juce::String oldPrefix; };
+    const Case cases[] = {
+        { "paths of this system", [&] (const juce::String& name) { return oldSamples.getChildFile (name).getFullPathName(); },
+          (temp / "a").getFullPathName() },
+        { "Windows paths", [] (const juce::String& name) { return "C:\\Users\\me\\proj\\Samples\\" + name.replaceCharacter ('/', '\\'); },
+          "C:\\Users\\me" },
+    };
 
-    EXPECT_FALSE (result.cancelled);
-    EXPECT_EQ (result.change.oldPrefix, (temp / "a").getFullPathName());
-    EXPECT_EQ (result.change.newPrefix, (temp / "b").getFullPathName());
-    EXPECT_EQ (namesOf (result.resolved, temp.getFile()),
-               juce::StringArray ({ "0:b/proj/Samples/k1.wav", "1:b/proj/Samples/k2.wav",
-                                    "2:b/proj/Samples/Sub/k3.wav", "3:b/proj/Samples/k4.flac" }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::StringArray stored;
+
+        for (const auto* name : names)
+            stored.add (c.storedPath (name));
+
+        const auto result = SampleResolver::run (stored, temp / "b/proj");
+
+        EXPECT_FALSE (result.cancelled);
+        EXPECT_EQ (result.change.oldPrefix, c.oldPrefix);
+        EXPECT_EQ (result.change.newPrefix, (temp / "b").getFullPathName());
+        EXPECT_EQ (namesOf (result.resolved, temp.getFile()),
+                   juce::StringArray ({ "0:b/proj/Samples/k1.wav", "1:b/proj/Samples/k2.wav",
+                                        "2:b/proj/Samples/Sub/k3.wav", "3:b/proj/Samples/k4.flac" }));
+    }
 }
 
 TEST (SampleResolver, FindsSamplesOfAWindowsProjectByFileNameIgnoringCase)

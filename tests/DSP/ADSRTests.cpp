@@ -186,23 +186,32 @@ TEST (ADSR, GateAndResetEdges)
     EXPECT_EQ (env.getOutput(), 0.0);
 }
 
-TEST (ADSR, SampleRateChangeKeepsTimesInSeconds)
+TEST (ADSR, ANewSampleRateTakesEffectAtTheNextParameters)
 {
     auto env = makeEnvelope (44100.0);
     env.setSampleRate (88200.0);
     env.gate (true);
+    EXPECT_NEAR (samplesInState (env, kvo::ADSR::env_attack), 441, 1);
+
+    env.reset();
+    env.setParameters (env.getParameters());
+    env.gate (true);
     EXPECT_NEAR (samplesInState (env, kvo::ADSR::env_attack), 882, 1);
 }
 
-TEST (ADSR, SustainAboveFullScaleIsClamped)
+TEST (ADSR, SustainAboveFullScaleEndsTheDecayAtOnceAndBelowZeroCountsAsZero)
 {
-    auto env = makeEnvelope (44100.0, { 0.001f, 0.001f, 1.5f, 0.01f });
-    env.gate (true);
+    struct Case { float sustain; double level; };
 
-    for (int i = 0; i < 2000; ++i)
-        EXPECT_LE (env.process(), 1.0);
-
-    EXPECT_EQ (env.getState(), kvo::ADSR::env_sustain);
+    for (const auto c : { Case { 1.5f, 1.5 }, Case { -0.5f, 0.0 } })
+    {
+        SCOPED_TRACE (c.sustain);
+        auto env = makeEnvelope (44100.0, { 0.001f, 0.001f, c.sustain, 0.01f });
+        env.gate (true);
+        runToSustain (env);
+        EXPECT_EQ (env.getState(), kvo::ADSR::env_sustain);
+        EXPECT_EQ (env.getOutput(), c.level);
+    }
 }
 
 TEST (ADSR, TargetRatiosAreLimitedAndReshapeSegments)

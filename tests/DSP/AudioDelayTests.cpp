@@ -71,10 +71,11 @@ TEST (AudioDelay, MonoBlocksUseTheLeftLine)
 
 TEST (AudioDelay, FeedbackScalesEachRepeat)
 {
-    for (auto feedback : { 50.0f, 99.0f, 150.0f })
+    // As given, but never 100 % or more either way: that would run away.
+    for (auto feedback : { 50.0f, 99.0f, 150.0f, -40.0f, -150.0f })
     {
         SCOPED_TRACE (feedback);
-        const auto expected = std::min (feedback, 99.0f) / 100.0f;
+        const auto expected = std::clamp (feedback, -99.0f, 99.0f) / 100.0f;
         auto delay = makeSettledDelay (48000.0, 10.0f, feedback);
         auto left = impulse (2000), right = impulse (2000);
         runStereo (*delay, left, right);

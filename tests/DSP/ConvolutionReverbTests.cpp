@@ -37,15 +37,17 @@ namespace
         { gallery, "gallery", VelmoraBinaryData::Gallery_wav, VelmoraBinaryData::Gallery_wavSize, "WAV file", 73768, 442652, 1.00 },
     };
 
-    /** A prepared reverb at 100 % wet that plays `ir` once the engine has swapped it in. */
+    /** A reverb at 100 % wet that plays `ir`: selected before preparing, it is built by the
+        preparation. */
     struct LoadedReverb
     {
         ConvolutionReverb reverb;
 
         LoadedReverb (ImpulseResponse ir, double sampleRate, float mix = 100.0f)
         {
+            reverb.setParameters ({ ir, mix });
             reverb.prepare (stereoSpec (sampleRate, blockSize));
-            select (ir, mix);
+            loaded = reverb.getCurrentIRSize() > 1;
         }
 
         /** Selects a response and waits until the engine plays it; false on a time-out. */
@@ -204,6 +206,44 @@ TEST (ConvolutionReverb, MixFollowsTheLinearRule)
     }
 
     EXPECT_NE (lefts[2], input);
+}
+
+// Hosts render from the block after prepareToPlay, offline as fast as they can: the response
+// must be there by then, and a response selected during an offline render at the next block.
+TEST (ConvolutionReverb, ThePreparedAndAnOfflineSelectedResponsePlayFromTheNextBlock)
+{
+    ConvolutionReverb reverb;
+    reverb.setParameters ({ hall, 100.0f });
+    reverb.prepare (stereoSpec (48000.0, blockSize));
+    EXPECT_GT (reverb.getCurrentIRSize(), 100000); // about 3 s of hall, not the pass-through
+
+    const auto impulse = [&]
+    {
+        Signal left ((size_t) blockSize, 0.0f), right ((size_t) blockSize, 0.0f);
+        left[0] = right[0] = 1.0f;
+        float* channels[] = { left.data(), right.data() };
+        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) blockSize);
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return left;
+    };
+
+    // The first block is wet: the impulse comes out as the response, not as itself.
+    EXPECT_NE (impulse()[0], 1.0f);
+
+    reverb.setNonRealtime (true);
+
+    for (const auto ir : { church, room, gallery, plate })
+    {
+        const auto before = reverb.getCurrentIRSize();
+        reverb.setParameters ({ ir, 100.0f });
+        impulse();
+        EXPECT_NE (reverb.getCurrentIRSize(), before) << (int) ir;
+        EXPECT_EQ (reverb.getCurrentIRSize(), LoadedReverb (ir, 48000.0).reverb.getCurrentIRSize()) << (int) ir;
+
+        // Let the 50 ms cross-fade end before the next change.
+        for (int block = 0; block < 12; ++block)
+            impulse();
+    }
 }
 
 TEST (ConvolutionReverb, SwitchingPlaysTheSelectedResponse)

@@ -82,14 +82,21 @@ TEST (Distortion, RePreparingAtANewRateRedesignsTheToneFilter)
     EXPECT_NEAR (ratio, std::abs (Analytic::highShelf (12000.0, 7000.0, 12.0, 96000.0)), 2e-3);
 }
 
-TEST (Distortion, SettingsAreClampedToTheirRanges)
+TEST (Distortion, SettingsAreKeptAsGivenAndStayFinite)
 {
     Distortion distortion;
+    distortion.prepare (stereoSpec (48000.0));
     distortion.setParameters ({ 90.0f, -90.0f, 40000.0f, 60.0f });
     const auto p = distortion.getParameters();
-    EXPECT_EQ (p.inputGain_dB, 48.0f);
-    EXPECT_EQ (p.outputGain_dB, -48.0f);
-    EXPECT_EQ (p.filterFrequency, 20000.0f);
-    EXPECT_EQ (p.filterGain_dB, 48.0f);
+    EXPECT_EQ (p.inputGain_dB, 90.0f);
+    EXPECT_EQ (p.outputGain_dB, -90.0f);
+    EXPECT_EQ (p.filterFrequency, 40000.0f);
+    EXPECT_EQ (p.filterGain_dB, 60.0f);
+
+    auto left = makeNoise (4800), right = makeNoise (4800, 1.0f, 5);
+    runStereo (distortion, left, right);
+
+    for (auto x : left)
+        ASSERT_TRUE (std::isfinite (x));
 }
 }

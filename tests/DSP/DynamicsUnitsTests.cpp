@@ -159,19 +159,26 @@ TEST (VCompressorProcessor, KneeSettingLeavesTheOutputUnchanged)
     EXPECT_EQ (run (0.0f), run (10.0f));
 }
 
-TEST (VCompressorProcessor, SettingsAreClampedAndResetClearsTheDetector)
+TEST (VCompressorProcessor, SettingsAreKeptAsGivenAndResetClearsTheDetector)
 {
     VCompressorProcessor<float> unit;
     unit.prepare (stereoSpec (fs));
     unit.setParams ({ 12.0f, 0.5f, 40.0f, -3.0f, 1.0f, 60.0f, 250.0f });
     const auto& p = unit.getParams();
-    EXPECT_EQ (p.threshold, 0.0f);
-    EXPECT_EQ (p.ratio, 1.0f);
-    EXPECT_EQ (p.knee, 10.0f);
-    EXPECT_EQ (p.attack, 0.1f);
-    EXPECT_EQ (p.release, 10.0f);
-    EXPECT_EQ (p.makeup, 24.0f);
-    EXPECT_EQ (p.mix, 100.0f);
+    EXPECT_EQ (p.threshold, 12.0f);
+    EXPECT_EQ (p.ratio, 0.5f);
+    EXPECT_EQ (p.knee, 40.0f);
+    EXPECT_EQ (p.attack, -3.0f);
+    EXPECT_EQ (p.release, 1.0f);
+    EXPECT_EQ (p.makeup, 60.0f);
+    EXPECT_EQ (p.mix, 250.0f);
+
+    // A ratio below 1 and a negative attack still give a finite, bounded output.
+    auto oddLeft = constant (1.0f, 4800), oddRight = oddLeft;
+    unit.setParams ({ -20.0f, 0.5f, 0.6f, -3.0f, 50.0f, 0.0f, 250.0f });
+    runStereo (unit, oddLeft, oddRight);
+    for (const auto x : oddLeft)
+        ASSERT_TRUE (std::isfinite (x) && std::abs (x) <= 1.0f + 1.0e-6f);
 
     // A long release keeps gain reduction after a loud passage until reset.
     unit.setParams ({ -30.0f, 10.0f, 0.6f, 0.1f, 5000.0f, 0.0f, 100.0f });

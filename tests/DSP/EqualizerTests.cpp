@@ -93,21 +93,29 @@ TEST (Equalizer, RePreparingAtANewRateKeepsTheBandFrequencies)
         EXPECT_NEAR (measureEq (*eq, f, 96000.0), expectedGain (p, f, 96000.0), 1e-3) << f;
 }
 
-TEST (Equalizer, SettingsAreClampedToTheirRanges)
+TEST (Equalizer, SettingsAreKeptAsGivenAndStayStable)
 {
     Equalizer eq;
     eq.prepare (stereoSpec (32000.0));
-    eq.setParameters ({ 5, 40, 0, 1000, -40, 50, 30000, 12, 0.707f });
+    eq.setParameters ({ 5, 12, 0, 1000, -60, 50, 30000, 12, 0.707f });
     const auto p = eq.getParameters();
 
-    EXPECT_EQ (p.lowFc, 20.0f);
-    EXPECT_EQ (p.lowGain, 24.0f);
-    EXPECT_EQ (p.lowQ, 0.1f);
-    EXPECT_EQ (p.midGain, -24.0f);
-    EXPECT_EQ (p.midQ, 10.0f);
-    EXPECT_EQ (p.highFc, 20000.0f);
+    EXPECT_EQ (p.lowFc, 5.0f);
+    EXPECT_EQ (p.lowGain, 12.0f);
+    EXPECT_EQ (p.lowQ, 0.0f);
+    EXPECT_EQ (p.midGain, -60.0f);
+    EXPECT_EQ (p.midQ, 50.0f);
+    EXPECT_EQ (p.highFc, 30000.0f);
 
-    // 20 kHz lies above Nyquist at 32 kHz: the band is designed just below it and stays stable.
+    // A cut of 60 dB cuts 60 dB.
+    {
+        Equalizer cut;
+        cut.prepare (stereoSpec (48000.0));
+        cut.setParameters ({ 125, 0, 0.707f, 1000, -60, 0.707f, 8000, 0, 0.707f });
+        EXPECT_NEAR (toDb (measureEq (cut, 1000.0, 48000.0)), -60.0, 0.5);
+    }
+
+    // 30 kHz lies above Nyquist at 32 kHz: the band is designed just below it and stays stable.
     auto left = makeNoise (32000), right = makeNoise (32000, 1.0f, 5);
     runStereo (eq, left, right);
 

@@ -70,9 +70,10 @@ namespace
                 chain.setBypassed (i, i != position);
         }
 
-        void update (const EffectParams& p, double tempo = 120.0, bool force = false)
+        void update (const EffectParams& p, double tempo = 120.0, bool force = false,
+                     StereoChainUpdater::Limits limits = StereoChainUpdater::Limits::effectsProcessor)
         {
-            updater.update (chain, p, sampleRate, tempo, force);
+            updater.update (chain, p, sampleRate, tempo, force, limits);
             updater.advanceCutoffRamp (blockSize - 1);
         }
 
@@ -640,21 +641,53 @@ TEST (StereoChainUpdater, StageSettings)
     chain.update (p);
     EXPECT_NEAR (chain.chain.get<DrivePos>().getGainDecibels(), 0.0f, 1.0e-4);
 
-    // Clamped values.
-    p = everythingOn();
-    p.chorusMix = 3.0f; p.chorusRate = 50.0f; p.chorusDepth = -1.0f;
-    p.convReverbMix = 250.0f; p.convReverbIR = church;
-    p.compressorRatio = 50.0f; p.compressorThreshold = -90.0f; p.compressorMix = 120.0f;
-    chain.update (p);
-    const auto chorus = chain.chain.get<ChorusPos>().getParameters();
-    EXPECT_EQ (chorus.mix, 1.0f);
-    EXPECT_EQ (chorus.rate, 10.0f);
-    EXPECT_EQ (chorus.depth, 0.0f);
-    EXPECT_EQ (chain.chain.get<ConvReverbPos>().getParameters().mix, 100.0f);
-    EXPECT_EQ (chain.chain.get<ConvReverbPos>().getParameters().ir, church);
-    EXPECT_EQ (chain.chain.get<CompressorPos>().getParams().ratio, 20.0f);
-    EXPECT_EQ (chain.chain.get<CompressorPos>().getParams().threshold, -60.0f);
-    EXPECT_EQ (chain.chain.get<CompressorPos>().getParams().mix, 100.0f);
+    // Out-of-range values: the effects processor limits them, the sampler passes them as the
+    // preset holds them, except those that would make a stage run away.
+    using Limits = StereoChainUpdater::Limits;
+
+    struct LimitCase
+    {
+        Limits limits;
+        float chorusMix, chorusRate, chorusDepth, convMix, ratio, threshold, compressorMix, eqGain, delayFeedback;
+        float phaserFeedback, phaserCentre, roomSize;
+    };
+
+    const LimitCase limitCases[] {
+        { Limits::effectsProcessor, 1.0f, 10.0f, 0.0f, 100.0f, 20.0f, -60.0f, 100.0f, -24.0f, 99.0f, 1.0f, 20.0f, 1.0f },
+        { Limits::sampler, 3.0f, 50.0f, -1.0f, 250.0f, 50.0f, -90.0f, 120.0f, -60.0f, 150.0f, 1.0f, 0.0f, 1.0f },
+    };
+
+    for (const auto& c : limitCases)
+    {
+        SCOPED_TRACE (c.limits == Limits::sampler ? "sampler" : "effects processor");
+        Chain limited (48000.0);
+        p = everythingOn();
+        p.chorusMix = 3.0f; p.chorusRate = 50.0f; p.chorusDepth = -1.0f;
+        p.convReverbMix = 250.0f; p.convReverbIR = church;
+        p.compressorRatio = 50.0f; p.compressorThreshold = -90.0f; p.compressorMix = 120.0f;
+        p.eqMidGain = -60.0f; p.delayFeedbackPct = 150.0f;
+        p.phaserFeedback = 1.5f; p.phaserCenterFreq = -100.0f; p.reverbSize = 2.0f;
+        limited.update (p, 120.0, false, c.limits);
+
+        const auto chorus = limited.chain.get<ChorusPos>().getParameters();
+        EXPECT_EQ (chorus.mix, c.chorusMix);
+        EXPECT_EQ (chorus.rate, c.chorusRate);
+        EXPECT_EQ (chorus.depth, c.chorusDepth);
+        EXPECT_EQ (limited.chain.get<ConvReverbPos>().getParameters().mix, std::min (c.convMix, 100.0f)); // the reverb's own range
+        EXPECT_EQ (limited.chain.get<ConvReverbPos>().getParameters().ir, church);
+        EXPECT_EQ (limited.chain.get<CompressorPos>().getParams().ratio, c.ratio);
+        EXPECT_EQ (limited.chain.get<CompressorPos>().getParams().threshold, c.threshold);
+        EXPECT_EQ (limited.chain.get<CompressorPos>().getParams().mix, c.compressorMix);
+        EXPECT_EQ (limited.chain.get<EqualizerPos>().getParameters().midGain, c.eqGain);
+        EXPECT_EQ (limited.chain.get<ReverbPos>().getParameters().roomSize, c.roomSize);
+
+        // Whatever came in, the sound stays finite and bounded.
+        Signal left (48000, 0.0f), right (48000, 0.0f);
+        left[0] = right[0] = 1.0f;
+        limited.run (left, right);
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (std::isfinite (left[i]) && std::abs (left[i]) < 100.0f) << i;
+    }
 }
 
 TEST (StereoChainUpdater, MasterGainIsReappliedOnlyWhenChangedOrForced)

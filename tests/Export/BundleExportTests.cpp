@@ -214,6 +214,11 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
     ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"stale\": true }"));
     ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/readme.txt"), "installed"));
 
+    // An exported bundle put where the template belongs carries its own identity and data: the
+    // generated ones take their places, so no entry name appears twice.
+    ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/PluginInfo.dat"), "stale record"));
+    ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/PluginData.rom"), "stale data"));
+
     ExportManager manager;
     VelmoraPluginInfo::Data identity;
     identity.init ("Alpha", "Beta", "Abcd");
@@ -228,6 +233,7 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
                                                       "Alpha.vst3/Contents/Resources/moduleinfo.json",
                                                       "Alpha.vst3/Contents/Resources/PluginInfo.dat" }));
     EXPECT_FALSE (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json").contains ("stale"));
+    EXPECT_FALSE (entryText (zip, "Alpha.vst3/Contents/Resources/PluginInfo.dat").contains ("stale"));
     EXPECT_EQ (juce::JSON::parse (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json"))["Version"].toString(), "1.0.0")
         << "a record without a version reads as 1.0.0 in the plug-in";
     EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Found installed template VST3 at: " + installed.getFullPathName()));

@@ -450,6 +450,31 @@ TEST (ExportManager, TheStatusTellsWhatWasMadeAndSkippedForEveryPlatformChoice)
         click (mouse, status, "Ok");
         ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     }
+
+    {
+        SCOPED_TRACE ("the service answers at length");
+        // The window gives the reason on one short line; the report keeps the whole answer.
+        const auto chosen = folder / "Long";
+        ASSERT_TRUE (chosen.createDirectory().wasOk());
+        ExportManager manager ("tester", service.getService (20));
+        manager.setStatusPollMs (20);
+        manager.setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
+        manager.beginExport (nullptr, projectOf (fixture), {});
+
+        Mouse mouse;
+        fillAndPress (mouse, manager, "gen-unknown-long", "Beta", 1, "Publish Plug-in");
+        EXPECT_EQ (followToEnd (manager).back(), ExportManager::failed);
+
+        auto& status = *manager.getStatusWindow();
+        EXPECT_EQ (status.getStatusText(), "Export failed");
+        const auto reason = juce::StringArray::fromLines (status.getSummary())[0];
+        EXPECT_TRUE (reason.startsWith (juce::String::fromUTF8 ("macOS: failed \xe2\x80\x94 Unknown response, should not happen: {\"status\": \"odd\"")))
+            << reason;
+        EXPECT_LT (reason.length(), 300);
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains (juce::String::repeatedString ("x", 5000) + "\"}"));
+        click (mouse, status, "Ok");
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
+    }
 }
 
 TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)

@@ -3,6 +3,7 @@
 #include "ExportTestSupport.h"
 #include "export/ExportBuildSequence.h"
 #include "export/ResourceExportThread.h"
+#include "export/ExportZipBuilder.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
@@ -215,13 +216,52 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
     }
 
     {
-        SCOPED_TRACE ("a copy that cannot be written");
-        ExportManager manager;
-        fixture.fillOptions (manager.getOptions(), folder / "Blocked", false, 1);
-        ASSERT_TRUE ((folder / "Blocked/Alpha_Data").create().wasOk());
-        EXPECT_FALSE (runStage (manager));
-        EXPECT_TRUE (lastStatus (manager).startsWith ("Failed to create portable data bundle")) << lastStatus (manager);
-        EXPECT_FALSE (manager.getMemoryLog().getBuffer().contains ("Export complete!"));
+        SCOPED_TRACE ("places that cannot be written");
+
+        // The container's two copies only warn; the plug-in's package fails the export, and
+        // then nothing at all is placed. Each place is blocked by a folder where a file goes.
+        const struct { const char* label; bool ok; const char* reportLine; } cases[] = {
+            { "application data", true,  "<Export> Warning: Failed to install plugin data for local testing: " },
+            { "portable copy",    true,  "<Export> Warning: Failed to create portable data bundle" },
+            { "bundle package",   false, "<Export> Failed to place the exported files: Could not replace " },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            const auto exportFolder = folder / ("Blocked " + juce::String (c.label));
+            ExportManager manager;
+            auto& options = manager.getOptions();
+            fixture.fillOptions (options, exportFolder, false, 1);
+
+            options.bundleZipFile = std::make_unique<juce::TemporaryFile> (".zip");
+            {
+                ExportZipBuilder bundle;
+                bundle.addEntry (new juce::MemoryInputStream ("module", 6, true), 0, "Alpha.vst3/Contents/module", juce::Time::getCurrentTime());
+                juce::FileOutputStream out (options.bundleZipFile->getFile());
+                ASSERT_TRUE (bundle.writeToStream (out));
+            }
+
+            const auto installed = FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom");
+            const auto portable = exportFolder.getChildFile ("Alpha_Data/PluginData.rom");
+            const auto package = exportFolder.getChildFile ("Alpha_VST3.zip");
+            ASSERT_TRUE (installed.getParentDirectory().deleteRecursively());
+            const auto blocked = juce::String (c.label) == "application data" ? installed
+                                 : juce::String (c.label) == "portable copy" ? portable : package;
+            ASSERT_TRUE (blocked.getChildFile ("in the way").create().wasOk());
+
+            EXPECT_EQ (runStage (manager), c.ok) << manager.getMemoryLog().getBuffer();
+            const auto report = manager.getMemoryLog().getBuffer();
+            EXPECT_TRUE (report.contains (c.reportLine)) << report;
+            EXPECT_TRUE (blocked.isDirectory());
+
+            for (const auto& place : { installed, portable, package })
+                EXPECT_EQ (place.existsAsFile(), c.ok && place != blocked) << place.getFullPathName();
+
+            EXPECT_EQ (report.contains ("Plugin data installed to: "), blocked != installed && c.ok);
+            EXPECT_EQ (report.contains ("=== EXPORT SUCCESSFUL ==="), c.ok);
+            ASSERT_TRUE (installed.getParentDirectory().deleteRecursively());
+        }
     }
 
     {

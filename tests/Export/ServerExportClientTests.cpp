@@ -106,6 +106,8 @@ TEST (ServerExportClient, ErrorAnswersEndInTheFinishedStateWithTheirMessage)
         { "status-error-message","mac",     false, "Export failed: Error during processing: out of disk" },
         { "status-not-json",     "mac",     false, "Export failed: " },
         { "result-missing",      "mac",     false, "Download failed with status: 404" },
+        // A redirect is not followed: it could lead the request to an address never checked.
+        { "gen-redirect",        "mac",     false, "Export failed: " },
     };
 
     for (const auto& c : cases)
@@ -121,14 +123,13 @@ TEST (ServerExportClient, ErrorAnswersEndInTheFinishedStateWithTheirMessage)
     }
 
     {
-        SCOPED_TRACE ("an unknown answer is cut before it reaches the report");
+        SCOPED_TRACE ("an unknown answer reaches the report whole");
         VMemoryLog log;
         ServerExportClient client ("user", log, service.getService());
         const auto outcome = exportWith (client, folder / "result.bin", "gen-unknown-long");
-        EXPECT_TRUE (outcome.message.startsWith ("Export failed: Unknown response, should not happen: {\"status\": \"odd\", \"pad\": \"xxx"));
-        EXPECT_TRUE (outcome.message.endsWith ("..."));
-        EXPECT_LT (outcome.message.length(), 300);
-        EXPECT_LT (log.getBuffer().length(), 2000);
+        const auto answer = "{\"status\": \"odd\", \"pad\": \"" + juce::String::repeatedString ("x", 5000) + "\"}";
+        EXPECT_EQ (outcome.message, "Export failed: Unknown response, should not happen: " + answer);
+        EXPECT_TRUE (log.getBuffer().contains ("<ServerExportClient> " + outcome.message));
     }
 
     {

@@ -156,6 +156,10 @@ TEST (InstallWorker, EachMissingOrUnwritablePartStopsTheInstallWithItsReason)
         { "instrument bundle entry name not UTF-8",
           [] (auto& p, auto&) { p.set (Installer::instrumentPayload, withRawName (makeZip ({ { "Velmora.vst3/Contents/AAAA", "x" } }), "AAAA", "\xc0\xaf\xc0\xaf")); },
           "Installation failed: Failed to extract Velmora.vst3 bundle" },
+        { "a data archive entry cannot be written",
+          [] (auto&, const auto& roots) { roots.dataDirectory().getChildFile ("Template/Default.vlmraTemplate").createDirectory();
+                                          roots.dataDirectory().getChildFile ("Template/Default.vlmraTemplate/keep").create(); },
+          "Installation failed: Failed to extract VelmoraData.zip: Could not write" },
         { "program file cannot be replaced",
           [] (auto&, const auto& roots) { roots.defaultInstallFolder().getChildFile ("Velmora").createDirectory();
                                           roots.defaultInstallFolder().getChildFile ("Velmora/keep").create(); },
@@ -180,6 +184,48 @@ TEST (InstallWorker, EachMissingOrUnwritablePartStopsTheInstallWithItsReason)
         EXPECT_TRUE (reporter.failures[0].startsWith (c.expected)) << c.label << ": " << reporter.failures[0];
         EXPECT_EQ (reporter.installEnds, 0) << c.label;
         EXPECT_FALSE (roots.manifestFile().existsAsFile()) << c.label;
+    }
+}
+
+TEST (InstallWorker, CopiesAndShortcutsTheProgramCanDoWithoutDoNotFailTheInstall)
+{
+    // The export finds the templates in the VST3 folder as well, the program finds the images
+    // in the data folder, and it runs without a menu entry: the install completes.
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const Installer::InstallRoots&)> blocked; // a file where a folder goes
+        const char* absent;                                                 // what could not be written
+    };
+
+    const std::vector<Case> cases {
+        { "the templates folder", [] (const auto& r) { return r.defaultInstallFolder().getChildFile ("Templates"); },
+          "programs/Velmora/Templates/Velmora.vst3" },
+        { "the asset library", [] (const auto& r) { return r.userData.getChildFile ("Velmora/Assets"); },
+          "config/Velmora/Assets/knob.png" },
+        { "the menu folder", [] (const auto& r) { return r.menuFolder(); }, "applications/Velmora/Velmora.desktop" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        ASSERT_TRUE (c.blocked (f.roots).create().wasOk());
+
+        f.worker.performInstall (f.installFolder());
+
+        EXPECT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_EQ (f.reporter.installEnds, 1);
+        EXPECT_FALSE (f.temp.getFile().getChildFile (c.absent).exists());
+        EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
+        EXPECT_TRUE (f.roots.instrumentBundle().getChildFile ("Contents/Resources/Assets/knob.png").existsAsFile());
+        EXPECT_TRUE (f.worker.readManifest().has_value());
+
+        // What was written is listed and goes again; the obstacle stays.
+        f.worker.performUninstall (true);
+        EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+        EXPECT_TRUE (c.blocked (f.roots).existsAsFile());
     }
 }
 

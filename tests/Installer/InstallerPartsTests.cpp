@@ -3,6 +3,7 @@
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileCopier.h"
 #include "Worker/PrivateTempFolder.h"
+#include "Worker/Uninstaller.h"
 
 #include "Worker/ArchiveExtractor.h"
 
@@ -123,6 +124,66 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
 
     file.deleteFile();
     EXPECT_FALSE (f.worker.readManifest().has_value());
+}
+
+TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
+{
+    // The manifest is read at start-up and before the uninstall's checks: nothing in its
+    // place may block the installer or fill its memory, and a link is not followed.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto manifestText = f.roots.manifestFile().loadFileAsString();
+    const auto elsewhere = f.temp / "elsewhere.json";
+    ASSERT_TRUE (elsewhere.replaceWithText (manifestText));
+
+    struct Case { const char* label; std::function<void (const juce::File&)> put; const char* listReason; };
+    const std::vector<Case> cases {
+        { "a pipe", [] (const juce::File& at) { ASSERT_EQ (::mkfifo (at.getFullPathName().toRawUTF8(), 0600), 0); },
+          "is not a regular file" },
+        { "a link to an endless device", [] (const juce::File& at) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (at, true)); },
+          "is a symbolic link" },
+        { "a link to a good file", [&] (const juce::File& at) { ASSERT_TRUE (elsewhere.createSymbolicLink (at, true)); },
+          "is a symbolic link" },
+        { "a folder", [] (const juce::File& at) { ASSERT_TRUE (at.createDirectory().wasOk()); }, "is not a regular file" },
+        { "a file past the size limit",
+          [&] (const juce::File& at) { ASSERT_TRUE (at.replaceWithText (manifestText + juce::String::repeatedString (" ", 17 * 1024 * 1024))); },
+          "is larger than" },
+    };
+
+    const auto manifest = f.roots.manifestFile();
+    const auto list = f.roots.installedFilesList();
+    const auto listText = list.loadFileAsString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        ASSERT_TRUE (manifest.deleteRecursively());
+        c.put (manifest);
+        EXPECT_FALSE (f.worker.readManifest().has_value());
+
+        RecordingReporter reporter;
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+        EXPECT_EQ (reporter.failures, juce::StringArray { "Uninstall failed: No install manifest found" });
+
+        ASSERT_TRUE (manifest.deleteRecursively());
+        ASSERT_TRUE (manifest.replaceWithText (manifestText));
+        ASSERT_TRUE (list.deleteRecursively());
+        c.put (list);
+        Installer::InstalledFiles read;
+        const auto result = Installer::Uninstaller::readList (f.roots, read);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (c.listReason)) << result.getErrorMessage();
+
+        ASSERT_TRUE (list.deleteRecursively());
+        ASSERT_TRUE (list.replaceWithText (listText));
+    }
+
+    // Put back, the installation is found and removed as usual.
+    f.worker.performUninstall (true);
+    EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
 }
 
 TEST (InstallerParts, ShortcutsNameTheProgramExactlyWhateverItsPath)

@@ -122,7 +122,13 @@ namespace Velmora::Testing
         struct Progress { double value; juce::String text; };
         struct ArchiveProgress { double value; int entry; int numEntries; };
 
-        void progressChanged (double value, const juce::String& text) override { progress.push_back ({ value, text }); }
+        void progressChanged (double value, const juce::String& text) override
+        {
+            progress.push_back ({ value, text });
+
+            if (onProgress != nullptr)
+                onProgress (text);
+        }
         void archiveProgressChanged (double value, int entry, int n) override { archive.push_back ({ value, entry, n }); }
         void operationFailed (const juce::String& message) override { failures.add (message); }
 
@@ -133,13 +139,19 @@ namespace Velmora::Testing
             ++installEnds;
         }
 
-        void uninstallFinished() override { ++uninstallEnds; }
+        void uninstallFinished (const juce::Array<juce::File>& left) override
+        {
+            leftInPlace = left;
+            ++uninstallEnds;
+        }
 
+        std::function<void (const juce::String&)> onProgress; ///< called on the worker's thread
         std::vector<Progress> progress;
         std::vector<ArchiveProgress> archive;
         juce::StringArray failures;
         std::optional<Installer::InstallManifest> manifest;
         juce::File installFolder;
+        juce::Array<juce::File> leftInPlace;
         int installEnds = 0, uninstallEnds = 0;
     };
 

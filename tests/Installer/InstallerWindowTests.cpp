@@ -66,6 +66,38 @@ namespace
         return nullptr;
     }
 
+    /** A payload whose program resource, when `holding`, is handed out only once `release` is
+        signalled: a worker held inside its first file. */
+    struct HeldPayload final : Installer::PayloadSource
+    {
+        explicit HeldPayload (std::shared_ptr<const Installer::PayloadSource> toHold) : inner (std::move (toHold)) {}
+
+        Installer::PayloadBytes find (int id) const override
+        {
+            if (holding && id == Installer::programPayload)
+            {
+                entered = true;
+                release.wait (-1);
+            }
+
+            return inner->find (id);
+        }
+
+        std::shared_ptr<const Installer::PayloadSource> inner;
+        bool holding = false;
+        mutable std::atomic<bool> entered { false };
+        juce::WaitableEvent release { true };
+    };
+
+    juce::AlertWindow* findMessageBox()
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                return box;
+
+        return nullptr;
+    }
+
     juce::String statusOf (MainComponent& c) { return c.getStatusLabel().getText(); }
     juce::Colour statusColourOf (MainComponent& c) { return c.getStatusLabel().findColour (juce::Label::textColourId); }
 
@@ -135,63 +167,78 @@ TEST (InstallerWindow, DetectsAnInstallationAndLaunchesItsProgram)
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    struct Case { const char* label; bool raisedRights; bool offersLaunch; };
+    // Launch starts the installed program when it is there, and the installer quits either way.
+    struct Case { const char* label; bool programRemoved; };
 
-    for (const auto& c : { Case { "as the user", false, true }, Case { "as root", true, false } })
+    for (const auto& c : { Case { "the program is there", false }, Case { "the program has gone", true } })
     {
+        SCOPED_TRACE (c.label);
         WindowFixture f;
-        f.services.runsWithRaisedRights = c.raisedRights;
         const auto folder = f.temp.getFile().getChildFile ("elsewhere/Velmora");
 
         RecordingReporter reporter;
         Installer::InstallWorker (*f.services.payload, f.roots, reporter, nullptr).performInstall (folder);
-        ASSERT_EQ (reporter.installEnds, 1) << c.label;
+        ASSERT_EQ (reporter.installEnds, 1);
+
+        if (c.programRemoved)
+        {
+            ASSERT_TRUE (folder.getChildFile ("Velmora").deleteFile());
+        }
 
         auto component = f.makeComponent();
         FaceWindow window (*component);
         Mouse mouse;
 
-        EXPECT_EQ (statusOf (*component), "Detected install at " + folder.getFullPathName() + ".") << c.label;
-        EXPECT_EQ (component->getLocationField().getText(), folder.getFullPathName()) << c.label;
-        EXPECT_TRUE (component->getUninstallButton().isVisible()) << c.label;
-        EXPECT_EQ (component->getInstallButton().isVisible(), c.offersLaunch) << c.label;
+        EXPECT_EQ (statusOf (*component), "Detected install at " + folder.getFullPathName() + ".");
+        EXPECT_EQ (component->getLocationField().getText(), folder.getFullPathName());
+        EXPECT_TRUE (component->getUninstallButton().isVisible());
+        EXPECT_TRUE (component->getInstallButton().isVisible());
+        EXPECT_TRUE (component->getInstallButton().isEnabled());
+        EXPECT_EQ (component->getInstallButton().getButtonText(), "Launch Velmora");
 
-        if (c.offersLaunch)
-        {
-            EXPECT_EQ (component->getInstallButton().getButtonText(), "Launch Velmora");
-            click (mouse, component->getInstallButton());
-            ASSERT_EQ (f.launched.size(), 1);
-            EXPECT_EQ (f.launched[0], folder.getChildFile ("Velmora"));
-            EXPECT_EQ (f.quits, 1);
-        }
+        click (mouse, component->getInstallButton());
+        EXPECT_EQ (f.launched, c.programRemoved ? juce::Array<juce::File>() : juce::Array<juce::File> { folder.getChildFile ("Velmora") });
+        EXPECT_EQ (f.quits, 1);
     }
 }
 
-TEST (InstallerWindow, ANotWritableRootWarnsAndDisablesInstall)
+TEST (InstallerWindow, WithoutAdministratorRightsInstallIsDisabledAndRefused)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
+    // The Programs folder cannot be written: the administrator check fails.
     WindowFixture f;
     f.readOnly = f.roots.installPrefix;
     auto component = f.makeComponent();
     FaceWindow window (*component);
     Mouse mouse;
 
-    const juce::String warning ("The install location is not writable. Choose a folder you can write to, "
-                                "or run this installer with the rights to write there.");
+    const juce::String warning (juce::CharPointer_UTF8 ("Please run this installer as Administrator "
+                                                        "(right-click \xe2\x86\x92 Run as administrator)."));
     EXPECT_EQ (statusOf (*component), warning);
     EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffffa500));
     EXPECT_FALSE (component->getInstallButton().isEnabled());
 
-    saveScreenshot (*component, "installer-window-not-writable.png");
+    saveScreenshot (*component, "installer-window-not-administrator.png");
 
-    // Browsing to a folder that can be written enables Install again.
+    // Another location changes nothing: the check is of the Programs folder.
     f.chosenFolder = f.temp.getFile().getChildFile ("mine");
     click (mouse, component->getBrowseButton());
     EXPECT_EQ (component->getLocationField().getText(), f.chosenFolder.getFullPathName());
-    EXPECT_TRUE (pumpUntil ([&] { return component->getInstallButton().isEnabled(); }, 2000));
-    EXPECT_EQ (statusOf (*component), "Click Install to begin. This will install Velmora and all engine files.");
+    EXPECT_FALSE (component->getInstallButton().isEnabled());
+    EXPECT_EQ (statusOf (*component), warning);
+
+    // An install asked for all the same is refused in a message box, and nothing else happens.
+    component->startInstall();
+    ASSERT_TRUE (pumpUntil ([] { return findMessageBox() != nullptr; }));
+    auto* box = findMessageBox();
+    EXPECT_EQ (box->getName(), "Administrator Required");
+    saveScreenshot (*box, "installer-administrator-required.png");
+    EXPECT_FALSE (component->isBusy());
+    EXPECT_EQ (statusOf (*component), warning);
+    EXPECT_FALSE (f.chosenFolder.exists());
+    box->exitModalState (0);
 }
 
 TEST (InstallerWindow, RejectsABlankLocationAndShowsFailures)
@@ -252,25 +299,49 @@ TEST (InstallerWindow, RefusesALocationThatIsNotAFolderOfItsOwn)
     EXPECT_FALSE (f.roots.manifestFile().exists());
 }
 
-TEST (InstallerWindow, CancelQuitsOnceTheWorkerHasStopped)
+TEST (InstallerWindow, CancelStopsTheWorkerWithATimeLimitThenQuits)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    WindowFixture f;
-    auto component = f.makeComponent();
-    FaceWindow window (*component);
-    Mouse mouse;
+    // A worker that stops at once, and one held inside its first file for longer than Cancel
+    // waits: Cancel quits after the wait either way and the held worker is not killed; once
+    // let go it stops before its next file.
+    for (const bool held : { false, true })
+    {
+        SCOPED_TRACE (held ? "held worker" : "worker that stops");
+        auto payload = std::make_shared<HeldPayload> (makeTestPayload());
+        payload->holding = held;
+        WindowFixture f (payload);
+        auto component = f.makeComponent();
+        FaceWindow window (*component);
+        Mouse mouse;
 
-    click (mouse, component->getInstallButton());
-    click (mouse, component->getCancelButton());
-    ASSERT_TRUE (pumpUntil ([&] { return f.quits > 0; }));
+        click (mouse, component->getInstallButton());
 
-    EXPECT_EQ (f.quits, 1);
-    EXPECT_FALSE (component->isThreadRunning());
+        if (held)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return payload->entered.load(); }));
+        }
 
-    // Whatever was written is whole: no temporary file is left anywhere below the roots.
-    for (const auto& file : f.temp.getFile().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-        EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        click (mouse, component->getCancelButton());
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (f.quits, 1);
+        EXPECT_EQ (component->isThreadRunning(), held);
+
+        if (held)
+        {
+            EXPECT_GE (waited, 3900.0);
+            payload->release.signal();
+            ASSERT_TRUE (pumpUntil ([&] { return ! component->isThreadRunning(); }));
+            EXPECT_FALSE (f.roots.manifestFile().exists());
+        }
+
+        // Whatever was written is whole: no temporary file is left anywhere below the roots.
+        for (const auto& file : f.temp.getFile().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
+    }
 }
 }

@@ -21,6 +21,11 @@ namespace
         paths.sort (false);
         return paths;
     }
+
+    bool writeText (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
+    }
 }
 
 TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
@@ -235,6 +240,14 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           [&] { ASSERT_TRUE (f.roots.installedFilesList().appendText ("F " + other.getChildFile ("Default.vlmraTemplate").getFullPathName() + "\n")); },
           [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
           "is not one of Velmora's own files" },
+        { "the folder of the manifest and the list is a link to another folder",
+          [&] { ASSERT_TRUE (moveAside (f.roots.manifestFolder())); ASSERT_TRUE (other.createSymbolicLink (f.roots.manifestFolder(), false));
+                ASSERT_TRUE (f.roots.manifestFolder().getSiblingFile ("Velmora.aside").copyDirectoryTo (other)); },
+          [&] { ASSERT_TRUE (f.roots.manifestFolder().deleteFile());
+                ASSERT_TRUE (f.roots.manifestFolder().getSiblingFile ("Velmora.aside").moveFileTo (f.roots.manifestFolder()));
+                ASSERT_TRUE (other.getChildFile ("install_manifest.json").deleteFile());
+                ASSERT_TRUE (other.getChildFile ("install_files.txt").deleteFile()); },
+          "common/Thornquill/Velmora is a symbolic link" },
         { "the manifest folder can be written by others",
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0777), 0); },
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0755), 0); },
@@ -266,6 +279,8 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
         EXPECT_EQ (treeBelow (base), before);
         EXPECT_EQ (other.getChildFile ("Knobs/big knob.png").loadFileAsString(), "theirs");
         EXPECT_EQ (other.getChildFile ("Default.vlmraTemplate").loadFileAsString(), "theirs");
+        EXPECT_TRUE (f.roots.manifestFile().existsAsFile()) << "the manifest stays, wherever it was reached";
+        EXPECT_TRUE (f.roots.installedFilesList().existsAsFile());
         c.undo();
     }
 
@@ -310,5 +325,133 @@ TEST (UninstallWorker, RemovesAnInstallationAnEarlierInstallerListedOnlyInPart)
     EXPECT_FALSE (f.installFolder().getChildFile ("Templates").exists());
     EXPECT_FALSE (f.roots.menuFolder().exists());
     EXPECT_EQ (f.installFolder().getChildFile ("notes.txt").loadFileAsString(), "the user's");
+}
+
+TEST (UninstallWorker, WithoutAListRemovesOnlyWhatItCanTellIsItsOwnAndSaysWhatIsLeft)
+{
+    // No list of installed files in the current form: the list was lost, or an earlier
+    // installer, which took any folder as the install folder, made the installation. Only the
+    // program file and the files the payload carries, by name, go; a bundle that is someone's
+    // export under Velmora's name stays whole.
+    struct Case
+    {
+        const char* label;
+        std::function<void (WorkerFixture&)> arrange;
+        juce::StringArray kept, gone, left;  // relative to the fixture's folder
+    };
+
+    const juce::String data ("config/Thornquill/Velmora/");
+    const std::vector<Case> cases {
+        { "the list was lost",
+          [] (WorkerFixture& f)
+          {
+              ASSERT_TRUE (f.roots.installedFilesList().deleteFile());
+              const auto effect = f.roots.effectBundle();
+              ASSERT_TRUE (writeText (effect.getChildFile ("Contents/Resources/PluginInfo.dat"), "an export's record"));
+              ASSERT_TRUE (writeText (effect.getChildFile ("Contents/Resources/PluginData.rom"), "the user's sounds"));
+              ASSERT_TRUE (writeText (f.installFolder().getChildFile ("Templates/Assets/mine.png"), "the user\'s"));
+              ASSERT_TRUE (writeText (f.installFolder().getChildFile ("notes.txt"), "the user\'s"));
+              ASSERT_TRUE (writeText (f.roots.dataDirectory().getChildFile ("Templates/My Face.vlmraTemplate"), "the user\'s"));
+          },
+          { "programs/Velmora/notes.txt", "programs/Velmora/Templates/Assets/mine.png",
+            data + "Templates/My Face.vlmraTemplate", "vst3/VelmoraFX.vst3/Contents/x86_64-linux/VelmoraFX.so",
+            "vst3/VelmoraFX.vst3/Contents/Resources/Assets/knob.png", "vst3/VelmoraFX.vst3/Contents/Resources/PluginData.rom" },
+          { "programs/Velmora/Velmora", "programs/Velmora/Templates/Velmora.vst3", "programs/Velmora/Templates/VelmoraFX.vst3",
+            "programs/Velmora/Templates/Assets/knob.png", "vst3/Velmora.vst3", data + "Resources", data + "VelmoraModule",
+            data + "Assets", data + "Template", "Desktop/Velmora.desktop", "applications/Velmora" },
+          { "programs/Velmora/Templates/Assets", "vst3/VelmoraFX.vst3", "config/Thornquill/Velmora" } },
+        { "an earlier installer installed into the documents folder",
+          [] (WorkerFixture& f)
+          {
+              // The earlier list named the data folder's files only, relative to it.
+              const auto dataFolder = f.roots.dataDirectory();
+              juce::StringArray relative;
+
+              for (const auto& file : dataFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+                  relative.add (file.getRelativePathFrom (dataFolder));
+
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (relative.joinIntoString ("\n") + "\n"));
+
+              // Its install folder: the documents, where the program keeps the user's samples and
+              // images in a folder of the program's name.
+              const auto documents = f.temp.getFile().getChildFile ("Documents");
+              ASSERT_TRUE (writeText (documents.getChildFile ("Velmora/Samples/kick.wav"), "the user\'s"));
+              ASSERT_TRUE (writeText (documents.getChildFile ("Velmora/Assets/photo.png"), "the user\'s"));
+              ASSERT_TRUE (f.installFolder().getChildFile ("Templates").moveFileTo (documents.getChildFile ("Templates")));
+              ASSERT_TRUE (writeText (documents.getChildFile ("Templates/Assets/mine.png"), "the user\'s"));
+
+              auto manifest = *f.worker.readManifest();
+              manifest.installDir = documents;
+              ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+          },
+          { "Documents/Velmora/Samples/kick.wav", "Documents/Velmora/Assets/photo.png", "Documents/Templates/Assets/mine.png",
+            "programs/Velmora/Velmora" },
+          { "Documents/Templates/Velmora.vst3", "Documents/Templates/VelmoraFX.vst3", "Documents/Templates/Assets/knob.png",
+            "vst3/Velmora.vst3", "vst3/VelmoraFX.vst3", "config/Thornquill/Velmora" },
+          { "Documents/Velmora", "Documents/Templates/Assets" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        c.arrange (f);
+
+        f.worker.performUninstall (true);
+        ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto base = f.temp.getFile();
+
+        for (const auto& path : c.kept)
+            EXPECT_TRUE (base.getChildFile (path).existsAsFile()) << "kept: " << path;
+
+        for (const auto& path : c.gone)
+            EXPECT_FALSE (base.getChildFile (path).exists()) << "gone: " << path;
+
+        juce::StringArray left;
+
+        for (const auto& item : f.reporter.leftInPlace)
+            left.add (item.getRelativePathFrom (base));
+
+        EXPECT_EQ (left.joinIntoString (", "), c.left.joinIntoString (", "));
+        EXPECT_FALSE (f.worker.readManifest().has_value());
+    }
+}
+
+TEST (UninstallWorker, AFileThatCannotBeRemovedFailsTheUninstallAndKeepsTheManifest)
+{
+    // Between the check and the removal a listed file becomes a folder holding something.
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto module = f.roots.instrumentBundle().getChildFile ("Contents/x86_64-linux/Velmora.so");
+    RecordingReporter reporter;
+    reporter.onProgress = [&] (const juce::String& text)
+    {
+        if (text == "Removing plugins...")
+        {
+            module.deleteFile();
+            module.getChildFile ("held.txt").create();
+        }
+    };
+
+    Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+
+    ASSERT_EQ (reporter.failures.size(), 1);
+    EXPECT_EQ (reporter.failures[0], "Uninstall failed: Could not remove " + module.getFullPathName() + " is not a regular file");
+    EXPECT_EQ (reporter.uninstallEnds, 0);
+    EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be repeated";
+    EXPECT_TRUE (f.roots.installedFilesList().existsAsFile());
+    EXPECT_FALSE (f.roots.effectBundle().exists()) << "the rest was removed";
+
+    // Once the obstacle is gone, the repeated uninstall ends the job.
+    ASSERT_TRUE (module.deleteRecursively());
+    f.worker.performUninstall (true);
+    EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_FALSE (f.roots.instrumentBundle().exists());
+    EXPECT_FALSE (f.roots.manifestFile().exists());
 }
 }

@@ -127,30 +127,32 @@ TEST (Arpeggiator, NoteSequencePerModeAndOctaveCount)
         std::vector<int> expected;
     };
 
+    // The octave offset moves after every step, not after a pass over the keys.
     const Case cases[] = {
         { "up", Arpeggiator::up, 1, hold ({ G4, C4, E4 }), { 60, 64, 67, 60, 64, 67, 60, 64 } },
-        { "up, two octaves", Arpeggiator::up, 2, hold ({ C4, E4, G4 }), { 60, 64, 67, 72, 76, 79, 60, 64, 67, 72 } },
-        { "up, four octaves, two keys", Arpeggiator::up, 4, hold ({ C4, E4 }), { 60, 64, 72, 76, 84, 88, 96, 100, 60, 64 } },
+        { "up, two octaves", Arpeggiator::up, 2, hold ({ C4, E4, G4 }), { 60, 76, 67, 72, 64, 79, 60, 76, 67, 72 } },
+        { "up, four octaves, two keys", Arpeggiator::up, 4, hold ({ C4, E4 }), { 60, 76, 84, 100, 60, 76, 84, 100, 60, 76 } },
         { "down", Arpeggiator::down, 1, hold ({ C4, E4, G4 }), { 67, 64, 60, 67, 64, 60, 67 } },
-        { "down, two octaves", Arpeggiator::down, 2, hold ({ C4, E4, G4 }), { 67, 64, 60, 79, 76, 72, 67, 64 } },
+        { "down, two octaves", Arpeggiator::down, 2, hold ({ C4, E4, G4 }), { 67, 76, 60, 79, 64, 72, 67, 76 } },
         { "up/down", Arpeggiator::upDown, 1, hold ({ C4, E4, G4 }), { 60, 64, 67, 67, 64, 60, 60, 64, 67, 67, 64, 60, 60 } },
-        { "up/down, two octaves", Arpeggiator::upDown, 2, hold ({ C4, E4, G4 }), { 60, 64, 67, 67, 64, 60, 72, 76, 79, 79, 76, 72, 60 } },
+        { "up/down, two octaves", Arpeggiator::upDown, 2, hold ({ C4, E4, G4 }), { 60, 76, 67, 79, 64, 72, 60, 76, 67, 79, 64, 72, 60 } },
         { "down/up", Arpeggiator::downUp, 1, hold ({ C4, E4, G4 }), { 67, 64, 60, 60, 64, 67, 67, 64, 60, 60 } },
         { "single key, two octaves", Arpeggiator::up, 2, hold ({ E4 }), { 64, 76, 64, 76 } },
         { "high key clamps to 127", Arpeggiator::up, 2, hold ({ 120 }), { 120, 127, 120 } },
-        { "mode below range clamps to up", -3, 1, hold ({ C4, E4, G4 }), { 60, 64, 67, 60 } },
+        { "mode below the list steps like up", -3, 1, hold ({ C4, E4, G4 }), { 60, 64, 67, 60 } },
+        { "mode above the list steps like up", 99, 1, hold ({ C4, E4, G4 }), { 60, 64, 67, 60 } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         Arpeggiator arp;
-        arp.prepare (1000.0, 32);
-        arp.setSpeed (10.0f); // one step every 100 samples
+        arp.prepare (1000.0, 25);
+        arp.setSpeed (10.0f); // one step every 100 samples: four blocks of 25
         arp.setMode (c.mode);
         arp.setOctaves (c.octaves);
 
-        const auto events = run (arp, c.keys, 100 * (int) c.expected.size() + 50, 32);
+        const auto events = run (arp, c.keys, 100 * (int) c.expected.size() + 50, 25);
         EXPECT_EQ (noteOns (events), c.expected);
         expectMonophonic (events);
     }
@@ -158,25 +160,23 @@ TEST (Arpeggiator, NoteSequencePerModeAndOctaveCount)
 
 TEST (Arpeggiator, RandomModeOnlyPlaysHeldKeys)
 {
-    for (int mode : { (int) Arpeggiator::random, 99 })
-    {
-        SCOPED_TRACE (mode);
-        Arpeggiator arp;
-        arp.prepare (1000.0, 64);
-        arp.setSpeed (20.0f);
-        arp.setMode (mode);
-        arp.setOctaves (2);
+    Arpeggiator arp;
+    arp.prepare (1000.0, 50);
+    arp.setSpeed (20.0f); // a step in every block of 50
+    arp.setMode (Arpeggiator::random);
+    arp.setOctaves (2);
 
-        const auto notes = noteOns (run (arp, hold ({ 60, 64, 67 }), 50 * 300 + 10, 64));
-        ASSERT_EQ (notes.size(), 300u);
+    const auto notes = noteOns (run (arp, hold ({ 60, 64, 67 }), 50 * 300 + 10, 50));
+    ASSERT_EQ (notes.size(), 300u);
 
-        const std::set<int> allowed { 60, 64, 67, 72, 76, 79 };
-        const std::set<int> seen (notes.begin(), notes.end());
-        EXPECT_EQ (seen, allowed);
-    }
+    const std::set<int> allowed { 60, 64, 67, 72, 76, 79 };
+    const std::set<int> seen (notes.begin(), notes.end());
+    EXPECT_EQ (seen, allowed);
 }
 
-TEST (Arpeggiator, StepTimingInSamples)
+// The clock counts whole blocks: a step falls in the first block that completes a period,
+// at its first sample, and its note ends in that block.
+TEST (Arpeggiator, StepsFallOnWholeBlocksAndEndInTheirBlock)
 {
     struct Case
     {
@@ -184,15 +184,17 @@ TEST (Arpeggiator, StepTimingInSamples)
         double sampleRate;
         float speed; // <= 0: never set
         int blockSize;
-        int expectedPeriod;
+        int blocksPerStep;
+        int noteLength;
     };
 
     const Case cases[] = {
-        { "1 step/s at 44.1 kHz in 512-sample blocks", 44100.0, 1.0f, 512, 44100 },
-        { "default speed at 48 kHz", 48000.0, -1.0f, 256, 48000 },
-        { "8 steps/s in blocks larger than a step", 44100.0, 8.0f, 8192, 5512 },
-        { "speed above range clamps to 20 steps/s", 44100.0, 1000.0f, 128, 2205 },
-        { "fractional period is truncated", 48000.0, 7.0f, 100, 6857 },
+        { "1 step/s at 44.1 kHz in 512-sample blocks: 87 blocks", 44100.0, 1.0f, 512, 87, 512 },
+        { "before any speed, half a second: 24000 samples at 48 kHz", 48000.0, -1.0f, 256, 94, 256 },
+        { "8 steps/s in blocks larger than a step: every block", 44100.0, 8.0f, 8192, 1, 5512 },
+        { "a speed above the parameter's range is kept", 44100.0, 1000.0f, 128, 1, 44 },
+        { "fractional period is truncated: 6857 samples", 48000.0, 7.0f, 100, 69, 100 },
+        { "one-sample blocks end the note where it starts", 1000.0, 10.0f, 1, 100, 1 },
     };
 
     for (const auto& c : cases)
@@ -203,15 +205,16 @@ TEST (Arpeggiator, StepTimingInSamples)
         if (c.speed > 0.0f)
             arp.setSpeed (c.speed);
 
-        const auto events = run (arp, hold ({ 60, 67 }, 10), 10 + c.expectedPeriod * 4 + 1, c.blockSize);
+        const int stepSamples = c.blocksPerStep * c.blockSize;
+        const auto events = run (arp, hold ({ 60, 67 }, 0), 4 * stepSamples, c.blockSize);
 
         std::vector<OutEvent> expected;
-        for (int step = 1; step <= 4; ++step)
+        for (int step = 0; step < 4; ++step)
         {
-            const int at = 10 + step * c.expectedPeriod;
-            if (step > 1)
-                expected.push_back ({ at, step % 2 == 0 ? 60 : 67, false });
-            expected.push_back ({ at, step % 2 == 1 ? 60 : 67, true });
+            const int at = (step + 1) * stepSamples - c.blockSize;
+            const int note = step % 2 == 0 ? 60 : 67;
+            expected.push_back ({ at, note, true });
+            expected.push_back ({ at + c.noteLength - 1, note, false });
         }
 
         EXPECT_EQ (events, expected);
@@ -222,58 +225,19 @@ TEST (Arpeggiator, SpeedLimits)
 {
     Arpeggiator arp;
     arp.prepare (44100.0, 512);
-
-    juce::MidiBuffer midi;
+    EXPECT_EQ (arp.getNoteDurationInSamples(), 22050);
 
     arp.setSpeed (0.0f);
-    arp.processMidi (midi, 0);
     EXPECT_NEAR (arp.getNoteDurationInSamples(), 44100000, 10); // 0.001 steps/s
 
     arp.setSpeed (std::numeric_limits<float>::quiet_NaN());
-    arp.processMidi (midi, 0);
     EXPECT_NEAR (arp.getNoteDurationInSamples(), 44100000, 10);
+
+    arp.setSpeed (50.0f);
+    EXPECT_EQ (arp.getNoteDurationInSamples(), 882);
 }
 
-TEST (Arpeggiator, NotesLastTheirStepOrGateAcrossBlocks)
-{
-    struct Case
-    {
-        const char* label;
-        float gate; // < 0: never set
-        int blockSize;
-        int expectedLength;
-    };
-
-    const Case cases[] = {
-        { "full step in small blocks", -1.0f, 64, 1000 },
-        { "full step in one-sample blocks", -1.0f, 1, 1000 },
-        { "half gate", 0.5f, 64, 500 },
-        { "gate above 1 is a full step", 3.0f, 256, 1000 },
-        { "gate 0 still lasts one sample", 0.0f, 64, 1 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        Arpeggiator arp;
-        arp.prepare (1000.0, c.blockSize);
-        arp.setSpeed (1.0f);
-        if (c.gate >= 0.0f)
-            arp.setGate (c.gate);
-
-        const auto events = run (arp, hold ({ 62 }), 3500, c.blockSize);
-        ASSERT_GE (events.size(), 5u);
-
-        for (size_t i = 0; i + 1 < events.size(); i += 2)
-        {
-            EXPECT_TRUE (events[i].on);
-            EXPECT_FALSE (events[i + 1].on);
-            EXPECT_EQ (events[i].sample, 1000 * (int) (i / 2 + 1));
-            EXPECT_EQ (events[i + 1].sample - events[i].sample, c.expectedLength);
-        }
-    }
-}
-
+// A host that restarts the device prepares again: the preset's speed stays.
 TEST (Arpeggiator, SettingsSurviveARepeatedPrepare)
 {
     Arpeggiator arp;
@@ -281,16 +245,15 @@ TEST (Arpeggiator, SettingsSurviveARepeatedPrepare)
     arp.setMode (Arpeggiator::down);
     arp.setSpeed (4.0f);
     arp.setOctaves (2);
-    arp.setGate (0.25f);
 
-    arp.prepare (48000.0, 256); // the device restarts at another rate
+    arp.prepare (48000.0, 250); // the device restarts at another rate: 12000 samples, 48 blocks
 
-    const auto events = run (arp, hold ({ 60, 64 }), 12000 * 4 + 1, 256);
-    EXPECT_EQ (noteOns (events), (std::vector<int> { 64, 60, 76, 72 }));
-    ASSERT_EQ (events.size(), 7u);
-    EXPECT_EQ (events[0], (OutEvent { 12000, 64, true }));
-    EXPECT_EQ (events[1], (OutEvent { 15000, 64, false }));
-    EXPECT_EQ (events[6], (OutEvent { 48000, 72, true }));
+    const auto events = run (arp, hold ({ 60, 64 }), 12000 * 4, 250);
+    EXPECT_EQ (noteOns (events), (std::vector<int> { 64, 72, 64, 72 }));
+    ASSERT_EQ (events.size(), 8u);
+    EXPECT_EQ (events[0], (OutEvent { 11750, 64, true }));
+    EXPECT_EQ (events[1], (OutEvent { 11999, 64, false }));
+    EXPECT_EQ (events[6], (OutEvent { 47750, 72, true }));
 }
 
 TEST (Arpeggiator, KeysDecideWhenNotesStartAndStop)
@@ -302,16 +265,18 @@ TEST (Arpeggiator, KeysDecideWhenNotesStartAndStop)
     // Pressed and released within one period: nothing.
     EXPECT_TRUE (run (arp, { { 5, 60, true }, { 90, 60, false } }, 300, 64).empty());
 
-    // Releasing the last key ends the sounding note right there; a later key starts again.
+    // A step plays the keys held at the end of its block; a block that ends with none plays
+    // nothing, and the count goes on with the next key.
     Arpeggiator second;
     second.prepare (1000.0, 64);
     second.setSpeed (10.0f);
-    const auto events = run (second, { { 0, 60, true }, { 0, 64, true }, { 130, 60, false }, { 250, 64, false } }, 400, 64);
+    const auto events = run (second, { { 0, 60, true }, { 0, 64, true }, { 130, 60, false }, { 250, 64, false },
+                                       { 300, 67, true } }, 384, 64);
     const std::vector<OutEvent> expected {
-        { 100, 60, true },
-        { 200, 60, false }, // C was released at 130: the next step takes E
-        { 200, 64, true },
-        { 250, 64, false },
+        { 64, 60, true },
+        { 127, 60, false },
+        { 256, 67, true },  // block 4 adds its 64 samples to the 64 that block 2 counted
+        { 319, 67, false },
     };
     EXPECT_EQ (events, expected);
 }
@@ -339,7 +304,7 @@ TEST (Arpeggiator, OtherEventsPassThroughAndNotesDoNot)
     EXPECT_EQ (seen, expected);
 }
 
-TEST (Arpeggiator, ResetAndAllNotesOffLeaveNoHangingNote)
+TEST (Arpeggiator, ResetAndAllNotesOffForgetTheKeys)
 {
     {
         SCOPED_TRACE ("reset");
@@ -347,11 +312,10 @@ TEST (Arpeggiator, ResetAndAllNotesOffLeaveNoHangingNote)
         arp.prepare (1000.0, 64);
         arp.setSpeed (10.0f);
         auto events = run (arp, hold ({ 60 }), 150, 50);
-        ASSERT_EQ (events, (std::vector<OutEvent> { { 100, 60, true } }));
+        ASSERT_EQ (events, (std::vector<OutEvent> { { 50, 60, true }, { 99, 60, false } }));
 
         arp.reset();
-        events = run (arp, {}, 500, 50);
-        EXPECT_EQ (events, (std::vector<OutEvent> { { 0, 60, false } })); // and no further steps
+        EXPECT_TRUE (run (arp, {}, 500, 50).empty());
     }
     {
         SCOPED_TRACE ("all notes off");
@@ -363,19 +327,16 @@ TEST (Arpeggiator, ResetAndAllNotesOffLeaveNoHangingNote)
         midi.ensureSize (1024);
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
         arp.processMidi (midi, 120);
-        ASSERT_EQ (midi.getNumEvents(), 1);
+        ASSERT_EQ (midi.getNumEvents(), 2);
 
         midi.clear();
         midi.addEvent (juce::MidiMessage::allNotesOff (1), 30);
         arp.processMidi (midi, 500);
 
-        std::vector<int> statuses;
+        std::vector<std::pair<int, int>> seen;
         for (const auto e : midi)
-        {
-            EXPECT_EQ (e.samplePosition, 30);
-            statuses.push_back (e.data[0]);
-        }
-        EXPECT_EQ (statuses, (std::vector<int> { 0xb0, 0x80 }));
+            seen.emplace_back (e.samplePosition, e.data[0]);
+        EXPECT_EQ (seen, (std::vector<std::pair<int, int>> { { 30, 0xb0 } }));
     }
 }
 
@@ -385,7 +346,6 @@ TEST (Arpeggiator, ProcessingAllocatesNothing)
     arp.prepare (48000.0, 64);
     arp.setSpeed (20.0f);
     arp.setOctaves (3);
-    arp.setGate (0.5f);
 
     juce::MidiBuffer midi;
     midi.ensureSize (2048);

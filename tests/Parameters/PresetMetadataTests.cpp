@@ -23,7 +23,7 @@ TEST (PresetMetadata, TagTextsSplitTrimDropRepeatsAsTypedThenFoldCase)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        EXPECT_EQ (PresetMetadata::parseTagList (c.text), c.expected) << PresetMetadata::parseTagList (c.text).joinIntoString ("/");
+        EXPECT_EQ (parseTagList (c.text), c.expected) << parseTagList (c.text).joinIntoString ("/");
     }
 }
 }

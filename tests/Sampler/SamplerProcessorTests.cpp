@@ -158,6 +158,15 @@ TEST (SamplerProcessor, VoiceSetFollowsModeVoiceCountAndSynthSwitch)
         { "synth off", [] (PresetParameters& p) { auto s = p.getSynthParameters(); s.enabled = false; p.setSynthParameters (s); }, 2, 0 },
         { "poly with one voice", [] (PresetParameters& p) { p.setSynthMode (poly); p.setNumVoices (1); }, 1, 0 },
         { "mono keeps the one voice", [] (PresetParameters& p) { p.setSynthMode (mono); }, 1, 0 },
+        { "poly with nine voices", [] (PresetParameters& p) { p.setSynthMode (poly); p.setNumVoices (9); }, 9, 0 },
+        // Nine voices again, of other kinds: the set is rebuilt, or the synth would get none.
+        { "mono with the synth", [] (PresetParameters& p)
+          {
+              p.setSynthMode (mono);
+              auto s = p.getSynthParameters();
+              s.enabled = true;
+              p.setSynthParameters (s);
+          }, 1, 8 },
     };
 
     for (const auto& step : steps)
@@ -316,7 +325,7 @@ TEST (SamplerProcessor, AddedFilesRecordTheirLengthAndLoopPoints)
     }
 }
 
-TEST (SamplerProcessor, SwitchingTheArpeggiatorOffEndsItsNote)
+TEST (SamplerProcessor, SwitchingTheArpeggiatorOffLeavesNothingSounding)
 {
     EngineRig rig;
     rig.useNeutralPreset();
@@ -325,9 +334,9 @@ TEST (SamplerProcessor, SwitchingTheArpeggiatorOffEndsItsNote)
     rig.getPreset().setProperty ("arpSpeed", 2.0, nullptr);
     rig.start();
 
-    // The key is held and its step sounds; the key's own note-off never comes.
+    // The key is held and its steps sound; the key's own note-off never comes.
     const auto before = rig.render (96000, { { 0, 60, 1.0f } });
-    ASSERT_GT (before.getMagnitude (0, 90000, 6000), 0.1f);
+    ASSERT_GT (before.getMagnitude (0, 0, 96000), 0.1f);
 
     rig.preset().setArpEnabled (false);
     const auto after = rig.render (24000, {});

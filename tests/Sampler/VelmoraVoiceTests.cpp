@@ -220,8 +220,11 @@ TEST (VelmoraVoice, AStolenVoicePlaysTheNewNoteAfterItsFadeAndStopsOnItsRelease)
     const auto out = rig.render (24000, { { 0, 60, 1.0f }, { 1000, 70, 1.0f }, { 12000, 70, 0.0f } });
     const auto* left = out.getReadPointer (0);
 
+    // A quick fade of 5 ms ends in the block 1024 .. 1535; the next block starts the parked
+    // note without rendering, and it sounds from the block after that.
     EXPECT_NEAR (left[999], 0.5f, 1.0e-4f);
-    EXPECT_NEAR (left[1000 + 480], -0.25f, 1.0e-3f); // quick fade of 5 ms, then the new note
+    EXPECT_EQ (rms (left, 1300, 2048), 0.0f);
+    EXPECT_NEAR (left[2048 + 240], -0.25f, 1.0e-3f);
     EXPECT_EQ (rms (left, 12000 + 1000, 24000), 0.0f); // its note-off was not lost
     EXPECT_EQ (rig.countActiveVoices(), 0);
 }

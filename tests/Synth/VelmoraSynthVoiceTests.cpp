@@ -57,8 +57,9 @@ TEST (VelmoraSynthVoice, EnvelopeShapesTheNoteAndEndsTheVoice)
     {
         SCOPED_TRACE (c.label);
         Rig rig (44100.0, 1);
+        // As the engine does: the rate, then the envelope times, which the voice counts at it.
+        rig.synth.setCurrentPlaybackSampleRate (c.rate);
         rig.voices[0]->setAdsrParameters (c.adsr);
-        rig.synth.setCurrentPlaybackSampleRate (c.rate); // parameters first, rate second: still seconds
 
         const int noteOff = (int) (0.5 * c.rate);
         const int total = noteOff + (int) ((c.adsr.release + 0.1) * c.rate);

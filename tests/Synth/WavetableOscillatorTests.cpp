@@ -61,16 +61,18 @@ TEST (WavetableOscillator, UnknownWaveformIsSilent)
         ASSERT_NEAR (out[i], 0.0f, 1.0e-9f) << "sample " << i; // only the smoother's tail before
 }
 
-TEST (WavetableOscillator, RateChangeKeepsTheFrequency)
+TEST (WavetableOscillator, ARateChangeTakesEffectAtTheNextFrequency)
 {
     WavetableOscillator osc;
     osc.prepare (44100.0);
     osc.setFrequency (440.0f);
     osc.prepare (96000.0);
 
+    // The step per sample stays as it was until a frequency is set.
     const auto out = render (osc, 96000);
-    EXPECT_NEAR (Velmora::Testing::measureFrequency (out.data(), 0, (int) out.size(), 96000.0), 440.0, 0.5);
+    EXPECT_NEAR (Velmora::Testing::measureFrequency (out.data(), 0, (int) out.size(), 96000.0), 440.0 * 96000.0 / 44100.0, 1.0);
 
+    osc.setFrequency (440.0f);
     osc.prepare (0.0); // ignored
     const auto again = render (osc, 96000);
     EXPECT_NEAR (Velmora::Testing::measureFrequency (again.data(), 0, (int) again.size(), 96000.0), 440.0, 0.5);

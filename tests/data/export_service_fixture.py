@@ -24,7 +24,7 @@ MEMBERS = {
 
 GENERATE, STATUS, RESULT = MEMBERS.keys()
 
-# plug-in name -> {path: (http code, body text)}
+# plug-in name -> {path: (http code, body text[, extra headers])}
 ANSWERS = {
     "gen-rejected": {GENERATE: (200, '{"status": "rejected"}')},
     "gen-update": {GENERATE: (200, '{"status": "update"}')},
@@ -34,6 +34,7 @@ ANSWERS = {
     "gen-done": {GENERATE: (200, '{"status": "done"}')},
     "gen-not-json": {GENERATE: (200, "<html>busy</html>")},
     "gen-unknown-long": {GENERATE: (200, json.dumps({"status": "odd", "pad": "x" * 5000}))},
+    "gen-redirect": {GENERATE: (307, "", {"Location": "/api/v1/file/elsewhere"})},
     "status-expired": {STATUS: (200, '{"status": "expired"}')},
     "status-missing": {STATUS: (200, '{"status": "missing"}')},
     "status-error": {STATUS: (200, '{"status": "error"}')},
@@ -65,9 +66,11 @@ def main():
         def log_message(self, *unused):
             pass
 
-        def answer(self, code, body, content_type="application/json"):
+        def answer(self, code, body, headers=None, content_type="application/json"):
             data = body if isinstance(body, bytes) else body.encode("utf-8")
             self.send_response(code)
+            for key, value in (headers or {}).items():
+                self.send_header(key, value)
             self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
@@ -118,7 +121,7 @@ def main():
                 self.answer(200, '{"status": "%s"}' % ("in progress" if count <= 2 else "ready"))
             else:
                 with open(args.result, "rb") as f:
-                    self.answer(200, f.read(), "application/octet-stream")
+                    self.answer(200, f.read(), content_type="application/octet-stream")
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

@@ -34,10 +34,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // A private HOME: the templates folder (and anything the canvas writes) goes there.
-    const auto home = juce::File::createTempFile ("velmora-fuzz-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    FuzzSupport::usePrivateHome();
 
     // The designs' diagnostic lines would only slow the run down.
     std::cout.setstate (std::ios::failbit);

@@ -42,10 +42,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // A private HOME: the container and the traces go there.
-    const auto home = juce::File::createTempFile ("velmora-fuzz-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    FuzzSupport::usePrivateHome();
 
     FuzzSupport::initialiseMessageThread();
     writeInstrument();

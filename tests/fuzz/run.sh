@@ -51,6 +51,12 @@ fuzzOne() {
     tail -4 "$work.log"
 }
 
+# The targets make their private homes in a temporary folder of the run's own; each removes
+# its home when it ends, which the end of the run checks.
+export TMPDIR="$build/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+
 names=()
 for corpus in "$here"/corpus/*/; do
     name=$(basename "$corpus")
@@ -84,4 +90,7 @@ for name in "${names[@]}"; do
     cat "$build/log-$name"
     [ "$(cat "$build/status-$name" 2> /dev/null)" = 0 ] || { echo "fuzz_$name failed" >&2; failed=1; }
 done
+
+homes=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name '*velmora-fuzz-home*')
+[ -z "$homes" ] || { echo "the fuzz targets left their private homes behind:" >&2; echo "$homes" >&2; failed=1; }
 exit "$failed"

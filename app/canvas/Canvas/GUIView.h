@@ -269,11 +269,12 @@ public:
     void replaceAssetGlobally (const juce::String& oldName, const juce::String& newFilePath);
 
     /** Loads the background image the GUI tree names and returns `bgImageOnOff`. "default_bg"
-        is the shipped background of the backgrounds folder; any other image is read from
-        `bgImagePath` (an absolute path, or one relative to the assets folder that stays inside
-        it); when no file is there, from a file of the same name directly in the backgrounds
-        folder (which then becomes `bgImagePath`, without undo), else from the face's own
-        IMAGES; an unreadable file leaves no background and is reported once. */
+        is the shipped background of the backgrounds folder (or of the assets folder itself,
+        where the program installs it); any other image is read from `bgImagePath` (an absolute
+        path, or one relative to the assets folder that stays inside it); when no file is
+        there, from a file of the same name directly in the backgrounds folder (which then
+        becomes `bgImagePath`, without undo); an unreadable file leaves no background and is
+        reported once. */
     bool loadBackgroundImage();
 
     /** The assets folder's "Backgrounds", else its "Images/Backgrounds" when that exists. */
@@ -314,6 +315,20 @@ public:
         with it through the undo history (joining the open step); panels' members follow their
         panel's `x` and `y` instead. Members on a locked layer stay. */
     void containerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
+
+    /** One step of a container's drag: the container's new position and the move it reports
+        after (`containerMoved`) are one move, so an element that follows both (a selected page
+        member) moves once. A design keeps one alive from writing its bounds to reporting. */
+    class DragStep
+    {
+    public:
+        explicit DragStep (GUIView* canvas);
+        ~DragStep();
+
+    private:
+        juce::Component::SafePointer<GUIView> view;
+        JUCE_DECLARE_NON_COPYABLE (DragStep)
+    };
 
     /** Adds an element of `kind` (0 knob ... 11 MIDI meter, the panel menu's order) at (x, y)
         as a member of the panel. */
@@ -386,8 +401,9 @@ public:
     juce::ValueTree withTrialValuesGivenBack (const juce::ValueTree& project) const;
 
     /** A button, label or static image on the tried face was clicked: its `toggleState`
-        becomes `state`, as a trial write in test mode, as an undo step of its own in preview
-        (the panels and browsers it shows or hides join that step). */
+        becomes `state`, as a trial write in test mode. In preview the click opens a step of its
+        own, which the panels and browsers it shows or hides join; a button's state is part of
+        that step, a label's or image's is written without undo. */
     void switchToggle (juce::ValueTree element, bool state);
 
     /** A click in preview or test mode on a button or label (either mode) or a static image
@@ -425,7 +441,6 @@ private:
     void removeDesignOf (const juce::ValueTree& removed, int index);
     void renumberKind (ElementKind kind);
     void removeUnusedImages (const juce::ValueTree& removed);
-    void showImageAgain (const juce::String& imageName);
     void restoreDesignOf (const juce::ValueTree& node);
     bool isElementNode (const juce::ValueTree& tree) const;
     bool isInLayersTree (const juce::ValueTree& tree) const;
@@ -524,7 +539,17 @@ private:
     struct MoveOperation
     {
         int depth = 0;
+        int dragSteps = 0;     // open DragSteps: the record lasts until the last one ends
         std::vector<juce::ValueTree> movedX, movedY;
+
+        void endIfDone()
+        {
+            if (depth == 0 && dragSteps == 0)
+            {
+                movedX.clear();
+                movedY.clear();
+            }
+        }
     };
 
     MoveOperation moveOperation;
@@ -536,11 +561,8 @@ private:
 
         ~ScopedMoveOperation()
         {
-            if (--view.moveOperation.depth == 0)
-            {
-                view.moveOperation.movedX.clear();
-                view.moveOperation.movedY.clear();
-            }
+            --view.moveOperation.depth;
+            view.moveOperation.endIfDone();
         }
 
     private:

@@ -55,6 +55,21 @@ namespace
 }
 
 //==============================================================================
+GUIView::DragStep::DragStep (GUIView* canvas) : view (canvas)
+{
+    if (view != nullptr)
+        ++view->moveOperation.dragSteps;
+}
+
+GUIView::DragStep::~DragStep()
+{
+    if (view != nullptr)
+    {
+        --view->moveOperation.dragSteps;
+        view->moveOperation.endIfDone();
+    }
+}
+
 void GUIView::containerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown)
 {
     componentMoved (compIndex, delta, ctrlDown);

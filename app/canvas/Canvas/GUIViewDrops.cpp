@@ -55,13 +55,6 @@ namespace
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     }
 
-    /** Only a readable file with a picture's extension is taken as an image. */
-    bool isReadableImageFile (const juce::File& file)
-    {
-        static const juce::StringArray extensions { ".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp" };
-        return file.existsAsFile() && file.hasReadAccess() && extensions.contains (file.getFileExtension().toLowerCase());
-    }
-
     juce::File canonical (const juce::File& file)
     {
         std::error_code error;
@@ -75,17 +68,6 @@ namespace
         const auto folder = canonical (FileUtil::getTemplatesDirectory());
         const auto resolved = canonical (file);
         return folder != juce::File() && resolved != juce::File() && resolved.isAChildOf (folder);
-    }
-
-    juce::ValueTree elementsOfFace (const juce::ValueTree& face)
-    {
-        juce::ValueTree elements ("Template");
-
-        for (const auto& child : face)
-            if (ElementKinds::find (child.getType()) != nullptr)
-                elements.appendChild (child.createCopy(), nullptr);
-
-        return elements;
     }
 
     bool isParameterID (const juce::String& name)
@@ -121,8 +103,9 @@ bool GUIView::isInterestedInDragSource (const SourceDetails& details)
         if (kind == "Font")
             return description.getDynamicObject()->hasProperty ("fontName");
 
+        // Any existing file is taken: the drop decodes it and names one that is no picture.
         return (kind == "StaticImage" || kind == "BackgroundImage" || kind == "FilmstripImage")
-            && isReadableImageFile (fileFrom (text (description, "file")));
+            && fileFrom (text (description, "file")).existsAsFile();
     }
 
     return false;
@@ -153,22 +136,12 @@ void GUIView::dropTemplate (const juce::var& description, juce::Point<int> at)
     if (! file.existsAsFile() || ! isInTemplatesFolder (file))
         return;
 
-    // Read like a project file: the guarded reader, and nothing but elements under the root.
-    auto tree = SafeXml::readTree (file);
+    // Read like a project file, through the guarded reader. The paste takes only a selection
+    // template: a whole face kept as a template (root GUI) is left alone.
+    const auto tree = SafeXml::readTree (file);
 
-    if (! tree.isValid())
-        return;
-
-    // A whole face kept as a template (the "Default" one the program writes at its first start)
-    // gives its elements; its own settings and layers stay behind.
-    if (tree.hasType (IDs::GUI))
-        tree = elementsOfFace (tree);
-
-    for (const auto& child : tree)
-        if (ElementKinds::find (child.getType()) == nullptr)
-            return;
-
-    pasteTemplate (tree, at);
+    if (tree.isValid())
+        pasteTemplate (tree, at);
 }
 
 void GUIView::dropComponent (const juce::var& description, juce::Point<int> at)
@@ -348,7 +321,7 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
 
     const auto file = fileFrom (text (description, "file"));
 
-    if (! isReadableImageFile (file))
+    if (! file.existsAsFile())
         return;
 
     // Decoded first: a file that is no picture is named to the user and changes nothing.

@@ -4,8 +4,6 @@
 #include "canvas/Canvas/GUIView.h"
 #include "canvas/ElementBase/ProjectImageFile.h"
 
-#include "shell/EmbeddedImages.h"
-
 #include "GUI/HueSaturationFilter.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
@@ -97,10 +95,6 @@ bool GUIView::loadBackgroundImage()
                     guiTree.setProperty (IDs::bgImagePath, found.getFullPathName(), nullptr);
             }
         }
-
-        // The face carries its background with it: what the exported plug-in draws.
-        if (! image.isValid() && name.isNotEmpty() && imagesTree.isValid())
-            image = EmbeddedImages::decode (imagesTree.getChildWithName (name));
 
         if (! image.isValid() && path.isNotEmpty())
             ProjectImageFile::reportUnreadable (path);

@@ -126,11 +126,19 @@ void GUIView::writeTriedProperty (juce::ValueTree node, const juce::Identifier& 
 
 void GUIView::switchToggle (juce::ValueTree element, bool state)
 {
-    if (! testMode)
-        VUndoManager::newTransaction ("Switch " + juce::String (element.hasType (IDs::BUTTON) ? "Button"
-                                                                 : element.hasType (IDs::LABEL) ? "Label" : "Image"));
+    if (testMode)
+    {
+        writeTriedProperty (element, IDs::toggleState, state);
+        return;
+    }
 
-    writeTriedProperty (element, IDs::toggleState, state);
+    // The panels the click shows or hides are undone by a step of their own, never together
+    // with the edit before it.
+    const auto isButton = element.hasType (IDs::BUTTON);
+    VUndoManager::newTransaction ("Switch " + juce::String (isButton ? "Button" : element.hasType (IDs::LABEL) ? "Label" : "Image"));
+
+    // A label's or image's state is no edit of the face: only a button's is undone.
+    element.setProperty (IDs::toggleState, state, isButton ? VUndoManager::get() : nullptr);
 }
 
 //==============================================================================

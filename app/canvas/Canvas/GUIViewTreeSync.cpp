@@ -61,9 +61,6 @@ void GUIView::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
         if (affectsLayerState (parent) && ! (appendingFreshLayer && parent.hasType (IDs::LAYERS)))
             markLayersChanged();
 
-        if (parent.hasType (IDs::IMAGES) && parent.getParent() == guiTree)
-            showImageAgain (child.getType().toString());
-
         return;
     }
 
@@ -77,11 +74,6 @@ void GUIView::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
     {
         if (child.hasType (IDs::LAYERS))
             markLayersChanged();
-
-        // The face's images come back (an undone Clear GUI): designs that lacked one show it.
-        if (child.hasType (IDs::IMAGES))
-            for (const auto& image : child)
-                showImageAgain (image.getType().toString());
 
         return;
     }
@@ -186,30 +178,6 @@ void GUIView::removeUnusedImages (const juce::ValueTree& removed)
         if (! inUse)
             if (auto image = images.getChildWithName (name); image.isValid())
                 IdentityChildActions::remove (images, image, VUndoManager::get());
-    }
-}
-
-void GUIView::showImageAgain (const juce::String& imageName)
-{
-    // A design whose image was missing finds it in the face's IMAGES now (an undone removal
-    // brings the element back before its image).
-    for (auto& list : elements)
-    {
-        for (auto* design : list)
-        {
-            const auto& node = design->getNode();
-
-            for (int i = 0; i < node.getNumProperties(); ++i)
-            {
-                const auto property = node.getPropertyName (i);
-
-                if (property.toString().endsWith ("ImageName") && node[property].toString() == imageName)
-                {
-                    design->update();
-                    break;
-                }
-            }
-        }
     }
 }
 

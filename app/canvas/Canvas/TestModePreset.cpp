@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/Canvas/TestModePreset.h"
+#include "canvas/Canvas/TrialEditUndo.h"
 
 #include "Parameters/Identifiers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -38,6 +38,11 @@ const std::vector<TestModePreset::Setting>& TestModePreset::getSettings()
     return settings;
 }
 
+TestModePreset::~TestModePreset()
+{
+    stopListening();
+}
+
 void TestModePreset::apply (juce::ValueTree target)
 {
     if (! target.isValid())
@@ -47,6 +52,7 @@ void TestModePreset::apply (juce::ValueTree target)
     // back first, the trial clicks stay recorded.
     if (preset.isValid() && preset != target)
     {
+        const juce::ScopedValueSetter<bool> ownWrite (writing, true);
         std::vector<Trial> others;
 
         for (auto& trial : trials)
@@ -77,30 +83,25 @@ void TestModePreset::write (juce::ValueTree node, const juce::Identifier& proper
                                         });
 
     if (recorded == trials.end())
+    {
         trials.push_back ({ node, property,
                             node.hasProperty (property) ? std::optional<juce::var> (node[property]) : std::nullopt, value });
+    }
     else
+    {
         recorded->written = value;
+        recorded->awaitingEdit = true;
+    }
 
+    listenTo (node);
+    const juce::ScopedValueSetter<bool> ownWrite (writing, true);
     node.setProperty (property, value, nullptr);
 }
 
 bool TestModePreset::holdsTrialValue (const juce::ValueTree& node, const Trial& trial)
 {
-    const auto* current = node.getPropertyPointer (trial.property);
-
-    if (current == nullptr)
-        return false;
-
     // Numbers count as held when they are the same number, whichever type a row stored it as.
-    if ((current->isDouble() || current->isInt() || current->isInt64())
-        && (trial.written.isDouble() || trial.written.isInt() || trial.written.isInt64()))
-    {
-        const auto a = (double) *current, b = (double) trial.written;
-        return std::abs (a - b) <= 1.0e-9 * juce::jmax (1.0, std::abs (b));
-    }
-
-    return *current == trial.written;
+    return TrialEditUndo::holds (node, trial.property, trial.written);
 }
 
 void TestModePreset::giveBack (juce::ValueTree node, const Trial& trial)
@@ -113,12 +114,46 @@ void TestModePreset::giveBack (juce::ValueTree node, const Trial& trial)
 
 void TestModePreset::restore()
 {
+    stopListening();
     const auto record = std::exchange (trials, {});
     preset = {};
 
     for (const auto& trial : record)
         if (holdsTrialValue (trial.node, trial))
             giveBack (trial.node, trial);
+}
+
+void TestModePreset::listenTo (const juce::ValueTree& node)
+{
+    if (std::find (listened.begin(), listened.end(), node) != listened.end())
+        return;
+
+    listened.push_back (node);
+    listened.back().addListener (this);
+}
+
+void TestModePreset::stopListening()
+{
+    for (auto& node : listened)
+        node.removeListener (this);
+
+    listened.clear();
+}
+
+void TestModePreset::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (writing)
+        return;
+
+    for (auto& trial : trials)
+    {
+        if (trial.awaitingEdit && trial.property == property && trial.node == tree)
+        {
+            trial.awaitingEdit = false;
+            TrialEditUndo::followEdit (tree, property, trial.written, trial.before);
+            return;
+        }
+    }
 }
 
 void TestModePreset::restoreInCopy (const juce::ValueTree& liveRoot, juce::ValueTree& copyRoot) const

@@ -22,9 +22,13 @@
     user's value. `restoreInCopy` does the same to a copy of the project, so a save while
     testing writes what leaving would leave.
 
+    An edit the user makes over a trial value takes a companion into its undo step
+    (TrialEditUndo), so undoing it gives back the user's value from before test mode, never
+    the trial value.
+
     Message thread only.
 */
-class TestModePreset
+class TestModePreset : private juce::ValueTree::Listener
 {
 public:
     /** One property and the value test mode gives it. */
@@ -39,7 +43,7 @@ public:
     static const std::vector<Setting>& getSettings();
 
     TestModePreset() = default;
-    ~TestModePreset() = default;
+    ~TestModePreset() override;
 
     /** Writes the settings into `preset` as trial writes. Values of another preset tried
         before are given back first. */
@@ -67,14 +71,22 @@ private:
         juce::Identifier property;
         std::optional<juce::var> before;
         juce::var written;
+        bool awaitingEdit = true;    // no change since the trial wrote its value
     };
 
     /** Whether `node` still holds what the trial wrote. */
     static bool holdsTrialValue (const juce::ValueTree& node, const Trial& trial);
     static void giveBack (juce::ValueTree node, const Trial& trial);
+    void listenTo (const juce::ValueTree& node);
+    void stopListening();
+
+    /** The first change of a trial value after it was written is the user's edit. */
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     juce::ValueTree preset;
     std::vector<Trial> trials;
+    std::vector<juce::ValueTree> listened;
+    bool writing = false;
 
     JUCE_DECLARE_NON_COPYABLE (TestModePreset)
 };

@@ -285,6 +285,9 @@ void VTabbedContainerDesign::mouseDrag (const juce::MouseEvent& event)
         return;
     }
 
+    // The move and the report of it are one move for the canvas: a page member that is also
+    // selected follows once.
+    const GUIView::DragStep step (findCanvas());
     commitBounds (getBounds() + (local.getPosition() - mouseDownOffset), local.mods);
 
     const juce::Point<int> now { DesignCoordinates::get (node, IDs::x), DesignCoordinates::get (node, IDs::y) };

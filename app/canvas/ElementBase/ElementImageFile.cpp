@@ -2,8 +2,6 @@
 #include "canvas/ElementBase/ElementImageFile.h"
 #include "canvas/ElementBase/ProjectImageFile.h"
 
-#include "shell/EmbeddedImages.h"
-
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -89,15 +87,8 @@ juce::File findFile (juce::ValueTree node, const Names& names)
 juce::Image load (juce::ValueTree node, const Names& names)
 {
     if (const auto file = findFile (node, names); file.existsAsFile())
-        if (auto image = juce::ImageCache::getFromFile (file); image.isValid())
-            return image;
+        return juce::ImageCache::getFromFile (file);
 
-    const auto name = TreeValues::getString (node, names.nameProperty);
-    const auto images = node.getParent().getChildWithName (IDs::IMAGES);
-
-    if (name.isEmpty() || ! images.isValid())
-        return {};
-
-    return EmbeddedImages::decode (images.getChildWithName (name));
+    return {};
 }
 }

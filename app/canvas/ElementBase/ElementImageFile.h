@@ -11,10 +11,12 @@
 
     Files are tried in this order: for the kind's default name, the default file in the kind's
     default folder (the images folder, `FileUtil::getImagesFile`, unless the kind says the
-    assets folder); otherwise the stored path, then a file of the same file name directly in
+    assets folder), then in the assets folder itself, where the program's shipped defaults are
+    installed (the images folder does not hold them); otherwise the stored path, then a file of the same file name directly in
     each of the kind's fallback folders in turn (by default the images folder, where a find
-    rewrites the stored path without undo, then the assets folder; ProjectImageFile::findByName). When no file exists, the image the face
-    carries in its IMAGES node under that name is used: it is what the exported plug-in draws.
+    rewrites the stored path without undo, then the assets folder; ProjectImageFile::findByName).
+    When no file exists the design has no image and shows its placeholder; the copy a saved face
+    carries in its IMAGES node is left to the save and the export, which keep it.
 
     The two folders are searched once per turn of the message loop (the search walks up from the
     program and costs dozens of file-system calls); files are read through the framework's image
@@ -45,6 +47,6 @@ namespace ElementImageFile
     /** The file to read, or an invalid File when none of the places holds one. */
     juce::File findFile (juce::ValueTree node, const Names& names);
 
-    /** The image, or an invalid image when neither a file nor the face has it. */
+    /** The image, or an invalid image when no file holds it. */
     juce::Image load (juce::ValueTree node, const Names& names);
 }

@@ -302,14 +302,14 @@ void VDropDownDesign::choiceMade()
     if (listKind == ListKind::fxPresetFiles)
     {
         if (const auto chosen = juce::isPositiveAndBelow (index, listedFiles.size()) ? listedFiles[index] : juce::File();
-            canvas != nullptr && chosen != juce::File() && canvas->onFXPresetChosen)
-            canvas->onFXPresetChosen (chosen);
+            canvas != nullptr && chosen != juce::File() && canvas->onFXPresetSelected)
+            canvas->onFXPresetSelected (chosen);
     }
     else if (listKind == ListKind::presets && juce::isPositiveAndBelow (index, numListedPresets))
     {
         // A preset of the open project, by its number: the hub makes it the current one.
-        if (canvas != nullptr && canvas->onPresetChosen)
-            canvas->onPresetChosen (index);
+        if (canvas != nullptr && canvas->onPresetSelected)
+            canvas->onPresetSelected (index);
         else
             instrument.setProperty (IDs::selectedPresetIndex, index, nullptr);
     }

@@ -20,9 +20,9 @@ class VDropDown;
     - otherwise the link text, or "Select Parameter" without a link.
 
     Choosing preset i in preview or test mode makes preset i of the open project the current
-    one through the canvas's `onPresetChosen` (without a hub: `selectedPresetIndex` is written,
+    one through the canvas's `onPresetSelected` (without a hub: `selectedPresetIndex` is written,
     without undo); the engine stays on the project. The FX chain preset files are kept with
-    their list, so choosing item i loads exactly the file shown at i (`onFXPresetChosen`).
+    their list, so choosing item i loads exactly the file shown at i (`onFXPresetSelected`).
     Every choice also writes the normalised index into `componentValue` (without undo), and a
     value written there from outside selects the nearest item of a list that is no preset list.
     Message thread only; owned by the canvas.

@@ -97,9 +97,9 @@ void VDrumPadDesign::showToggleState()
     repaint();
 }
 
-void VDrumPadDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove)
+void VDrumPadDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool keepSize)
 {
-    const auto snapped = snapBoundsToGrid (bounds, guiTree, isMove);
+    const auto snapped = snapBoundsToGrid (bounds, guiTree, keepSize);
     auto* undo = VUndoManager::get();
     node.setProperty (IDs::x, snapped.getX(), undo);
     node.setProperty (IDs::y, snapped.getY(), undo);
@@ -109,7 +109,8 @@ void VDrumPadDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool isMov
 
 void VDrumPadDesign::commitDraggedBounds (juce::Rectangle<int> bounds)
 {
-    writeSnappedBounds (bounds, ! getResizeZone().isDraggingBottomEdge());
+    // Only a press away from the border keeps the size; one in any border band snaps it too.
+    writeSnappedBounds (bounds, getResizeZone().getZoneFlags() == 0);
 }
 
 void VDrumPadDesign::nodePropertyChanged (const juce::Identifier& property)

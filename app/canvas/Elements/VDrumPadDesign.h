@@ -12,7 +12,8 @@ class VDrumPad;
     step "Moving drum pad".
 
     Unlike most kinds a pad snaps to the editor grid whenever its bounds are written (drags and
-    updates; Alt held keeps it off the grid) and is not kept inside the canvas. A right press
+    updates; Alt held keeps it off the grid; a drag keeps the size only when it starts away
+    from the 5 px border) and is not kept inside the canvas. A right press
     also selects it. The pad is always built in designer mode: it shows `toggleState`, and in
     preview and test mode a press plays its note into the keyboard state and shows it pressed
     until the release. Message thread only; owned by the canvas.
@@ -52,7 +53,7 @@ public:
 
     /** Snaps `bounds` to the editor grid (a move keeps the size) and writes `x`, `y`, `w`, `h`
         through the undo history, without limiting them to the canvas. */
-    void writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove);
+    void writeSnappedBounds (juce::Rectangle<int> bounds, bool keepSize);
 
 protected:
     void nodePropertyChanged (const juce::Identifier& property) override;

@@ -75,9 +75,9 @@ void VLabelDesign::update()
     resized();
 }
 
-void VLabelDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove)
+void VLabelDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool keepSize)
 {
-    const auto snapped = snapBoundsToGrid (bounds, guiTree, isMove);
+    const auto snapped = snapBoundsToGrid (bounds, guiTree, keepSize);
     auto* undo = VUndoManager::get();
     node.setProperty (IDs::x, snapped.getX(), undo);
     node.setProperty (IDs::y, snapped.getY(), undo);
@@ -87,7 +87,8 @@ void VLabelDesign::writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove)
 
 void VLabelDesign::commitDraggedBounds (juce::Rectangle<int> bounds)
 {
-    writeSnappedBounds (bounds, ! getResizeZone().isDraggingBottomEdge());
+    // Only a press away from the border keeps the size; one in any border band snaps it too.
+    writeSnappedBounds (bounds, getResizeZone().getZoneFlags() == 0);
 }
 
 //==============================================================================

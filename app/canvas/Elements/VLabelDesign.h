@@ -12,7 +12,7 @@ class VLabel;
 
     A double click edits the text ("Edit Label", an undoable write). Its bounds snap to the
     editor grid whenever they are written (drags and updates) and are not kept inside the
-    canvas. In preview and test mode a click on a label with a `panelId` flips its
+    canvas; a drag keeps the size only when it starts away from the 5 px border. In preview and test mode a click on a label with a `panelId` flips its
     `toggleState` (without undo) and tells the canvas (`toggleClicked`), which shows or hides
     the panel. Message thread only; owned by the canvas.
 */
@@ -64,7 +64,7 @@ protected:
     bool innerControlTakesMouse() const override { return false; }
 
 private:
-    void writeSnappedBounds (juce::Rectangle<int> bounds, bool isMove);
+    void writeSnappedBounds (juce::Rectangle<int> bounds, bool keepSize);
     void editFinished (int result);
 
     juce::ListenerList<Listener> listeners;

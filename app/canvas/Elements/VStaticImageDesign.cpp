@@ -5,8 +5,6 @@
 #include "canvas/ElementBase/Placeholder.h"
 #include "canvas/ElementBase/ProjectImageFile.h"
 
-#include "shell/EmbeddedImages.h"
-
 #include "GUI/HueSaturationFilter.h"
 #include "GUI/VStaticImage.h"
 #include "Parameters/FileUtil.h"
@@ -106,11 +104,6 @@ juce::Image VStaticImageDesign::loadImage()
         }
     }
 
-    // The face carries its images with it: what the exported plug-in draws.
-    if (const auto images = guiTree.getChildWithName (IDs::IMAGES); images.isValid() && name.isNotEmpty())
-        if (auto embedded = EmbeddedImages::decode (images.getChildWithName (name)); embedded.isValid())
-            return embedded;
-
     if (path.isNotEmpty())
         ProjectImageFile::reportUnreadable (path);
 
@@ -184,6 +177,12 @@ void VStaticImageDesign::timerCallback()
 }
 
 //==============================================================================
+void VStaticImageDesign::mouseDown (const juce::MouseEvent& event)
+{
+    if (! isInteractive())
+        DesignElement::mouseDown (event);
+}
+
 void VStaticImageDesign::mouseUp (const juce::MouseEvent& event)
 {
     if (isInteractive())
@@ -219,8 +218,9 @@ void VStaticImageDesign::replaceAsset()
 
 void VStaticImageDesign::applyAsset (const juce::File& file)
 {
-    // The shipped default is shared by every new image: replacing it changes this one only.
-    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), staticImageDefaultName, file))
+    // Only the default background's name keeps the new file to this image: every other name,
+    // "default_static" included, is replaced wherever it is used.
+    if (replaceSharedAsset (TreeValues::getString (node, IDs::staticImageName), "default_bg", file))
         return;
 
     // The name becomes the node type of the image under IMAGES, so it must be an XML name.

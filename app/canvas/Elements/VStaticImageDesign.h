@@ -10,11 +10,12 @@ class VStaticImage;
     `hueSaturationOn` is set, with the actions menu "Image Actions:" (duplicate, remove,
     "Replace Image/Asset") and the undo step "Move static image".
 
-    "default_static" shows the shipped default image; any other image is read from
+    "default_static" shows the shipped default image (from the images folder, else from the
+    assets folder itself, where the program installs it); any other image is read from
     `staticImagePath` (absolute, or relative inside the assets folder). When no file is there,
     a file of the same name directly in the images folder is used and becomes the stored path
-    (without undo), else one directly in the assets folder (the path stays), else the face's
-    own IMAGES. An image that cannot be read shows "Missing Image" and is reported once.
+    (without undo), else one directly in the assets folder (the path stays). An image that
+    cannot be read shows "Missing Image" and is reported once.
     The loaded picture is kept: bursts of filter edits (hue, saturation, lightness) are
     gathered by a 50 ms one-shot timer into one rebuild without reading the file again.
 
@@ -62,9 +63,11 @@ public:
     int getRebuildCount() const noexcept { return rebuilds; }
 
     /** "Replace Image/Asset" once the user chose `file`: a named image is replaced everywhere
-        on the canvas; the shipped default (or no name) only here. */
+        on the canvas, "default_static" too; "default_bg" (or no name) only here. */
     void applyAsset (const juce::File& file);
 
+    /** Nothing while interactive (no menu, no selection): the tried face only toggles. */
+    void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 

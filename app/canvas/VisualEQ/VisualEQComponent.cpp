@@ -223,7 +223,10 @@ void VisualEQComponent::timerCallback()
         if (animationPhase > juce::MathConstants<float>::twoPi)
             animationPhase -= juce::MathConstants<float>::twoPi;
 
-        repaint();
+        // The phase runs on; the display is drawn again only while it shows a spectrum.
+        if (options.showSpectrum || options.showSpectrogram)
+            repaint();
+
         return;
     }
 

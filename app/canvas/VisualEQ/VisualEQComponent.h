@@ -26,6 +26,10 @@ namespace Velmora::GUI
         processor, which its owner binds and which must outlive the display or be unbound
         first.
 
+        A 30 Hz timer advances the glow's animation and draws the display again only while a
+        spectrum or the spectrogram is shown (every tick while animated, else only when the
+        spectra changed).
+
         Threads: everything runs on the message thread, except `readFrameState`, which the
         OpenGL renderer calls from its own thread. A drag writes the band through the EQ's own
         thread-safe setter (the audio thread picks the new list up at its next block).
@@ -72,6 +76,10 @@ namespace Velmora::GUI
         /** Rebuilds the handles from the bound EQ's bands (none without one); the selected and
             hovered indices stay. */
         void updateNodes();
+
+        /** The glow's animation phase (radians), which the timer advances while animations are
+            on. */
+        float getAnimationPhase() const noexcept { return animationPhase; }
 
         /** Marks the response curve for recomputation at the next paint. */
         void invalidateCurve() noexcept { curveNeedsUpdate = true; }

@@ -11,8 +11,8 @@ namespace
 {
     std::vector<Category> makeCatalogue()
     {
-        // The engine has no bit crusher: the Lo-Fi controls are the tube distortion stage's
-        // drive, tone shelf and output.
+        // The engine has no bit crusher: the Lo-Fi entries name no preset property, and
+        // are left out below with every other entry that would link nothing.
         const std::vector<Category> all {
             { "Reverb", juce::Colour (0xff64b4dc), {
                 { "Reverb Mix", "Reverb", "reverbMix", "knob", "Controls reverb wet/dry" },
@@ -42,9 +42,9 @@ namespace
                 { "Drive Amount", "Distortion", "drive", "knob", "Drive/saturation" },
                 { "Drive Enable", "Distortion", "driveOnOff", "button", "Enable/disable" } } },
             { "Lo-Fi", juce::Colour (0xffb464b4), {
-                { "Tube Drive", "Lo-Fi", "distInputGain", "knob", "Drive into the tube stage" },
-                { "Tube Tone", "Lo-Fi", "distFilterGain", "knob", "Treble shelf of the tube stage" },
-                { "Tube Output", "Lo-Fi", "distOutputGain", "knob", "Output level of the tube stage" } } },
+                { "Bit Depth", "Bit Crusher", "bitcrusherBits", "knob", "Bit reduction" },
+                { "Downsample", "Bit Crusher", "bitcrusherDownsample", "knob", "Sample rate reduction" },
+                { "Bit Crusher Mix", "Bit Crusher", "bitcrusherMix", "knob", "Wet/dry mix" } } },
             { "Tremolo", juce::Colour (0xff78b48c), {
                 { "Flanger Mix", "Flanger", "flangerMix", "knob", "Flanger wet/dry mix" },
                 { "Tremolo Rate", "Tremolo", "tremoloRate", "knob", "LFO speed" },

@@ -193,6 +193,8 @@ void UIEditor::resized()
     // Twice: showing or hiding the scroll bar changes the width the rows get.
     for (int pass = 0; pass < 2; ++pass)
         panel.setBounds (0, 0, viewport.getMaximumVisibleWidth(), panel.getTotalContentHeight());
+
+    secondPanel.setBounds (0, 0, viewport.getMaximumVisibleWidth(), secondPanel.getTotalContentHeight());
 }
 
 void UIEditor::themeChanged()

@@ -88,6 +88,7 @@ private:
     juce::ValueTree rootTree, guiTree;
     juce::ValueTree shownElement;   // the node whose rows are shown, if any
     CustomPropertyPanel panel;
+    CustomPropertyPanel secondPanel;   // laid out like the panel, never filled
     juce::Viewport viewport;
     std::atomic<bool> needsRefresh { true };
     FileChooserService* fileChooser = nullptr;

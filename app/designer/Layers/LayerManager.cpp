@@ -47,12 +47,12 @@ LayerManager::LayerManager (juce::ValueTree projectRoot, GUIView* canvas)
     addAndMakeVisible (*tabs);
 
     refreshLayerList();
-    layers.addListener (this);
+    gui.addListener (this);
 }
 
 LayerManager::~LayerManager()
 {
-    layers.removeListener (this);
+    gui.removeListener (this);
 
     if (layerPanel != nullptr)
         layerPanel->removeListener (this);
@@ -304,17 +304,36 @@ void LayerManager::groupOpacityChanged (const juce::String& groupId, float opaci
 }
 
 //==============================================================================
-void LayerManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+bool LayerManager::isInListedLayers (const juce::ValueTree& tree) const
 {
+    return layers.isValid() && (tree == layers || tree.isAChildOf (layers));
+}
+
+void LayerManager::followLayersNode()
+{
+    // The first LAYERS child, as the canvas's layer operations take it.
+    layers = gui.getChildWithName (IDs::LAYERS);
     refreshLayerList();
 }
 
-void LayerManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+void LayerManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
-    refreshLayerList();
+    if (isInListedLayers (tree))
+        refreshLayerList();
 }
 
-void LayerManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+void LayerManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    refreshLayerList();
+    if (parent == gui && child.hasType (IDs::LAYERS))
+        followLayersNode();
+    else if (isInListedLayers (parent))
+        refreshLayerList();
+}
+
+void LayerManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent == gui && child.hasType (IDs::LAYERS))
+        followLayersNode();
+    else if (isInListedLayers (parent))
+        refreshLayerList();
 }

@@ -20,9 +20,14 @@ class GUIView;
     names are written here. None of these edits uses the undo history. Without a canvas every
     request only refreshes the list.
 
+    It listens to the GUI node, not to one LAYERS node: Clear GUI removes LAYERS with every
+    other child, the next element added brings a new one, and undo puts the old one back, so
+    the list always shows the LAYERS child the GUI node holds now (an empty list while it has
+    none).
+
     The hub makes one over the project tree and the canvas and makes a new one after every
-    project load, so the trees it holds never change. The canvas must outlive it. Message
-    thread only.
+    project load, so the project and GUI trees it holds never change. The canvas must outlive
+    it. Message thread only.
 */
 class LayerManager : public juce::Component,
                      private juce::ValueTree::Listener,
@@ -74,6 +79,11 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+
+    /** True for the listed LAYERS node and everything under it. */
+    bool isInListedLayers (const juce::ValueTree& tree) const;
+    /** Lists the GUI tree's current LAYERS child (none: an empty list). */
+    void followLayersNode();
 
     juce::ValueTree root, gui, layers;
     GUIView* view = nullptr;

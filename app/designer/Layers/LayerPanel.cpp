@@ -47,7 +47,8 @@ void LayerPanel::loadColours()
 {
     const auto& palette = AppTheme::get().getCurrent();
     backgroundColour = palette[ThemeColour::background];
-    headerColour = palette[ThemeColour::buttonBackground];
+    // Slot 10 of the palette: near-white in the light theme, black in the dark.
+    headerColour = palette[ThemeColour::inputBackground];
     headerTextColour = palette[ThemeColour::text];
 }
 

@@ -36,7 +36,8 @@ void LayerPanelContent::loadColours()
     activeRowColour = accent.withAlpha (0.25f);
     textColour = palette[ThemeColour::text];
     dropLineColour = accent.withAlpha (0.5f);
-    hoverColour = palette[ThemeColour::buttonHighlight];
+    // Slot 6 of the palette: light blue in the light theme, ff2a2a2a in the dark.
+    hoverColour = palette[ThemeColour::buttonBackground];
 }
 
 void LayerPanelContent::themeChanged()

@@ -304,7 +304,6 @@ void TabManager::paint (juce::Graphics& g)
 void TabManager::resized()
 {
     constexpr int labelWidth = 80;
-    constexpr int swatchSpace = 30;   // the swatch, 20 wide, and a gap before the button
 
     auto area = getLocalBounds().reduced (10);
 
@@ -323,7 +322,6 @@ void TabManager::resized()
     {
         auto row = area.removeFromTop (50);
         label.setBounds (row.removeFromLeft (labelWidth));
-        row.removeFromLeft (swatchSpace);
         button.setBounds (row.removeFromLeft (100));
     };
 

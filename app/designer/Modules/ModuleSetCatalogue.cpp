@@ -9,7 +9,8 @@ namespace
 {
     std::vector<ModuleSetInfo> makeCatalogue()
     {
-        // The engine has no bit crusher: the Lo-Fi set is the tube distortion stage.
+        // The engine has no bit crusher: the bit crusher set names no preset property and is
+        // left out below, as is any set left without a linkable control.
         const std::vector<ModuleSetInfo> all {
             { "Reverb Control Strip", "Reverb", "Complete reverb controls in vertical layout",
               { "reverbMix", "reverbSize", "reverbDamping" }, false },
@@ -35,8 +36,8 @@ namespace
             { "Full FX Chain", "Complete", "All effects in organized tabbed layout",
               { "compressorThreshold", "compressorRatio", "drive", "filterCutoff", "chorusMix",
                 "phaserMix", "delayMix", "reverbMix", "gain" }, true },
-            { "Lo-Fi Tube Module", "Lo-Fi", "Tube drive, treble shelf and output",
-              { "distInputGain", "distFilterGain", "distOutputGain" }, false },
+            { "Bit Crusher Module", "Lo-Fi", "Bit reduction and downsampling",
+              { "bitcrusherBits", "bitcrusherDownsample", "bitcrusherMix" }, false },
             { "Tremolo Module", "Modulation", "Amplitude modulation with mix, rate, depth and waveform",
               { "tremoloMix", "tremoloRate", "tremoloDepth", "tremoloWaveform" }, false },
             { "Flanger Module", "Modulation", "Flanger with mix, rate, depth and feedback",

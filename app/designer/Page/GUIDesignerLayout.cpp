@@ -95,13 +95,16 @@ void GUIDesigner::zoomBy (float factor)
 
 void GUIDesigner::zoomToFit()
 {
-    if (canvas == nullptr || canvas->getWidth() <= 0 || canvas->getHeight() <= 0)
+    // The face's size as the GUI tree gives it; without one there is nothing to fit.
+    const auto faceW = DesignCoordinates::get (guiTree, IDs::guiW), faceH = DesignCoordinates::get (guiTree, IDs::guiH);
+
+    if (canvas == nullptr || faceW <= 0 || faceH <= 0)
         return;
 
     // Before the first layout the page's own bounds stand in for the canvas area.
     const auto area = canvasArea.isEmpty() ? getLocalBounds() : canvasArea;
-    const auto fit = juce::jmin ((float) juce::jmax (1, area.getWidth()) / (float) canvas->getWidth(),
-                                 (float) juce::jmax (1, area.getHeight()) / (float) canvas->getHeight());
+    const auto fit = juce::jmin ((float) juce::jmax (1, area.getWidth()) / (float) faceW,
+                                 (float) juce::jmax (1, area.getHeight()) / (float) faceH);
     const auto newScale = juce::jlimit (minZoom, maxZoom, fit);
 
     if (std::abs (newScale - zoomScale) < 1.0e-4f)
@@ -121,25 +124,22 @@ void GUIDesigner::CanvasWheelListener::mouseWheelMove (const juce::MouseEvent& e
 
 bool GUIDesigner::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.getModifiers().isCtrlDown())
-        return false;
+    // Compared as key presses: Ctrl alone, no other modifier.
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
-    const auto character = key.getTextCharacter();
-    const auto code = key.getKeyCode();
-
-    if (code == '0' || character == '0')
+    if (key == juce::KeyPress ('0', ctrl, 0))
     {
         zoomToFit();
         return true;
     }
 
-    if (code == '=' || character == '=' || character == '+')
+    if (key == juce::KeyPress ('=', ctrl, 0))
     {
         zoomBy (1.1f);
         return true;
     }
 
-    if (code == '-' || character == '-')
+    if (key == juce::KeyPress ('-', ctrl, 0))
     {
         zoomBy (0.9090909f);
         return true;

@@ -14,13 +14,14 @@ namespace
         set.general.add (InspectorRows::createPanelIdProperty (node));
     }
 
-    /** "Meter Range (dB)" and "Meter Link": a meter shows the left or the right output, or the
-        MIDI activity. */
+    /** "Meter Range (dB)" and "Meter Link". The face's meters read the first output channel
+        for "R Out" and the second for "Midi Monitor" (MeterLevels); "L Out" is the preset
+        selection's link text, on which a meter would never move, so it is not offered. */
     void addMeterControlRows (ElementPropertySet& set, const juce::ValueTree& node)
     {
         set.control.add (InspectorRows::range (node, "Meter Range (dB)", IDs::minReading, IDs::maxReading, -96.0, 24.0, 1.0));
-        set.control.add (InspectorRows::choice (node, "Meter Link", IDs::linkID, { "L Out", "R Out", "Midi Monitor" },
-                                                { "L Out", "R Out", "Midi Monitor" }));
+        set.control.add (InspectorRows::choice (node, "Meter Link", IDs::linkID, { "R Out", "Midi Monitor" },
+                                                { "R Out", "Midi Monitor" }));
     }
 }
 

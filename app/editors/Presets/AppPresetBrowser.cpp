@@ -120,12 +120,7 @@ AppPresetBrowser::AppPresetBrowser (InstrumentParameters& i, juce::ValueTree sou
     {
         showNewNameDialog ("Folder", folders, IDs::userPresetFolders, currentFolder, {});
     };
-    saveMetadataButton.onClick = [this]
-    {
-        if (auto* preset = getPreset (selectedPresetIndex))
-            savePresetMetadata (preset, presetNameEditor.getText().trim(), categoryEditor.getText().trim(),
-                                folderEditor.getText().trim(), tagsEditor.getText().trim());
-    };
+    saveMetadataButton.onClick = [this] { saveSelectedPresetMetadata(); };
     clearTagButton.onClick = [this]
     {
         activeTag.clear();
@@ -291,7 +286,7 @@ void AppPresetBrowser::refreshLists()
                 break; // a preset stored under "ALL" is listed there once
         }
 
-        const auto tags = PresetMetadata::parseTagList (state.getProperty (IDs::presetTags).toString());
+        const auto tags = parseTagList (state.getProperty (IDs::presetTags).toString());
 
         for (const auto& tag : tags)
         {
@@ -494,6 +489,13 @@ juce::StringArray AppPresetBrowser::getTagsOfPreset (int presetIndex) const
 }
 
 //==============================================================================
+void AppPresetBrowser::saveSelectedPresetMetadata()
+{
+    if (auto* preset = getPreset (selectedPresetIndex))
+        savePresetMetadata (preset, presetNameEditor.getText().trim(), categoryEditor.getText().trim(),
+                            folderEditor.getText().trim(), tagsEditor.getText().trim());
+}
+
 PresetParameters* AppPresetBrowser::getPreset (int index) const
 {
     const auto presets = instrument.getAllPresets();

@@ -51,6 +51,10 @@ public:
     void savePresetMetadata (PresetParameters* preset, const juce::String& name, const juce::String& category,
                              const juce::String& folder, const juce::String& tags);
 
+    /** "Save Metadata": the four metadata editors' texts, trimmed, stored on the selected
+        preset (nothing without one). */
+    void saveSelectedPresetMetadata();
+
     /** Opens the "Edit Preset" dialog for a row of the preset list (a double click). */
     void editPresetMetadata (int row);
 

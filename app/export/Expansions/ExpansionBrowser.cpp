@@ -42,7 +42,10 @@ ExpansionBrowser::ExpansionBrowser (ExpansionManager& expansionManager, Instrume
     openFolderButton.onClick = [this] { openSelectedFolder(); };
     deleteButton.onClick     = [this] { confirmDelete(); };
 
-    rebuildCards();   // also disables the three selection buttons: nothing is selected yet
+    for (auto* button : { &addPresetsButton, &openFolderButton, &deleteButton })
+        button->setEnabled (false);
+
+    rebuildCards();
 }
 
 ExpansionBrowser::~ExpansionBrowser()
@@ -105,14 +108,8 @@ void ExpansionBrowser::rebuildCards()
         content.addAndMakeVisible (card);
     }
 
-    // The pack selected before stays selected wherever it moved; a pack that is gone takes
-    // the selection with it, so no button acts on a pack the user does not see selected.
-    selectedIndex = selectedFolder != juce::File() ? indexOfPack (selectedFolder) : -1;
-
-    if (selectedIndex < 0)
-        selectedFolder = juce::File();
-
-    showSelection();
+    // New cards show no selection; the selected index and the selection buttons stay as they
+    // were, so they act on the pack now at that position (Delete and Add Presets name it).
     layoutCards();
 }
 
@@ -130,7 +127,6 @@ void ExpansionBrowser::selectExpansion (int index)
 {
     const auto valid = juce::isPositiveAndBelow (index, manager.getNumExpansions());
     selectedIndex = index;
-    selectedFolder = valid ? manager.getExpansion (index)->expansionFolder : juce::File();
     showSelection();
 
     if (valid)
@@ -153,12 +149,8 @@ void ExpansionBrowser::showSelection()
 
     const auto valid = getSelectedPack() != nullptr;
 
-    // Dimmed too: the program's look-and-feel draws a disabled button like an enabled one.
     for (auto* button : { &addPresetsButton, &openFolderButton, &deleteButton })
-    {
         button->setEnabled (valid);
-        button->setAlpha (valid ? 1.0f : 0.45f);
-    }
 }
 
 Expansion* ExpansionBrowser::getSelectedPack() const
@@ -178,11 +170,10 @@ int ExpansionBrowser::indexOfPack (const juce::File& folder) const
 //==============================================================================
 void ExpansionBrowser::refresh()
 {
-    selectedIndex = -1;
-    selectedFolder = juce::File();
     manager.rescan();
 
-    // The manager stays silent when its root has gone, though it has dropped every pack.
+    // The manager stays silent when its root has gone, though it has dropped every pack: no
+    // card may keep pointing at one.
     rebuildCards();
 }
 
@@ -228,7 +219,6 @@ void ExpansionBrowser::deletePack (const juce::File& folder)
     const auto index = indexOfPack (folder);
     const auto applied = index >= 0 && indexOfAppliedPack() == index;
     selectedIndex = -1;
-    selectedFolder = juce::File();
 
     if (index >= 0 && ! manager.deleteExpansion (index))
         showReport ("Delete Expansion", "The folder " + folder.getFullPathName() + " could not be deleted.");
@@ -277,8 +267,9 @@ bool ExpansionBrowser::createPack (const juce::String& name, const juce::String&
         return false;
     }
 
-    if (banner != juce::File())
+    if (banner.existsAsFile())
     {
+        // A file that is no image leaves the pack without a banner, which its card shows.
         if (const auto written = ExpansionContentWriter::writeBanner (*pack, banner); written.failed())
             showReport ("Create Expansion", written.getErrorMessage());
 

@@ -20,9 +20,11 @@ class InstrumentParameters;
 
     Clicking a card selects that pack: the manager's selected index follows, and once the click
     has been handled `onExpansionSelected` gets the pack (the hub applies it to the open
-    project). The selection belongs to the pack, not to a position: when the list changes the
-    same pack stays selected, or nothing is when it is gone; "Refresh" clears it. "Add Presets",
-    "Open Folder" and "Delete" act on the selected pack and are enabled only while there is one.
+    project). The selection is a position: when the cards are rebuilt (the list changed,
+    Refresh, presets added) every card shows unselected while the selected index and the
+    enabled state of "Add Presets", "Open Folder" and "Delete" stay, so those act on the pack
+    now at that position, and do nothing when none is there. A click enables them exactly when
+    it selected a pack.
     Delete asks first, naming the pack, and then removes only that pack's folder; when the open
     project wears that pack, the question says so, and after the delete `onExpansionSelected`
     hears null, so that the project takes its own instrument and design back.
@@ -116,7 +118,6 @@ private:
     juce::OwnedArray<ExpansionCard> cards;
 
     int selectedIndex = -1;
-    juce::File selectedFolder;   // the selected pack's folder, which identifies it across rebuilds
 
     std::unique_ptr<FileChooserService> ownChooser;
     FileChooserService* chooser = nullptr;

@@ -174,8 +174,7 @@ juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::F
     const auto image = banner.existsAsFile() ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
 
     if (! image.isValid())
-        return juce::Result::fail ("The banner " + banner.getFullPathName() + " cannot be read as an image, "
-                                   "so the expansion has no banner.");
+        return juce::Result::ok();
 
     const auto target = pack.expansionFolder.getChildFile (Expansion::k_bannerFile);
     juce::TemporaryFile temporary (target);

@@ -38,8 +38,9 @@ public:
     const juce::StringArray& getProblems() const noexcept { return problems; }
 
     /** Re-encodes `banner` (any image format the framework reads) as the pack's banner.png and
-        sets the pack's bannerImage. Fails, naming the file, when it cannot be read as an image
-        or banner.png cannot be written. */
+        sets the pack's bannerImage. A file that cannot be read as an image is ignored (ok,
+        nothing written). Fails, naming the file, when banner.png cannot be written; the pack's
+        bannerImage then stays as it was. */
     static juce::Result writeBanner (Expansion& pack, const juce::File& banner);
 
     /** The seven properties of GUI elements that hold image file paths. */

@@ -6,6 +6,7 @@
 namespace
 {
     const char* const templateFolderName = "ExportTemplate";
+    const char* const sourcesFolderName = "Sources";
 
     bool isTemplateProject (const juce::File& folder)
     {
@@ -99,7 +100,8 @@ std::optional<TestBuildTree> TestBuildTree::find (const juce::File& executable, 
         }
     }
 
-    // An installed program: the template and its sources come with the data archive.
+    // An installed program: the template, and the sources it builds in Sources beside it, come
+    // with the data archive.
     const auto installed = data.getChildFile (templateFolderName);
 
     if (looked != nullptr)
@@ -108,7 +110,7 @@ std::optional<TestBuildTree> TestBuildTree::find (const juce::File& executable, 
     if (isTemplateProject (installed))
     {
         tree.templateProject = installed;
-        tree.sourceFolder = data;
+        tree.sourceFolder = data.getChildFile (sourcesFolderName);
         return tree;
     }
 

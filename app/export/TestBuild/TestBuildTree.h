@@ -12,7 +12,7 @@
 
     The template project is the one of the sources the program was built from, when it runs
     from their build; otherwise the one the installer's data archive put into the application
-    data (Thornquill/Velmora/ExportTemplate, its sources beside it). A record in the working
+    data (Thornquill/Velmora/ExportTemplate, the sources it builds in Thornquill/Velmora/Sources). A record in the working
     folder names the template, the sources and the options the tree was configured with; a
     tree configured otherwise (or whose configuration failed) is configured anew.
 

@@ -219,7 +219,7 @@ void MappingEditor::launchSampleFileChooser()
                            : ChooserFolders::homeFolder();
 
     juce::Component::SafePointer<MappingEditor> safeThis (this);
-    services.fileChooser->chooseFilesToOpen ("Choose samples to import...", start, "*.wav;*.aiff;*.aif",
+    services.fileChooser->chooseFilesToOpen ("Choose a Sample to import...", start, "*.wav;*.aiff;*.aif",
                                              [safeThis] (const juce::Array<juce::File>& chosen)
                                              {
                                                  if (safeThis == nullptr || chosen.isEmpty())

@@ -69,13 +69,6 @@ bool HubCommands::perform (juce::CommandID id)
                 window->closeButtonPressed();
             break;
 
-        case nudgeUp: case nudgeDown: case nudgeLeft: case nudgeRight:
-            // The hub comes first in the command chain; the designer page moves its selection.
-            if (designer != nullptr)
-                if (auto* target = designer->getCommandTarget())
-                    target->perform (juce::ApplicationCommandTarget::InvocationInfo (id));
-            break;
-
         case undo: VUndoManager::undoLast(); break;
         case redo: VUndoManager::redoLast(); break;
 
@@ -156,6 +149,9 @@ bool HubCommands::perform (juce::CommandID id)
         case setThemeLight: AppTheme::get().setDark (false); break;
         case setThemeDark:  AppTheme::get().setDark (true); break;
 
+        // The Edit menu's nudges do nothing; the design canvas moves its selection by the
+        // cursor keys itself.
+        case nudgeUp: case nudgeDown: case nudgeLeft: case nudgeRight:
         case openRecent: case importAudio: case importMIDI: case exportAudio: case exportMIDI:
         case zoomToSelection:
         case showMixer: case showTransport: case addAudioTrack: case addMIDITrack: case addFolderTrack:

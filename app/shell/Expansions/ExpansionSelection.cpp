@@ -97,24 +97,6 @@ juce::ValueTree ExpansionSelection::getExpansionRuntime()
     return runtime;
 }
 
-void ExpansionSelection::snapshotExpansionBase()
-{
-    auto runtime = getExpansionRuntime();
-
-    for (const auto& [baseType, sourceType] : { std::pair { IDs::BASE_INSTRUMENT, IDs::INSTRUMENT },
-                                                std::pair { IDs::BASE_GUI, IDs::GUI } })
-    {
-        const auto source = project.getChildWithName (sourceType);
-
-        if (runtime.getChildWithName (baseType).isValid() || ! source.isValid())
-            continue;
-
-        juce::ValueTree base (baseType);
-        base.copyPropertiesAndChildrenFrom (source, nullptr);
-        runtime.appendChild (base, nullptr);
-    }
-}
-
 bool ExpansionSelection::applyExpansionPresets (const Expansion& expansion)
 {
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
@@ -122,38 +104,36 @@ bool ExpansionSelection::applyExpansionPresets (const Expansion& expansion)
     if (! instrument.isValid())
         return false;
 
-    const auto loaded = expansion.loadAllPresets();
+    // The presets the pack gives, found before anything is taken away: a pack without any
+    // leaves the instrument exactly as it is.
+    std::vector<juce::ValueTree> given;
 
-    if (loaded.empty())
+    for (const auto& tree : expansion.loadAllPresets())
+    {
+        if (! tree.isValid())
+            continue;
+
+        const auto preset = tree.hasType (IDs::PRESET)     ? tree
+                          : tree.hasType (IDs::INSTRUMENT) ? tree.getChildWithName (IDs::PRESET)
+                                                           : juce::ValueTree();
+
+        if (preset.isValid())
+            given.push_back (preset);
+    }
+
+    if (given.empty())
         return false;
 
-    std::vector<juce::ValueTree> removed;
-
     for (int i = instrument.getNumChildren(); --i >= 0;)
-    {
-        if (auto child = instrument.getChild (i); child.hasType (IDs::PRESET))
-        {
-            removed.insert (removed.begin(), child);
+        if (instrument.getChild (i).hasType (IDs::PRESET))
             instrument.removeChild (i, nullptr);
-        }
-    }
 
     auto position = instrument.getNumChildren();
     int inserted = 0;
     juce::String firstName;
 
-    for (const auto& tree : loaded)
+    for (const auto& preset : given)
     {
-        if (! tree.isValid())
-            continue;
-
-        auto preset = tree.hasType (IDs::PRESET)     ? tree
-                    : tree.hasType (IDs::INSTRUMENT) ? tree.getChildWithName (IDs::PRESET)
-                                                     : juce::ValueTree();
-
-        if (! preset.isValid())
-            continue;
-
         auto copy = preset.createCopy();
         copy.setProperty (IDs::presetIndex, inserted, nullptr);
 
@@ -164,17 +144,9 @@ bool ExpansionSelection::applyExpansionPresets (const Expansion& expansion)
         ++inserted;
     }
 
-    if (inserted > 0)
-    {
-        instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
-        instrument.setProperty (IDs::selectedPreset, firstName, nullptr);
-        return true;
-    }
-
-    for (auto& preset : removed)
-        instrument.appendChild (preset, nullptr);
-
-    return false;
+    instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
+    instrument.setProperty (IDs::selectedPreset, firstName, nullptr);
+    return true;
 }
 
 bool ExpansionSelection::replaceGUIFromExpansion (const Expansion& expansion)
@@ -232,15 +204,46 @@ void ExpansionSelection::recordExpansionSelection (const Expansion* expansion)
 
 bool ExpansionSelection::applyPacks (const Expansion& expansion)
 {
-    snapshotExpansionBase();
+    // The project just before this pack changes it; kept only when the pack changes something.
+    const auto instrumentBefore = project.getChildWithName (IDs::INSTRUMENT).createCopy();
+    const auto guiBefore = project.getChildWithName (IDs::GUI).createCopy();
+
     const auto presetsApplied = applyExpansionPresets (expansion);
     const auto skinApplied = replaceGUIFromExpansion (expansion);
 
     if (! presetsApplied && ! skinApplied)
         return false;
 
+    keepProjectBeforePacks (instrumentBefore, guiBefore);
     recordExpansionSelection (&expansion);
     return true;
+}
+
+void ExpansionSelection::keepProjectBeforePacks (const juce::ValueTree& instrumentBefore, const juce::ValueTree& guiBefore)
+{
+    auto runtime = getExpansionRuntime();
+
+    // While a pack is applied the copies are the project from before the first of them, and
+    // stay. Copies under a record that names no pack were left by an earlier choice and are
+    // older than the project: the project as it is now takes their place.
+    const auto packApplied = ExpansionManager::recordNamesAnExpansion (runtime);
+
+    for (const auto& [baseType, source] : { std::pair { IDs::BASE_INSTRUMENT, instrumentBefore },
+                                            std::pair { IDs::BASE_GUI, guiBefore } })
+    {
+        auto base = runtime.getChildWithName (baseType);
+
+        if (! source.isValid() || (base.isValid() && packApplied))
+            continue;
+
+        if (! base.isValid())
+        {
+            base = juce::ValueTree (baseType);
+            runtime.appendChild (base, nullptr);
+        }
+
+        base.copyPropertiesAndChildrenFrom (source, nullptr);
+    }
 }
 
 void ExpansionSelection::tellProjectChanged()
@@ -264,10 +267,6 @@ void ExpansionSelection::applyExpansionSelection (const Expansion* expansion)
 
         if (runtime.isValid())
             project.removeChild (runtime, nullptr);
-
-        // Taking the record away changes the project even when it held no copies to put back.
-        if (runtime.isValid() && ! restored)
-            tellProjectChanged();
 
         if (! restored)
             return;

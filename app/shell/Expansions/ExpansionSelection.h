@@ -11,11 +11,13 @@ class ExpansionManager;
 /** Applies an expansion pack's presets and GUI skin to the open project, and takes them away
     again.
 
-    Before the first pack is applied, the project keeps copies of its own INSTRUMENT and GUI
-    (BASE_INSTRUMENT, BASE_GUI) in its EXPANSION_RUNTIME child, with the applied pack's index,
-    uuid and name; deselecting puts the copies back and removes the record, whichever packs
-    were applied in between. Projects of the older layout keep the same record as EXPANSIONS,
-    which is converted on first use. Every change here is made without undo.
+    When the first pack changes the project, the project keeps copies of its own INSTRUMENT
+    and GUI as they were just before (BASE_INSTRUMENT, BASE_GUI) in its EXPANSION_RUNTIME
+    child, with the applied pack's index, uuid and name; deselecting puts the copies back and
+    removes the record, whichever packs were applied in between. A pack that changes nothing
+    (no presets, no skin) changes nothing at all: no copies, no record. Projects of the older
+    layout keep the same record as EXPANSIONS, which is converted on first use. Every change
+    here is made without undo.
 
     Works on the hub's project-tree handle and expansion manager. Message thread only.
 */
@@ -41,7 +43,6 @@ public:
 
     //==============================================================================
     juce::ValueTree getExpansionRuntime();
-    void snapshotExpansionBase();
     bool applyExpansionPresets (const Expansion& expansion);
     bool replaceGUIFromExpansion (const Expansion& expansion);
     bool restoreExpansionBase();
@@ -53,6 +54,7 @@ public:
 private:
     bool hasOldRecord() const;
     bool applyPacks (const Expansion& expansion);
+    void keepProjectBeforePacks (const juce::ValueTree& instrumentBefore, const juce::ValueTree& guiBefore);
     void tellProjectChanged();
 
     juce::ValueTree& project;

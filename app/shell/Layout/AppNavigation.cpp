@@ -68,12 +68,6 @@ NavButton* AppNavigation::getButtonForPage (int page) const
     return index >= 0 ? navButtons[index] : nullptr;
 }
 
-void AppNavigation::showPage (int page)
-{
-    for (int i = 0; i < navButtons.size(); ++i)
-        navButtons[i]->setToggleState (buttonPages[i] == page, juce::dontSendNotification);
-}
-
 void AppNavigation::setPageAvailable (int page, bool available)
 {
     if (auto* button = getButtonForPage (page))

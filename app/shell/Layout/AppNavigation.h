@@ -6,8 +6,9 @@
 #include <functional>
 
 /** The navigation bar under the top bar: one radio button per page, and the "Connect" and
-    "Test" toggles at its right end. The lit page button is the page shown, however it was
-    chosen. Message thread. */
+    "Test" toggles at its right end. The lit page button follows only the bar's own clicks: a
+    page chosen through a menu or a command leaves the button clicked last lit. Message
+    thread. */
 class AppNavigation final : public juce::Component,
                             private ThemeChangeListener
 {
@@ -21,9 +22,6 @@ public:
 
     /** The page button for `page`, or null when the bar has none. */
     NavButton* getButtonForPage (int page) const;
-
-    /** Lights the button of the page shown (none for a page without one); raises nothing. */
-    void showPage (int page);
 
     /** Enables or disables the page's button (pages whose subsystem is missing). */
     void setPageAvailable (int page, bool available);

@@ -3,26 +3,52 @@
 #include "shell/MainComponent.h"
 
 #include "shell/Engine/AudioModuleManager.h"
+#include "shell/Layout/AppNavigation.h"
 #include "shell/Startup/StartupLog.h"
 
 #include "editors/Dock/RightDockPanel.h"
 
-void MainComponent::createRightDock()
+void MainComponent::createRightDock (bool atStartUp)
 {
+    const auto log = [atStartUp] (const char* step)
+    {
+        if (atStartUp)
+            writeStartupLog (step);
+    };
+
+    // A new dock replaces the one made on the project before (the old one lets go of what it
+    // showed as it goes); it starts disarmed, so a connection waiting in the old one is over.
+    if (rightDockPanel != nullptr)
+    {
+        removeChildComponent (rightDockPanel.get());
+
+        if (navigation != nullptr)
+            navigation->getConnectButton().setToggleState (false, juce::dontSendNotification);
+    }
+
     rightDockPanel = std::make_unique<RightDockPanel>();
     rightDockPanel->synthEditorPanel.setAudioModuleManager (audioModuleManager.get());
 
     wireRightDockPanelCallbacks();
 
     rightDockPanel->onToggleVisibility = [this] { setRightDockHidden (true); };
-    writeStartupLog ("RightDockPanel onToggleVisibility set");
+    log ("RightDockPanel onToggleVisibility set");
+
+    // Another tab of the dock brings the designer's side area back to its main view.
+    rightDockPanel->onDockTabChanged = [this] (int)
+    {
+        if (guiDesigner != nullptr)
+            guiDesigner->showSideAreaMainContent();
+    };
+    log ("RightDockPanel onDockTabChanged set");
 
     showPresetInDock();
     rebuildLayerManager();
 
-    writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
+    log ("addAndMakeVisible(rightDockPanel) begin");
     addAndMakeVisible (*rightDockPanel);
-    writeStartupLog ("addAndMakeVisible(rightDockPanel) done");
+    log ("addAndMakeVisible(rightDockPanel) done");
+    applyDockVisibility();
 }
 
 void MainComponent::showPageInDock (int page)

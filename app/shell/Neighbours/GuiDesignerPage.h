@@ -55,8 +55,8 @@ public:
         std::function<void (const juce::String& link, float value)> onKnobValueChanged;
         std::function<void (const juce::String& link, float value)> onFaderValueChanged;
         std::function<void (const juce::String& link, float value)> onParameterToggled;
-        std::function<void (int presetIndex)> onPresetChosen;
-        std::function<void (const juce::File&)> onFXPresetChosen;
+        std::function<void (int presetIndex)> onPresetSelected;
+        std::function<void (const juce::File&)> onFXPresetSelected;
     };
 
     virtual ~GuiDesignerPage() = default;
@@ -109,6 +109,10 @@ public:
         Editor) is shown, and whether the page lays out its own inspector column. */
     virtual void setPageShown (bool shown) { juce::ignoreUnused (shown); }
     virtual void setOwnInspectorShown (bool shown) { juce::ignoreUnused (shown); }
+    /** The side area (where the page has one) shows its main content again instead of its
+        alternate view; the hub asks for it whenever the dock's tab changes. */
+    virtual void showSideAreaMainContent() {}
+
     /** A new centre canvas for an editor page, owned by that page; null when none is offered. */
     virtual std::unique_ptr<CenterCanvas> createCenterCanvas() { return nullptr; }
 

@@ -5,6 +5,7 @@
 #include "shell/Home/ProjectScan.h"
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectOpenTrace.h"
+#include "shell/Project/ProjectWrite.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/FileUtil.h"
@@ -301,13 +302,16 @@ juce::File ProjectFiles::getUsableProjectFile() const
     return file.existsAsFile() || file.getParentDirectory().isDirectory() ? file : juce::File();
 }
 
+juce::Result ProjectFiles::writeProjectFile (const juce::File& file)
+{
+    const auto outcome = ProjectWrite::write (project, hooks.treeToWrite, file);
+    filesLeftOut = outcome.filesLeftOut;
+    return outcome.result;
+}
+
 bool ProjectFiles::writeProject (const juce::File& file)
 {
-    prepareTree (project);
-    ProjectFileIO::resetSampleKeyFields (project);
-
-    const auto toWrite = hooks.treeToWrite ? hooks.treeToWrite (project) : project;
-    const auto written = ProjectFileIO::writeTree (toWrite, file, true);
+    const auto written = writeProjectFile (file);
 
     if (written.failed())
     {
@@ -332,8 +336,6 @@ bool ProjectFiles::writeProject (const juce::File& file)
 
 void ProjectFiles::saveProject (std::function<void (bool)> done)
 {
-    ProjectFileIO::resetSampleKeyFields (project);
-
     if (const auto file = getUsableProjectFile(); file != juce::File())
     {
         const auto written = writeProject (file);
@@ -391,8 +393,7 @@ juce::File ProjectFiles::suggestProjectFile() const
 
 void ProjectFiles::saveProjectAs (std::function<void (bool)> done)
 {
-    ProjectFileIO::resetSampleKeyFields (project);
-
+    // Nothing changes before a file is chosen: a cancelled chooser leaves the project as it was.
     launchChooser ({ "Choose a location to save your Velmora Project As...", suggestProjectFile(), projectPattern,
                      true, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this), done = std::move (done)] (const juce::File& file)

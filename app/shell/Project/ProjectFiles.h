@@ -22,8 +22,10 @@ class VelmoraAppParameters;
     Every save and every load prepares the tree (`assignComponentParentTabs`: the tabs of the
     elements on tabbed containers, the embedded fonts and images), so the tabs are right from
     the first save or export on; a load prepares the tree it read before it takes its place,
-    so an opened project is not marked unsaved. An image or font the project names that cannot be read does
-    not stop a save: the project is written without it and a warning lists what was left out.
+    so an opened project is not marked unsaved, and a save writes a prepared copy (see
+    ProjectWrite), so the undo history still holds after it. An image or font the project
+    names that cannot be read does not stop a save: the project is written without it and a
+    warning lists what was left out. Nothing changes before the user has chosen where to save.
 
     File choosers are asked for through a launcher (the hub's file-chooser service). At most
     one warning window is kept, each replacing the previous one.
@@ -100,12 +102,16 @@ public:
     void saveProjectAs (std::function<void (bool written)> done = {});
     void saveProjectAsTemplate();
 
-    /** The write behind Save and Save As: prepares the tree, resets the sample key fields and
-        writes it to `file`. Only a complete write clears the unsaved flag and updates the
-        recent list, and makes `file` the project's own file (so the next Save writes there
-        without asking); a failure shows "Save Failed". A complete write that had to leave files
-        out shows which (`getFilesLeftOut`). */
+    /** The write behind Save and Save As: `writeProjectFile`, then only a complete write
+        clears the unsaved flag and updates the recent list, and makes `file` the project's own
+        file (so the next Save writes there without asking); a failure shows "Save Failed". A
+        complete write that had to leave files out shows which (`getFilesLeftOut`). */
     bool writeProject (const juce::File& file);
+
+    /** What every save writes (Save, Save As, the save on quit): the project as a save takes
+        it (`hooks.treeToWrite`), prepared, with the sample key fields reset (ProjectWrite).
+        Shows nothing and leaves the unsaved flag alone. */
+    juce::Result writeProjectFile (const juce::File& file);
 
     /** The images and fonts the last save or load could not read, one line each. */
     const juce::StringArray& getFilesLeftOut() const noexcept { return filesLeftOut; }

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Startup/QuitController.h"
 
-#include "shell/ComponentParentTabs.h"
 #include "shell/MainComponent.h"
-#include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 
-#include "Parameters/ProjectFile.h"
 #include "Utils/Platform.h"
 
 namespace
@@ -116,13 +113,11 @@ void QuitController::writeProjectAndQuit (const juce::File& file)
     if (hub == nullptr)
         return;
 
-    // Files the design names but that cannot be read are left out and logged; the program is
-    // closing, so there is no one to show them to.
-    assignComponentParentTabs (hub->getState());
-
-    // No save writes a sample key in the clear, this one included.
-    ProjectFileIO::resetSampleKeyFields (hub->getState());
-    const auto result = ProjectFile::save (hub->getState(), file);
+    // The same write as every other save: the project as saved (never test mode's trial
+    // values), prepared, with no sample key in the clear. Files the design names but that
+    // cannot be read are left out and logged; the program is closing, so there is no one to
+    // show them to.
+    const auto result = hub->getProjectFiles().writeProjectFile (file);
 
     if (result.failed())
     {

@@ -4,7 +4,6 @@
 #include "shell/MainComponent.h"
 
 #include "shell/Engine/AudioModuleManager.h"
-#include "shell/Layout/AppNavigation.h"
 
 #include "editors/Connections/ControlValueRouter.h"
 #include "editors/Dock/RightDockPanel.h"
@@ -25,7 +24,7 @@ void MainComponent::wireGUIViewCallbacks()
     if (canvas == nullptr)
         return;
 
-    canvas->onFXPresetChosen = [this] (const juce::File& file)
+    canvas->onFXPresetSelected = [this] (const juce::File& file)
     {
         if (audioModuleManager != nullptr)
             audioModuleManager->getEffects().loadFXPreset (file);
@@ -33,7 +32,7 @@ void MainComponent::wireGUIViewCallbacks()
 
     // A designed preset selector picks a preset of the open project by its number; the engine
     // stays on the project.
-    canvas->onPresetChosen = [this] (int index)
+    canvas->onPresetSelected = [this] (int index)
     {
         if (audioModuleManager == nullptr)
             return;
@@ -89,12 +88,10 @@ void MainComponent::wireRightDockPanelCallbacks()
 
     rightDockPanel->onParameterSelected = [this] (const juce::Identifier& parameter) { assignPendingConnection (parameter); };
 
+    // The navigation's "Connect" is switched off only when a connection completes or is
+    // abandoned (disarmConnectMode), not by the dock's own toggles.
     rightDockPanel->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode mode)
     {
-        // The navigation's "Connect" shows the dock's armed state, whichever control changed it.
-        if (navigation != nullptr)
-            navigation->getConnectButton().setToggleState (armed, juce::dontSendNotification);
-
         handleConnectModeChanged (armed, (int) mode);
     };
 

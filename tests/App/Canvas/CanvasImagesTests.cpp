@@ -4,8 +4,11 @@
 #include "App/Canvas/ElementsTestSupport.h"
 
 #include "canvas/ElementBase/ProjectImageFile.h"
+#include "canvas/Elements/VStaticImageDesign.h"
+#include "shell/EmbeddedImages.h"
 
 #include "Parameters/FileUtil.h"
+#include "Support/ShippedAssets.h"
 
 namespace CanvasImagesTests
 {
@@ -73,6 +76,53 @@ TEST (CanvasImages, TheBackgroundIsReadFromItsPathOrByNameOnlyInTheBackgroundsFo
 
     CanvasRig off (withBackground ("default_bg", {}, false));
     EXPECT_FALSE (off.build().loadBackgroundImage());
+}
+
+TEST (CanvasImages, TheShippedDefaultsAreFoundInTheAssetsFolderItself)
+{
+    // Where an installation puts them: the assets folder holds no images folder.
+    ASSERT_EQ (Velmora::Testing::installShippedAssets(), FileUtil::getAssetsFile());
+    ASSERT_FALSE (FileUtil::getImagesFile().isDirectory());
+
+    auto project = withBackground ("default_bg", "/anywhere/default_bg.png");
+    guiOf (project).appendChild (knob (0, 10, 10, "default_knob"), nullptr);
+    guiOf (project).appendChild (node (IDs::STATICIMAGE, { 80, 10, 40, 40 }, { P { &IDs::staticImageIndex, 0 },
+                                                                               P { &IDs::staticImageName, "default_static" } }),
+                                 nullptr);
+    CanvasRig rig (project);
+    auto& canvas = rig.build();
+
+    EXPECT_TRUE (canvas.getBackgroundImage().isValid());
+    EXPECT_NE (knobDesign (canvas, 0)->getInnerControl(), nullptr);
+    EXPECT_NE (designAt<VStaticImageDesign> (canvas, ElementKind::staticImage)->getStaticImage(), nullptr);
+}
+
+TEST (CanvasImages, AFileThatIsGoneShowsNoPictureEvenWhenTheFaceCarriesACopy)
+{
+    // A project from another machine: the face's IMAGES hold the pictures, the files are gone.
+    // The designs show their placeholders and no background; the copies stay for the save and
+    // the export.
+    Velmora::Testing::TempFolder folder;
+    const auto file = writeStripImage (folder.getFile(), "gone", juce::Colours::orange);
+    auto project = withBackground ("gone", file.getFullPathName());
+    auto gui = guiOf (project);
+    juce::ValueTree images (IDs::IMAGES);
+    gui.appendChild (images, nullptr);
+    const auto strip = knobWithImage (0, 10, 10, file);
+    gui.appendChild (strip, nullptr);
+    gui.appendChild (node (IDs::STATICIMAGE, { 80, 10, 40, 40 }, { P { &IDs::staticImageIndex, 0 }, P { &IDs::staticImageName, "gone" },
+                                                                   P { &IDs::staticImagePath, file.getFullPathName() } }),
+                     nullptr);
+    ASSERT_TRUE (EmbeddedImages::saveBase64Image (images, file, "gone", strip, false, true, false, {}));
+    ASSERT_TRUE (file.deleteFile());
+
+    CanvasRig rig (project);
+    auto& canvas = rig.build();
+
+    EXPECT_FALSE (canvas.getBackgroundImage().isValid());
+    EXPECT_EQ (knobDesign (canvas, 0)->getInnerControl(), nullptr);
+    EXPECT_EQ (designAt<VStaticImageDesign> (canvas, ElementKind::staticImage)->getStaticImage(), nullptr);
+    EXPECT_TRUE (images.getChildWithName ("gone").isValid());
 }
 
 TEST (CanvasImages, TheBackgroundsFolderFallsBackToImagesBackgrounds)

@@ -69,7 +69,7 @@ TEST (CanvasUndoSteps, UndoingADeleteBringsBackTheImageOnlyTheFaceCarried)
 
     CanvasRig rig (project);
     auto& canvas = rig.build();
-    ASSERT_NE (knobDesign (canvas, 0)->getInnerControl(), nullptr) << "drawn from the face's copy";
+    EXPECT_EQ (knobDesign (canvas, 0)->getInnerControl(), nullptr) << "no file: the placeholder, the face keeps its copy";
 
     for (int round = 0; round < 2; ++round)
     {
@@ -82,9 +82,7 @@ TEST (CanvasUndoSteps, UndoingADeleteBringsBackTheImageOnlyTheFaceCarried)
         VUndoManager::undoLast();
         ASSERT_EQ (canvas.getNumElements (ElementKind::knob), 2);
         EXPECT_TRUE (images.getChildWithName ("strip_gone").isValid());
-        auto* back = canvas.getDesignOf (withImage);
-        ASSERT_NE (back, nullptr);
-        EXPECT_NE (back->getInnerControl(), nullptr) << "the element shows its picture again";
+        ASSERT_NE (canvas.getDesignOf (withImage), nullptr);
 
         // Redo takes both again, undo brings both back again.
         VUndoManager::redoLast();

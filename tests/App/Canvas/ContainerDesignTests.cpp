@@ -282,6 +282,54 @@ TEST (TabbedContainerDesign, MovingTheContainerMovesItsPageMembersOnly)
     EXPECT_EQ (before (elsewhere), c);
 }
 
+TEST (ContainerDesigns, AContainerDraggedWithASelectedMemberMovesItOnceInOneStep)
+{
+    struct Case { const char* kind; bool tabbed; };
+    const Case cases[] = { { "panel", false }, { "tabbed container", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        CanvasRig rig (makeProject());
+        auto& canvas = rig.build();
+        rig.putOnScreen();
+
+        if (c.tabbed)
+            canvas.addTabbedContainer (100, 60);
+        else
+            canvas.addPanelContainer (100, 60);
+
+        auto container = lastChild (rig);
+
+        if (c.tabbed)
+            canvas.addComponentToTab ((int) container[IDs::compIndex], 0, 1);
+        else
+            canvas.addComponentToPanel (container[IDs::panelId].toString(), 0, 120, 108);
+
+        auto member = lastChild (rig);
+        ASSERT_TRUE (member.hasType (IDs::KNOB));
+
+        const auto at = [] (const juce::ValueTree& n) { return juce::Point<int> ((int) n[IDs::x], (int) n[IDs::y]); };
+        const auto containerStart = at (container), memberStart = at (member);
+
+        // Both selected (Ctrl-clicks), then the container dragged 50 px by its body.
+        canvas.deselectAll();
+        canvas.selectComponent ((int) container[IDs::compIndex], true);
+        canvas.selectComponent ((int) member[IDs::compIndex], true);
+        ASSERT_EQ (canvas.getNumSelected(), 2);
+
+        const auto body = juce::Point<float> ((float) containerStart.x + 150.0f, (float) containerStart.y + 130.0f);
+        rig.drag ({ body, body + juce::Point<float> (25.0f, 0.0f), body + juce::Point<float> (50.0f, 0.0f) });
+
+        EXPECT_EQ (at (container), containerStart + juce::Point<int> (50, 0));
+        EXPECT_EQ (at (member), memberStart + juce::Point<int> (50, 0));
+
+        VUndoManager::undoLast();
+        EXPECT_EQ (at (container), containerStart);
+        EXPECT_EQ (at (member), memberStart);
+    }
+}
+
 TEST (TabbedContainerDesign, AddAssetToCurrentTabAddsTheChosenKind)
 {
     struct Case { const char* item; juce::Identifier type; };

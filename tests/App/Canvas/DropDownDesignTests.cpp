@@ -172,7 +172,7 @@ TEST (VDropDownDesign, TheShownAndChosenItemIsThePresetAtTheInstrumentsIndex)
 
     // With the hub around the canvas a choice asks for that preset by its number...
     juce::Array<int> chosen;
-    canvas.onPresetChosen = [&chosen] (int index) { chosen.add (index); };
+    canvas.onPresetSelected = [&chosen] (int index) { chosen.add (index); };
     canvas.setTestMode (true);
     design = onlyDropDown (canvas);
     design->getDropDown()->setSelectedItemIndex (1, juce::sendNotificationSync);
@@ -181,7 +181,7 @@ TEST (VDropDownDesign, TheShownAndChosenItemIsThePresetAtTheInstrumentsIndex)
     EXPECT_NEAR ((float) rig.child (1)[IDs::componentValue], 0.5f, 1.0e-6f);
 
     // ... and without one it selects it in the project itself, without undo.
-    canvas.onPresetChosen = nullptr;
+    canvas.onPresetSelected = nullptr;
     design->getDropDown()->setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ ((int) instrument[IDs::selectedPresetIndex], 2);
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
@@ -201,7 +201,7 @@ TEST (VDropDownDesign, FXPresetListsAppearInTestModeAndLoadTheChosenFile)
     CanvasRig rig (projectWith ({ dropDown ("", 1) }));
     auto& canvas = rig.build();
     juce::Array<juce::File> loaded;
-    canvas.onFXPresetChosen = [&loaded] (const juce::File& f) { loaded.add (f); };
+    canvas.onFXPresetSelected = [&loaded] (const juce::File& f) { loaded.add (f); };
     auto* design = onlyDropDown (canvas);
 
     canvas.setPreviewMode (true);

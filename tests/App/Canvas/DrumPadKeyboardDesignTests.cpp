@@ -68,6 +68,46 @@ TEST (VDrumPadDesign, SnapsToTheGridUnlessAltIsHeld)
     juce::ModifierKeys::currentModifiers = {};
 }
 
+TEST (VDrumPadDesign, SnappedDesignsKeepTheirSizeOnlyWhenDraggedFromInsideTheBorder)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // A pad of 102 x 102 at (60, 60) and a label of 100 x 40 at (120, 90), dragged 16 px to the
+    // left: on the grid at 30 and 90. A drag that starts in a border band (where the cursor shows
+    // a resize) snaps the size to the grid as well; only the bottom band resizes.
+    struct Case { const char* label; bool isPad; juce::Point<float> press; int expectedX, expectedW, expectedH; };
+    const Case cases[] = {
+        { "pad from inside", true, { 110.0f, 110.0f }, 30, 102, 102 },
+        { "pad from its left band", true, { 62.0f, 110.0f }, 30, 90, 90 },
+        { "pad from its top band", true, { 110.0f, 62.0f }, 30, 90, 90 },
+        { "label from inside", false, { 170.0f, 110.0f }, 90, 100, 40 },
+        { "label from its right band", false, { 217.0f, 110.0f }, 90, 90, 30 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const Velmora::Testing::ScopedDisplayLock display;
+        const auto label = node (IDs::LABEL, { 120, 90, 100, 40 }, { { &IDs::labelIndex, 0 }, { &IDs::text, "Cutoff" },
+                                                                    { &IDs::textColor, "ffffffff" }, { &IDs::fontHeight, 15.0 } });
+        CanvasRig rig (snappingProject ({ c.isPad ? drumPad (60, 60) : label }));
+        rig.build();
+        rig.putOnScreen();
+
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        rig.mouse (c.press, {});
+        rig.mouse (c.press, held);
+        rig.mouse (c.press - juce::Point<float> (8.0f, 0.0f), held);
+        rig.mouse (c.press - juce::Point<float> (16.0f, 0.0f), held);
+        rig.mouse (c.press - juce::Point<float> (16.0f, 0.0f), {});
+
+        EXPECT_EQ ((int) rig.child (1)[IDs::x], c.expectedX);
+        EXPECT_EQ ((int) rig.child (1)[IDs::w], c.expectedW);
+        EXPECT_EQ ((int) rig.child (1)[IDs::h], c.expectedH);
+    }
+}
+
 TEST (VDrumPadDesign, AnUpdateSnapsTheNodeAndNothingKeepsItOnTheCanvas)
 {
     CanvasRig rig (snappingProject ({ drumPad (44, 44) }));

@@ -61,9 +61,10 @@ TEST (VLabelDesign, FontHeightAndTypefaceFallBack)
     }
 }
 
-TEST (VLabelDesign, AClickOnThePreviewedFaceFlipsItsToggleAsAnUndoStepOfItsOwn)
+TEST (VLabelDesign, AClickOnThePreviewedFaceFlipsItsToggleWithoutUndoAndShowsItsPanelInAStepOfItsOwn)
 {
-    CanvasRig rig (projectWith ({ label ({ { &IDs::panelId, "fx" } }), label() }));
+    auto panel = node (IDs::PanelContainer, { 400, 100, 200, 150 }, { { &IDs::panelId, "fx" }, { &IDs::visible, false } });
+    CanvasRig rig (projectWith ({ label ({ { &IDs::panelId, "fx" } }), label(), panel }));
     auto& canvas = rig.build();
     auto* withPanel = onlyLabel (canvas);
     auto* plain = designAt<VLabelDesign> (canvas, ElementKind::label, 1);
@@ -80,16 +81,42 @@ TEST (VLabelDesign, AClickOnThePreviewedFaceFlipsItsToggleAsAnUndoStepOfItsOwn)
     {
         press (*withPanel);
         EXPECT_EQ ((bool) rig.child (1)[IDs::toggleState], expected);
+        EXPECT_EQ ((bool) rig.child (3)[IDs::visible], expected);
     }
 
     press (*plain);
     EXPECT_FALSE ((bool) rig.child (2)[IDs::toggleState]);
+
+    // Each click's panel is a step of its own; the label's state is no edit of the face.
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Switch Label", "Switch Label", "Switch Label" }));
     VUndoManager::undoLast();
-    EXPECT_FALSE ((bool) rig.child (1)[IDs::toggleState]);
+    EXPECT_FALSE ((bool) rig.child (3)[IDs::visible]);
+    EXPECT_TRUE ((bool) rig.child (1)[IDs::toggleState]);
 
     // The label never takes the mouse itself, whatever the mode.
     EXPECT_FALSE (interceptsClicks (*withPanel->getLabel()));
+}
+
+TEST (VLabelDesign, ALabelWithoutATextColourDrawsWhiteAsTheFaceDoes)
+{
+    struct Case { const char* name; juce::var colour; juce::Colour expected; };
+    const Case cases[] = { { "absent", juce::var(), juce::Colours::white },
+                           { "given", "ff00ff00", juce::Colour (0xff00ff00) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto n = label();
+
+        if (c.colour.isVoid())
+            n.removeProperty (IDs::textColor, nullptr);
+        else
+            n.setProperty (IDs::textColor, c.colour, nullptr);
+
+        CanvasRig rig (projectWith ({ n }));
+        auto& canvas = rig.build();
+        EXPECT_EQ (onlyLabel (canvas)->getLabel()->findColour (juce::Label::textColourId), c.expected);
+    }
 }
 
 TEST (VLabelDesign, ADoubleClickEditsTheTextAsAnUndoableStep)

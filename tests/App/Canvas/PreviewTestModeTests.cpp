@@ -114,6 +114,7 @@ TEST (TestMode, LeavingGivesBackOnlyWhatTheUserLeftAlone)
     // A linked knob turned (the link handler writes the preset without undo), a setting edited
     // on another page (a row's undo step), and a button switched on the tried face.
     rig.preset.setProperty (IDs::filterCutoff, 2500.0, nullptr);
+    AppTests::pumpMessages();   // each is a gesture of its own
     VUndoManager::newTransaction ("Change num voices");
     rig.preset.setProperty (IDs::numVoices, 8, VUndoManager::get());
     canvas.switchToggle (button, true);
@@ -155,6 +156,58 @@ TEST (TestMode, LeavingGivesBackOnlyWhatTheUserLeftAlone)
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Change num voices" }));
     EXPECT_EQ (canvas.withTrialValuesGivenBack (rig.canvasRig.project), rig.canvasRig.project) << "nothing tried any more";
     rig.canvasRig.project.removeListener (&watcher);
+}
+
+TEST (TestMode, UndoOfAnEditMadeWhileTestingGivesBackTheUsersValueNeverATrialValue)
+{
+    // The trial values are 250 (delay time) and 12 (pitch bend range); the pitch bend range had
+    // no value before.
+    struct Case { const char* name; bool leaveFirst; };
+    const Case cases[] = { { "undone after leaving", true }, { "undone while testing", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HubRig rig (projectWith ({}));
+        auto& canvas = rig.canvas();
+        rig.preset.setProperty (IDs::delayTimeMSec, 500.0, nullptr);
+        rig.preset.removeProperty (IDs::pitchBendRange, nullptr);
+
+        canvas.setTestMode (true);
+        ASSERT_EQ ((double) rig.preset[IDs::delayTimeMSec], 250.0);
+
+        // Two edits of the user's, each a step of its own (as property rows make them).
+        VUndoManager::newTransaction ("Set Delay Time");
+        rig.preset.setProperty (IDs::delayTimeMSec, 400.0, VUndoManager::get());
+        AppTests::pumpMessages();
+        VUndoManager::newTransaction ("Set Pitch Bend Range");
+        rig.preset.setProperty (IDs::pitchBendRange, 2, VUndoManager::get());
+        AppTests::pumpMessages();
+
+        if (c.leaveFirst)
+        {
+            canvas.setTestMode (false);
+            EXPECT_EQ ((double) rig.preset[IDs::delayTimeMSec], 400.0) << "the user's edit stays";
+        }
+
+        EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(),
+                   juce::StringArray ({ "Set Pitch Bend Range", "Set Delay Time" }));
+        VUndoManager::undoLast();
+        VUndoManager::undoLast();
+        EXPECT_EQ ((double) rig.preset[IDs::delayTimeMSec], 500.0);
+        EXPECT_FALSE (rig.preset.hasProperty (IDs::pitchBendRange));
+
+        VUndoManager::redoLast();
+        VUndoManager::redoLast();
+        EXPECT_EQ ((double) rig.preset[IDs::delayTimeMSec], 400.0);
+        EXPECT_EQ ((int) rig.preset[IDs::pitchBendRange], 2);
+
+        canvas.setTestMode (false);
+        VUndoManager::undoLast();
+        VUndoManager::undoLast();
+        EXPECT_EQ ((double) rig.preset[IDs::delayTimeMSec], 500.0);
+        EXPECT_FALSE (rig.preset.hasProperty (IDs::pitchBendRange));
+    }
 }
 
 TEST (TestMode, ACanvasThatGoesWhileTestingStillGivesThePresetBack)

@@ -174,6 +174,18 @@ TEST (VStaticImageDesign, APreviewClickTogglesItsPanelOnRelease)
     EXPECT_TRUE ((bool) rig.child (1)[IDs::toggleState]);
     EXPECT_TRUE ((bool) rig.child (3)[IDs::visible]);
 
+    // The panel it showed is a step of its own; the image's state is no edit of the face.
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Switch Image");
+    VUndoManager::undoLast();
+    EXPECT_FALSE ((bool) rig.child (3)[IDs::visible]);
+    EXPECT_TRUE ((bool) rig.child (1)[IDs::toggleState]);
+
+    // A right press on the tried face opens no menu and selects nothing.
+    rig.mouse ({ 40.0f, 40.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ (canvas.getNumSelected(), 0);
+    rig.mouse ({ 40.0f, 40.0f }, {});
+
     // Dragging in preview does not move it; an image without a panel does nothing.
     rig.drag ({ { 40.0f, 40.0f }, { 70.0f, 60.0f } });
     EXPECT_EQ ((int) rig.child (1)[IDs::x], 10);
@@ -181,31 +193,36 @@ TEST (VStaticImageDesign, APreviewClickTogglesItsPanelOnRelease)
     EXPECT_FALSE (rig.child (2).hasProperty (IDs::toggleState));
 }
 
-TEST (VStaticImageDesign, ReplacingTheDefaultImageChangesOnlyThatImage)
+TEST (VStaticImageDesign, ReplacingAnImageReplacesItsNameEverywhereButTheDefaultBackgroundsOrNone)
 {
     Velmora::Testing::TempFolder folder;
     const auto chosen = writeImage (folder.getFile(), "new picture", juce::Colours::cyan, 40, 40);
-    CanvasRig rig (projectWith ({ image (0, { 0, 0, 40, 40 }, "default_static", "/a.png"),
-                                  image (1, { 50, 0, 40, 40 }, "default_static", "/a.png"),
-                                  image (2, { 100, 0, 40, 40 }, "pic1", "/pic1.png"),
-                                  image (3, { 150, 0, 40, 40 }, "pic1", "/pic1.png") }));
-    auto& canvas = rig.build();
-    FixedChooser chooser (chosen);
-    canvas.setFileChooser (&chooser);
 
-    imageDesign (canvas, 0)->handleMenuResult (DesignElement::actionReplaceAsset, 1);
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_EQ (rig.child (1)[IDs::staticImageName].toString(), "new_picture");
-    EXPECT_EQ (rig.child (1)[IDs::staticImagePath].toString(), chosen.getFullPathName());
-    EXPECT_EQ (rig.child (2)[IDs::staticImageName].toString(), "default_static");
+    struct Case { const char* name; bool everywhere; };
+    const Case cases[] = { { "default_static", true }, { "pic1", true }, { "default_bg", false }, { "", false } };
 
-    // A named image is replaced wherever it is used.
-    imageDesign (canvas, 2)->handleMenuResult (DesignElement::actionReplaceAsset, 3);
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_EQ (rig.child (3)[IDs::staticImageName].toString(), "new_picture");
-    EXPECT_EQ (rig.child (4)[IDs::staticImagePath].toString(), chosen.getFullPathName());
-    EXPECT_EQ (imageDesign (canvas, 3)->getLoadedImage().getWidth(), 40);
-    AppTests::pumpMessages();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CanvasRig rig (projectWith ({ image (0, { 0, 0, 40, 40 }, c.name, "/a.png"),
+                                      image (1, { 50, 0, 40, 40 }, c.name, "/a.png"),
+                                      image (2, { 100, 0, 40, 40 }, "other", "/other.png") }));
+        auto& canvas = rig.build();
+        FixedChooser chooser (chosen);
+        canvas.setFileChooser (&chooser);
+
+        imageDesign (canvas, 0)->handleMenuResult (DesignElement::actionReplaceAsset, 1);
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+        EXPECT_EQ (rig.child (1)[IDs::staticImageName].toString(), "new_picture");
+        EXPECT_EQ (rig.child (1)[IDs::staticImagePath].toString(), chosen.getFullPathName());
+        EXPECT_EQ (rig.child (2)[IDs::staticImageName].toString(), c.everywhere ? "new_picture" : c.name);
+        EXPECT_EQ (rig.child (3)[IDs::staticImageName].toString(), "other");
+        EXPECT_EQ (imageDesign (canvas, 0)->getLoadedImage().getWidth(), 40);
+        EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(),
+                   c.everywhere ? "Global Asset Replacement: " + juce::String (c.name) : juce::String ("Replace Image"));
+        AppTests::pumpMessages();
+    }
 }
 
 TEST (VStaticImageDesign, DuplicateAndTheActionsMenu)

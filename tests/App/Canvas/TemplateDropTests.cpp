@@ -426,7 +426,6 @@ TEST (CanvasDrops, DropsTrustNothingTheyCarry)
     const Case refused[] = {
         { "template outside the folder", describe ({ { "source", "TemplateBrowser" }, { "templateFile", outside.getFullPathName() } }) },
         { "template above the folder", describe ({ { "source", "TemplateBrowser" }, { "templateFile", sneaky } }) },
-        { "template with a foreign child", describe ({ { "source", "TemplateBrowser" }, { "templateFile", withForeignChild.getFullPathName() } }) },
         { "damaged template", describe ({ { "source", "TemplateBrowser" }, { "templateFile", damaged.getFullPathName() } }) },
         { "relative template path", describe ({ { "source", "TemplateBrowser" }, { "templateFile", "good.vlmraTemplate" } }) },
         { "text file as image", describe ({ { "source", "AssetBrowser" }, { "assetKind", "StaticImage" }, { "file", notAnImage.getFullPathName() } }) },
@@ -443,42 +442,37 @@ TEST (CanvasDrops, DropsTrustNothingTheyCarry)
         EXPECT_FALSE (rig.gui().hasProperty (IDs::bgImagePath));
     }
 
+    // Any existing file is taken by the drag: the drop decodes it and names the one that is no
+    // picture to the user.
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
     drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", inside.getFullPathName() } }), { 50, 50 });
     EXPECT_EQ (rig.gui().getNumChildren(), 4);
     EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Paste Template");
+
+    // A child of the template that is no element comes along as it is, in the same step.
+    drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", withForeignChild.getFullPathName() } }), { 50, 50 });
+    EXPECT_EQ (rig.gui().getNumChildren(), 9);
+    EXPECT_TRUE (rig.gui().getChildWithName ("SOMETHING").isValid());
+    VUndoManager::getInstance()->undo();
+    EXPECT_EQ (rig.gui().getNumChildren(), 4);
 }
 
-TEST (CanvasDrops, TheDefaultFaceInTheTemplatesFolderDropsItsElements)
+TEST (CanvasDrops, AWholeFaceKeptAsATemplateIsLeftAlone)
 {
-    // The template list also shows the whole face the program keeps there; dropping it gives
-    // its elements, with its layers and face settings left behind.
+    // The template list also shows the whole face the program keeps there ("Default"): the
+    // paste takes selection templates only, so dropping it changes nothing.
     const auto folder = templatesFolder();
     ASSERT_TRUE (DefaultGuiTemplate::writeIfMissing (folder));
     const auto face = folder.getChildFile (DefaultGuiTemplate::fileName);
 
-    auto withLayers = DefaultGuiTemplate::create();
-    withLayers.appendChild (juce::ValueTree (IDs::LAYERS), nullptr);
-    const auto layered = folder.getChildFile ("Layered.vlmraTemplate");
-    layered.replaceWithText (withLayers.toXmlString());
+    CanvasRig rig (makeProject());
+    auto& canvas = rig.build();
+    drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", face.getFullPathName() } }), { 30, 40 });
 
-    for (const auto& file : { face, layered })
-    {
-        SCOPED_TRACE (file.getFileName());
-        CanvasRig rig (makeProject());
-        auto& canvas = rig.build();
-
-        drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", file.getFullPathName() } }), { 30, 40 });
-
-        int elements = 0;
-
-        for (const auto& child : rig.gui())
-            if (! child.hasType (IDs::LAYERS))
-                ++elements;
-
-        EXPECT_EQ (elements, 14);
-        EXPECT_EQ (VUndoManager::getInstance()->getUndoDescription(), "Paste Template");
-        EXPECT_EQ ((int) rig.gui()[IDs::guiW], 1000);
-    }
+    EXPECT_EQ (rig.gui().getNumChildren(), 0);
+    EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
 }
 
 TEST (CanvasDrops, ModuleCaptionsCarryTheModulesPrefix)

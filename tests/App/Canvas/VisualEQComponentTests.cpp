@@ -46,6 +46,18 @@ namespace
         std::unique_ptr<DesignerTests::DesktopMouse> mouse;
     };
 
+    /** A display that counts its paints. */
+    struct CountingDisplay final : VisualEQComponent
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            VisualEQComponent::paint (g);
+        }
+
+        int paints = 0;
+    };
+
     bool isNear (juce::Colour a, juce::Colour b, int tolerance = 40)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
@@ -232,5 +244,48 @@ TEST (VisualEQComponent, ShowsBandsAndSpectraTogether)
     const auto handle = d.display.getNodes()[2].position.toInt();
     EXPECT_TRUE (isNear (shot.getPixelAt (handle.x, handle.y), options.nodeColour, 10));
     EXPECT_EQ (d.display.getHoveredNodeIndex(), 2);
+}
+
+TEST (VisualEQComponent, AnimatedItIsDrawnAgainOnlyWhileItShowsASpectrum)
+{
+    struct Case { const char* name; bool spectrum, spectrogram; bool drawnAgain; };
+    const Case cases[] = { { "neither shown", false, false, false }, { "spectrum", true, false, true },
+                           { "spectrogram", false, true, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountingDisplay display;
+        auto options = display.getOptions();
+        options.enableAnimations = true;
+        options.showSpectrum = c.spectrum;
+        options.showSpectrogram = c.spectrogram;
+        display.setOptions (options);
+
+        DesignerTests::DesktopMouse window (display, 300, 150);
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return display.paints > 0; }, 10000)) << "first shown";
+
+        // Paints during five ticks of the animation, however long they take; a late paint of
+        // the first showing may fall into the first such window, so a few are watched.
+        const auto paintsInFiveTicks = [&display]
+        {
+            display.paints = 0;
+            const auto start = display.getAnimationPhase();
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return display.getAnimationPhase() > start + 0.24f; }, 10000));
+            AppTests::pumpMessages (50);
+            return display.paints;
+        };
+
+        auto quietWindows = 0;
+
+        for (int window = 0; window < 4; ++window)
+            if (paintsInFiveTicks() == 0)
+                ++quietWindows;
+
+        if (c.drawnAgain)
+            EXPECT_EQ (quietWindows, 0);
+        else
+            EXPECT_GT (quietWindows, 0);
+    }
 }
 }

@@ -49,8 +49,8 @@ namespace
 TEST (ComponentsTab, OffersOnlyControlsLinkedToParametersThePresetHas)
 {
     ComponentsTab tab;
-    EXPECT_EQ (tab.getNumHeaders(), 8);
-    EXPECT_EQ (tab.getNumItems(), 38);
+    EXPECT_EQ (tab.getNumHeaders(), 7);
+    EXPECT_EQ (tab.getNumItems(), 35);
 
     for (int i = 0; i < tab.getNumItems(); ++i)
     {
@@ -58,11 +58,17 @@ TEST (ComponentsTab, OffersOnlyControlsLinkedToParametersThePresetHas)
         EXPECT_NE (std::find (instIDs.begin(), instIDs.end(), juce::Identifier (info.parameterId)), instIDs.end()) << info.name;
     }
 
-    // The Lo-Fi controls link to the tube distortion stage (the engine has no bit crusher).
-    search (tab, "lo-fi");
-    EXPECT_EQ (shownIn (tab).headers, juce::StringArray ("Lo-Fi"));
-    EXPECT_EQ (shownIn (tab).entries, juce::StringArray ({ "Tube Drive", "Tube Tone", "Tube Output" }));
-    EXPECT_FALSE (ComponentCatalogue::isKnownParameter ("bitcrusherBits"));
+    // The engine has no bit crusher: a "Bit Depth" knob would link nothing, so the Lo-Fi
+    // category is not offered at all.
+    for (const auto* id : { "bitcrusherBits", "bitcrusherDownsample", "bitcrusherMix" })
+        EXPECT_FALSE (ComponentCatalogue::isKnownParameter (id)) << id;
+
+    for (const auto* text : { "lo-fi", "bit crusher", "Bit Depth" })
+    {
+        search (tab, text);
+        EXPECT_TRUE (shownIn (tab).headers.isEmpty()) << text;
+        EXPECT_TRUE (shownIn (tab).entries.isEmpty()) << text;
+    }
 }
 
 TEST (ComponentsTab, SearchShowsMatchingEntriesUnderTheirHeaders)
@@ -98,8 +104,8 @@ TEST (ComponentsTab, SearchShowsMatchingEntriesUnderTheirHeaders)
     EXPECT_EQ (tab.getSearchEditor().getBounds(), juce::Rectangle<int> (4, 4, 292, 20));
 
     search (tab, {});
-    EXPECT_EQ (shownIn (tab).headers.size(), 8);
-    EXPECT_EQ (tab.getContent().getHeight(), 4 + 8 * 28 + 38 * 46 + 8);
+    EXPECT_EQ (shownIn (tab).headers.size(), 7);
+    EXPECT_EQ (tab.getContent().getHeight(), 4 + 7 * 28 + 35 * 46 + 8);
 }
 
 TEST (ComponentsTab, CollapsingAHeaderHidesItsEntriesUntilASearch)
@@ -120,7 +126,7 @@ TEST (ComponentsTab, CollapsingAHeaderHidesItsEntriesUntilASearch)
     for (int i = delay + 1; i < tab.getNumHeaders(); ++i)
         EXPECT_EQ (tab.getHeader (i).getY(), before[(size_t) (i - delay - 1)] - 5 * 46) << tab.getHeader (i).getCategoryName();
 
-    EXPECT_EQ (shownIn (tab).entries.size(), 33);
+    EXPECT_EQ (shownIn (tab).entries.size(), 30);
     EXPECT_FALSE (shownIn (tab).entries.contains ("Delay Mix"));
 
     // A search shows the matching entries of the collapsed header; the header stays collapsed.

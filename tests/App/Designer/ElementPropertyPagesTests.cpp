@@ -10,6 +10,7 @@
 #include "editors/Rows/CategorizedChoicePropertyComponent.h"
 
 #include "GUI/DialogStyleConfig.h"
+#include "GUI/MeterLevels.h"
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
 
@@ -307,7 +308,7 @@ TEST (InspectorPages, OnOffLinksOfButtonAndLabelOfferOnlyOnOffParameters)
     }
 }
 
-TEST (InspectorPages, MeterLinkOffersBothOutputsAndTheMidiMonitor)
+TEST (InspectorPages, MeterLinkOffersOnlyTheTwoLinksAMeterReads)
 {
     AppTests::ScopedUndoHistory history;
     auto project = makeProject();
@@ -321,13 +322,22 @@ TEST (InspectorPages, MeterLinkOffersBothOutputsAndTheMidiMonitor)
         auto* link = rows.find ("Meter Link");
         ASSERT_NE (link, nullptr);
 
-        EXPECT_EQ (choiceTexts (*link), juce::StringArray ({ "L Out", "R Out", "Midi Monitor" }));
+        // Each offered link moves the face's meter: "L Out" is the preset selection's text, on
+        // which a meter would stay at its minimum.
+        EXPECT_EQ (choiceTexts (*link), juce::StringArray ({ "R Out", "Midi Monitor" }));
+        EXPECT_EQ (MeterLevels::channelForLinkId ("R Out"), 0);
+        EXPECT_EQ (MeterLevels::channelForLinkId ("Midi Monitor"), 1);
+        EXPECT_EQ (MeterLevels::channelForLinkId ("L Out"), -1);
         EXPECT_EQ (selectedChoiceText (*link), "R Out");
 
-        AppTests::selectChoice (*link, 0);
-        EXPECT_EQ (node[IDs::linkID].toString(), "L Out");
+        AppTests::selectChoice (*link, 1);
+        EXPECT_EQ (node[IDs::linkID].toString(), "Midi Monitor");
+
+        // A meter stored with "L Out" shows no item, and keeps its link until one is chosen.
+        node.setProperty (IDs::linkID, "L Out", nullptr);
         AppTests::pumpMessages();
-        EXPECT_EQ (selectedChoiceText (*link), "L Out");
+        EXPECT_EQ (selectedChoiceText (*link), "");
+        EXPECT_EQ (node[IDs::linkID].toString(), "L Out");
     }
 }
 

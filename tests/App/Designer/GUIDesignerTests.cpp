@@ -536,6 +536,31 @@ TEST (GUIDesigner, ZoomKeysStopAtTheLimitFitTheFaceAndTheWheelZoomsOnlyWithCtrl)
 
     EXPECT_FLOAT_EQ (page.getZoomScale(), GUIDesigner::minZoom);
 
+    // The keys are Ctrl and exactly these: with another modifier, or "+", they are not the page's.
+    const auto shift = juce::ModifierKeys::shiftModifier, alt = juce::ModifierKeys::altModifier;
+    const struct { const char* label; juce::KeyPress key; bool taken; float scale; } keys[] = {
+        { "Ctrl+Shift+= (+)", juce::KeyPress ('=', ctrl | shift, '+'), false, 1.0f },
+        { "Ctrl++",           juce::KeyPress ('+', ctrl, '+'), false, 1.0f },
+        { "Ctrl+Shift+-",     juce::KeyPress ('-', ctrl | shift, '_'), false, 1.0f },
+        { "Ctrl+Alt+0",       juce::KeyPress ('0', ctrl | alt, '0'), false, 1.0f },
+        { "= alone",          juce::KeyPress ('=', {}, '='), false, 1.0f },
+        { "Ctrl+0",           juce::KeyPress ('0', ctrl, '0'), true, 0.6667f },
+    };
+
+    for (const auto& k : keys)
+    {
+        page.zoomBy (1.0f / page.getZoomScale());
+        EXPECT_EQ (page.keyPressed (k.key), k.taken) << k.label;
+        EXPECT_NEAR (page.getZoomScale(), k.scale, 1.0e-4f) << k.label;
+    }
+
+    // A face without a size has nothing to fit, whatever size the canvas had before.
+    gui.setProperty (IDs::guiW, 0, nullptr);
+    page.zoomBy (1.0f / page.getZoomScale());
+    EXPECT_TRUE (page.keyPressed (juce::KeyPress ('0', ctrl, '0')));
+    EXPECT_FLOAT_EQ (page.getZoomScale(), 1.0f);
+    gui.setProperty (IDs::guiW, 1500, nullptr);
+
     // The wheel over the canvas, through the page's window.
     page.zoomBy (1.0f / page.getZoomScale());
     page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
@@ -601,9 +626,12 @@ TEST (GUIDesignerInHub, TheProgramShowsThePageWithTheSelectedElementsRowsInTheDo
 
     Velmora::Testing::saveImage (hub.createComponentSnapshot (hub.getLocalBounds()), "designer-page-selection.png");
 
-    // The hub's "Nudge" menu commands reach the page and move the selected element.
+    // The Edit menu's "Nudge" commands are the hub's, and do nothing; the canvas moves its
+    // selection by the cursor keys itself.
     const auto x = TreeValues::getInt (knob, IDs::x);
     EXPECT_TRUE (hub.getCommandManager().invokeDirectly (CommandIDs::nudgeRight, false));
+    EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x);
+    EXPECT_TRUE (canvas.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (TreeValues::getInt (knob, IDs::x), x + 1);
 }
 }

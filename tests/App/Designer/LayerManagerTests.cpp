@@ -6,6 +6,11 @@
 #include "App/DesktopMouse.h"
 
 #include "designer/Layers/LayerManager.h"
+#include "designer/Page/GUIDesigner.h"
+
+#include "Parameters/InstrumentParameters.h"
+#include "Parameters/ProjectTree.h"
+#include "Parameters/VUndoManager.h"
 
 namespace LayerManagerTests
 {
@@ -61,6 +66,30 @@ namespace
                        + (r.isGroup() ? " id " + r.groupId + (r.expanded ? "" : " folded") : " index " + juce::String (r.layerIndex)));
 
         return lines.joinIntoString ("\n");
+    }
+
+    /** The names of the layers the face holds now, in flat order. */
+    juce::StringArray layerNamesOf (const juce::ValueTree& gui)
+    {
+        std::vector<LayerRow> rows;
+        int counter = 0;
+        LayerManager::buildLayerRows (gui.getChildWithName (IDs::LAYERS), rows, counter, 0, true);
+        juce::StringArray names;
+
+        for (const auto& r : rows)
+            names.add (r.name);
+
+        return names;
+    }
+
+    juce::StringArray listedNames (LayerManager& manager)
+    {
+        juce::StringArray names;
+
+        for (const auto& r : manager.getLayerPanel().getContent().getRows())
+            names.add (r.name);
+
+        return names;
     }
 
     juce::StringArray labelTexts (const juce::ValueTree& gui)
@@ -201,6 +230,69 @@ TEST (LayerManager, RequestsRunTheCanvasLayerOperations)
     const auto count = canvas.getNumLayers();
     requests.deleteLayerRequested (count - 1);
     EXPECT_EQ (canvas.getNumLayers(), count - 1);
+}
+
+TEST (LayerManager, TheListFollowsTheLayersTheFaceHoldsThroughClearAddAndUndo)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Velmora::Testing::ScopedDisplayLock displayLock;
+    AppTests::ScopedUndoHistory history;
+    auto project = makeProject();
+    project.addChild (createInstrumentState(), 0, nullptr);
+    InstrumentParameters instrument (project.getChildWithName (IDs::INSTRUMENT));
+    juce::MidiKeyboardState keyboard;
+    GUIDesigner page (project, instrument, false, keyboard);
+    auto& canvas = *page.getGUIView();
+    const auto gui = guiOf (project);
+
+    canvas.addKnob (40, 40);
+    canvas.addLabel (140, 40);
+    const auto before = layerNamesOf (gui);
+    ASSERT_GE (before.size(), 2);
+    VUndoManager::getInstance()->clearUndoHistory();
+
+    LayerManager manager (project, &canvas);
+    DesignerTests::DesktopMouse mouse (manager, 340, 320);
+    auto& content = manager.getLayerPanel().getContent();
+    EXPECT_EQ (listedNames (manager).joinIntoString ("|"), before.joinIntoString ("|"));
+
+    // Clear GUI takes the layers with everything else; the next knob brings a LAYERS of its own.
+    page.clearDesign();
+    EXPECT_FALSE (gui.getChildWithName (IDs::LAYERS).isValid());
+    EXPECT_TRUE (listedNames (manager).isEmpty());
+
+    canvas.addKnob (60, 60);
+    const auto after = layerNamesOf (gui);
+    ASSERT_FALSE (after.isEmpty());
+    EXPECT_EQ (listedNames (manager).joinIntoString ("|"), after.joinIntoString ("|"));
+
+    // The rows act on the layers the face holds: the eye of the first hides that layer.
+    mouse.click (content, content.getRowLayout (0).visibility.getCentre().toFloat());
+    EXPECT_FALSE ((bool) gui.getChildWithName (IDs::LAYERS).getChild (0)[IDs::layerVisible]);
+    EXPECT_FALSE (content.getRows()[0].visible);
+
+    // Undo back before the clear lists the old layers again, redo the new ones.
+    while (VUndoManager::getInstance()->canUndo())
+        VUndoManager::undoLast();
+
+    EXPECT_EQ (layerNamesOf (gui).joinIntoString ("|"), before.joinIntoString ("|"));
+    EXPECT_EQ (listedNames (manager).joinIntoString ("|"), before.joinIntoString ("|"));
+
+    while (VUndoManager::getInstance()->canRedo())
+        VUndoManager::redoLast();
+
+    EXPECT_EQ (layerNamesOf (gui).joinIntoString ("|"), after.joinIntoString ("|"));
+    EXPECT_EQ (listedNames (manager).joinIntoString ("|"), after.joinIntoString ("|"));
+
+    // A group renamed from the list is the face's group.
+    manager.asLayerPanelListener().addGroupRequested();
+    const auto group = gui.getChildWithName (IDs::LAYERS).getChildWithName (IDs::LAYERGROUP);
+    ASSERT_TRUE (group.isValid());
+    manager.asLayerPanelListener().groupRenamed (group[IDs::layerGroupID].toString(), "Controls");
+    EXPECT_EQ (group[IDs::layerName].toString(), "Controls");
+    EXPECT_TRUE (listedNames (manager).contains ("Controls"));
 }
 
 TEST (LayerManager, ClicksInTheListChangeTheFace)

@@ -172,6 +172,40 @@ TEST (LayerPanel, HeaderButtonsAndTheDeleteRule)
     EXPECT_EQ (rig.content().getHeight(), rig.panel.getViewport().getMaximumVisibleHeight());
 }
 
+TEST (LayerPanel, HeaderStripAndHoverFillFollowTheTheme)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // Near-white strip and light blue hover in the light theme; black and ff2a2a2a in the dark.
+    const struct { bool dark; juce::uint32 header, hover; } themes[] = {
+        { false, 0xfff5f5f5, 0xffadd8e6 },
+        { true,  0xff000000, 0xff2a2a2a },
+    };
+
+    for (const auto& theme : themes)
+    {
+        SCOPED_TRACE (theme.dark ? "dark" : "light");
+        AppTheme::get().setDark (theme.dark);
+        PanelRig rig;
+        DesktopMouse mouse (rig.panel, 320, 260);
+        const auto add = rig.panel.getAddButtonArea();
+
+        mouse.move (rig.panel, rig.centreOf (add));
+        auto shot = rig.panel.createComponentSnapshot (rig.panel.getLocalBounds());
+        EXPECT_EQ (shot.getPixelAt (4, 4).getARGB(), theme.header);
+        EXPECT_EQ (shot.getPixelAt (add.getX() + 1, 1).getARGB(), theme.hover);
+
+        // Over a row's eye: the same fill behind the glyph.
+        const auto eye = rig.row (2).visibility;
+        mouse.move (rig.content(), rig.centreOf (eye));
+        shot = rig.content().createComponentSnapshot (rig.content().getLocalBounds());
+        EXPECT_EQ (shot.getPixelAt (eye.getX() + 1, eye.getY() + 1).getARGB(), theme.hover);
+    }
+
+    AppTheme::get().setDark (true);
+}
+
 TEST (LayerPanel, RowMenuOffersAndDoesWhatItSays)
 {
     PanelRig rig;

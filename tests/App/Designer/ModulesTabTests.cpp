@@ -34,7 +34,7 @@ TEST (ModulesTab, SearchMatchesNameCategoryAndDescription)
 {
     ModulesTab tab;
     tab.setSize (300, 500);
-    ASSERT_EQ (tab.getNumItems(), 15);
+    ASSERT_EQ (tab.getNumItems(), 14) << "every set but the bit crusher's, which would link nothing";
 
     for (int i = 0; i < tab.getNumItems(); ++i)
         for (const auto& component : tab.getItem (i).getInfo().components)
@@ -45,7 +45,8 @@ TEST (ModulesTab, SearchMatchesNameCategoryAndDescription)
         { "tabbed", { "3-Band EQ Panel", "Modulation FX Rack", "Time FX Rack", "Full FX Chain" } },
         { "container", { "3-Band EQ Panel" } },
         { "modulation", { "Chorus Module", "Modulation FX Rack", "Tremolo Module", "Flanger Module", "Auto-Pan Module" } },
-        { "LO-FI", { "Lo-Fi Tube Module" } },
+        { "LO-FI", {} },
+        { "bit crusher", {} },
         { "zzz", {} },
     };
 
@@ -62,8 +63,8 @@ TEST (ModulesTab, SearchMatchesNameCategoryAndDescription)
     EXPECT_EQ (tab.getItem (8).getBounds().getY(), 64);
 
     search (tab, {});
-    EXPECT_EQ (shownNames (tab).size(), 15);
-    EXPECT_EQ (tab.getContent().getHeight(), 4 + 15 * 60);
+    EXPECT_EQ (shownNames (tab).size(), 14);
+    EXPECT_EQ (tab.getContent().getHeight(), 4 + 14 * 60);
 }
 
 TEST (ModulesTab, DraggingASetCarriesItsComponents)

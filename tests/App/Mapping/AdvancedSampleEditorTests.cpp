@@ -279,6 +279,37 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
     EXPECT_NEAR (editor.getAudio().getMagnitude (0, 0, editor.getAudio().getNumSamples()), 1.0f, 1.0e-3f);
 }
 
+TEST (AdvancedSampleEditor, AfterATrimTheEnginePlaysTheTrimmedAudio)
+{
+    // Half a silence, then a tone; the loop markers on the tone. The edit gives the sample its
+    // new length and ranges at once, so an engine still holding the old audio would now play
+    // the silent first half only.
+    EditorRig rig;
+    rig.engineRig.useNeutralPreset();
+    auto node = rig.add ("gap.wav", makeSignal (1, 8820, [] (int, int i)
+                                                {
+                                                    return i < 4410 ? 0.0f : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * i / 44100.0);
+                                                }));
+    node.setProperty (IDs::loopStart, 4410.0, nullptr);
+    node.setProperty (IDs::loopEnd, 8820.0, nullptr);
+    auto& editor = rig.open();
+    ASSERT_DOUBLE_EQ (editor.loopStartSlider.getValue(), 0.5);
+    ASSERT_TRUE (AppTests::pumpUntil ([&rig] { return rig.engineRig.countVoices (false) > 0; }));
+
+    const auto note = [&rig]
+    {
+        auto out = rig.engineRig.render (4096, { { 0, 60, 1.0f }, { 4000, 60, 0.0f } });
+        rig.engineRig.render (4096, {}); // let the release end
+        return rms (out.getReadPointer (0), 512, 4000);
+    };
+
+    EXPECT_LT (note(), 1.0e-4f);
+
+    rig.click (editor.trimButton);
+    ASSERT_EQ (rig.sample().getSampleLength(), 4410);
+    EXPECT_TRUE (AppTests::pumpUntil ([&note] { return note() > 0.1f; }));
+}
+
 TEST (AdvancedSampleEditor, EditsNeverWriteOverAnyExistingFile)
 {
     EditorRig rig;
@@ -495,7 +526,10 @@ TEST (AdvancedSampleEditor, NarrowEditorsCarryTheButtonsOnToFurtherBands)
     auto& editor = rig.open();
 
     struct Case { int width; int bands; };
+    // 368 is about what the editor gets beside the sample list in a window of the first size:
+    // in one band, Trim, Fade, x2, x4 and Auto Loop would get no width at all.
     const Case cases[] = { { 1000, 1 }, { 368, 2 }, { 200, 4 } };
+    const int fullWidths[] = { 65, 65, 65, 80, 65, 50, 50, 45, 45, 75 };
 
     for (const auto& c : cases)
     {
@@ -512,6 +546,7 @@ TEST (AdvancedSampleEditor, NarrowEditorsCarryTheButtonsOnToFurtherBands)
         {
             const auto bounds = buttons[i]->getBounds();
             EXPECT_EQ (bounds.getHeight(), 28) << buttons[i]->getButtonText();
+            EXPECT_EQ (bounds.getWidth(), fullWidths[i]) << buttons[i]->getButtonText();
             EXPECT_TRUE (editor.getLocalBounds().contains (bounds)) << buttons[i]->getButtonText();
             bandTops.insert (bounds.getY());
 

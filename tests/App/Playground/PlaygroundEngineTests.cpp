@@ -58,12 +58,28 @@ TEST (PlaygroundEngine, TheDeviceStartSetsRateBlockAndAFiveMinuteCaptureBuffer)
     EXPECT_EQ (engine.getBlockSize(), 512);
     EXPECT_EQ (engine.getMode(), PlaygroundEngine::instrumentMode);
 
+    // A capture running when the device restarts ends there with what it holds, at the rate
+    // it was made at: the restart resizes the buffer it was written into.
+    engine.setMode (PlaygroundEngine::inputMode);
+    std::vector<juce::AudioBuffer<float>> delivered;
+    engine.onCaptureAudio = [&] (const juce::AudioBuffer<float>& audio) { delivered.push_back (audio); };
+    engine.startCapture();
+    Block block (2, 2, 512);
+    block.run (engine);
+    block.run (engine);
+
     RateDevice device (48000.0, 256);
     engine.audioDeviceAboutToStart (&device);
     EXPECT_EQ (engine.getCaptureChannels(), 2);
     EXPECT_EQ (engine.getCaptureLength(), 14400000);
     EXPECT_EQ (engine.getSampleRate(), 48000.0);
     EXPECT_EQ (engine.getBlockSize(), 256);
+
+    EXPECT_FALSE (engine.isCapturing());
+    ASSERT_EQ (delivered.size(), 1u);
+    ASSERT_EQ (delivered[0].getNumSamples(), 1024);
+    EXPECT_EQ (delivered[0].getSample (1, 1023), block.inputs.getSample (1, 511));
+    EXPECT_EQ (engine.getCaptureSampleRate(), 44100.0);
 }
 
 TEST (PlaygroundEngine, EachModeRendersItsSourceAndLeavesTheRestSilent)

@@ -250,8 +250,9 @@ TEST (DesignWiring, AnElementClickedWhileArmedOnTheSynthPageIsConnectedToALayerM
     pump (20);
     ASSERT_EQ (browser.getItems()[0]->sections.size(), 1);
 
+    // Element 2 drives a layer module through a connection made earlier.
+    designers.element (2).setProperty (IDs::linkID, "layer_0_earlier_synthWaveform", nullptr);
     const auto elementTwoBefore = designers.element (2).createCopy();
-    ASSERT_EQ (elementTwoBefore[IDs::linkID].toString(), "");
 
     // Armed with element 2 selected: it waits under its placeholder.
     designers.canvas().selectComponent (2, false);
@@ -264,7 +265,8 @@ TEST (DesignWiring, AnElementClickedWhileArmedOnTheSynthPageIsConnectedToALayerM
     EXPECT_TRUE (browser.connectMode);
     EXPECT_EQ (browser.pendingComponentID, "comp_2");
 
-    // A click on element 5 takes its place; element 2 gets its own link back.
+    // A click on element 5 takes its place; element 2 gets its own link back (the placeholder
+    // would leave it linked to nothing).
     StdoutCapture out;
     designers.canvas().selectComponent (5, false);
     EXPECT_EQ (hub.getPendingConnectIndex(), 5);
@@ -491,7 +493,7 @@ TEST (DesignWiring, PresetChoicesOfTheDesignAndTheExportPictureReachTheHub)
     // A designed preset selector picks a preset of the open project; the engine stays on it.
     instrument.addPreset ("Second");
     pump (20);
-    designers.canvas().onPresetChosen (instrument.getNumPresets() - 1);
+    designers.canvas().onPresetSelected (instrument.getNumPresets() - 1);
     EXPECT_EQ (instrument.getCurrentPreset()->getPresetName(), "Second");
     EXPECT_EQ (instrument.getInstrumentState(), hub.getState().getChildWithName (IDs::INSTRUMENT));
 

@@ -35,6 +35,7 @@ namespace Velmora::Testing
         juce::ValueTree gui;
         juce::StringArray calls;
         bool pageShown = false;
+        int sideAreaRestores = 0;   ///< times the side area was asked for its main content
 
         juce::Component& getComponent() override { return component; }
         Canvas* getCanvas() override { return &canvas; }
@@ -49,6 +50,7 @@ namespace Velmora::Testing
         void clearEverything() override            { calls.add ("clearEverything"); }
         void clearDesign() override                { calls.add ("clearDesign"); }
         void setPageShown (bool shown) override    { pageShown = shown; }
+        void showSideAreaMainContent() override    { ++sideAreaRestores; }
 
         void addTextLabel (int x, int y, const juce::String& text) override
         {

@@ -40,9 +40,14 @@ TEST (ShellDock, TheDockShowsOnTheEditorPagesWithTheTabOfEachPage)
 
     for (const auto& c : cases)
     {
+        const auto tabBefore = dock->tabs.getCurrentTabIndex();
+        neighbours.designer->sideAreaRestores = 0;
         hub.setPage (c.page);
         pump (10);
         EXPECT_EQ (dock->isShowing(), c.shown) << c.page;
+
+        // Every change of the dock's tab brings the designer's side area back to its main view.
+        EXPECT_EQ (neighbours.designer->sideAreaRestores > 0, c.shown && c.tab != tabBefore) << c.page;
 
         if (c.shown)
         {
@@ -131,24 +136,26 @@ TEST (ShellDock, TheEditorPanelsEditTheCurrentPresetAndConnectLinksTheSelectedEl
     EXPECT_FALSE (dock->isConnectArmed());
     EXPECT_FALSE (navigation->getConnectButton().getToggleState());
 
-    // The dock's own toggle lights the navigation's "Connect" too; with no element selected
-    // a row click keeps the dock armed.
+    // The dock's own toggle arms it too; the navigation's "Connect" follows only its own
+    // clicks and the end of a connection. With no element selected a row click keeps the dock
+    // armed.
     hub.setPage (MainComponent::synthEditorPage);
     gui.setProperty (IDs::selectedComp, 0, nullptr);
     dock->synthConnectButton.triggerClick();
     pump (20);
     EXPECT_TRUE (dock->isConnectArmed());
     EXPECT_EQ (dock->getConnectMode(), RightDockPanel::ConnectMode::synthEditor);
-    EXPECT_TRUE (navigation->getConnectButton().getToggleState());
+    EXPECT_FALSE (navigation->getConnectButton().getToggleState());
 
     dock->onParameterSelected ("attack");
     EXPECT_EQ (element[IDs::linkID].toString(), "cutoff");
     EXPECT_TRUE (dock->isConnectArmed());
 
-    navigation->getConnectButton().triggerClick();
+    dock->synthConnectButton.triggerClick();
     pump (20);
     EXPECT_FALSE (dock->isConnectArmed());
     EXPECT_FALSE (dock->synthConnectButton.getToggleState());
+    EXPECT_FALSE (navigation->getConnectButton().getToggleState());
 }
 
 TEST (ShellDock, TheSampleBrowserFillsTheSidePanelOfTheSampleEditorPage)

@@ -152,14 +152,19 @@ TEST (ShellMappingPage, AnOpenedProjectShowsItsLayerWithThePresetAndPropertyPane
     EXPECT_EQ (dock->sampleEditorColumns.getCentre(), &page.getPropertiesMenu());
     hub.setPage (MainComponent::sampleEditorPage);
 
-    // Another load replaces the page; the dock shows the new page's panels.
+    // Another load replaces the page and the dock; the new dock shows the new page's panels.
     juce::Component::SafePointer<MappingEditor> previous (&page);
+    juce::Component::SafePointer<RightDockPanel> previousDock (dock);
     hub.reloadSampler();
     pump (20);
     EXPECT_EQ (previous.getComponent(), nullptr);
+    EXPECT_EQ (previousDock.getComponent(), nullptr);
     ASSERT_NE (hub.getMappingEditor(), nullptr);
     auto& rebuilt = opened.page();
+    dock = hub.getRightDock();
+    ASSERT_NE (dock, nullptr);
     EXPECT_TRUE (rebuilt.isShowing());
+    EXPECT_TRUE (dock->isShowing());
     EXPECT_EQ (rebuilt.getSampleList().getRows().size(), 3);
     EXPECT_EQ (dock->sampleEditorColumns.getTop(), &rebuilt.getPresetManager());
     EXPECT_EQ (dock->sampleEditorColumns.getCentre(), &rebuilt.getPropertiesMenu());
@@ -268,7 +273,7 @@ TEST (ShellMappingPage, ImportSampleShowsThePageAndAddsTheChosenFile)
         EXPECT_TRUE (hub.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::importSample)));
         EXPECT_EQ (hub.getCurrentPage(), (int) MainComponent::sampleEditorPage);
         ASSERT_TRUE (opened.rig.fileChooser->isPending());
-        EXPECT_EQ (opened.rig.fileChooser->title, "Choose samples to import...");
+        EXPECT_EQ (opened.rig.fileChooser->title, "Choose a Sample to import...");
         EXPECT_TRUE (opened.rig.fileChooser->allowsSeveral);
         EXPECT_EQ (opened.rig.fileChooser->patterns, "*.wav;*.aiff;*.aif");
 

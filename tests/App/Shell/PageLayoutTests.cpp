@@ -181,16 +181,14 @@ TEST (ShellPages, TheNavigationSwitchesPagesAndDisablesPagesThatAreNotBuilt)
     EXPECT_TRUE (navigation->getButtonForPage (1)->getToggleState());
     EXPECT_FALSE (navigation->getButtonForPage (0)->getToggleState());
 
-    // A page switch through a command lights that page's button; a page without one lights none.
+    // The lit button follows only the bar's own clicks: a page switch through a command or a
+    // call leaves the button clicked last lit.
     hub.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::openAudioSettings));
     EXPECT_EQ (hub.getCurrentPage(), MainComponent::settingsPage);
-    EXPECT_TRUE (navigation->getButtonForPage (8)->getToggleState());
-    EXPECT_FALSE (navigation->getButtonForPage (1)->getToggleState());
-
     hub.setPage (MainComponent::marketplacePage);
 
     for (const auto page : pages)
-        EXPECT_FALSE (navigation->getButtonForPage (page)->getToggleState()) << page;
+        EXPECT_EQ (navigation->getButtonForPage (page)->getToggleState(), page == 1) << page;
 
     // "Test" toggles the designer's preview and test mode.
     navigation->getTestButton().triggerClick();

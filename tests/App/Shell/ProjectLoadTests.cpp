@@ -133,6 +133,8 @@ TEST (ProjectLoad, OpeningRebuildsTheEngineAndEffectsAndTracesTheReload)
                                  "reloadSampler current preset valid=true", "reloadSampler checkForMissingSamples done",
                                  "reloadSampler mappingEditor rebuilt", "reloadSampler fxEditor rebuilt",
                                  "reloadSampler synthEditor rebuilt", "reloadSampler gui callbacks wired",
+                                 "reloadSampler homepage rebuilt", "reloadSampler rightDockPanel rebuilt",
+                                 "reloadSampler child components reattached",
                                  "reloadSampler setPage done", "reloadSampler resized done", "reloadSampler end" };
     EXPECT_EQ (steps, expected);
     EXPECT_TRUE (pageSteps.contains ("MappingEditor ctor currentPreset found layers=1"));

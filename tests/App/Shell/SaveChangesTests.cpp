@@ -182,6 +182,50 @@ TEST (SaveChanges, NothingUnsavedReplacesAtOnceAndAProjectWithoutAFileIsSavedAsF
     EXPECT_NE (instrumentNameIn (rig.hub().getState()), "Fresh");
 }
 
+TEST (SaveChanges, ASaveAsThatIsCancelledChangesNothing)
+{
+    // A project as a file gives it back: its flags read as text, "0" for false.
+    TempFolder folder;
+    const auto file = folder / "Keys.vlmra";
+    auto project = createGreenDefaultAppState();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.setProperty (IDs::encryptedSamples, "0", nullptr);
+    ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
+
+    struct Way { const char* label; std::function<void (ShellRig&)> save; };
+    const Way ways[] = {
+        { "Save As", [] (ShellRig& rig) { rig.hub().saveProjectAs(); } },
+        { "Save, the project's folder gone", [&folder] (ShellRig& rig)
+          {
+              ASSERT_TRUE (folder.getFile().deleteRecursively());
+              rig.hub().saveProject();
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.label);
+        folder.getFile().createDirectory();
+        ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
+
+        ShellRig rig;
+        rig.hub().openRecentProject (file);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.hub().isReloadPending(); }));
+        pump (100);
+        ASSERT_FALSE (rig.hub().getAppParameters().hasUnsavedChanges());
+        const auto opened = rig.hub().getState().createCopy();
+
+        way.save (rig);
+        ASSERT_TRUE (rig.fileChooser->isPending());
+        rig.fileChooser->answer ({});
+        pump (50);
+
+        EXPECT_TRUE (rig.hub().getState().isEquivalentTo (opened));
+        EXPECT_FALSE (rig.hub().getAppParameters().hasUnsavedChanges());
+        EXPECT_FALSE (rig.window->getName().endsWith ("*"));
+    }
+}
+
 TEST (SaveChanges, QuitSavesAProjectWithAFileToThatFile)
 {
     EditedProjectRig rig;

@@ -7,11 +7,13 @@
 #include "shell/Startup/StartupLog.h"
 
 #include "Parameters/FileUtil.h"
+#include "Parameters/ProjectFile.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace StartupTests
@@ -52,6 +54,16 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
     const juce::StringArray expectedOrder { "MainWindow::MainWindow begin", "MainWindow setUsingNativeTitleBar done",
                                             "createDefaultPreset begin", "createDefaultPreset done",
                                             "Loading Default.vlmraTemplate into state", "Default template loaded successfully",
+                                            "RightDockPanel onToggleVisibility set", "RightDockPanel onDockTabChanged set",
+                                            "addAndMakeVisible(rightDockPanel) begin", "addAndMakeVisible(rightDockPanel) done",
+                                            "showPropertiesButton setButtonText done", "showPropertiesButton onClick set",
+                                            "addChildComponent(showPropertiesButton) done",
+                                            "AlignmentToolbar ctor begin", "AlignmentToolbar ctor done",
+                                            "AlignmentToolbar onAction set", "addChildComponent(alignmentToolbar) done",
+                                            "TemplateDrawer ctor begin", "TemplateDrawer ctor done",
+                                            "CommandManager ctor begin", "AppNavigation ctor begin", "AppTopBar ctor begin",
+                                            "AssetBrowser ctor begin", "GuiAssetsBrowser ctor begin", "FXAssetPanel ctor begin",
+                                            "FXAssetPanel ctor done", "pageTitle setup done",
                                             "addChildComponent(editors) begin", "addChildComponent(editors) done",
                                             "setPage begin", "setPage done", "state.addListener done",
                                             "MainComponent::MainComponent end", "MainComponent ctor done",
@@ -69,6 +81,11 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
         EXPECT_GE (found, 0) << "missing or out of order: " << step << "\n" << lines.joinIntoString ("\n");
         from = juce::jmax (from, found + 1);
     }
+
+    // The side panel's assets browser is named with its address (0 while the program has none).
+    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [] (const juce::String& line)
+                              { return std::regex_search (line.toStdString(), std::regex (R"( GuiAssetsBrowser ctor done, ptr=\d+$)")); }))
+        << lines.joinIntoString ("\n");
 
     // "13 Dec 2026 5:07:09pm message": date, 12-hour time with seconds, one space, the text.
     for (const auto& line : lines)
@@ -230,7 +247,7 @@ TEST (ShellStartup, AFreshInstallSavesItsDefaultFaceWithoutLeavingAnyImageOut)
     EXPECT_EQ (hub.getProjectFiles().getAlertWindow(), nullptr) << hub.getProjectFiles().getLastWarningMessage();
 
     // Every image the face names travels in the file.
-    const auto gui = hub.getState().getChildWithName (IDs::GUI);
+    const auto gui = ProjectFile::load (folder / "First.vlmra").tree.getChildWithName (IDs::GUI);
     const auto images = gui.getChildWithName (IDs::IMAGES);
 
     for (const auto* name : { "default_knob", "default_vertfader", "default_onButton", "default_offButton", "default_vumeter" })

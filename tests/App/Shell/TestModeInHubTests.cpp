@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The designer in the program: test mode (trying the face alone changes nothing in the project
-// and marks nothing unsaved; edits made while trying it stay; a save while trying writes what
-// leaving test mode leaves), and undo and redo by their keys and menus.
+// and marks nothing unsaved; edits made while trying it stay; every way of saving while trying
+// writes what leaving test mode leaves), and undo and redo by their keys and menus, also across
+// a save.
 #include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
 
 #include "designer/Page/GUIDesigner.h"
+#include "shell/Commands/CommandTable.h"
 #include "shell/Project/ProjectFiles.h"
+#include "shell/Project/SaveChangesQuestion.h"
+#include "shell/Startup/QuitController.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/ProjectFile.h"
+#include "Parameters/ProjectTree.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,147 @@ TEST (TestModeInHub, EditsMadeWhileTestingStayAndASaveWritesWhatLeavingLeaves)
     EXPECT_EQ (preset[IDs::reverbMix], reverbBefore);
     EXPECT_EQ (preset[IDs::release], releaseBefore);
     EXPECT_FALSE (rig.unsaved()) << "what is left is what was saved";
+}
+
+TEST (TestModeInHub, EveryWayOfSavingWritesWhatLeavingLeaves)
+{
+    struct Way { const char* label; std::function<void (TestModeRig&, QuitController&)> save; bool toOwnFile; };
+    const Way ways[] = {
+        { "Save", [] (TestModeRig& rig, QuitController&) { rig.hub().saveProject(); }, true },
+        { "Save As", [] (TestModeRig& rig, QuitController&)
+          {
+              rig.hub().saveProjectAs();
+              rig.fileChooser->answer (rig.folder / "Chosen.vlmra");
+          }, false },
+        { "quitting, then Save", [] (TestModeRig&, QuitController& quit)
+          {
+              quit.systemRequestedQuit();
+              ASSERT_NE (quit.getPendingAlert(), nullptr);
+              quit.getPendingAlert()->triggerButtonClick ("Save");
+          }, true },
+        { "New, then Save", [] (TestModeRig& rig, QuitController&)
+          {
+              rig.hub().newProject();
+              ASSERT_NE (rig.hub().getSaveChangesQuestion().getDialog(), nullptr);
+              rig.hub().getSaveChangesQuestion().getDialog()->triggerButtonClick ("Save");
+          }, true },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.label);
+        TestModeRig rig;
+        int quits = 0;
+        QuitController quit { [&rig] { return &rig.hub(); }, [&quits] { ++quits; } };
+
+        const auto own = rig.folder / "Own.vlmra";
+        auto preset = rig.preset();
+        auto layer = preset.getChildWithName (IDs::LAYER);
+        ASSERT_TRUE (layer.isValid());
+        auto sample = createSampleState (0, rig.folder / "kick.wav", 60, 0, 127, 0, 127);
+        layer.appendChild (sample, nullptr);
+        ASSERT_TRUE (rig.hub().getProjectFiles().writeProject (own));
+
+        const auto presetIndex = preset.getParent().indexOf (preset);
+        const auto before = preset.createCopy();
+        rig.setTestMode (true);
+        ASSERT_EQ ((double) preset[IDs::reverbMix], 40.0);
+
+        // Edits while trying the face: a setting, and a key in a sample's fields.
+        preset.setProperty (IDs::numVoices, 8, nullptr);
+        sample.setProperty (IDs::sampleIsEncrypted, true, nullptr);
+        sample.setProperty (IDs::sampleEncryptionKey, "secret-key", nullptr);
+        ASSERT_TRUE (rig.unsaved());
+
+        way.save (rig, quit);
+        pump (100);
+
+        const auto file = way.toOwnFile ? own : rig.folder / "Chosen.vlmra";
+        const auto loaded = ProjectFile::load (file);
+        ASSERT_TRUE (loaded.wasOk()) << loaded.result.getErrorMessage();
+        const auto saved = loaded.tree.getChildWithName (IDs::INSTRUMENT).getChild (presetIndex);
+
+        EXPECT_EQ ((int) saved[IDs::numVoices], 8);
+
+        for (const auto* id : { &IDs::reverbMix, &IDs::attack, &IDs::decay, &IDs::filterCutoff })
+            EXPECT_EQ (saved[*id].toString(), before[*id].toString()) << id->toString() << ": the trial value was written";
+
+        EXPECT_FALSE (file.loadFileAsString().contains ("secret-key"));
+        EXPECT_EQ (quits, juce::String (way.label).startsWith ("quitting") ? 1 : 0);
+    }
+}
+
+TEST (DesignerInHub, ASaveLeavesEveryStepOfTheUndoHistoryItsNodes)
+{
+    TestModeRig rig;
+    auto& hub = rig.hub();
+    hub.newProject();
+    ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
+    hub.setPage (MainComponent::guiDesignerPage);
+
+    auto& canvas = *rig.page().getGUIView();
+    auto gui = rig.page().getGuiTree();
+    const auto count = [&gui] (const juce::Identifier& type)
+    {
+        int n = 0;
+
+        for (const auto& child : gui)
+            n += child.hasType (type) ? 1 : 0;
+
+        return n;
+    };
+
+    const auto layersOf = [&gui] { return gui.getChildWithName (IDs::LAYERS).getNumChildren(); };
+    const auto file = rig.folder / "Steps.vlmra";
+
+    // A label makes the first save embed a font after the design's elements.
+    canvas.addLabel (40, 40);
+    ASSERT_TRUE (hub.getProjectFiles().writeProject (file));
+    ASSERT_GT (count (IDs::FONT), 0);
+
+    // A knob added after that save, then another save: one undo takes the knob and its layer.
+    const auto knobs = canvas.getNumElements (ElementKind::knob);
+    const auto layers = layersOf();
+    canvas.addKnob (200, 200);
+    const auto knob = gui.getChild (gui.getNumChildren() - 1);
+    ASSERT_TRUE (knob.hasType (IDs::KNOB));
+    const auto fonts = count (IDs::FONT);
+    ASSERT_TRUE (hub.getProjectFiles().writeProject (file));
+
+    VUndoManager::undoLast();
+    EXPECT_FALSE (knob.getParent().isValid()) << "the undo took something else than the knob";
+    EXPECT_EQ (canvas.getNumElements (ElementKind::knob), knobs);
+    EXPECT_EQ (layersOf(), layers);
+    EXPECT_EQ (count (IDs::FONT), fonts);
+
+    // Clear GUI, a save, and its undo: the face comes back with one IMAGES node.
+    ASSERT_EQ (count (IDs::IMAGES), 1);
+    rig.page().clearDesign();
+    ASSERT_TRUE (hub.getProjectFiles().writeProject (file));
+    VUndoManager::undoLast();
+    EXPECT_EQ (count (IDs::IMAGES), 1);
+    EXPECT_EQ (count (IDs::LAYERS), 1);
+}
+
+TEST (DesignerInHub, TheEditMenusNudgeItemsDoNothing)
+{
+    TestModeRig rig;
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    auto& canvas = *rig.page().getGUIView();
+    auto gui = rig.page().getGuiTree();
+    canvas.addKnob (100, 100);
+    const auto knob = gui.getChild (gui.getNumChildren() - 1);
+    canvas.selectComponent (gui.indexOf (knob) + 1, false);
+    const auto before = knob.createCopy();
+    const auto steps = VUndoManager::getInstance()->getUndoDescriptions();
+
+    for (auto id : { CommandIDs::nudgeUp, CommandIDs::nudgeDown, CommandIDs::nudgeLeft, CommandIDs::nudgeRight })
+        EXPECT_TRUE (hub.perform (juce::ApplicationCommandTarget::InvocationInfo (id)));
+
+    pump (50);
+    EXPECT_TRUE (knob.isEquivalentTo (before));
+    EXPECT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), steps);
 }
 
 TEST (DesignerInHub, UndoAndRedoAnswerTheirKeysAndTheEditMenuShowsThem)

@@ -148,7 +148,8 @@ TEST (AddPresetsDialog, CopiesPresetsSamplesAndSkinIntoThePackLeavingTheProjectA
     // The card counts the preset and the skin; the project is untouched.
     ASSERT_EQ (rig.browser->getCards().size(), 2);
     EXPECT_EQ (rig.browser->getCards()[1]->getTextRows()[2], "1 presets  |  Has GUI Skin");
-    EXPECT_TRUE (rig.browser->getCards()[1]->isSelected());
+    EXPECT_FALSE (rig.browser->getCards()[1]->isSelected()) << "the rebuilt cards show no selection";
+    EXPECT_EQ (rig.browser->getSelectedIndex(), 1);
     expectSameTree (project.project, projectBefore);
 
     // Again, all presets and no skin: files already in the pack are not copied again, and
@@ -201,5 +202,20 @@ TEST (AddPresetsDialog, APresetOrSkinWhoseFilesCannotArriveIsReportedAndNotWritt
     EXPECT_TRUE (message.contains (folder.getChildFile ("Samples").getFullPathName())) << message;
     EXPECT_TRUE (message.contains ("GUI skin was not added")) << message;
     rig.answerAlert ("OK");
+}
+
+TEST (AddPresetsDialog, APresetWithoutANameIsWrittenAsPresetXmlWhichThePackLists)
+{
+    // An empty name would give ".xml", a hidden file the pack never lists or counts.
+    BrowserRig rig;
+    rig.project.addPreset ("", {});
+    auto* pack = rig.addPack ("Unnamed", "", "");
+
+    rig.browser->addPresetsToExpansion (pack, { 1 }, false);
+
+    EXPECT_TRUE (pack->expansionFolder.getChildFile ("Presets/Preset.xml").existsAsFile());
+    EXPECT_EQ (pack->getPresetFiles().size(), 1);
+    EXPECT_EQ (rig.browser->getCards()[0]->getTextRows().getReference (2), "1 presets");
+    EXPECT_EQ (rig.browser->getAlertWindow(), nullptr);
 }
 }

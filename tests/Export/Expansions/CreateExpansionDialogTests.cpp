@@ -79,7 +79,7 @@ TEST (CreateExpansionDialog, ANameAloneMakesThePackFoldersAndMetadata)
     EXPECT_FALSE (rig.root.getChildFile ("Never").exists());
 }
 
-TEST (CreateExpansionDialog, TheBannerIsStoredAsPngWhateverItsFormatAndABadOneIsReported)
+TEST (CreateExpansionDialog, TheBannerIsStoredAsPngWhateverItsFormatAndOneThatIsNoImageIsLeftOut)
 {
     BrowserRig rig;
     juce::JPEGImageFormat jpeg;
@@ -114,20 +114,17 @@ TEST (CreateExpansionDialog, TheBannerIsStoredAsPngWhateverItsFormatAndABadOneIs
         const auto png = folder.getChildFile ("banner.png");
         EXPECT_EQ (png.existsAsFile(), c.stored);
 
+        // A file that is no image is left out without a word: the card shows "No Image".
+        EXPECT_EQ (rig.browser->getAlertWindow(), nullptr) << rig.browser->getAlertMessage();
+        const auto& bannerImage = rig.manager.getExpansion (rig.manager.getNumExpansions() - 1)->bannerImage;
+        EXPECT_EQ (bannerImage.isValid(), c.stored);
+
         if (c.stored)
         {
             EXPECT_TRUE (startsWithPngSignature (png));
             const auto image = juce::ImageFileFormat::loadFrom (png);
             EXPECT_EQ (image.getWidth(), 24);
-            EXPECT_EQ (rig.manager.getExpansion (rig.manager.getNumExpansions() - 1)->bannerImage.getWidth(), 24);
-            EXPECT_EQ (rig.browser->getAlertWindow(), nullptr);
-        }
-        else
-        {
-            ASSERT_NE (rig.browser->getAlertWindow(), nullptr);
-            EXPECT_EQ (rig.browser->getAlertWindow()->getName(), "Create Expansion");
-            EXPECT_TRUE (rig.browser->getAlertMessage().contains (notAnImage.getFullPathName())) << rig.browser->getAlertMessage();
-            rig.answerAlert ("OK");
+            EXPECT_EQ (bannerImage.getWidth(), 24);
         }
     }
 

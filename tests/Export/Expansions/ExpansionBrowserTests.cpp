@@ -72,34 +72,49 @@ TEST (ExpansionBrowser, CardsShowEachPacksTextsAndAClickSelectsOnlyThatPack)
     EXPECT_EQ (rig.root.getChildFile ("Alpha_Keys/Presets").getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
-TEST (ExpansionBrowser, TheSelectionFollowsItsPackAndRefreshClearsIt)
+TEST (ExpansionBrowser, ARebuildShowsNoCardSelectedAndTheButtonsActOnThePackNowAtThatPosition)
 {
     BrowserRig rig;
     rig.addPack ("One", "", "");
     rig.addPack ("Two", "", "");
     auto& page = *rig.browser;
 
-    // The pack before the selected one goes: the selection moves with its pack.
-    rig.clickCard (1);
-    ASSERT_TRUE (rig.manager.deleteExpansion (0));
-    ASSERT_EQ (page.getCards().size(), 1);
-    EXPECT_EQ (page.getSelectedIndex(), 0);
-    EXPECT_TRUE (page.getCards()[0]->isSelected());
-    EXPECT_TRUE (page.getButton ("Delete")->isEnabled());
+    const auto expectNoCardSelectedAndButtonsEnabled = [&page]
+    {
+        for (auto* card : page.getCards())
+            EXPECT_FALSE (card->isSelected());
 
-    // After Refresh nothing is selected, so no button acts on a pack the user cannot see
-    // selected (a new folder sorted in front would otherwise take the old position).
+        for (const auto* text : { "Add Presets", "Open Folder", "Delete" })
+            EXPECT_TRUE (page.getButton (text)->isEnabled()) << text;
+    };
+
+    // A folder sorted in front, then Refresh: the selection stays at its position, which now
+    // holds the pack before, and Delete names that pack.
+    rig.clickCard (1);
     rig.root.getChildFile ("Aaa").createDirectory();
     rig.root.getChildFile ("Aaa/expansion.xml").replaceWithText ("<EXPANSION expansionName=\"Aaa\"/>");
     rig.click ("Refresh");
-    ASSERT_EQ (page.getCards().size(), 2);
-    EXPECT_EQ (page.getSelectedIndex(), -1);
+    ASSERT_EQ (page.getCards().size(), 3);
+    EXPECT_EQ (page.getSelectedIndex(), 1);
+    expectNoCardSelectedAndButtonsEnabled();
 
-    for (auto* card : page.getCards())
-        EXPECT_FALSE (card->isSelected());
+    rig.click ("Delete");
+    EXPECT_EQ (page.getAlertMessage(), "Delete \"One\" and all its files?\nThis cannot be undone.");
+    rig.answerAlert ("Cancel");
+
+    // Packs taken off the list leave the position past its end: the buttons then do nothing.
+    ASSERT_TRUE (rig.manager.deleteExpansion (2));
+    ASSERT_TRUE (rig.manager.deleteExpansion (1));
+    ASSERT_EQ (page.getCards().size(), 1);
+    EXPECT_EQ (page.getSelectedIndex(), 1);
+    expectNoCardSelectedAndButtonsEnabled();
 
     for (const auto* text : { "Add Presets", "Open Folder", "Delete" })
-        EXPECT_FALSE (page.getButton (text)->isEnabled()) << text;
+        rig.click (text);
+
+    EXPECT_EQ (page.getAlertWindow(), nullptr);
+    EXPECT_EQ (page.getDialogWindow(), nullptr);
+    EXPECT_TRUE (rig.openedFolders.isEmpty());
 
     // A root that has gone leaves no card behind (the manager drops its packs silently).
     rig.root.deleteRecursively();

@@ -147,7 +147,7 @@ TEST (ExpansionsPageInHub, DeletingTheAppliedPackGivesTheProjectItsOwnInstrument
     TempFolder root;
     const auto projectFile = root.getFile().getChildFile ("Projects/Mine.vlmra");
     ASSERT_TRUE (projectFile.getParentDirectory().createDirectory());
-    juce::ValueTree ownInstrument, ownGui;
+    juce::ValueTree ownInstrument, ownGui, savedImages;
 
     {
         ShellServices services;
@@ -163,6 +163,7 @@ TEST (ExpansionsPageInHub, DeletingTheAppliedPackGivesTheProjectItsOwnInstrument
         ASSERT_TRUE (pumpUntil ([&] { return projectFile.existsAsFile(); }));
         ownInstrument = hub.getState().getChildWithName (IDs::INSTRUMENT).createCopy();
         ownGui = hub.getState().getChildWithName (IDs::GUI).createCopy();
+        savedImages = SafeXml::readTree (projectFile).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES);
 
         hub.setPage (MainComponent::expansionsPage);
         pump (20);
@@ -223,6 +224,9 @@ TEST (ExpansionsPageInHub, DeletingTheAppliedPackGivesTheProjectItsOwnInstrument
 
     const auto gui = state.getChildWithName (IDs::GUI);
     EXPECT_TRUE (withoutImages (gui).isEquivalentTo (withoutImages (ownGui)));
-    EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).isEquivalentTo (ownGui.getChildWithName (IDs::IMAGES)));
+    // The images are those the project's file carried before the pack (a save embeds them in
+    // the file it writes).
+    ASSERT_TRUE (savedImages.isValid());
+    EXPECT_TRUE (gui.getChildWithName (IDs::IMAGES).isEquivalentTo (savedImages));
 }
 }

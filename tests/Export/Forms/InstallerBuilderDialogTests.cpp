@@ -58,6 +58,14 @@ TEST (InstallerBuilder, TheDefaultValuesWriteTheGoldenScriptAndSayWhere)
     ASSERT_NE (rig.builder, nullptr);
     EXPECT_EQ (rig.window->getName(), "Installer Builder");
 
+    // The form is tall enough for its whole layout: every row, the button row last, keeps its
+    // height (a 500-pixel form would leave the buttons none).
+    for (auto* button : { &rig.builder->getGenerateButton(), &rig.builder->getNextButton(), &rig.builder->getCancelButton() })
+    {
+        EXPECT_EQ (button->getHeight(), 30);
+        EXPECT_TRUE (rig.builder->getLocalBounds().contains (button->getBounds()));
+    }
+
     clickOn (rig.builder->getGenerateButton());
 
     const auto script = desktop().getChildFile ("InstallerScripts/My Plugin Installer_Setup.iss");

@@ -21,6 +21,7 @@ TEST (TestBuildTree, FindsTheTemplateOfTheRepositoryBuildOrOfTheInstallation)
     const auto data = appData.getChildFile ("Thornquill/Velmora");
     const auto repositoryTemplate = sources.getChildFile ("resources/ExportTemplate");
     const auto installedTemplate = data.getChildFile ("ExportTemplate");
+    const auto installedSources = data.getChildFile ("Sources");
 
     struct Case
     {
@@ -32,8 +33,8 @@ TEST (TestBuildTree, FindsTheTemplateOfTheRepositoryBuildOrOfTheInstallation)
 
     const Case cases[] = {
         { "run from its build", build.getChildFile ("bin/Velmora"), true, true, repositoryTemplate, sources },
-        { "run from its build, no template there", build.getChildFile ("bin/Velmora"), false, true, installedTemplate, data },
-        { "installed", folder / "Programs/Velmora/Velmora", true, true, installedTemplate, data },
+        { "run from its build, no template there", build.getChildFile ("bin/Velmora"), false, true, installedTemplate, installedSources },
+        { "installed", folder / "Programs/Velmora/Velmora", true, true, installedTemplate, installedSources },
         { "installed without the data archive", folder / "Programs/Velmora/Velmora", true, false, {}, {} },
         { "a copy of the build's program elsewhere", folder / "elsewhere/Velmora", true, false, {}, {} },
     };
