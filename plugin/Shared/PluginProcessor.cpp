@@ -267,7 +267,8 @@ void VelmorAudioProcessor::construct()
         storeImagesToMemory (gui, gui.getChildWithName (IDs::IMAGES), imageStore);
 
         writeStepLog ("Step 12: Adding fonts from GUI state");
-        writeStepLog ("Step 12a: Fonts skipped (using system defaults)");
+        const auto registered = FontLibrary::loadEmbeddedFonts (gui);
+        writeStepLog ("Step 12a: Embedded fonts registered = " + juce::String (registered));
 
         writeStepLog ("Step 13: Getting instrument state");
         const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);

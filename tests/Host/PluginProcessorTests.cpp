@@ -850,7 +850,7 @@ TEST_F (ProcessorTest, WithoutAContainerItTracesTheSearchAndStaysSilent)
     EXPECT_EQ (xml->getNumChildElements(), 240);
 }
 
-TEST_F (ProcessorTest, FontsCarriedByTheFaceAreSkipped)
+TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
 {
     auto project = makeTestProject();
     auto gui = project.getChildWithName (IDs::GUI);
@@ -862,10 +862,11 @@ TEST_F (ProcessorTest, FontsCarriedByTheFaceAreSkipped)
     const auto offset = stepLogSize();
     auto processor = load (project);
 
+    // The exported face draws the typeface the designer showed: the container carries it.
     const auto log = stepLogSince (offset);
     EXPECT_TRUE (log.contains ("Step 12: Adding fonts from GUI state"));
-    EXPECT_TRUE (log.contains ("Step 12a: Fonts skipped (using system defaults)"));
-    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), juce::Font().getTypefaceName());
+    EXPECT_TRUE (log.contains ("Step 12a: Embedded fonts registered = 1"));
+    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), "Roboto");
 }
 
 TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
