@@ -9,10 +9,7 @@ namespace ControlImages
 {
 std::optional<float> readOpacity (const juce::ValueTree& node)
 {
-    if (! node.hasProperty (IDs::opacity))
-        return std::nullopt;
-
-    return TreeValues::getFloat (node, IDs::opacity, 1.0f);
+    return TreeValues::getFloat (node, IDs::opacity, 0.0f);
 }
 
 bool isTranslucent (std::optional<float> opacity) noexcept

@@ -9,15 +9,15 @@
 /** How the image controls of the face (knob, fader, button, meters, MIDI lamp, drum pad) turn
     the images they are given into the images they draw.
 
-    Opacity is passed as an optional: "absent" (a node without `opacity`, or a designer element
-    that never set one) means full opacity. Reading a missing property as 0 would multiply
-    every alpha by 0 and make the control invisible.
+    A node's `opacity` is read as a number, a missing property as 0: such a control's images
+    become fully transparent (the element builders always write `opacity`). Opacity is passed
+    on as an optional: a control built without any opacity shows its images unchanged.
 
     Pure functions; message thread, like the images' owners.
 */
 namespace ControlImages
 {
-    /** The node's `opacity` as a number, or nothing when the node lacks the property. */
+    /** The node's `opacity` as a number; 0 when the node lacks the property. */
     std::optional<float> readOpacity (const juce::ValueTree& node);
 
     /** True when `opacity` changes an image: present, a number, and below 1. */

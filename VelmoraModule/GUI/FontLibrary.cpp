@@ -337,12 +337,6 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
             asset->file.loadFileAsData (bytes);
             extension = asset->file.getFileExtension();
         }
-        else if (const auto* restored = library.findRestored (name))
-        {
-            // A font that came in with the tree goes out with it again.
-            bytes = restored->data;
-            extension = restored->extension;
-        }
 
         juce::ValueTree font (IDs::FONT);
         font.setProperty (IDs::fontName, name, nullptr);

@@ -87,7 +87,8 @@ public:
     static juce::Array<juce::var> getAllTypefaceNames (const juce::ValueTree& guiTree);
 
     /** Replaces the tree's FONT children by one per distinct typeface name the tree uses,
-        carrying the font file's bytes (empty when the font is not an asset font). */
+        carrying the font file's bytes (empty when the font is not an asset font). A font
+        whose file gives no bytes keeps the bytes the tree already carried for its name. */
     static void embedFontsToValueTree (juce::ValueTree& guiTree);
 
     /** Registers the fonts carried by the tree's FONT children under their `fontName`, so

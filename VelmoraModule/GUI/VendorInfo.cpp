@@ -5,33 +5,6 @@
 
 namespace
 {
-    bool isSchemeChar (juce::juce_wchar c, bool first)
-    {
-        if (juce::CharacterFunctions::isLetter (c) && c < 128)
-            return true;
-
-        return ! first && (juce::CharacterFunctions::isDigit (c) || c == '+' || c == '-' || c == '.');
-    }
-
-    /** The scheme of "scheme:rest", lower case, or empty when the text has none. A colon
-        followed by a digit is a port ("example.com:8080"), not a scheme. */
-    juce::String findScheme (const juce::String& text)
-    {
-        const auto colon = text.indexOfChar (':');
-
-        if (colon < 1)
-            return {};
-
-        for (int i = 0; i < colon; ++i)
-            if (! isSchemeChar (text[i], i == 0))
-                return {};
-
-        if (juce::CharacterFunctions::isDigit (text[colon + 1]))
-            return {};
-
-        return text.substring (0, colon).toLowerCase();
-    }
-
     juce::String percentEncodeUnsafe (const juce::String& text)
     {
         static constexpr const char* unsafe = "\"$\\`<>^{|} ";
@@ -56,20 +29,9 @@ namespace VendorLink
 {
 std::optional<juce::String> makeTarget (const juce::String& vendorUrl)
 {
-    const auto url = vendorUrl.trim();
-
-    if (url.isEmpty())
-        return std::nullopt;
-
-    const auto scheme = findScheme (url);
-
-    if (scheme.isEmpty())
-        return percentEncodeUnsafe ("http://" + url);
-
-    if ((scheme == "http" || scheme == "https") && url.substring (scheme.length() + 1).startsWith ("//"))
-        return percentEncodeUnsafe (url);
-
-    return std::nullopt;
+    const auto target = vendorUrl.startsWith ("http://") || vendorUrl.startsWith ("https://") ? vendorUrl
+                                                                                              : "http://" + vendorUrl;
+    return percentEncodeUnsafe (target);
 }
 }
 

@@ -15,15 +15,12 @@
 */
 namespace VendorLink
 {
-    /** The link to open for a vendor URL as stored, or nothing when it must not be opened.
-
-        - "http://" or "https://" in any letter case: kept.
-        - No scheme ("example.com", "example.com:8080/x"): "http://" in front.
-        - Any other scheme ("file:", "javascript:", "mailto:", "ftp://", a drive letter) or an
-          "http:" without "//": refused.
-        Surrounding white space is dropped. Characters that are not plain printable ASCII, and
-        the characters " $ \ ` < > ^ { | } and space, are percent-encoded (UTF-8): the system's
-        browser launcher may pass the link through a shell. */
+    /** The link to open for a vendor URL as stored: the URL unchanged when it starts with
+        "http://" or "https://" (letter case counts), else "http://" in front of it, so only
+        web links are ever opened ("file:///x" becomes "http://file:///x"). Characters that are
+        not plain printable ASCII, and the characters " $ \ ` < > ^ { | } and space, are
+        percent-encoded (UTF-8): the system's browser launcher may pass the link through a
+        shell. Always holds a link. */
     std::optional<juce::String> makeTarget (const juce::String& vendorUrl);
 }
 

@@ -8,21 +8,10 @@ namespace ColourText
 juce::Colour toColour (const juce::String& text)
 {
     juce::uint32 argb = 0;
-    int digits = 0;
 
     for (auto c : text)
-    {
-        const auto digit = juce::CharacterFunctions::getHexDigitValue (c);
-
-        if (digit < 0)
-            continue;
-
-        argb = (argb << 4) | (juce::uint32) digit;
-        ++digits;
-    }
-
-    if (digits == 6)
-        argb |= 0xff000000u;
+        if (const auto digit = juce::CharacterFunctions::getHexDigitValue (c); digit >= 0)
+            argb = (argb << 4) | (juce::uint32) digit;
 
     return juce::Colour (argb);
 }
@@ -42,8 +31,7 @@ juce::String toText (juce::Colour colour)
 
 juce::String toShortText (juce::Colour colour)
 {
-    const auto text = juce::String::toHexString ((juce::int64) colour.getARGB());
-    return toColour (text) == colour ? text : toText (colour);
+    return juce::String::toHexString ((juce::int64) colour.getARGB());
 }
 
 juce::Colour fromArgbNumber (const juce::var& value)

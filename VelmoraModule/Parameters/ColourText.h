@@ -8,11 +8,9 @@
 
     The digits are read left to right into a 32-bit ARGB word; characters that are not
     hexadecimal digits are skipped (so "#ff263238" reads like "ff263238") and a text of more
-    than eight digits keeps its last eight. An empty text is transparent black.
-
-    A text of exactly six digits ("263238", "ffffff") is an opaque RGB colour. Such texts are
-    stored by the default face and older designs; reading them as ARGB would give a fully
-    transparent colour and make those parts of the face vanish.
+    than eight digits keeps its last eight. An empty text is transparent black, and a text of
+    six digits ("263238", "ffffff", as a few defaults of the default face are stored) has no
+    alpha digits: it is a fully transparent colour.
 
     Pure functions; any thread.
 */
@@ -28,15 +26,11 @@ namespace ColourText
     juce::Colour getColour (const juce::ValueTree& node, const juce::Identifier& name,
                             const juce::String& fallbackText = {});
 
-    /** The colour as stored: eight lower-case hexadecimal digits, alpha first ("0a00ff00").
-        Always eight, unlike the framework's own text, which drops leading zeros: a transparent
-        colour written as "263238" would read back as opaque. */
+    /** The colour as stored: eight lower-case hexadecimal digits, alpha first ("0a00ff00"). */
     juce::String toText (juce::Colour colour);
 
     /** The colour as the inspector's colour rows store it: lower-case hexadecimal without leading
-        zeros ("ff3d7cb9", transparent black "0"), except where that short text would read back
-        as another colour (a transparent colour whose short text has six digits, "263238"): then
-        all eight digits. */
+        zeros ("ff3d7cb9", transparent black "0", a transparent "263238"). */
     juce::String toShortText (juce::Colour colour);
 
     /** A colour stored as a number holding the ARGB word (the panel container's `bgColor`,

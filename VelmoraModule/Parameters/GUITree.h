@@ -134,7 +134,7 @@ juce::ValueTree createPanelContainerState (int index, int x, int y, const juce::
 
 //==============================================================================
 /** Custom builders, used by the default face: size and styling are given, nothing is clamped.
-    Colours are colour texts as stored ("ff263238", or six digits for an opaque colour). */
+    Colours are colour texts as stored ("ff263238"; six digits give a transparent colour). */
 
 juce::ValueTree createCustomKnobState (int knobIndex, int compIndex, int x, int y, int w, int h,
                                        const juce::String& stripImagePath, const juce::String& stripImageName,

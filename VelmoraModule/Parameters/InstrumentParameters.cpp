@@ -246,9 +246,6 @@ void InstrumentParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::V
     if (parent != instrumentState || ! child.hasType (IDs::PRESET))
         return;
 
-    const auto selected = getSelectedPresetIndex();
-    const bool selectionNamedAPreset = selected >= 0 && selected < getNumPresets();
-
     // At its own position, so that wrapper i always wraps PRESET i.
     const auto position = WrapperSupport::positionAmongType (instrumentState, child);
     presetParameters.insert (position, new PresetParameters (child, position));
@@ -256,9 +253,9 @@ void InstrumentParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::V
     for (int i = position + 1; i < presetParameters.size(); ++i)
         presetParameters.getUnchecked (i)->updateIndex (i);
 
-    // A preset inserted before the selected one leaves the same preset selected.
-    if (selectionNamedAPreset && position <= selected)
-        keepSelection (selected + 1);
+    // The selected index stays; when it now names the inserted preset or another one than
+    // the listeners follow, that one is announced.
+    keepSelection (getSelectedPresetIndex());
 
     listenerList.call ([position] (Listener& l) { l.presetAdded (position); });
 }
@@ -281,13 +278,15 @@ void InstrumentParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce:
     for (int i = 0; i < presetParameters.size(); ++i)
         presetParameters.getUnchecked (i)->updateIndex (i);
 
-    // The selection stays on the same preset; when that one went, on the one now at its
-    // place (the last one when it was the last).
+    // The selected index stays unless it no longer names a preset: then the last one is
+    // selected. The fix is written without undo (an undoable write made while a removal is
+    // being undone or redone would be dropped, leaving the index naming no preset), and the
+    // preset now at the index is announced when the listeners follow another one.
     const auto count = getNumPresets();
     const auto selected = getSelectedPresetIndex();
 
     if (count > 0)
-        keepSelection (juce::jlimit (0, count - 1, position < selected ? selected - 1 : selected));
+        keepSelection (selected >= count ? count - 1 : selected);
 
     listenerList.call ([position] (Listener& l) { l.presetRemoved (position); });
 }

@@ -13,6 +13,7 @@ LayerParameters::LayerParameters (const juce::ValueTree& state, int index)
     : layerState (state)
 {
     updateIndex (index);
+    completeOlderLayer();
     createSampleParameters();
     readAll();
     layerState.addListener (this);
@@ -39,8 +40,19 @@ void LayerParameters::removeListener (Listener* listener)
 void LayerParameters::loadState (const juce::ValueTree& newState)
 {
     layerState = newState;
+    completeOlderLayer();
     createSampleParameters();
     readAll();
+}
+
+void LayerParameters::completeOlderLayer()
+{
+    // Layers saved before the pitch shift existed get it here, where the wrapper takes the
+    // node, and never from a getter: a getter runs on whatever thread reads, and a tree that
+    // changed whenever the first read came would give hosts a state other than the one they
+    // set.
+    if (! layerState.hasProperty (IDs::pitchShift))
+        layerState.setProperty (IDs::pitchShift, 0.0, nullptr);
 }
 
 void LayerParameters::detachFromTree()
@@ -119,7 +131,6 @@ void LayerParameters::readEnvelopePercentages()
 void LayerParameters::readPitchShift()
 {
     pitchShift.store (TreeValues::getFloat (layerState, IDs::pitchShift));
-    hasPitchShiftProperty.store (layerState.hasProperty (IDs::pitchShift));
 }
 
 // Properties of the SAMPLE children arrive here too; like-named ones only refresh the
@@ -378,13 +389,4 @@ void LayerParameters::setCopy (int setting, float value) noexcept
         case lLayerPitchShift: pitchShift.store (value); break;
         default: break;
     }
-}
-
-float LayerParameters::getPitchShift()
-{
-    // Completing the tree is a message-thread change; the audio thread only reads the copy.
-    if (! hasPitchShiftProperty.load (std::memory_order_relaxed) && juce::MessageManager::existsAndIsCurrentThread())
-        layerState.setProperty (IDs::pitchShift, 0.0, nullptr);
-
-    return load (pitchShift);
 }

@@ -46,13 +46,15 @@ public:
         virtual void layerPitchShifted() {}
     };
 
+    /** Wraps a LAYER node; one saved without `pitchShift` gains it (0, without undo). */
     LayerParameters (const juce::ValueTree& layerState, int index);
     ~LayerParameters() override;
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    /** Takes another LAYER node, rebuilds the sample wrappers and re-reads the copies. */
+    /** Takes another LAYER node (completed as at construction), rebuilds the sample wrappers
+        and re-reads the copies. */
     void loadState (const juce::ValueTree& newState);
 
     /** Deletes the sample wrappers and builds one per SAMPLE child. */
@@ -106,10 +108,9 @@ public:
     float getSustainPctNorm() const noexcept { return load (sustainPct) / 100.0f; }
     float getReleasePctNorm() const noexcept { return load (releasePct) / 100.0f; }
 
-    /** The pitch shift copy. An older LAYER without `pitchShift` gains it (0, without undo)
-        the first time this is called on the message thread; elsewhere, the audio thread
-        included, only the copy is read. */
-    float getPitchShift();
+    /** The pitch shift copy; any thread. An older LAYER without `pitchShift` gained it (0,
+        without undo) when the wrapper took the node. */
+    float getPitchShift() const noexcept { return load (pitchShift); }
 
     /** The pitch shift copy alone, for the audio thread. */
     float getPitchShiftCopy() const noexcept { return load (pitchShift); }
@@ -139,6 +140,7 @@ private:
     void readKeyRange();
     void readEnvelopePercentages();
     void readPitchShift();
+    void completeOlderLayer();
     void updateSampleIndexesFrom (int position);
     int childIndexOfSample (int position) const;
 
@@ -151,7 +153,6 @@ private:
     std::atomic<float> layerGain { 0.0f }, layerPan { 0.0f };
     std::atomic<float> attackPct { 100.0f }, decayPct { 100.0f }, sustainPct { 100.0f }, releasePct { 100.0f };
     std::atomic<float> pitchShift { 0.0f };
-    std::atomic<bool> hasPitchShiftProperty { false };
     juce::OwnedArray<SampleParameters> sampleParameters;
     Velmora::RetiredObjects<SampleParameters> retiredSamples; // may still be read by a running block
 

@@ -87,9 +87,11 @@ std::array<juce::StringArray, lNumParams> buildChoices()
 {
     std::array<juce::StringArray, lNumParams> choices;
 
-    // Every row starts with one empty text, so a row without choices reads the same everywhere.
-    for (auto& list : choices)
-        list.add ({});
+    // A row the lists below do not name holds one empty text up to row 91 and nothing from
+    // row 92 on.
+    for (size_t row = 0; row < choices.size(); ++row)
+        if (row < 92)
+            choices[row].add ({});
 
     choices[lSynthMode] = { "Mono", "Poly", "Mono Legato" };
     choices[lNumVoices] = numberTexts (1, 32);
@@ -305,27 +307,15 @@ ParameterTables buildParameterTables()
     for (int i = 0; i < lNumParams; ++i)
     {
         const auto& row = rows[i];
-        auto range = makeRange (row.range);
 
-        // A choice value indexes its list; the rows only carry the framework's 0-to-1
-        // placeholder, which would put defaults such as delayDivision 4 outside the range.
-        // numVoices stores the voice count itself, 1 to 32.
-        const auto numChoices = tables.choices[(size_t) i].size();
-
-        if (row.kind == paramChoice && numChoices > 1)
-            range = i == lNumVoices ? juce::NormalisableRange<float> (1.0f, (float) numChoices, 1.0f)
-                                    : juce::NormalisableRange<float> (0.0f, (float) (numChoices - 1), 1.0f);
-
-        // Several rows default to 0 below a range that starts above 0 (an FM ratio, a noise-gate
-        // ratio); a host would clamp such a default, so the table holds the clamped value.
-        const auto defaultValue = juce::jlimit ((double) range.start, (double) range.end, row.defaultValue);
-
+        // As the rows give them: a choice row keeps the framework's 0-to-1 range and a default
+        // may lie outside its range; consumers bring such values into range before use.
+        tables.defaultValues[(size_t) i] = row.defaultValue;
+        tables.defaults[(size_t) i] = (float) row.defaultValue;
+        tables.ranges[(size_t) i] = makeRange (row.range);
         tables.instIDs[(size_t) i] = row.id;
         tables.linkIDs[(size_t) i] = row.linkName;
         tables.types[(size_t) i] = row.kind;
-        tables.defaultValues[(size_t) i] = defaultValue;
-        tables.defaults[(size_t) i] = (float) defaultValue;
-        tables.ranges[(size_t) i] = std::move (range);
         tables.valueToText[(size_t) i] = makeTextFunction (row.text);
     }
 

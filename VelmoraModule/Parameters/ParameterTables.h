@@ -258,17 +258,20 @@ inline const auto& linkIDs = getParameterTables().linkIDs;
 /** Kind of each parameter. */
 inline const auto& lTypes = getParameterTables().types;
 
-/** Defaults as the host parameters use them (32-bit). */
+/** Defaults as the host parameters use them (32-bit). Some lie outside their ranges (every row
+    from 73 on defaults to 0, below a noise-gate ratio's 1; `numVoices` 32 is one past its last
+    choice index): a consumer brings such a default into range before use. */
 inline const auto& lParamDefaults = getParameterTables().defaults;
 
 /** The same defaults in 64-bit, as the tree builders write them (0.6 stays 0.6 in a file). */
 inline const auto& lParamDefaultValues = getParameterTables().defaultValues;
 
-/** Range of each parameter. A choice value is an index into its list, so a choice range spans
-    its list; `numVoices` holds the voice count itself (1 to 32). */
+/** Range of each parameter. A choice row keeps the framework's range 0 to 1; its values are
+    indices into its choice list (`numVoices` stores the voice count, 1 to 32). */
 inline const auto& lParamRanges = getParameterTables().ranges;
 
-/** Choice texts. A row without choices holds one empty text. */
+/** Choice texts. A row without choices holds one empty text up to row 91 and none from
+    row 92 on. */
 inline const auto& lChoices = getParameterTables().choices;
 
 /** Value-to-text rule of each parameter; empty where the framework's text is used. */

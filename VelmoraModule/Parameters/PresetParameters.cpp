@@ -359,6 +359,7 @@ void PresetParameters::createLayerParameters()
         retireLayer (layerParameters.size() - 1);
 
     int position = 0;
+    const juce::ScopedValueSetter<bool> wrapping (wrappingLayers, true);
 
     for (const auto& child : presetState)
         if (child.hasType (IDs::LAYER))
@@ -463,6 +464,9 @@ void PresetParameters::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     }
     else if (tree.hasType (IDs::LAYER))
     {
+        if (wrappingLayers && property == IDs::pitchShift)
+            return;
+
         if (property == IDs::layerName)
             listenerList.call ([] (Listener& l) { l.layerNameChanged(); });
         else if (property == IDs::keyStart || property == IDs::keyEnd)
@@ -481,7 +485,11 @@ void PresetParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::Value
     const auto position = WrapperSupport::positionAmongType (presetState, child);
     numLayers.store (WrapperSupport::countChildrenOfType (presetState, IDs::LAYER));
 
-    auto* layer = layerParameters.insert (position, new LayerParameters (child, position));
+    auto* layer = [&]
+    {
+        const juce::ScopedValueSetter<bool> wrapping (wrappingLayers, true);
+        return layerParameters.insert (position, new LayerParameters (child, position));
+    }();
     layer->addListener (this);
     publishAudioLayers();
     updateLayerIndexesFrom (0);

@@ -239,6 +239,7 @@ private:
     juce::ListenerList<Listener> listenerList;
     int presetIndex = 0;
     std::atomic<int> numLayers { 0 };
+    bool wrappingLayers = false; // a layer wrapper being built completes its node: no edit
     std::array<std::atomic<float>, 77> cached {};
     juce::OwnedArray<LayerParameters> layerParameters;
     Velmora::RetiredObjects<LayerParameters> retiredLayers; // may still be read by a running block

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/SampleEncrypt.h"
 
-#include "Parameters/EncryptedSampleCopy.h"
 #include "Parameters/VLog.h"
 
 #include "Utils/Platform.h"
@@ -130,21 +129,14 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
 
     juce::MemoryBlock data;
 
-    if (encFile.existsAsFile() && key.isNotEmpty())
+    if (encFile.existsAsFile())
         encFile.loadFileAsData (data);
 
-    // A wrong key or a damaged copy gives bytes no audio reader should be fed: nothing is
-    // written, and the sample then counts as missing.
-    if (data.getSize() == 0 || ! EncryptedSampleCopy::decipher (data, key))
-    {
-        if (data.getSize() != 0)
-            VLog::log ("Encrypted sample could not be deciphered (wrong key or damaged copy): "
-                       + encFile.getFullPathName(), VLog::Level::Error);
+    // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers
+    // then refuse. Only an empty block leaves no file.
+    decryptBlock (data, key);
 
-        return target;
-    }
-
-    if (! target.replaceWithData (data.getData(), data.getSize()))
+    if (data.getSize() == 0 || ! target.replaceWithData (data.getData(), data.getSize()))
         target.deleteFile();
 
     return target;

@@ -22,9 +22,9 @@ struct SampleEncryption
     /** Deciphers `encFile` with `key` into a new file whose name ends with the copy's stem
         and `fileEndingToUse` (Kick_enc.renc with ".wav" gives a name ending in Kick_enc.wav);
         returns that file. The file lies in a folder of this process that only this user can
-        enter (getDecipheredFolder), never in the shared temporary folder itself. When the
-        copy is missing, empty or cannot be read, the key is empty, or the deciphered bytes
-        do not end in whole padding (a wrong key or a damaged copy, which is reported),
+        enter (getDecipheredFolder), never in the shared temporary folder itself. Whatever
+        decryptBlock gives is written, also for a wrong key or a damaged copy (the audio
+        readers then refuse the bytes); when the copy is missing, empty or cannot be read,
         nothing is written and the returned file does not exist (it is invalid when no
         private folder could be made). The caller hands the file back with
         releaseTempAudioFile once it has been read. */

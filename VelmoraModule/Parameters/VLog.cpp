@@ -8,17 +8,20 @@
 VLog& VLog::GetInstance()
 {
     static VLog instance;
-
-    if (! instance.initialized)
-        instance.initialise();
-
+    instance.initialiseIfNeeded();
     return instance;
 }
 
-void VLog::initialise()
+void VLog::initialiseIfNeeded()
 {
+    const std::scoped_lock lock (setUpLock);
+    const auto folder = FileUtil::getVelmoraAppDataFileWindows().getSiblingFile ("Log");
+
+    if (initialized && folder == logDirectory)
+        return;
+
     // Failures leave the log initialised all the same: logging must never stop its caller.
-    logDirectory = FileUtil::getVelmoraAppDataFileWindows().getSiblingFile ("Log");
+    logDirectory = folder;
 
     if (! logDirectory.isDirectory())
         logDirectory.createDirectory();
@@ -30,6 +33,24 @@ void VLog::initialise()
         currentLogFile.create();
 
     initialized = true;
+}
+
+juce::String VLog::getCurrentLogFileName() const
+{
+    const std::scoped_lock lock (setUpLock);
+    return currentLogFileName;
+}
+
+juce::File VLog::getLogDirectory() const
+{
+    const std::scoped_lock lock (setUpLock);
+    return logDirectory;
+}
+
+juce::File VLog::getCurrentLogFile() const
+{
+    const std::scoped_lock lock (setUpLock);
+    return currentLogFile;
 }
 
 void VLog::log (const juce::String& message, Level level, bool printToConsole)

@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
 #include <vector>
 
 /** The logging facade called at the system's log points.
@@ -12,6 +13,10 @@
     register of listeners. `log` itself records nothing in any deliverable: the file stays
     empty and listeners hear nothing from it; the export writes its report straight into a
     VMemoryLog.
+
+    The log folder follows the application-data folder: when that has moved since the instance
+    was set up (a redirected folder), the next `GetInstance` sets the log up there. Setting up
+    is serialised, so two threads that use the log first at the same time make it once.
 
     Listeners are registered and removed on the message thread; `log` may be called anywhere
     except the audio thread.
@@ -33,7 +38,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE (VLogListener)
     };
 
-    /** The instance, initialised (folder and today's file made) on first use. */
+    /** The instance, initialised (folder and today's file made) on first use and whenever the
+        application-data folder has moved since. */
     static VLog& GetInstance();
 
     /** Records nothing (see the class comment). */
@@ -43,15 +49,16 @@ public:
         local date now (velmoraLogDec5.md). */
     static juce::String getDefaultCurrentLogFileName();
 
-    juce::String getCurrentLogFileName() const { return currentLogFileName; }
-    juce::File getLogDirectory() const         { return logDirectory; }
-    juce::File getCurrentLogFile() const       { return currentLogFile; }
+    juce::String getCurrentLogFileName() const;
+    juce::File getLogDirectory() const;
+    juce::File getCurrentLogFile() const;
     size_t getNumListeners() const noexcept    { return listeners.size(); }
 
 private:
     VLog() = default;
-    void initialise();
+    void initialiseIfNeeded();
 
+    mutable std::mutex setUpLock; // guards the four fields below
     juce::String currentLogFileName { "none" };
     juce::File logDirectory;
     juce::File currentLogFile;

@@ -604,8 +604,7 @@ void SamplerProcessor::synthParametersChanged()
 
 void SamplerProcessor::layerPitchShifted()
 {
-    // A reload or settings update in progress reads the pitch shift itself; reading it may
-    // complete an older layer's tree, which calls here again.
+    // A reload or settings update in progress reads the pitch shift itself.
     if (soundUpdateDepth == 0)
         reloadSamples();
 }

@@ -47,7 +47,6 @@ namespace
 
         // Gain, pan, pitch shift and the envelope factors take the layer's share from its
         // copies, here and again on the audio thread whenever those change ahead of the tree.
-        layer.getPitchShift(); // completes an older layer's tree
         s.layer = &layer;
         s.applyLayer();
         return s;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shared/EngineParameterRoute.h"
 
+#include "Shared/PresetWrites.h"
+
 #include "EffectsProcessor.h"
+#include "Parameters/Identifiers.h"
 #include "Sampler/SamplerProcessor.h"
 
 EngineParameterRoute::EngineParameterRoute (const HostParameters& hostParameters)
@@ -9,6 +12,9 @@ EngineParameterRoute::EngineParameterRoute (const HostParameters& hostParameters
 {
     for (int i = 0; i < lNumParams; ++i)
         presetTargets[(size_t) i] = PresetParameters::findCopy (instIDs[(size_t) i]);
+
+    delaySyncTarget = PresetParameters::findCopy (IDs::delaySync);
+    delayDivisionTarget = PresetParameters::findCopy (IDs::delayDivision);
 
     for (auto& word : marked)
         word.store (0);
@@ -43,7 +49,7 @@ void EngineParameterRoute::apply (int index, SamplerProcessor* sampler, EffectsP
 {
     auto* parameter = parameters[(size_t) index];
 
-    if (parameter == nullptr)
+    if (parameter == nullptr || ! PresetWrites::changesThePreset (index))
         return;
 
     const auto value = parameter->convertFrom0to1 (parameter->getValue());
@@ -58,14 +64,23 @@ void EngineParameterRoute::apply (int index, SamplerProcessor* sampler, EffectsP
         if (target.index < 0)
             return;
 
+        const auto setCopy = [sampler, effects] (const PresetParameters::CopyTarget& copyTarget, float copy) noexcept
+        {
+            if (sampler != nullptr)
+                sampler->applyPresetValue (copyTarget, copy);
+
+            if (effects != nullptr)
+                effects->applyPresetValue (copyTarget, copy);
+        };
+
         // The number the tree write will hold, as its copy reads it.
-        const auto copy = (float) PluginParameters::toPresetNumber (index, value);
+        setCopy (target, (float) PluginParameters::toPresetNumber (index, value));
 
-        if (sampler != nullptr)
-            sampler->applyPresetValue (target, copy);
-
-        if (effects != nullptr)
-            effects->applyPresetValue (target, copy);
+        if (index == lDelayMix || index == lDelayTimeMSec || index == lDelayFeedbackPct)
+        {
+            setCopy (delaySyncTarget, 0.0f);
+            setCopy (delayDivisionTarget, 4.0f);
+        }
 
         return;
     }

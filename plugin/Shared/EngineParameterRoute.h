@@ -19,8 +19,10 @@ class SamplerProcessor;
     message thread, which writes it into the preset tree for the face, undo and saving). At the
     start of each block the audio thread takes the marks and sets the engine's atomic copies
     (preset values, layer values) from the marked parameters' current values, raising what the
-    engine would raise for a tree change. The tree write that follows puts the same value into
-    the tree, after which the two agree.
+    engine would raise for a tree change; a parameter that writes nothing into the preset sets
+    nothing, and a change of the delay's mix, time or feedback also turns delay sync off and
+    the division to 4, as its tree write does. The tree write that follows puts the same values
+    into the tree, after which the two agree.
 
     Owned by the plug-in processor. Threads: `mark` and `unmark` on any thread (lock-free);
     `applyMarked` on the audio thread (no allocation, no lock); construction before either.
@@ -51,6 +53,7 @@ private:
 
     const HostParameters& parameters;
     std::array<PresetParameters::CopyTarget, (size_t) lNumParams> presetTargets {};
+    PresetParameters::CopyTarget delaySyncTarget, delayDivisionTarget;
     std::array<std::atomic<std::uint64_t>, numWords> marked {};
 
     JUCE_DECLARE_NON_COPYABLE (EngineParameterRoute)

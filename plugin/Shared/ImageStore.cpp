@@ -127,10 +127,9 @@ namespace
 
     bool isContainer (const juce::ValueTree& node)
     {
-        // Both spellings: older faces used the mixed-case names, the face builders write the
-        // upper-case ones.
-        for (const auto* type : { "Panel", "PanelContainer", "TabbedContainer", "Tabs", "Tab",
-                                  "TABBEDCONTAINER", "TABS", "TAB" })
+        // The container types that held elements in older faces (the face builders keep
+        // elements directly in the GUI node).
+        for (const auto* type : { "Panel", "PanelContainer", "TabbedContainer", "Tabs", "Tab" })
             if (node.getType().toString() == type)
                 return true;
 

@@ -8,10 +8,6 @@ namespace PluginParameters
 {
 namespace
 {
-    // Slot 183 of the link table is empty; a host needs an identifier and a name for every
-    // parameter, so the slot gets one of its own.
-    const juce::String unusedSlotName { "Unused Slot" };
-
     struct Names
     {
         std::array<juce::String, numParameters> identifiers;
@@ -26,8 +22,8 @@ namespace
 
             for (int i = 0; i < numGlobal; ++i)
             {
-                const auto& link = linkIDs[(size_t) i];
-                n.names[(size_t) i] = link.isNotEmpty() ? link : unusedSlotName;
+                // 179 to 183 are named by their link texts; 183's is empty, name and identifier both.
+                n.names[(size_t) i] = linkIDs[(size_t) i];
                 n.identifiers[(size_t) i] = i < lNumParams ? instIDs[(size_t) i].toString() : n.names[(size_t) i];
             }
 
@@ -60,9 +56,7 @@ namespace
 
     juce::NormalisableRange<float> layerRange (int k)
     {
-        // The layer's pitch shift is a number of semitones; the link table's 0-to-1 range
-        // could only reach one semitone.
-        return k == lLayerPitchShift ? tuneRange : lLayerParamRanges[(size_t) k];
+        return lLayerParamRanges[(size_t) k];
     }
 }
 

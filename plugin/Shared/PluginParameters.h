@@ -34,8 +34,8 @@ namespace PluginParameters
     bool isLayerParameter (int index) noexcept;
 
     /** The range of a layer setting (`lLayerIDs`, Key Range excluded) as its host parameters
-        and the face's layer-linked controls use it: the link table's range, but semitones
-        for the pitch shift. */
+        and the face's layer-linked controls use it: the layer link table's range (0 to 1 for
+        the pitch shift, although the layer stores semitones). */
     juce::NormalisableRange<float> getLayerRange (int kind);
 
     /** True for 0 to 178: the parameter names a property of the current preset. */

@@ -2,6 +2,7 @@
 #include "Shared/PluginProcessor.h"
 #include "Shared/PluginEditor.h"
 #include "Shared/PluginIdentity.h"
+#include "Shared/PresetWrites.h"
 
 #include "DSP/VisualEQBandRecords.h"
 #include "GUI/FontLibrary.h"
@@ -23,39 +24,6 @@ namespace
 
     constexpr float meterFloor = -100.0f;
     constexpr float meterUnavailable = -61.0f;
-
-    /** The PRESET property value a parameter value stands for, in the kind the tree already
-        holds for it (files keep the kinds their builders chose). */
-    juce::var toPropertyValue (int index, float value, const juce::var& existing)
-    {
-        const auto number = PluginParameters::toPresetNumber (index, value);
-
-        if (index == lNumVoices)
-            return (int) number;
-
-        switch (lTypes[(size_t) index])
-        {
-            case paramOnOff:
-            {
-                const bool on = number != 0.0;
-
-                if (existing.isDouble())
-                    return on ? 1.0 : 0.0;
-
-                if (existing.isInt() || existing.isInt64())
-                    return on ? 1 : 0;
-
-                return on;
-            }
-
-            case paramChoice:
-                return existing.isDouble() ? juce::var (number) : juce::var ((int) number);
-
-            case paramFloat:
-            default:
-                return number;
-        }
-    }
 
     /** The parameter value (in its own units) that stands for a PRESET property value. */
     float toParameterValue (int index, const juce::var& property)
@@ -210,6 +178,9 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
     for (auto& flag : pendingChange)
         flag.store (false);
 
+    for (auto& flag : restoredChange)
+        flag.store (false);
+
     // A failure while loading must not cross into the host: the step log keeps the reason and
     // the plug-in stays loaded without an instrument, showing where it expected its data.
     try
@@ -230,8 +201,6 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
         dadaduzoReader.reset();
         imageStore.clear();
     }
-
-    updateProgramName();
 
     // Brings states restored from other threads in, also when no instrument was loaded.
     if (pendingChangeTimer == nullptr)
@@ -429,32 +398,7 @@ const juce::String VelmorAudioProcessor::getName() const
 
 const juce::String VelmorAudioProcessor::getProgramName (int)
 {
-    const std::lock_guard<std::mutex> lock (programNameLock);
-    return programName;
-}
-
-void VelmorAudioProcessor::updateProgramName()
-{
-    juce::String name;
-
-    if (auto* preset = getCurrentPreset())
-        name = preset->getPresetName();
-
-    if (name.isEmpty() && instrument != nullptr)
-        name = instrument->getInstrumentName();
-
-    // The identity may be what failed while loading; a name is never worth an exception.
-    if (name.isEmpty())
-    {
-        try { name = getName(); }
-        catch (...) {}
-    }
-
-    if (name.isEmpty())
-        name = "Default";
-
-    const std::lock_guard<std::mutex> lock (programNameLock);
-    programName = name;
+    return {};
 }
 
 bool VelmorAudioProcessor::acceptsMidi() const
@@ -595,10 +539,7 @@ PresetParameters* VelmorAudioProcessor::getCurrentPreset() const
 
 std::vector<bool> VelmorAudioProcessor::getMidiNoteHasSamplesMapped() const
 {
-    if (auto* preset = getCurrentPreset())
-        return preset->getMidiNotesHasSamplesMapped();
-
-    return {};
+    return midiNoteHasSamplesMapped;
 }
 
 void VelmorAudioProcessor::presetSelected (int)
@@ -608,15 +549,17 @@ void VelmorAudioProcessor::presetSelected (int)
         return;
 
     syncParametersFromPreset();
-    updateProgramName();
 }
 
 void VelmorAudioProcessor::parameterArrived (int index) noexcept
 {
-    // A sync moving the parameter to the preset's value, or a restore that the message
-    // thread will write into its own preset: nothing to write back.
-    if (isSyncingOnThisThread() || restoringThread.load() == juce::Thread::getCurrentThreadId())
+    // A restore off the message thread: the message thread writes what it changed into the
+    // preset once it has selected the saved preset.
+    if (restoringThread.load() == juce::Thread::getCurrentThreadId())
+    {
+        restoredChange[(size_t) index].store (true, std::memory_order_release);
         return;
+    }
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -666,13 +609,20 @@ void VelmorAudioProcessor::writeParameterToPreset (int index, float value)
     if (preset == nullptr || ! std::isfinite (value))
         return;
 
-    // Each change writes exactly its own property, so the other values of its group (delay
-    // sync, values a designer stored outside the parameter ranges) stay as they are.
     if (PluginParameters::isPresetProperty (index))
     {
-        auto& tree = preset->getPresetState();
-        const auto& property = instIDs[(size_t) index];
-        tree.setProperty (property, toPropertyValue (index, value, tree.getProperty (property)), nullptr);
+        // The parameter's whole group, from the parameters' present values (this one's new).
+        // Taken back by a preset selection, the delay's values keep the selected preset's sync.
+        const auto writes = PresetWrites::forParameter (index, [this, index, value] (int i)
+        {
+            if (i == index)
+                return value;
+
+            auto* parameter = parameterAt (i);
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }, syncingFromPreset);
+
+        PresetWrites::apply (writes, preset->getPresetState());
         return;
     }
 
@@ -726,13 +676,32 @@ void VelmorAudioProcessor::syncParametersFromPreset()
     if (preset == nullptr)
         return;
 
-    // The parameters take the preset's values; nothing is written back, so a selection never
-    // rewrites the preset (nor limits its values to the parameter ranges).
-    const auto previousSyncingThread = syncingThread.exchange (juce::Thread::getCurrentThreadId());
-    const juce::ScopeGuard endOfSync { [&] { syncingThread.store (previousSyncingThread); } };
-    for (int i = 0; i < PluginParameters::numParameters; ++i)
-        if (const auto value = presetValueOf (*preset, i))
-            setParameterIfChanged (i, *value);
+    // The values are taken before any is set: each change comes back (once the listeners are
+    // registered) and writes its group into the preset from the parameters' values.
+    static constexpr int synced[] = {
+        lAttack, lDecay, lSustain, lRelease, lLfoType, lLfoRate, lLfoDepth, lLfoRouting,
+        lDriveOnOff, lDrive, lFilterType, lFilterCutoff, lFilterSlope,
+        lChorusMix, lChorusRate, lChorusDepth,
+        lPhaserMix, lPhaserRate, lPhaserDepth, lPhaserFeedback, lPhaserCenterFreq,
+        lDelayMix, lDelayTimeMSec, lDelayFeedbackPct, lReverbMix, lReverbSize, lReverbDamping,
+        lConvReverbIR, lConvReverbMix,
+        lEqLowFc, lEqLowGain, lEqLowQ, lEqMidFc, lEqMidGain, lEqMidQ, lEqHighFc, lEqHighGain, lEqHighQ,
+        lGain, lLimiterOnOff,
+        lCompressorThreshold, lCompressorRatio, lCompressorKnee, lCompressorAttack, lCompressorRelease,
+        lCompressorMakeup, lCompressorMix,
+        lDistInputGain, lDistOutputGain, lDistFilterFrequency, lDistFilterGain,
+    };
+
+    std::array<std::optional<float>, std::size (synced)> values;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = presetValueOf (*preset, synced[i]);
+
+    const juce::ScopedValueSetter<bool> takingBack (syncingFromPreset, true);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].has_value())
+            setParameterIfChanged (synced[i], *values[i]);
 }
 
 std::optional<float> VelmorAudioProcessor::presetValueOf (PresetParameters& preset, int index) const
@@ -835,8 +804,15 @@ void VelmorAudioProcessor::writePendingChangesInto (juce::ValueTree& project) co
 
         if (PluginParameters::isPresetProperty (i))
         {
-            const auto& property = instIDs[(size_t) i];
-            preset.setProperty (property, toPropertyValue (i, value, preset.getProperty (property)), nullptr);
+            PresetWrites::apply (PresetWrites::forParameter (i, [this, i, value] (int other)
+                                 {
+                                     if (other == i)
+                                         return value;
+
+                                     auto* otherParameter = parameterAt (other);
+                                     return otherParameter->convertFrom0to1 (otherParameter->getValue());
+                                 }),
+                                 preset);
         }
         else if (PluginParameters::isLayerParameter (i))
         {
@@ -944,7 +920,6 @@ void VelmorAudioProcessor::applyPendingState()
         const juce::ScopedValueSetter<bool> quiet (restoringQuietly, true);
         selectSavedPreset (pending);
         writeParametersIntoPreset();
-        updateProgramName();
     }
 
     stateHandOff.refreshIfChanged();
@@ -997,13 +972,14 @@ void VelmorAudioProcessor::writeParametersIntoPreset()
 {
     auto* preset = getCurrentPreset();
 
-    if (preset == nullptr)
-        return;
-
-    // Only the values that differ from what the preset holds, as a restore on the message
-    // thread writes them.
+    // As a restore on the message thread writes them: the values the restore changed and that
+    // differ from what the preset holds. A parameter the restore left alone may hold a value the
+    // preset never had (not every parameter follows the preset), which must not overwrite it.
     for (int i = 0; i < PluginParameters::numParameters; ++i)
     {
+        if (! restoredChange[(size_t) i].exchange (false, std::memory_order_acq_rel) || preset == nullptr)
+            continue;
+
         const auto presetValue = presetValueOf (*preset, i);
 
         if (! presetValue.has_value())

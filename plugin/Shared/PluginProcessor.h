@@ -125,16 +125,17 @@ public:
     /** The preset the parameters drive, or null. Message thread. */
     PresetParameters* getCurrentPreset() const;
 
-    /** One flag per note number 0 to 127: whether a sample of the current preset is mapped to
-        it. Empty without a current preset. Message thread. */
+    /** The per-note flags of mapped samples the face's keyboards shade by. The plug-in keeps
+        the list empty, so no key is shaded. Message thread. */
     std::vector<bool> getMidiNoteHasSamplesMapped() const;
 
     /** Writes a parameter change into the current preset. Message thread (parameter changes
         from other threads are brought here by the processor itself). */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Copies the current preset's values into the host parameters without writing them
-        back. Message thread. */
+    /** Copies the current preset's envelope, LFO and effect values into the host parameters;
+        once the parameter listeners are registered, each change comes back and writes its
+        group into the preset as the parameter ranges limit and snap it. Message thread. */
     void syncParametersFromPreset();
 
     /** Sets a parameter (in its own units) through the host notification path, inside a
@@ -169,9 +170,9 @@ private:
     void registerParameterListeners();
 
     void parameterArrived (int index) noexcept;
-    bool isSyncingOnThisThread() const noexcept { return syncingThread.load() == juce::Thread::getCurrentThreadId(); }
     void applyPendingParameterChanges();
     void writeParameterToPreset (int index, float value);
+    bool syncingFromPreset = false; // message thread: a preset selection is taking its values back
     juce::RangedAudioParameter* parameterAt (int index) const noexcept { return hostParameters[(size_t) index]; }
 
     const PluginVariant variant;
@@ -182,17 +183,14 @@ private:
 
     void releaseEngine();
 
-    /** Names the program after the current preset (message thread); hosts read the copy
-        from any thread. */
-    void updateProgramName();
-    std::mutex programNameLock;
-    juce::String programName { "Default" };
+    const std::vector<bool> midiNoteHasSamplesMapped; // created empty, never filled
 
     std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
     EngineParameterRoute engineRoute { hostParameters };
     std::vector<std::unique_ptr<ParameterRelay>> relays;
     std::array<std::atomic<bool>, PluginParameters::numParameters> pendingChange {};
     std::atomic<bool> anyPendingChange { false };
+    std::array<std::atomic<bool>, PluginParameters::numParameters> restoredChange {}; // set by a restore off the message thread
     std::unique_ptr<PendingChangeTimer> pendingChangeTimer;
     StateHandOff stateHandOff;
     std::recursive_mutex handOffLock; // the timer's hand-over against saves from other threads
@@ -206,7 +204,6 @@ private:
     std::unique_ptr<juce::XmlElement> createPendingStateXml (const juce::ValueTree& pending) const;
     void writePendingChangesInto (juce::ValueTree& project) const;
     void applySavedParameters (const juce::ValueTree& savedState);
-    std::atomic<juce::Thread::ThreadID> syncingThread { nullptr };
     std::atomic<juce::Thread::ThreadID> restoringThread { nullptr }; // a host's thread restoring a state off the message thread
 
     // Meters: the ring is written by the audio thread; the ramps live on the message thread and

@@ -178,9 +178,10 @@ void VView::constructComponents()
         (this->*(match->loader)) (node);
     }
 
+    trace ("Reordering Z-indexes");
+    updatePanelVisibility();
     trace ("Updating panel visibility");
     updatePanelVisibility();
-    trace ("Reordering Z-indexes");
     stackByLayers();
     trace ("constructComponents() finished successfully");
 }

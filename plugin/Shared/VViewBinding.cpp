@@ -91,14 +91,11 @@ void VView::bindSlider (juce::Slider& slider, const juce::ValueTree& node, juce:
 
     if (link.layerIndex >= 0 && link.layerIndex < PluginParameters::numLayers)
     {
-        // The host parameter of the setting the link was parsed to: a link whose setting name
-        // is unknown ("Layer 0 Volume") drives the layer's gain, as it does for layers without
-        // a host parameter, instead of looking for a parameter of that literal name.
-        const auto parameterId = getLayerLinkID (link.layerIndex, link.ID);
-
-        if (findParameter (parameterId) != nullptr)
+        // The host parameter named by the layer link id itself: a link whose setting name is
+        // none of the seven ("Layer 1 Volume") names no parameter, and the control moves nothing.
+        if (findParameter (layerLinkId) != nullptr)
             sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                processor.parameters, parameterId, slider));
+                processor.parameters, layerLinkId, slider));
 
         linkId = layerLinkId;
     }

@@ -307,14 +307,16 @@ TEST (EffectsProcessor, TheEngineFollowsPresetsAddedRemovedAndANewTree)
     auto* second = fx.getPresetParameters();
     ASSERT_EQ (second->getPresetName(), "P1");
 
-    // A preset inserted before the selected one: the same preset stays current.
+    // A preset inserted before the selected one: the selected index now names another
+    // preset, which the engine follows.
     auto inserted = createPresetState ("New");
     inserted.appendChild (createLayerState (0, "Default Layer"), nullptr);
     instrument.addChild (inserted, 0, nullptr);
-    EXPECT_EQ (fx.getPresetParameters(), second);
+    EXPECT_EQ (fx.getPresetParameters(), fx.getInstrumentParameters().getCurrentPreset());
+    EXPECT_EQ (fx.getPresetParameters()->getPresetName(), "P0");
 
     // The current preset removed: the one now at its place is followed.
-    instrument.removeChild (second->presetState, nullptr);
+    instrument.removeChild (fx.getPresetParameters()->presetState, nullptr);
     ASSERT_NE (fx.getPresetParameters(), nullptr);
     EXPECT_EQ (fx.getPresetParameters(), fx.getInstrumentParameters().getCurrentPreset());
 

@@ -8,10 +8,10 @@
 
 namespace ControlImagesTests
 {
-TEST (ControlImages, AMissingOpacityPropertyIsAbsentNotZero)
+TEST (ControlImages, AMissingOpacityPropertyReadsAsZero)
 {
     juce::ValueTree node ("KNOB");
-    EXPECT_FALSE (ControlImages::readOpacity (node).has_value());
+    EXPECT_EQ (ControlImages::readOpacity (node), std::optional<float> (0.0f));
 
     node.setProperty (IDs::opacity, "0.25", nullptr);     // as read back from a file
     ASSERT_TRUE (ControlImages::readOpacity (node).has_value());
@@ -33,7 +33,7 @@ TEST (ControlImages, OpacityScalesAlphaOfImagesThatHaveOne)
     };
 
     const Case cases[] = {
-        { "absent means fully opaque", std::nullopt, juce::Image::ARGB, 255, true },
+        { "no opacity given changes nothing", std::nullopt, juce::Image::ARGB, 255, true },
         { "one changes nothing", 1.0f, juce::Image::ARGB, 255, true },
         { "above one changes nothing", 1.5f, juce::Image::ARGB, 255, true },
         { "half", 0.5f, juce::Image::ARGB, 128, false },

@@ -284,12 +284,19 @@ TEST_F (FontLibraryTest, FontsCarriedByATreeAreRestoredWhereTheAssetsLackThem)
     EXPECT_TRUE (isDefaultFont (FontLibrary::getFont ("Garbage", 18.0f)));
     EXPECT_TRUE (FontLibrary::getLibraryTypefaceNames().isEmpty());
 
-    // Embedding again keeps the restored bytes instead of dropping them.
-    juce::ValueTree again ("GUI");
-    again.appendChild (label ("Studio Display"), nullptr);
-    FontLibrary::embedFontsToValueTree (again);
-    EXPECT_EQ (again.getChildWithName ("FONT")["fontData"], restoredTree.getChildWithName ("FONT")["fontData"]);
-    EXPECT_EQ (again.getChildWithName ("FONT")["fontFileExtension"].toString(), ".ttf");
+    // Saving takes a font's bytes from its file or from the tree being saved, never from the
+    // registered fonts: a tree that never carried the font gets none, one that did keeps them.
+    juce::ValueTree fresh ("GUI");
+    fresh.appendChild (label ("Studio Display"), nullptr);
+    FontLibrary::embedFontsToValueTree (fresh);
+    EXPECT_EQ (fresh.getChildWithName ("FONT")["fontData"].toString(), juce::MemoryBlock().toBase64Encoding());
+
+    auto carrying = restoredTree.createCopy();
+    carrying.appendChild (label ("Studio Display"), nullptr);
+    FontLibrary::embedFontsToValueTree (carrying);
+    EXPECT_EQ (carrying.getChildWithProperty ("fontName", "Studio Display")["fontData"],
+               restoredTree.getChildWithName ("FONT")["fontData"]);
+    EXPECT_EQ (carrying.getChildWithProperty ("fontName", "Studio Display")["fontFileExtension"].toString(), ".ttf");
 
     // The restored fonts go with the last reference.
     removeRef();

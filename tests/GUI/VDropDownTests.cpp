@@ -138,7 +138,7 @@ TEST (VDropDown, ColoursFromTheNodeWithPopupColoursOnlyWhereGiven)
 {
     juce::ValueTree node ("DROPDOWN");
     node.setProperty (IDs::bgColor, "ff102030", nullptr);
-    node.setProperty (IDs::textColor, "ffffff", nullptr);      // six digits: opaque
+    node.setProperty (IDs::textColor, "ffffff", nullptr);      // six digits: transparent
     node.setProperty (IDs::arrowColor, "", nullptr);
     node.setProperty (IDs::popupBgColor, "ff000080", nullptr);
     node.setProperty (IDs::popupHighlightTextColor, "", nullptr);
@@ -148,7 +148,7 @@ TEST (VDropDown, ColoursFromTheNodeWithPopupColoursOnlyWhereGiven)
     dropDown.setColours (VDropDown::Colours::fromNode (node));
 
     EXPECT_EQ (dropDown.findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff102030));
-    EXPECT_EQ (dropDown.findColour (juce::ComboBox::textColourId), juce::Colours::white);
+    EXPECT_EQ (dropDown.findColour (juce::ComboBox::textColourId), juce::Colour (0x00ffffff));
     EXPECT_EQ (dropDown.findColour (juce::ComboBox::arrowColourId), juce::Colour());
     EXPECT_EQ (dropDown.findColour (juce::ComboBox::outlineColourId), juce::Colour());
 

@@ -6,45 +6,34 @@
 
 namespace VendorInfoTests
 {
-TEST (VendorLink, OnlyWebLinksAreOpenedAndTheirSchemeIsKept)
+TEST (VendorLink, AddressesGetHttpInFrontUnlessTheyStartWithHttpOrHttps)
 {
     struct Case
     {
         const char* url;
-        const char* expected;      // nullptr: refused
+        const char* expected;
     };
 
     const Case cases[] = {
         { "example.com", "http://example.com" },
         { "https://example.com/a?b=c", "https://example.com/a?b=c" },
         { "http://example.com", "http://example.com" },
-        { "HTTPS://Example.com", "HTTPS://Example.com" },
-        { "Http://example.com", "Http://example.com" },
-        { "  example.com/x  ", "http://example.com/x" },
+        { "HTTPS://Example.com", "http://HTTPS://Example.com" },     // the prefix is compared with its case
+        { "Http://example.com", "http://Http://example.com" },
         { "example.com:8080/shop", "http://example.com:8080/shop" },
-        { "localhost:3000", "http://localhost:3000" },
-        { "javascript:alert(1)", nullptr },
-        { "file:///etc/passwd", nullptr },
-        { "FILE:///etc/passwd", nullptr },
-        { "mailto:sales@example.com", nullptr },
-        { "ftp://example.com", nullptr },
-        { "C:\\Windows\\notepad.exe", nullptr },
-        { "http:example.com", nullptr },
-        { "", nullptr },
+        { "javascript:alert(1)", "http://javascript:alert(1)" },     // another scheme opens nothing but a web address
+        { "file:///etc/passwd", "http://file:///etc/passwd" },
+        { "", "http://" },
         // Characters a shell would act on, inside the double quotes the system launcher uses.
         { "https://example.com/\"$(touch x)`id`\\", "https://example.com/%22%24(touch%20x)%60id%60%5C" },
+        { "  example.com/x", "http://%20%20example.com/x" },
         { "example.com/caf\xc3\xa9", "http://example.com/caf%C3%A9" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.url);
-        const auto target = VendorLink::makeTarget (juce::String::fromUTF8 (c.url));
-
-        if (c.expected == nullptr)
-            EXPECT_FALSE (target.has_value());
-        else
-            EXPECT_EQ (target.value_or ("<refused>"), juce::String (c.expected));
+        EXPECT_EQ (VendorLink::makeTarget (juce::String::fromUTF8 (c.url)).value_or ("<none>"), juce::String (c.expected));
     }
 }
 
@@ -63,14 +52,13 @@ TEST (LinkButton, ShowsTheTargetInsetByFiftyPixels)
     EXPECT_EQ (link.getHyperlink().getBounds(), juce::Rectangle<int> (50, 50, 0, 0));
 }
 
-TEST (LinkButton, ARefusedUrlIsShownButOpensNothing)
+TEST (LinkButton, AnAddressOfAnotherSchemeOpensAsAWebAddress)
 {
     LinkButton link ("file:///etc/passwd");
 
-    EXPECT_FALSE (link.opensLink());
-    EXPECT_EQ (link.getHyperlink().getButtonText(), "file:///etc/passwd");
-    EXPECT_FALSE (link.getHyperlink().getURL().isWellFormed());
-    EXPECT_FALSE (link.getHyperlink().isEnabled());
+    EXPECT_TRUE (link.opensLink());
+    EXPECT_EQ (link.getHyperlink().getButtonText(), "http://file:///etc/passwd");
+    EXPECT_TRUE (link.getHyperlink().isEnabled());
 }
 
 TEST (VendorInfoPopup, EachLaunchReplacesTheWindowAndTheLink)

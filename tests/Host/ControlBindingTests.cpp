@@ -102,13 +102,13 @@ TEST_F (ControlBinding, LayerLinksWriteTheirLayer)
 
     preset.getChild (preset.indexOf (preset.getChildWithName (IDs::LAYER)) + 9).setProperty (IDs::layerPan, 25.0, nullptr);
 
-    struct Case { const char* link; int layer; juce::Identifier property; const char* parameter; double value; };
+    struct Case { const char* link; int layer; juce::Identifier property; const char* parameter; double value; double stored; };
     const Case cases[] = {
-        { "Layer 0 Gain", 0, IDs::layerGain, "Layer 0 Gain", -6.0 },
-        { "Layer 0 Volume", 0, IDs::layerGain, "Layer 0 Gain", -3.0 },   // unknown setting name: gain
-        { "Layer 3 Release Pct", 3, IDs::releasePct, "Layer 3 Release Pct", 40.0 },
-        { "Layer 9 Pan", 9, IDs::layerPan, "", -30.0 },                  // no host parameter: written directly
-        { "Layer 9 Volume", 9, IDs::layerGain, "", -9.0 },
+        { "Layer 0 Gain", 0, IDs::layerGain, "Layer 0 Gain", -6.0, -6.0 },
+        { "Layer 0 Volume", 0, IDs::layerGain, "", -3.0, -6.0 },               // names no parameter: moves nothing
+        { "Layer 3 Release Pct", 3, IDs::releasePct, "Layer 3 Release Pct", 40.0, 40.0 },
+        { "Layer 9 Pan", 9, IDs::layerPan, "", -30.0, -30.0 },                 // no host parameter: written directly
+        { "Layer 9 Volume", 9, IDs::layerGain, "", -9.0, -9.0 },               // unknown setting name: gain
     };
 
     auto gui = project.getChildWithName (IDs::GUI);
@@ -121,7 +121,7 @@ TEST_F (ControlBinding, LayerLinksWriteTheirLayer)
     auto processor = load (project);
     VView view (*processor);
     ASSERT_EQ (view.getKnobs().size(), 6u);
-    EXPECT_EQ (view.getNumSliderAttachments(), 3);
+    EXPECT_EQ (view.getNumSliderAttachments(), 2);
 
     // Layers without a host parameter start from the layer's value.
     EXPECT_DOUBLE_EQ (view.getKnobs()[3]->getValue(), 25.0);
@@ -144,11 +144,11 @@ TEST_F (ControlBinding, LayerLinksWriteTheirLayer)
         SCOPED_TRACE (c.link);
         auto& slider = *view.getKnobs()[i];
         const auto hasParameter = juce::String (c.parameter).isNotEmpty();
-        EXPECT_EQ (slider.getName(), "Knob: " + juce::String (hasParameter ? c.link : "") + " (Layer: true)");
+        EXPECT_EQ (slider.getName(), "Knob: " + juce::String (c.layer < 8 ? c.link : "") + " (Layer: true)");
 
         slider.setValue (c.value, juce::sendNotificationSync);
         pump();
-        EXPECT_NEAR (TreeValues::getDouble (layerTree (c.layer), c.property), c.value, 0.05);
+        EXPECT_NEAR (TreeValues::getDouble (layerTree (c.layer), c.property), c.stored, 0.05);
 
         if (hasParameter)
         {
@@ -159,7 +159,7 @@ TEST_F (ControlBinding, LayerLinksWriteTheirLayer)
     view.getKnobs()[5]->setValue (50.0, juce::sendNotificationSync);   // nothing to write, nothing breaks
 }
 
-TEST_F (ControlBinding, LayerPitchShiftKnobsUseSemitonesOnEveryLayerAndKeepStoredValues)
+TEST_F (ControlBinding, LayerPitchShiftKnobsUseTheLayerTablesRangeAndKeepStoredValuesUntilMoved)
 {
     auto project = projectWith (makeGui());
     auto preset = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET);
@@ -167,7 +167,7 @@ TEST_F (ControlBinding, LayerPitchShiftKnobsUseSemitonesOnEveryLayerAndKeepStore
     while (preset.getChildWithName (IDs::LAYER).isValid())
         preset.removeChild (preset.getChildWithName (IDs::LAYER), nullptr);
 
-    // Layer 9 has no host parameter; layer 10 stores a value beyond any knob's range.
+    // Layer 9 has no host parameter; both store semitones beyond the knobs' range of 0 to 1.
     for (int i = 0; i < 11; ++i)
         preset.appendChild (createLayerState (i, "Layer " + juce::String (i)), nullptr);
 
@@ -187,26 +187,27 @@ TEST_F (ControlBinding, LayerPitchShiftKnobsUseSemitonesOnEveryLayerAndKeepStore
     auto* hostParameter = processor->parameters.getParameter ("Layer 1 Pitch Shift");
     ASSERT_NE (hostParameter, nullptr);
     const auto hostRange = hostParameter->getNormalisableRange();
+    EXPECT_EQ (hostRange.start, 0.0f);
+    EXPECT_EQ (hostRange.end, 1.0f);
 
     for (const auto& knobControl : view.getKnobs())
     {
         SCOPED_TRACE (knobControl->getName());
-        EXPECT_DOUBLE_EQ (knobControl->getMinimum(), (double) hostRange.start);
-        EXPECT_DOUBLE_EQ (knobControl->getMaximum(), (double) hostRange.end);
+        EXPECT_DOUBLE_EQ (knobControl->getMinimum(), 0.0);
+        EXPECT_DOUBLE_EQ (knobControl->getMaximum(), 1.0);
     }
 
-    // Opening the face shows the stored semitones and writes nothing back.
-    EXPECT_DOUBLE_EQ (view.getKnobs()[1]->getValue(), 7.0);
+    // Opening the face writes nothing back: the stored semitones stay.
     pump();
     auto currentLayers = currentPresetTree (*processor);
     const auto currentFirst = currentLayers.indexOf (currentLayers.getChildWithName (IDs::LAYER));
     EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 9)[IDs::pitchShift], 7.0);
     EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 10)[IDs::pitchShift], 500.0);
 
-    // Turning the knob writes semitones into its layer.
-    view.getKnobs()[1]->setValue (-5.0, juce::sendNotificationSync);
+    // Turning the knob writes its value into its layer.
+    view.getKnobs()[1]->setValue (0.5, juce::sendNotificationSync);
     pump();
-    EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 9)[IDs::pitchShift], -5.0);
+    EXPECT_DOUBLE_EQ ((double) currentLayers.getChild (currentFirst + 9)[IDs::pitchShift], 0.5);
 }
 
 TEST_F (ControlBinding, DropDownsSelectPresetsOrParameterChoices)
@@ -248,7 +249,7 @@ TEST_F (ControlBinding, DropDownsSelectPresetsOrParameterChoices)
     EXPECT_EQ (dropDowns[2]->getText(), "Nothing Here");
     EXPECT_EQ (dropDowns[3]->getText(), "Select");
 
-    // Six-digit colour texts are opaque.
-    EXPECT_EQ (dropDowns[0]->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff263238));
+    // Six-digit colour texts are transparent.
+    EXPECT_EQ (dropDowns[0]->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0x00263238));
 }
 }

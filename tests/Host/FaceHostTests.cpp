@@ -76,18 +76,22 @@ TEST (FaceInHost, DefaultFaceIsDrawnAtDesignSizeWithEveryElementWhereItsNodeSays
                 if (differs (shot.getPixelAt (x, y), background))
                     ++changed;
 
-        // Text covers only part of a label; everything else fills most of its bounds.
+        // Text covers only part of a label; the keyboard, the analyser and the drop-downs have
+        // six-digit (transparent) default colours and show their lines, keys and text over the
+        // face; everything else fills most of its bounds.
         const auto area = bounds.getWidth() * bounds.getHeight();
-        const auto needed = node.hasType (IDs::LABEL) ? juce::jmax (8, area / 100) : area / 2;
+        const auto seeThrough = node.hasType (IDs::LABEL) || node.hasType (IDs::KEYBOARD)
+                             || node.hasType (IDs::ANALYZER) || node.hasType (IDs::DROPDOWN);
+        const auto needed = seeThrough ? juce::jmax (8, area / 100) : area / 2;
         EXPECT_GE (changed, needed);
     }
 
     EXPECT_GT (elements, 50);
 
-    // The analyser's six-digit background is opaque: its colour shows, not the face's.
+    // The analyser's six-digit background is transparent: the face's colour shows through.
     const auto analyser = gui.getChildWithName (IDs::ANALYZER);
     const auto inside = VView::getNodeBounds (analyser).getCentre().translated (0, -20);
-    EXPECT_FALSE (differs (shot.getPixelAt (inside.x, inside.y), juce::Colour (0xff263238)));
+    EXPECT_FALSE (differs (shot.getPixelAt (inside.x, inside.y), background));
 }
 
 TEST (FaceInHost, WithoutAContainerTheEditorNamesTheDataFolder)

@@ -169,20 +169,28 @@ TEST_F (ImageStoreTest, VUMetersAlwaysGetAnEntry)
 TEST_F (ImageStoreTest, SharedNamesAndNestedElements)
 {
     Face face;
-    for (const auto* name : { "strip", "off", "on", "deep" })
+    for (const auto* name : { "strip", "off", "on", "deep", "unvisited" })
         face.images.appendChild (imageNode (name, png (2, 2).toBase64Encoding()), nullptr);
 
     face.gui.appendChild (element (IDs::KNOB, { { IDs::stripImageName, "strip" } }), nullptr);
     face.gui.appendChild (element (IDs::KNOB, { { IDs::stripImageName, "strip" } }), nullptr);
     face.gui.appendChild (element (IDs::BUTTON, { { IDs::offImageName, "strip" }, { IDs::onImageName, "on" } }), nullptr);
 
-    // A knob inside a panel inside a tab of a tabbed container.
-    juce::ValueTree container (IDs::TABBEDCONTAINER), tabs (IDs::TABS), tab (IDs::TAB), panel (IDs::PanelContainer);
-    panel.appendChild (element (IDs::KNOB, { { IDs::stripImageName, "deep" } }), nullptr);
-    tab.appendChild (panel, nullptr);
-    tabs.appendChild (tab, nullptr);
-    container.appendChild (tabs, nullptr);
-    face.gui.appendChild (container, nullptr);
+    // A knob inside a panel inside a tab of an older face's tabbed container is visited; the
+    // container nodes the face builders write (upper case) hold no elements and are not.
+    const auto nest = [&face] (const juce::Identifier& containerType, const juce::Identifier& tabsType,
+                               const juce::Identifier& tabType, const char* image)
+    {
+        juce::ValueTree container (containerType), tabs (tabsType), tab (tabType), panel (IDs::PanelContainer);
+        panel.appendChild (element (IDs::KNOB, { { IDs::stripImageName, image } }), nullptr);
+        tab.appendChild (panel, nullptr);
+        tabs.appendChild (tab, nullptr);
+        container.appendChild (tabs, nullptr);
+        face.gui.appendChild (container, nullptr);
+    };
+
+    nest ("TabbedContainer", "Tabs", "Tab", "deep");
+    nest (IDs::TABBEDCONTAINER, IDs::TABS, IDs::TAB, "unvisited");
 
     const auto store = face.build();
     const auto count = [&] (const juce::String& name) {
@@ -193,6 +201,7 @@ TEST_F (ImageStoreTest, SharedNamesAndNestedElements)
     EXPECT_EQ (count ("strip"), 2);
     EXPECT_EQ (count ("on"), 1);
     EXPECT_EQ (count ("deep"), 1);
+    EXPECT_EQ (count ("unvisited"), 0);
     EXPECT_EQ (findImage (store, "strip"), &store.front());
 }
 

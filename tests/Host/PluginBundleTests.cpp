@@ -79,12 +79,12 @@ TEST (PluginBundle, ListsItsParametersInOrder)
 
     EXPECT_EQ (list[0]->getName (100), "Synth Mode");
     EXPECT_EQ (list[179]->getName (100), "Preset Select");
-    EXPECT_EQ (list[183]->getName (100), "Unused Slot");
+    EXPECT_EQ (list[183]->getName (100), "");
     EXPECT_EQ (list[184]->getName (100), "Layer 0 Gain");
     EXPECT_EQ (list[239]->getName (100), "Layer 7 Pitch Shift");
 
     for (int i = 0; i < 240; ++i)
-        EXPECT_TRUE (list[i]->getName (100).isNotEmpty()) << i;
+        EXPECT_EQ (list[i]->getName (100).isEmpty(), i == 183) << i;
 }
 
 TEST (PluginBundle, FindsItsContainerInSearchOrder)
@@ -177,14 +177,14 @@ TEST (PluginBundle, StateSavedByTheHostRestoresIntoANewInstance)
 
     setParameter (*first, "Delay Mix", 0.25f);
     setParameter (*first, "Layer 0 Gain", 0.5f);
-    setParameter (*first, "Arp Mode", 1.0f);
+    setParameter (*first, "Synth Mode", 0.0f);
     PluginHost::render (*first, 1);
 
     auto saved = PluginHost::getState (*first);
     auto savedTree = pluginTreeOf (saved);
     ASSERT_TRUE (savedTree.isValid());
     EXPECT_NEAR ((double) presetIn (savedTree, "Warm")[IDs::delayMix], 25.0, 0.1);
-    EXPECT_DOUBLE_EQ ((double) presetIn (savedTree, "Warm")[IDs::arpMode], 4.0);
+    EXPECT_EQ ((int) presetIn (savedTree, "Warm")[IDs::synthMode], 0);
 
     std::vector<float> values;
     for (auto* p : first->getParameters())

@@ -16,6 +16,7 @@
 #include <VelmoraBinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -132,8 +133,9 @@ TEST_F (ProcessorTest, ParametersAreListedInOrderWithIdentifiersNamesAndHints)
         ASSERT_NE (parameter, nullptr);
         SCOPED_TRACE (i);
 
-        EXPECT_TRUE (parameter->getParameterID().isNotEmpty());
-        EXPECT_TRUE (parameter->getName (100).isNotEmpty());
+        // Only the last link-only slot has an empty identifier and name.
+        EXPECT_EQ (parameter->getParameterID().isEmpty(), i == 183);
+        EXPECT_EQ (parameter->getName (100).isEmpty(), i == 183);
 
         // Hosts print the label after a value: the float parameters carry their name there.
         if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
@@ -156,6 +158,7 @@ TEST_F (ProcessorTest, ParametersAreListedInOrderWithIdentifiersNamesAndHints)
         { 179, "Preset Select", "Preset Select" },
         { 180, "L Out", "L Out" },
         { 182, "Midi Monitor", "Midi Monitor" },
+        { 183, "", "" },
         { 184, "Layer 0 Gain", "Layer 0 Gain" },
         { 190, "Layer 0 Pitch Shift", "Layer 0 Pitch Shift" },
         { 214, "Layer 4 Attack Pct", "Layer 4 Attack Pct" },
@@ -170,10 +173,11 @@ TEST_F (ProcessorTest, ParametersAreListedInOrderWithIdentifiersNamesAndHints)
         EXPECT_EQ (parameter->getName (100), juce::String (e.name));
     }
 
-    // The layer pitch shift spans semitones; the layer gain runs from -60 to 0 dB.
+    // The layer pitch shift keeps the layer table's range 0 to 1, although the layer stores
+    // semitones; the layer gain runs from -60 to 0 dB.
     const auto& pitch = param (processor, "Layer 3 Pitch Shift").getNormalisableRange();
-    EXPECT_FLOAT_EQ (pitch.start, -48.0f);
-    EXPECT_FLOAT_EQ (pitch.end, 48.0f);
+    EXPECT_FLOAT_EQ (pitch.start, 0.0f);
+    EXPECT_FLOAT_EQ (pitch.end, 1.0f);
     EXPECT_FLOAT_EQ (valueOf (processor, "Layer 3 Pitch Shift"), 0.0f);
 
     const auto& gain = param (processor, "Layer 3 Gain").getNormalisableRange();
@@ -225,30 +229,37 @@ TEST_F (ProcessorTest, ChoiceParametersHaveUsableChoicesAndDefaults)
 }
 
 //==============================================================================
-TEST_F (ProcessorTest, HostChangesWriteTheirOwnPresetProperty)
+TEST_F (ProcessorTest, HostChangesWriteTheirGroupOrNothing)
 {
     struct Case
     {
         const char* label;
         const char* parameter;
         float value;
-        const char* property;
-        double expected;
-        int layer = -1; // the property is the layer's
+        std::vector<std::pair<const char*, double>> written; // empty: the preset stays as it was
+        int layer = -1; // the properties are the layer's
     };
 
     const Case cases[] = {
-        { "fewest voices", "numVoices", 0.0f, "numVoices", 1.0 },
-        { "most voices", "numVoices", 31.0f, "numVoices", 32.0 },
-        { "delay mix", "delayMix", 40.0f, "delayMix", 40.0 },
-        { "lfo depth in percent", "lfoDepth", 25.0f, "lfoDepth", 25.0 },
-        { "pitch bend range", "pitchBendRange", 7.0f, "pitchBendRange", 7.0 },
-        { "delay sync", "delaySync", 0.0f, "delaySync", 0.0 },
-        { "arpeggiator mode", "arpMode", 2.0f, "arpMode", 2.0 },
-        { "flanger mix", "flangerMix", 30.0f, "flangerMix", 30.0 },
-        { "visual EQ switch", "visualEQEnabled", 1.0f, "visualEQEnabled", 1.0 },
-        { "third layer pan", "Layer 2 Pan", 50.0f, "layerPan", 50.0, 2 },
-        { "first layer pitch", "Layer 0 Pitch Shift", -7.0f, "pitchShift", -7.0, 0 },
+        { "fewest voices", "numVoices", 0.0f, { { "numVoices", 1.0 } } },
+        { "most voices: the last choice, \"32\"", "numVoices", 31.0f, { { "numVoices", 32.0 } } },
+        { "delay mix turns sync off and sets division 4", "delayMix", 40.0f,
+          { { "delayMix", 40.0 }, { "delayTimeMSec", 500.0 }, { "delayFeedbackPct", 25.0 }, { "delaySync", 0.0 }, { "delayDivision", 4.0 } } },
+        { "lfo depth in percent, with its group", "lfoDepth", 25.0f,
+          { { "lfoType", 0.0 }, { "lfoRate", 3.0 }, { "lfoDepth", 25.0 }, { "lfoRouting", 0.0 } } },
+        { "attack with the other envelope times", "attack", 2.0f,
+          { { "attack", 2.0 }, { "decay", 0.6 }, { "sustain", 1.0 }, { "release", 0.05 } } },
+        { "reverb: the stored mix as the parameter limits it", "reverbSize", 30.0f,
+          { { "reverbMix", 100.0 }, { "reverbSize", 30.0 }, { "reverbDamping", 20.0 } } },
+        { "pitch bend range", "pitchBendRange", 7.0f, {} },
+        { "delay sync", "delaySync", 0.0f, {} },
+        { "delay division", "delayDivision", 2.0f, {} },
+        { "arpeggiator mode", "arpMode", 2.0f, {} },
+        { "flanger mix", "flangerMix", 30.0f, {} },
+        { "visual EQ switch", "visualEQEnabled", 1.0f, {} },
+        { "a link-only slot", "L Out", 0.5f, {} },
+        { "third layer pan", "Layer 2 Pan", 50.0f, { { "layerPan", 50.0 } }, 2 },
+        { "first layer pitch", "Layer 0 Pitch Shift", 0.5f, { { "pitchShift", 0.5 } }, 0 },
     };
 
     for (const auto& c : cases)
@@ -261,31 +272,30 @@ TEST_F (ProcessorTest, HostChangesWriteTheirOwnPresetProperty)
         set (*processor, c.parameter, c.value);
         const auto after = presetTree (*processor);
 
-        auto target = after;
-
-        if (c.layer >= 0)
-            target = after.getChild (c.layer);
-
-        EXPECT_DOUBLE_EQ ((double) target[juce::Identifier (c.property)], c.expected);
-
-        // Nothing else of the preset moved: delay sync, division and the out-of-range reverb
-        // mix keep their stored values.
-        if (c.layer < 0)
+        if (c.written.empty())
         {
-            for (int i = 0; i < before.getNumProperties(); ++i)
-            {
-                const auto name = before.getPropertyName (i);
-
-                if (name.toString() != c.property)
-                {
-                    EXPECT_EQ (before[name], after[name]) << name.toString();
-                }
-            }
+            EXPECT_TRUE (after.isEquivalentTo (before));
+            continue;
         }
 
-        EXPECT_EQ ((int) after[IDs::delaySync] != 0, std::string (c.parameter) != "delaySync");
-        EXPECT_EQ ((int) after[IDs::delayDivision], 7);
-        EXPECT_DOUBLE_EQ ((double) after[IDs::reverbMix], 150.0);
+        const auto target = c.layer >= 0 ? after.getChild (c.layer) : after;
+        const auto was = c.layer >= 0 ? before.getChild (c.layer) : before;
+
+        for (const auto& [property, expected] : c.written)
+            EXPECT_NEAR ((double) target[juce::Identifier (property)], expected, 1.0e-6) << property;
+
+        // Nothing outside the group moved.
+        for (int i = 0; i < was.getNumProperties(); ++i)
+        {
+            const auto name = was.getPropertyName (i);
+            const auto inGroup = std::any_of (c.written.begin(), c.written.end(),
+                                              [&name] (const auto& w) { return name.toString() == w.first; });
+
+            if (! inGroup)
+            {
+                EXPECT_EQ (was[name], target[name]) << name.toString();
+            }
+        }
     }
 }
 
@@ -300,41 +310,56 @@ TEST_F (ProcessorTest, LayerParametersForMissingLayersChangeNothing)
     EXPECT_TRUE (presetTree (*processor).isEquivalentTo (before));
 }
 
-TEST_F (ProcessorTest, SelectingAPresetSyncsTheParametersWithoutRewritingIt)
+TEST_F (ProcessorTest, SelectingAPresetSyncsItsEffectParametersAndWritesThemBackSnapped)
 {
     auto project = makeTestProject();
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
     auto twin = instrument.getChild (1).createCopy();
     twin.setProperty (IDs::presetName, "Bright Twin", nullptr);
+    twin.setProperty (IDs::reverbMix, 100.0, nullptr);
     instrument.appendChild (twin, nullptr);
+
+    // Its delay differs from the first preset's: taken back, it keeps its tempo sync.
+    for (auto preset : { instrument.getChild (1), twin })
+        preset.setProperty (IDs::delayMix, 30.0, nullptr);
 
     auto processor = load (project);
     NotificationCounter counter;
     processor->addListener (&counter);
 
     const auto bright = processor->getInstrumentParameters()->getAllPresets()[1]->getPresetState();
-    const auto stored = bright.createCopy();
 
     processor->getInstrumentParameters()->selectPreset (1);
-    EXPECT_TRUE (bright.isEquivalentTo (stored)) << "the selection wrote into the preset";
     EXPECT_GT (counter.changes, 0);
 
-    EXPECT_FLOAT_EQ (valueOf (*processor, "reverbMix"), 100.0f); // the parameter's range ends there
+    // The listed values follow the preset, and the preset takes them back as the ranges
+    // limit them: the stored reverb mix of 150 becomes 100.
+    EXPECT_FLOAT_EQ (valueOf (*processor, "reverbMix"), 100.0f);
+    EXPECT_DOUBLE_EQ ((double) bright[IDs::reverbMix], 100.0);
     EXPECT_FLOAT_EQ (valueOf (*processor, "lfoDepth"), 50.0f);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "numVoices"), 7.0f);   // "8"
-    EXPECT_FLOAT_EQ (valueOf (*processor, "delaySync"), 1.0f);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "delayDivision"), 7.0f);
+    EXPECT_DOUBLE_EQ ((double) bright[IDs::lfoDepth], 50.0);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "chorusRate"), 0.75f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delayMix"), 30.0f);
+    EXPECT_DOUBLE_EQ ((double) bright[IDs::delayMix], 30.0);
 
-    // A preset whose values the parameters already hold tells the host nothing.
+    // Voices, delay sync and division, the arpeggiator and the layers keep their values, and
+    // the preset keeps its own.
+    EXPECT_FLOAT_EQ (valueOf (*processor, "numVoices"), 31.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delaySync"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "delayDivision"), 4.0f);
+    EXPECT_EQ ((int) bright[IDs::numVoices], 8);
+    EXPECT_TRUE ((bool) bright[IDs::delaySync]);
+    EXPECT_EQ ((int) bright[IDs::delayDivision], 7);
+
+    // A preset whose listed values the parameters already hold tells the host nothing.
     counter.changes = 0;
     processor->getInstrumentParameters()->selectPreset (2);
     EXPECT_EQ (counter.changes, 0);
 
-    // Back to the first preset: the parameters follow, the stored values stay.
+    // Back to the first preset: the parameters follow.
     processor->getInstrumentParameters()->selectPreset (0);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "numVoices"), 31.0f);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "delaySync"), 0.0f);
-    EXPECT_TRUE (bright.isEquivalentTo (stored));
+    EXPECT_FLOAT_EQ (valueOf (*processor, "reverbMix"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, "lfoDepth"), 0.0f);
 
     processor->removeListener (&counter);
 }
@@ -369,9 +394,11 @@ TEST_F (ProcessorTest, ChangesFromAnotherThreadReachTheEngineAtTheNextBlockAndTh
         const char* property;
         double stored;
         int layer = -1;
+        int preset = 0;
     };
 
     const Case cases[] = {
+        { "delay mix turns sync off", "delayMix", 40.0f, [] (PresetParameters& p) { return p.getDelayParameters().sync ? 1.0f : 0.0f; }, 0.0f, "delaySync", 0.0, -1, 1 },
         { "float", "drive", 12.0f, [] (PresetParameters& p) { return p.getDrive(); }, 12.0f, "drive", 12.0 },
         { "switch", "driveOnOff", 1.0f, [] (PresetParameters& p) { return p.getDriveOnOff() ? 1.0f : 0.0f; }, 1.0f, "driveOnOff", 1.0 },
         { "choice", "filterType", 2.0f, [] (PresetParameters& p) { return (float) p.getFilterParameters().type; }, 2.0f, "filterType", 2.0 },
@@ -384,6 +411,7 @@ TEST_F (ProcessorTest, ChangesFromAnotherThreadReachTheEngineAtTheNextBlockAndTh
     {
         SCOPED_TRACE (c.label);
         auto processor = load();
+        processor->getInstrumentParameters()->selectPreset (c.preset);
         processor->prepareToPlay (48000.0, 512);
         auto* preset = processor->getCurrentPreset();
         ASSERT_NE (preset, nullptr);
@@ -420,7 +448,7 @@ TEST_F (ProcessorTest, StateRoundTripRestoresThePresetAndTheParameters)
         processor->getInstrumentParameters()->selectPreset (1);
         set (*processor, "delayMix", 33.0f);
         set (*processor, "Layer 1 Gain", -12.0f);
-        set (*processor, "arpMode", 3.0f);
+        set (*processor, "synthMode", 0.0f);
         set (*processor, "L Out", 0.25f);
         processor->getStateInformation (saved);
 
@@ -451,10 +479,11 @@ TEST_F (ProcessorTest, StateRoundTripRestoresThePresetAndTheParameters)
 
     const auto preset = presetTree (*restored);
     EXPECT_DOUBLE_EQ ((double) preset[IDs::delayMix], 33.0);
-    EXPECT_DOUBLE_EQ ((double) preset[IDs::arpMode], 3.0);
+    EXPECT_EQ ((int) preset[IDs::synthMode], 0);
     EXPECT_NEAR ((double) preset.getChild (1)[IDs::layerGain], -12.0, 1.0e-4);
-    EXPECT_DOUBLE_EQ ((double) preset[IDs::reverbMix], 150.0);
-    EXPECT_TRUE ((bool) preset[IDs::delaySync]);
+    EXPECT_DOUBLE_EQ ((double) preset[IDs::reverbMix], 100.0);
+    EXPECT_FALSE ((bool) preset[IDs::delaySync]);
+    EXPECT_EQ ((int) preset[IDs::numVoices], 8) << "a parameter the session never moved is not written";
 }
 
 TEST_F (ProcessorTest, RestoringPicksTheSavedPositionAmongPresetsOfTheSameName)
@@ -498,57 +527,60 @@ TEST_F (ProcessorTest, RestoringPicksTheSavedPositionAmongPresetsOfTheSameName)
     }
 }
 
-TEST_F (ProcessorTest, APropertyThePresetLacksTakesItsDefaultNotThePreviousPresetsValue)
+TEST_F (ProcessorTest, ARestoredSessionWritesIntoThePresetOnlyWhatItChanged)
 {
+    // Voices, glide, the arpeggiator and the layers keep their parameters' values when a
+    // preset is selected. A restored session, on the message thread or on the host's, writes
+    // into the preset only what it changed, never those values nor the ones it kept.
     auto project = makeTestProject();
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
-    instrument.getChild (0).setProperty (IDs::arpSpeed, 5.0, nullptr);
-    instrument.getChild (0).setProperty (IDs::arpOctaves, 3, nullptr);
-    ASSERT_FALSE (instrument.getChild (1).hasProperty (IDs::arpSpeed));
+    instrument.getChild (1).setProperty (IDs::arpSpeed, 5.0, nullptr);
+    instrument.getChild (1).getChild (0).setProperty (IDs::layerGain, -9.0, nullptr);
+    instrument.getChild (1).setProperty (IDs::delayMix, 30.0, nullptr);   // differs from the first preset's
 
-    auto processor = load (project);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), 5.0f);
-
-    processor->getInstrumentParameters()->selectPreset (1);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), (float) ArpeggiatorParameters().speed);
-    EXPECT_FLOAT_EQ (valueOf (*processor, "arpOctaves"), (float) ArpeggiatorParameters().octaves);
-
-    // A saved and restored session does not write the first preset's value into the second.
     juce::MemoryBlock saved;
-    processor->getStateInformation (saved);
-    auto restored = load (project);
-    restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    ASSERT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), 1);
-    EXPECT_NE ((double) presetTree (*restored).getProperty (IDs::arpSpeed, 1.0), 5.0);
-    EXPECT_FLOAT_EQ (restored->getCurrentPreset()->getArpeggiatorParameters().speed, 1.0f);
+
+    {
+        auto processor = load (project);
+        processor->getInstrumentParameters()->selectPreset (1);
+        EXPECT_FLOAT_EQ (valueOf (*processor, "arpSpeed"), 1.0f);
+        EXPECT_FLOAT_EQ (valueOf (*processor, "Layer 0 Gain"), 0.0f);
+        processor->getStateInformation (saved);
+    }
+
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on the host's thread" : "restored on the message thread");
+        auto restored = load (project);
+
+        if (onHostThread)
+            std::thread ([&] { restored->setStateInformation (saved.getData(), (int) saved.getSize()); }).join();
+        else
+            restored->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        ASSERT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), 1);
+
+        const auto preset = presetTree (*restored);
+        EXPECT_EQ ((int) preset[IDs::numVoices], 8);
+        EXPECT_DOUBLE_EQ ((double) preset[IDs::arpSpeed], 5.0);
+        EXPECT_DOUBLE_EQ ((double) preset.getChild (0)[IDs::layerGain], -9.0);
+        EXPECT_TRUE ((bool) preset[IDs::delaySync]) << "a delay value the session kept leaves the sync";
+        EXPECT_EQ ((int) preset[IDs::delayDivision], 7);
+    }
 }
 
-TEST_F (ProcessorTest, TheOneProgramIsNamedInBothTemplates)
+TEST_F (ProcessorTest, TheOneProgramHasAnEmptyNameInBothTemplates)
 {
     for (const auto variant : { PluginVariant::instrument, PluginVariant::effect })
     {
         SCOPED_TRACE (variant == PluginVariant::instrument ? "instrument" : "effect");
+        auto processor = load (makeTestProject(), variant);
+        ASSERT_EQ (processor->getNumPrograms(), 1);
+        EXPECT_EQ (processor->getProgramName (0), "");
 
-        {
-            auto processor = load (makeTestProject(), variant);
-            ASSERT_EQ (processor->getNumPrograms(), 1);
-            EXPECT_EQ (processor->getProgramName (0), "Warm");
-
-            processor->getInstrumentParameters()->selectPreset (1);
-            EXPECT_EQ (processor->getProgramName (0), "Bright");
-        }
-
-        // Nameless presets fall back to the instrument's name; no container to the plug-in's.
-        auto project = makeTestProject();
-        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
-        instrument.setProperty (IDs::instrumentName, "Studio Keys", nullptr);
-        instrument.getChild (0).setProperty (IDs::presetName, "", nullptr);
-        EXPECT_EQ (load (project, variant)->getProgramName (0), "Studio Keys");
-
-        container.deleteFile();
-        VelmorAudioProcessor bare (variant);
-        EXPECT_TRUE (bare.getProgramName (0).isNotEmpty());
-        EXPECT_EQ (bare.getProgramName (0), bare.getName());
+        processor->getInstrumentParameters()->selectPreset (1);
+        EXPECT_EQ (processor->getProgramName (0), "");
     }
 }
 
@@ -830,11 +862,13 @@ TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
     const auto offset = stepLogSize();
     auto processor = load (project);
 
-    EXPECT_TRUE (stepLogSince (offset).contains ("Step 12a: Embedded fonts registered = 1"));
+    // The exported face draws the typeface the designer showed: the container carries it.
+    const auto log = stepLogSince (offset);
+    EXPECT_TRUE (log.contains ("Step 12: Adding fonts from GUI state"));
+    EXPECT_TRUE (log.contains ("Step 12a: Embedded fonts registered = 1"));
     EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), "Roboto");
 }
 
-//==============================================================================
 TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
 {
     // Without an instrument the effect passes its input through, so the output is what the

@@ -169,7 +169,7 @@ TEST_F (RenderedFace, GroupedPanelsStartInTheirDesignVisibility)
     }
 }
 
-TEST_F (RenderedFace, ImagesAreDrawnAtFullOpacityUnlessTheNodeSaysOtherwise)
+TEST_F (RenderedFace, ImagesAreDrawnAtTheNodesOpacityAndAMissingOneReadsZero)
 {
     auto gui = makeGui();
     auto plain = knob ("Gain");
@@ -188,9 +188,14 @@ TEST_F (RenderedFace, ImagesAreDrawnAtFullOpacityUnlessTheNodeSaysOtherwise)
     ASSERT_EQ (view.getFaders().size(), 1u);
 
     const auto centreAlpha = [] (const juce::Image& image) { return image.getPixelAt (32, 32).getAlpha(); };
-    EXPECT_EQ (centreAlpha (view.getKnobs()[0]->getFilmStrip()), 0xff);
+    EXPECT_EQ (centreAlpha (view.getKnobs()[0]->getFilmStrip()), 0);
     EXPECT_NEAR (centreAlpha (view.getKnobs()[1]->getFilmStrip()), 0x80, 2);
-    EXPECT_EQ (view.getFaders()[0]->getCapImage().getPixelAt (15, 10).getAlpha(), 0xff);
+    EXPECT_EQ (view.getFaders()[0]->getCapImage().getPixelAt (15, 10).getAlpha(), 0);
+
+    // The element builders always write it: a new knob shows at full opacity.
+    auto built = createKnobState (0, 0, 10, 10, 800, 500);
+    built.setProperty (IDs::stripImageName, "strip", nullptr);
+    ASSERT_EQ ((double) built[IDs::opacity], 1.0);
 }
 
 TEST_F (RenderedFace, ColourFilterMapsBrightnessOntoABlackTintWhiteRamp)

@@ -6,7 +6,7 @@
 
 namespace ColourTextTests
 {
-TEST (ColourText, TextsReadAsARGBWordsAndSixDigitsAsOpaque)
+TEST (ColourText, TextsReadAsARGBWordsSoSixDigitsAreTransparent)
 {
     struct Case { const char* text; juce::uint32 argb; };
 
@@ -16,9 +16,10 @@ TEST (ColourText, TextsReadAsARGBWordsAndSixDigitsAsOpaque)
         { "ff00ff00", 0xff00ff00 },
         { "80ffffff", 0x80ffffff },          // half-transparent white
         { "66000000", 0x66000000 },
-        { "263238", 0xff263238 },            // six digits: opaque, not transparent
-        { "ffffff", 0xffffffff },
-        { "#263238", 0xff263238 },
+        { "263238", 0x00263238 },            // six digits: no alpha, fully transparent
+        { "ffffff", 0x00ffffff },
+        { "2a2a2a", 0x002a2a2a },
+        { "#263238", 0x00263238 },
         { "#ff2a2a2a", 0xff2a2a2a },         // a number sign is skipped
         { "", 0x00000000 },                  // empty: transparent black
         { "not a colour", 0x000000ac },      // only the hexadecimal digits count: a, c
@@ -41,7 +42,7 @@ TEST (ColourText, PropertiesReadFromTextNumbersOrTheFallback)
     node.setProperty (IDs::textColor, (juce::int64) 0xff112233, nullptr);   // a colour kept as its ARGB number
     node.setProperty (IDs::arrowColor, juce::String(), nullptr);
 
-    EXPECT_EQ (ColourText::getColour (node, IDs::bgColor).getARGB(), 0xff263238u);
+    EXPECT_EQ (ColourText::getColour (node, IDs::bgColor).getARGB(), 0x00263238u);
     EXPECT_EQ (ColourText::getColour (node, IDs::textColor).getARGB(), 0xff112233u);
     EXPECT_EQ (ColourText::getColour (node, IDs::arrowColor, "ffffffff").getARGB(), 0u);   // present but empty
     EXPECT_EQ (ColourText::getColour (node, IDs::outlineColor, "ff8e989b").getARGB(), 0xff8e989bu);

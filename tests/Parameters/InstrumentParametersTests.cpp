@@ -198,7 +198,8 @@ TEST (InstrumentParameters, RemovingPresetsKeepsTheSelectionAndTheIndexesRight)
     const Case cases[] = {
         { "the selected last of three", 2, 2, 1, "selected 1 P1 | removed 2 sel 1" },
         { "the selected middle one: its successor is announced", 1, 1, 1, "selected 1 P2 | removed 1 sel 1" },
-        { "one before the selected: the selection follows", 2, 0, 1, "selected 1 P2 | removed 0 sel 1" },
+        { "one before the selected last: the index falls back to the last", 2, 0, 1, "selected 1 P2 | removed 0 sel 1" },
+        { "one before the selected: the index stays and names the next preset", 1, 0, 1, "selected 1 P2 | removed 0 sel 1" },
         { "one after the selected: nothing to select", 0, 2, 0, "removed 2 sel 0" },
     };
 
@@ -222,6 +223,27 @@ TEST (InstrumentParameters, RemovingPresetsKeepsTheSelectionAndTheIndexesRight)
     }
 }
 
+TEST (InstrumentParameters, AnUndoThatRemovesTheSelectedPresetLeavesOneSelected)
+{
+    // The selection is mended while the undo runs, when an undoable write would be dropped.
+    ScopedHistory desktop (true);
+    auto tree = makeInstrument (2);
+    InstrumentParameters instrument (tree);
+    Follower follower (instrument);
+
+    VUndoManager::newTransaction ("Add Preset");
+    tree.appendChild (namedPreset ("New"), VUndoManager::get());
+    tree.setProperty (IDs::selectedPresetIndex, 2, nullptr);
+    follower.calls.clear();
+
+    VUndoManager::undoLast();
+
+    EXPECT_EQ (instrument.getNumPresets(), 2);
+    EXPECT_EQ (instrument.getSelectedPresetIndex(), 1);
+    ASSERT_NE (instrument.getCurrentPreset(), nullptr);
+    EXPECT_EQ (follower.joined(), "selected 1 P1 | removed 2 sel 1");
+}
+
 TEST (InstrumentParameters, APresetInsertedInTheMiddleGetsItsWrapperAtItsPosition)
 {
     ScopedHistory desktop (true);
@@ -234,8 +256,8 @@ TEST (InstrumentParameters, APresetInsertedInTheMiddleGetsItsWrapperAtItsPositio
 
     EXPECT_EQ (instrument.getPresetNames(), juce::StringArray ({ "P0", "Mid", "P1", "P2" }));
     expectPresetsInStep (instrument);
-    EXPECT_EQ (instrument.getSelectedPresetIndex(), 3) << "the same preset stays selected";
-    EXPECT_EQ (follower.joined(), "selected 3 P2 | added 1");
+    EXPECT_EQ (instrument.getSelectedPresetIndex(), 2) << "the index stays";
+    EXPECT_EQ (follower.joined(), "selected 2 P1 | added 1") << "the preset now at it is announced";
 
     // Undo removes it again, and every wrapper still wraps its own preset.
     follower.calls.clear();

@@ -177,24 +177,32 @@ TEST (LayerParameters, CopiesFollowTheSettersAndThePercentagesNormalise)
     EXPECT_EQ (layer.getKeyRange(), juce::Range<int> (24, 96));
 }
 
-TEST (LayerParameters, PitchShiftIsCompletedOnceAndAnnounced)
+TEST (LayerParameters, AnOlderLayerGainsItsPitchShiftWhenWrappedAndReadingNeverWrites)
 {
+    // The tree a host saves must not change with the thread or the moment of the first read.
     auto tree = makeLayer (0);
     ASSERT_FALSE (tree.hasProperty (IDs::pitchShift));
     LayerParameters layer (tree, 0);
+    EXPECT_TRUE (tree.hasProperty (IDs::pitchShift));
+    EXPECT_EQ ((double) tree[IDs::pitchShift], 0.0);
+
     RecordingListener listener;
     layer.addListener (&listener);
+    tree.removeProperty (IDs::pitchShift, nullptr);
+    listener.calls.clear();
 
-    // Off the message thread nothing is written.
     EXPECT_EQ (allocationsOnAudioThread ([&] { EXPECT_EQ (layer.getPitchShift(), 0.0f); }), 0u);
-    EXPECT_FALSE (tree.hasProperty (IDs::pitchShift));
-
     EXPECT_EQ (layer.getPitchShift(), 0.0f);
-    EXPECT_TRUE (tree.hasProperty (IDs::pitchShift));
+    EXPECT_FALSE (tree.hasProperty (IDs::pitchShift)) << "a getter writes nothing, on any thread";
 
+    auto older = makeLayer (1);
+    layer.loadState (older);
+    EXPECT_TRUE (older.hasProperty (IDs::pitchShift));
+
+    listener.calls.clear();
     layer.setPitchShift (-12.0f);
     EXPECT_EQ (layer.getPitchShift(), -12.0f);
-    EXPECT_EQ (listener.calls, juce::StringArray ({ "pitch", "pitch" }));
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "pitch" }));
 }
 
 TEST (LayerParameters, PastingSettingsScalesPositionsToTheOtherLength)

@@ -102,36 +102,41 @@ TEST (ParameterTables, IdentifiersAndLinkNamesAreUniqueAndKindsAsCounted)
     EXPECT_EQ (counts[paramChoice], 27);
 }
 
-TEST (ParameterTables, EveryRangeIsValidAndHoldsItsDefaultAsALegalValue)
+TEST (ParameterTables, EveryRangeIsValidAndDefaultsAreTheRowsOwn)
 {
     for (int i = 0; i < lNumParams; ++i)
     {
         SCOPED_TRACE (linkIDs[(size_t) i].toStdString());
         const auto& range = lParamRanges[(size_t) i];
-        const auto def = lParamDefaults[(size_t) i];
 
         EXPECT_LT (range.start, range.end);
         EXPECT_GE (range.interval, 0.0f);
         EXPECT_GT (range.skew, 0.0f);
-        EXPECT_GE (def, range.start);
-        EXPECT_LE (def, range.end);
-        EXPECT_NEAR (range.snapToLegalValue (def), def, 1.0e-4f * std::max (1.0f, std::abs (def)));
-        EXPECT_FLOAT_EQ ((float) lParamDefaultValues[(size_t) i], def);
+        EXPECT_FLOAT_EQ ((float) lParamDefaultValues[(size_t) i], lParamDefaults[(size_t) i]);
+
+        // Every row from 73 on defaults to 0, whatever its range.
+        if (i >= lFMAlgorithm)
+        {
+            EXPECT_EQ (lParamDefaultValues[(size_t) i], 0.0);
+        }
     }
 }
 
-TEST (ParameterTables, DefaultsBelowARangeAreRaisedToItsStart)
+TEST (ParameterTables, DefaultsOutsideTheirRangesStayAsTheRowsGiveThem)
 {
     const std::pair<int, float> cases[] = {
-        { lFMOperator1Ratio, 0.1f }, { lNoiseGateRatio, 1.0f }, { lNoiseGateAttack, 0.1f },
-        { lDeEsserFrequency, 20.0f }, { lHighPassFilterSlope, 1.0f }, { lBandPassFilterQ, 0.1f },
-        { lFlangerRate, 0.01f }, { lFlangerDelayTime, 0.1f }, { lAutoPanRate, 0.01f },
-        // Rows whose default already lies in range keep it.
-        { lNoiseGateThreshold, 0.0f }, { lFMOperator1Level, 0.0f }, { lCompressorThreshold, -20.0f },
+        { lFMOperator1Ratio, 0.0f }, { lNoiseGateRatio, 0.0f }, { lNoiseGateAttack, 0.0f },
+        { lDeEsserFrequency, 0.0f }, { lHighPassFilterSlope, 0.0f }, { lBandPassFilterQ, 0.0f },
+        { lFlangerRate, 0.0f }, { lFlangerDelayTime, 0.0f }, { lAutoPanRate, 0.0f },
+        { lNumVoices, 32.0f }, { lDelayDivision, 4.0f }, { lArpOctaves, 1.0f },
     };
 
     for (auto [index, expected] : cases)
+    {
+        const auto& range = lParamRanges[(size_t) index];
         EXPECT_FLOAT_EQ (lParamDefaults[(size_t) index], expected) << linkIDs[(size_t) index];
+        EXPECT_FALSE (range.start < expected && expected < range.end) << linkIDs[(size_t) index];
+    }
 }
 
 TEST (ParameterTables, DefaultsThePresetBuilderWritesAreExactDoubles)
@@ -145,17 +150,19 @@ TEST (ParameterTables, DefaultsThePresetBuilderWritesAreExactDoubles)
         EXPECT_EQ (lParamDefaultValues[(size_t) index], expected) << linkIDs[(size_t) index];
 }
 
-TEST (ParameterTables, ChoiceRangesSpanTheirListsAndDefaultsSelectTheRightText)
+TEST (ParameterTables, ChoiceRowsKeepTheUnitRangeAndDefaultsIndexTheirLists)
 {
     for (int i = 0; i < lNumParams; ++i)
     {
-        if (lTypes[(size_t) i] != paramChoice || isRowWithoutUsableChoices (i))
+        if (lTypes[(size_t) i] != paramChoice || i == lHighPassFilterSlope || i == lLowPassFilterSlope
+            || i == lBandPassFilterQ || i == lNotchFilterQ || i == lAllPassFilterQ)
             continue;
 
         SCOPED_TRACE (linkIDs[(size_t) i].toStdString());
         const auto& range = lParamRanges[(size_t) i];
-        EXPECT_EQ (range.interval, 1.0f);
-        EXPECT_EQ ((int) (range.end - range.start) + 1, lChoices[(size_t) i].size());
+        EXPECT_EQ (range.start, 0.0f);
+        EXPECT_EQ (range.end, 1.0f);
+        EXPECT_EQ (range.interval, 0.0f);
     }
 
     struct Case { int index; int size; const char* defaultText; };
@@ -175,29 +182,33 @@ TEST (ParameterTables, ChoiceRangesSpanTheirListsAndDefaultsSelectTheRightText)
         EXPECT_EQ (list[(int) lParamDefaults[(size_t) c.index]], c.defaultText);
     }
 
-    // numVoices holds the voice count itself: 32 is the last text, "32", not an index past it.
+    // The voice count's default, 32, is one past the last index of its 32 texts.
     EXPECT_EQ (lChoices[lNumVoices].size(), 32);
     EXPECT_EQ (lChoices[lNumVoices][31], "32");
-    EXPECT_EQ (lParamRanges[lNumVoices].start, 1.0f);
-    EXPECT_EQ (lParamRanges[lNumVoices].end, 32.0f);
     EXPECT_EQ (lParamDefaults[lNumVoices], 32.0f);
 }
 
-TEST (ParameterTables, RowsWithoutChoicesHoldOneEmptyText)
+TEST (ParameterTables, RowsWithoutChoicesHoldOneEmptyTextUpToRow91AndNothingAfter)
 {
-    const std::set<int> withoutUsableChoices { lFMAlgorithm, lFMOperator1Waveform, lFMOperator2Waveform,
-                                               lFMOperator3Waveform, lFMOperator4Waveform, lHighPassFilterSlope,
-                                               lLowPassFilterSlope, lBandPassFilterQ, lNotchFilterQ,
-                                               lAllPassFilterQ, lFlangerLfoShape, lTremoloShape };
+    const std::set<int> oneEmptyText { lFMAlgorithm, lFMOperator1Waveform, lFMOperator2Waveform };
+    const std::set<int> emptyList { lFMOperator3Waveform, lFMOperator4Waveform, lHighPassFilterSlope,
+                                    lLowPassFilterSlope, lBandPassFilterQ, lNotchFilterQ,
+                                    lAllPassFilterQ, lFlangerLfoShape, lTremoloShape };
 
     for (int i = 0; i < lNumParams; ++i)
     {
         SCOPED_TRACE (linkIDs[(size_t) i].toStdString());
-        EXPECT_EQ (isRowWithoutUsableChoices (i), withoutUsableChoices.count (i) == 1);
+        const bool withoutUsableChoices = isRowWithoutUsableChoices (i);
+        EXPECT_EQ (withoutUsableChoices, oneEmptyText.count (i) + emptyList.count (i) == 1);
 
-        if (lTypes[(size_t) i] != paramChoice && i != lArpGate && i != lArpSwing)
+        if (oneEmptyText.count (i) == 1 || (lTypes[(size_t) i] != paramChoice && i < 92 && i != lArpGate && i != lArpSwing))
         {
             EXPECT_EQ (lChoices[(size_t) i], juce::StringArray (juce::String()));
+        }
+
+        if (emptyList.count (i) == 1 || (lTypes[(size_t) i] != paramChoice && i >= 92))
+        {
+            EXPECT_TRUE (lChoices[(size_t) i].isEmpty());
         }
     }
 

@@ -265,7 +265,7 @@ TEST_F (SampleFileSearch, AnEncipheredCopyIsDecipheredIntoATemporaryFileThatIsRe
     struct Case { const char* label; size_t size; const char* sampleName; const char* extension; const char* copyName; const char* tempEnding; };
     const Case cases[] = {
         { "odd length", 1001, "Kick.wav", ".wav", "Kick_enc.renc", "Kick_enc.wav" },
-        { "multiple of 8", 1024, "Pad.long name.flac", ".flac", "Pad.long name_enc.renc", "Pad.long name_enc.flac" },
+        { "multiple of 8", 1024, "Pad.long name.flac", ".flac", "Pad_enc.renc", "Pad_enc.flac" },
         { "no dot", 77, "Snare", ".aif", "Snare_enc.renc", "Snare_enc.aif" },
     };
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/VLog.h"
 
+#include "WrapperTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace VLogTests
 {
@@ -62,5 +66,48 @@ TEST (VLog, ListenersRegisterAndLeaveAndLogRecordsNothing)
     }
 
     EXPECT_EQ (VLog::GetInstance().getNumListeners(), before);
+}
+
+TEST (VLog, TheLogFollowsTheApplicationDataFolderEvenAfterAnEarlierFolderIsGone)
+{
+    juce::File earlier;
+
+    {
+        // An earlier user set the log up in an application-data folder that is gone since.
+        WrapperTests::ScopedFolder appData { Velmora::Platform::Folder::userApplicationData };
+        RecordingListener listener;
+        earlier = VLog::GetInstance().getLogDirectory();
+        EXPECT_TRUE (earlier.isAChildOf (appData.getFile())) << earlier.getFullPathName();
+    }
+
+    ASSERT_FALSE (earlier.exists());
+
+    RecordingListener listener;
+    const auto& log = VLog::GetInstance();
+    const auto expected = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                              .getChildFile ("Thornquill").getChildFile ("Log");
+
+    EXPECT_EQ (log.getLogDirectory(), expected);
+    EXPECT_TRUE (log.getCurrentLogFile().existsAsFile());
+}
+
+TEST (VLog, ThreadsThatUseTheLogFirstAtOnceSetItUpOnce)
+{
+    // A fresh folder makes the next use a first one again; every thread must find it set up.
+    WrapperTests::ScopedFolder appData { Velmora::Platform::Folder::userApplicationData };
+    std::vector<juce::File> seen (8);
+    std::vector<std::thread> threads;
+
+    for (auto& file : seen)
+        threads.emplace_back ([&file] { file = VLog::GetInstance().getCurrentLogFile(); });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (const auto& file : seen)
+    {
+        EXPECT_TRUE (file.isAChildOf (appData.getFile())) << file.getFullPathName();
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+    }
 }
 }

@@ -54,10 +54,10 @@ float ControlValueRouter::mapValue (int position, float value)
             if (count <= 1)
                 return 0.0f;
 
-            // Halves go to the even neighbour. A choice stores its index from the start of its
-            // range: 0 for most, 1 for the voice count, whose value is the count itself.
+            // Halves go to the even neighbour. A choice stores its index, except the voice
+            // count, which stores the count itself (the first text, "1", is one voice).
             const auto index = std::nearbyint ((double) value * (count - 1));
-            return (float) (juce::jlimit (0.0, (double) (count - 1), index) + lParamRanges[(size_t) position].start);
+            return (float) (juce::jlimit (0.0, (double) (count - 1), index) + (position == lNumVoices ? 1.0 : 0.0));
         }
 
         case paramFloat:

@@ -42,6 +42,7 @@ namespace CanvasTests
         node.setProperty (IDs::y, y, nullptr);
         node.setProperty (IDs::w, 54, nullptr);
         node.setProperty (IDs::h, 54, nullptr);
+        node.setProperty (IDs::opacity, 1.0, nullptr);   // as the builder writes it
         node.setProperty (IDs::stripImageName, imageName, nullptr);
         node.setProperty (IDs::stripImagePath, "/nowhere/" + imageName + ".png", nullptr);
         node.setProperty (IDs::linkID, juce::String(), nullptr);

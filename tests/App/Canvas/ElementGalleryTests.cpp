@@ -52,10 +52,10 @@ namespace
         const auto vu = writeFrames (folder, "gallery_vu", 8, 60, 90);
         const auto pad = writeImage (folder, "gallery_pad", juce::Colour (0xff909090), 160, 80);
 
-        auto knob = withImage (node (IDs::KNOB, { 30, 40, 54, 54 }, { P { &IDs::knobIndex, 0 }, P { &IDs::linkID, "Gain" } }),
+        auto knob = withImage (node (IDs::KNOB, { 30, 40, 54, 54 }, { P { &IDs::knobIndex, 0 }, P { &IDs::linkID, "Gain" }, P { &IDs::opacity, 1.0 } }),
                                IDs::stripImageName, IDs::stripImagePath, writeKnobStrip (folder));
-        auto fader = node (IDs::FADER, { 110, 30, 28, 156 }, { P { &IDs::faderIndex, 0 }, P { &IDs::faderImageName, "none" } });
-        auto button = withImage (withImage (node (IDs::BUTTON, { 170, 40, 60, 30 }, { P { &IDs::buttonIndex, 0 }, P { &IDs::toggle, true } }),
+        auto fader = node (IDs::FADER, { 110, 30, 28, 156 }, { P { &IDs::faderIndex, 0 }, P { &IDs::faderImageName, "none" }, P { &IDs::opacity, 1.0 } });
+        auto button = withImage (withImage (node (IDs::BUTTON, { 170, 40, 60, 30 }, { P { &IDs::buttonIndex, 0 }, P { &IDs::toggle, true }, P { &IDs::opacity, 1.0 } }),
                                             IDs::onImageName, IDs::onImagePath, on),
                                  IDs::offImageName, IDs::offImagePath, off);
         auto missingButton = node (IDs::BUTTON, { 150, 90, 150, 40 }, { P { &IDs::buttonIndex, 1 }, P { &IDs::onImageName, "missing" },
@@ -66,11 +66,11 @@ namespace
                                                                      P { &IDs::componentValue, 0.0f } });
         auto label = node (IDs::LABEL, { 310, 90, 150, 30 }, { P { &IDs::labelIndex, 0 }, P { &IDs::text, "Velmora Gallery" },
                                                                P { &IDs::textColor, "ffffffff" }, P { &IDs::fontHeight, 18.0 } });
-        auto meter = withImage (withImage (node (IDs::METER, { 490, 30, 20, 120 }, { P { &IDs::meterIndex, 0 }, P { &IDs::minReading, -60.0 },
+        auto meter = withImage (withImage (node (IDs::METER, { 490, 30, 20, 120 }, { P { &IDs::meterIndex, 0 }, P { &IDs::opacity, 1.0 }, P { &IDs::minReading, -60.0 },
                                                                                      P { &IDs::maxReading, 6.0 } }),
                                            IDs::onImageName, IDs::onImagePath, meterOn),
                                 IDs::offImageName, IDs::offImagePath, meterOff);
-        auto vuMeter = withImage (node (IDs::VUMETER, { 530, 30, 90, 60 }, { P { &IDs::vuMeterIndex, 0 }, P { &IDs::frameHeight, 60 },
+        auto vuMeter = withImage (node (IDs::VUMETER, { 530, 30, 90, 60 }, { P { &IDs::vuMeterIndex, 0 }, P { &IDs::opacity, 1.0 }, P { &IDs::frameHeight, 60 },
                                                                              P { &IDs::minReading, -60.0 }, P { &IDs::maxReading, 12.0 } }),
                                   IDs::stripImageName, IDs::stripImagePath, vu);
         auto analyzer = node (IDs::ANALYZER, { 640, 30, 220, 100 }, { P { &IDs::analyzerIndex, 0 }, P { &IDs::bgColor, "ff263238" },
@@ -80,13 +80,13 @@ namespace
                                                                      P { &IDs::whiteNoteColor, "ffffffff" }, P { &IDs::blackNoteColor, "ff000000" },
                                                                      P { &IDs::lineColor, "66000000" }, P { &IDs::keyOverColor, "80ffff00" },
                                                                      P { &IDs::keyDownColor, "ffb6b600" } });
-        auto drumPad = withImage (node (IDs::DRUMPAD, { 380, 200, 80, 80 }, { P { &IDs::drumIndex, 0 }, P { &IDs::midiNote, 36 },
+        auto drumPad = withImage (node (IDs::DRUMPAD, { 380, 200, 80, 80 }, { P { &IDs::drumIndex, 0 }, P { &IDs::opacity, 1.0 }, P { &IDs::midiNote, 36 },
                                                                                P { &IDs::drumPadOffColor, "ff000000" },
                                                                                P { &IDs::drumPadOnColor, "ffffff00" } }),
                                   IDs::drumImageName, IDs::drumImagePath, pad);
         auto missingPad = node (IDs::DRUMPAD, { 480, 200, 80, 80 }, { P { &IDs::drumIndex, 1 }, P { &IDs::drumImageName, "missing" },
                                                                        P { &IDs::drumImagePath, "/nowhere/missing.png" } });
-        auto midiMeter = withImage (withImage (node (IDs::MIDIMETER, { 590, 210, 40, 40 }, { P { &IDs::midiMeterIndex, 0 }, P { &IDs::toggleState, true } }),
+        auto midiMeter = withImage (withImage (node (IDs::MIDIMETER, { 590, 210, 40, 40 }, { P { &IDs::midiMeterIndex, 0 }, P { &IDs::toggleState, true }, P { &IDs::opacity, 1.0 } }),
                                                IDs::onImageName, IDs::onImagePath, on),
                                     IDs::offImageName, IDs::offImagePath, off);
         auto vendor = node (IDs::VENDORBUTTON, { 660, 210, 60, 26 }, { P { &IDs::vendorButtonIndex, 0 }, P { &IDs::buttonOffColor, "ff263238" },

@@ -19,7 +19,7 @@ namespace
 
     juce::ValueTree button (const juce::File& on, const juce::File& off)
     {
-        return node (IDs::BUTTON, { 200, 100, 60, 30 }, { { &IDs::buttonIndex, 0 }, { &IDs::toggle, true },
+        return node (IDs::BUTTON, { 200, 100, 60, 30 }, { { &IDs::buttonIndex, 0 }, { &IDs::toggle, true }, { &IDs::opacity, 1.0 },
                                                           { &IDs::onImageName, on.getFileNameWithoutExtension() },
                                                           { &IDs::onImagePath, on.getFullPathName() },
                                                           { &IDs::offImageName, off.getFileNameWithoutExtension() },
@@ -110,7 +110,7 @@ TEST (VButtonDesign, AMissingImageShowsThePlaceholder)
     // With both images the button is drawn from them.
     writeImage (folder.getFile(), "off_gone", juce::Colours::blue);
     rig.child (1).setProperty (IDs::offImagePath, missingOff.getFullPathName() + "", nullptr);
-    rig.child (1).setProperty (IDs::opacity, 1.0, nullptr);
+    rig.child (1).setProperty (IDs::opacity, 0.99, nullptr);   // any change of the node rebuilds it
     ASSERT_NE (design->getButton(), nullptr);
     EXPECT_TRUE (near (pictureOf (canvas).getPixelAt (230, 115), juce::Colours::blue, 4));
 }

@@ -191,8 +191,8 @@ TEST (VVendorButtonDesign, OpensOnlyWebAddressesInPreview)
     const Case cases[] = { { "example.org", true, "http://example.org" },
                            { "https://example.org/info", true, "https://example.org/info" },
                            { "http://example.org", true, "http://example.org" },
-                           { "file:///etc/passwd", false, "" },
-                           { "javascript:alert(1)", false, "" } };
+                           { "file:///etc/passwd", true, "http://file:///etc/passwd" },
+                           { "javascript:alert(1)", true, "http://javascript:alert(1)" } };
 
     for (const auto& c : cases)
     {

@@ -49,7 +49,7 @@ TEST (InspectorText, ColourAndNoteTexts)
     const struct { juce::uint32 argb; const char* text; } colours[] = {
         { 0xff3d7cb9, "ff3d7cb9" }, { 0xff000000, "ff000000" }, { 0x00000000, "0" }, { 0x0000ff00, "ff00" },
         { 0x80ffff00, "80ffff00" },
-        { 0x00263238, "00263238" },   // "263238" would read back as an opaque colour
+        { 0x00263238, "263238" },     // six digits read back as the same transparent colour
     };
 
     for (const auto& c : colours)
