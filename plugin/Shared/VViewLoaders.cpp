@@ -173,7 +173,7 @@ void VView::loadLabel (const juce::ValueTree& node)
     const auto panelId = TreeValues::getString (node, IDs::panelId);
 
     control->setText (text, juce::dontSendNotification);
-    control->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor, "ffffffff"));
+    control->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor));
     control->setFont (FontLibrary::getFont (TreeValues::getString (node, IDs::labelTypeface),
                                             TreeValues::getFloat (node, IDs::fontHeight)));
     control->setName ("Label[" + text + "]");

@@ -198,6 +198,25 @@ TEST_F (RenderedFace, ImagesAreDrawnAtTheNodesOpacityAndAMissingOneReadsZero)
     ASSERT_EQ ((double) built[IDs::opacity], 1.0);
 }
 
+TEST_F (RenderedFace, ALabelTakesItsTextColourFromItsNodeAndHasTransparentBlackWithoutOne)
+{
+    auto gui = makeGui();
+    auto given = createLabelState (0, 0, 10, 10, 800, 500, 15.0, "Given");
+    given.setProperty (IDs::textColor, "ff00ff00", nullptr);
+    gui.appendChild (given, nullptr);
+    auto absent = createLabelState (1, 1, 10, 100, 800, 500, 15.0, "Absent");
+    absent.removeProperty (IDs::textColor, nullptr);
+    gui.appendChild (absent, nullptr);
+
+    auto processor = load (projectWith (gui));
+    VView view (*processor);
+    ASSERT_EQ (view.getLabels().size(), 2u);
+
+    // The designer's label draws the same colours (its own tests hold the same two cases).
+    EXPECT_EQ (view.getLabels()[0]->findColour (juce::Label::textColourId), juce::Colour (0xff00ff00));
+    EXPECT_EQ (view.getLabels()[1]->findColour (juce::Label::textColourId), juce::Colours::transparentBlack);
+}
+
 TEST_F (RenderedFace, ColourFilterMapsBrightnessOntoABlackTintWhiteRamp)
 {
     struct Case { const char* label; float lightness; juce::Colour pixel; juce::Colour expected; };

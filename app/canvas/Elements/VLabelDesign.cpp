@@ -65,8 +65,8 @@ void VLabelDesign::update()
 {
     auto label = std::make_unique<VLabel>();
     label->setText (TreeValues::getString (node, IDs::text), juce::dontSendNotification);
-    // The face draws a label without a colour in white; so does its design.
-    label->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor, "ffffffff"));
+    // A label without a colour has transparent black text, as on the face.
+    label->setColour (juce::Label::textColourId, ColourText::getColour (node, IDs::textColor));
     label->setFont (fontFor (node));
 
     setInnerControl (std::move (label));

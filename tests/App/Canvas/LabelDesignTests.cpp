@@ -97,10 +97,10 @@ TEST (VLabelDesign, AClickOnThePreviewedFaceFlipsItsToggleWithoutUndoAndShowsIts
     EXPECT_FALSE (interceptsClicks (*withPanel->getLabel()));
 }
 
-TEST (VLabelDesign, ALabelWithoutATextColourDrawsWhiteAsTheFaceDoes)
+TEST (VLabelDesign, ALabelWithoutATextColourDrawsTransparentBlackAsTheFaceDoes)
 {
     struct Case { const char* name; juce::var colour; juce::Colour expected; };
-    const Case cases[] = { { "absent", juce::var(), juce::Colours::white },
+    const Case cases[] = { { "absent", juce::var(), juce::Colours::transparentBlack },
                            { "given", "ff00ff00", juce::Colour (0xff00ff00) } };
 
     for (const auto& c : cases)
