@@ -118,27 +118,6 @@ namespace
         return output;
     }
 
-    float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
-    {
-        float worst = 0.0f;
-
-        for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
-            for (int i = from; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-
-        return worst;
-    }
-
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
-    }
-
     std::array<std::uint8_t, 8> codesTail (std::int32_t manufacturer, std::int32_t plugin)
     {
         const auto m = static_cast<std::uint32_t> (manufacturer), p = static_cast<std::uint32_t> (plugin);

@@ -12,11 +12,44 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 namespace Velmora::Testing
 {
     /** Makes the identity of the processors built in this test process throw when asked for,
         standing in for any failure while a plug-in loads. */
     extern bool identityReadFails;
+
+    /** The largest difference between two buffers over the channels and samples they share,
+        from sample `from` up to `to` (the end when negative). */
+    inline float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
+                                int from = 0, int to = -1)
+    {
+        const auto channels = juce::jmin (a.getNumChannels(), b.getNumChannels());
+        auto end = juce::jmin (a.getNumSamples(), b.getNumSamples());
+
+        if (to >= 0)
+            end = juce::jmin (end, to);
+
+        float worst = 0.0f;
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = from; i < end; ++i)
+                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+
+        return worst;
+    }
+
+    /** The hosted plug-in's parameter of that name; a test failure and null when there is none. */
+    inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
 
     /** One preset, one layer, a steady 1 kHz sine (written to `sampleFile`) mapped with root 60
         over the whole keyboard; no limiter, no fades, so levels scale exactly with the gains. */

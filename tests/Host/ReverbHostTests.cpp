@@ -85,27 +85,6 @@ namespace
 
         return output;
     }
-
-    float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
-    {
-        float worst = 0.0f;
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = from; i < to; ++i)
-                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-
-        return worst;
-    }
-
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
-    }
 }
 
 // A 4 s bounce of a 220 Hz sine through the fully wet reverb used to come out dry: the response
