@@ -103,6 +103,30 @@ TEST (VDropDownDesign, WhatItLists)
     }
 }
 
+TEST (VDropDownDesign, TheBoxAndItsPopUpMenuTakeTheColoursTheFaceGivesThem)
+{
+    auto n = dropDown ("");
+    n.setProperty (IDs::outlineColor, "ff8e989b", nullptr);
+    n.setProperty (IDs::arrowColor, "ffff0000", nullptr);
+    n.setProperty (IDs::popupBgColor, "ff112233", nullptr);
+    n.setProperty (IDs::popupHighlightTextColor, "ff00ff00", nullptr);
+    CanvasRig rig (projectWith ({ n }));
+    auto& canvas = rig.build();
+    auto* box = onlyDropDown (canvas)->getDropDown();
+
+    EXPECT_EQ (box->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff263238));
+    EXPECT_EQ (box->findColour (juce::ComboBox::outlineColourId), juce::Colour (0xff8e989b));
+    EXPECT_EQ (box->findColour (juce::ComboBox::arrowColourId), juce::Colour (0xffff0000));
+
+    const auto popUp = [&canvas] (int id) { return onlyDropDown (canvas)->getDropDown()->getOwnedLookAndFeel().findColour (id); };
+    EXPECT_EQ (popUp (juce::PopupMenu::backgroundColourId), juce::Colour (0xff112233));
+    EXPECT_EQ (popUp (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff00ff00));
+
+    // An inspector edit of a pop-up colour shows at once, as the exported face will draw it.
+    rig.child (1).setProperty (IDs::popupTextColor, "ff0000ff", nullptr);
+    EXPECT_EQ (popUp (juce::PopupMenu::textColourId), juce::Colour (0xff0000ff));
+}
+
 TEST (VDropDownDesign, AProjectWithoutPresetsSaysSo)
 {
     for (const auto withInstrument : { false, true })
