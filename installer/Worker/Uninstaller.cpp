@@ -42,8 +42,13 @@ namespace
     constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
 }
 
-Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse, const PayloadNames& carriedToUse)
-    : roots (rootsToUse), manifest (manifestToUse), carried (carriedToUse), areas (rootsToUse, manifestToUse.installDir)
+Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse, const PayloadNames& carriedToUse,
+                          std::function<void()> checkCancelledToUse)
+    : roots (rootsToUse),
+      manifest (manifestToUse),
+      carried (carriedToUse),
+      areas (rootsToUse, manifestToUse.installDir),
+      checkCancelled (checkCancelledToUse != nullptr ? std::move (checkCancelledToUse) : [] {})
 {
 }
 
@@ -54,7 +59,7 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
 
     if (! file.exists() && ! file.isSymbolicLink())
     {
-        list.isComplete = false;
+        list.markIncomplete();
         return juce::Result::ok();
     }
 
@@ -66,7 +71,7 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
     if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes); read.failed())
         return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
 
-    return InstalledFiles::parse (bytes.toString(), roots.dataDirectory(), list);
+    return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
 }
 
 //==============================================================================
@@ -88,7 +93,7 @@ juce::Result Uninstaller::check()
     if (const auto read = readList (roots, list); read.failed())
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
 
-    if (! list.isComplete)
+    if (! list.isComplete())
         addWhatIsKnownByName();
 
     // The manifest lists its shortcuts whether or not they could be made.
@@ -96,15 +101,23 @@ juce::Result Uninstaller::check()
         if (kindAt (shortcut) != SafePaths::Kind::absent)
             list.addFile (shortcut);
 
-    for (const auto& file : list.files)
+    for (const auto& file : list.getFiles())
+    {
+        checkCancelled();
+
         if (const auto allowed = areas.checkFile (file); allowed.failed())
             return juce::Result::fail ("The uninstall would remove " + file.getFullPathName() + ", but "
                                        + allowed.getErrorMessage() + nothingRemoved);
+    }
 
-    for (const auto& folder : list.folders)
+    for (const auto& folder : list.getFolders())
+    {
+        checkCancelled();
+
         if (const auto allowed = areas.checkFolder (folder); allowed.failed())
             return juce::Result::fail ("The uninstall would remove the folder " + folder.getFullPathName() + ", but "
                                        + allowed.getErrorMessage() + nothingRemoved);
+    }
 
     return juce::Result::ok();
 }
@@ -175,7 +188,7 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
-// Without a list of its own, the installer removes only what it can tell is its own: the
+// Without a complete list, the installer removes besides only what it can tell is its own: the
 // program file, and the files its payload carries, by name, where it puts them. No folder is
 // taken with its content; folders go only when they are left empty.
 void Uninstaller::addWhatIsKnownByName()
@@ -205,7 +218,7 @@ void Uninstaller::addWhatIsKnownByName()
 
     // The folders that held the listed data files (an earlier installer's list included), up
     // to the data folder itself.
-    for (const auto& file : juce::Array<juce::File> (list.files))
+    for (const auto& file : juce::Array<juce::File> (list.getFiles()))
         if (file.isAChildOf (dataFolder))
             for (auto folder = file.getParentDirectory(); folder == dataFolder || folder.isAChildOf (dataFolder);
                  folder = folder.getParentDirectory())
@@ -247,7 +260,7 @@ void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& 
 
 juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 {
-    if (list.isComplete)
+    if (list.isComplete())
         return {};
 
     juce::Array<juce::File> places;
@@ -275,10 +288,10 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 //==============================================================================
 void Uninstaller::remove (const juce::File& file)
 {
-    if (removed.contains (file))
+    if (! removed.insert (file.getFullPathName()).second)
         return;
 
-    removed.add (file);
+    checkCancelled();
 
     if (const auto result = areas.removeFile (file); result.failed())
         failures.add (result.getErrorMessage());
@@ -287,7 +300,7 @@ void Uninstaller::remove (const juce::File& file)
 void Uninstaller::removeShortcuts()
 {
     for (const auto& shortcut : roots.shortcutFiles())
-        if (list.files.contains (shortcut))
+        if (list.containsFile (shortcut))
             remove (shortcut);
 }
 
@@ -296,7 +309,7 @@ void Uninstaller::removeFilesIn (const juce::File& place)
     if (place == juce::File())
         return;
 
-    for (const auto& file : list.files)
+    for (const auto& file : list.getFiles())
         if (file.isAChildOf (place))
             remove (file);
 }
@@ -311,15 +324,21 @@ void Uninstaller::removeRecords()
 
 void Uninstaller::removeFolders()
 {
-    for (const auto& file : list.files)
+    for (const auto& file : list.getFiles())
         remove (file);
 
-    auto folders = list.folders;
-    std::stable_sort (folders.begin(), folders.end(),
-                      [] (const juce::File& a, const juce::File& b) { return depthOf (a) > depthOf (b); });
+    // The deepest first, so that a folder is empty when its turn comes.
+    std::vector<std::pair<int, juce::File>> folders;
 
-    for (const auto& folder : folders)
+    for (const auto& folder : list.getFolders())
+        folders.emplace_back (depthOf (folder), folder);
+
+    std::stable_sort (folders.begin(), folders.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    for (const auto& [depth, folder] : folders)
     {
+        checkCancelled();
+
         if (! folder.isDirectory() || folder.isSymbolicLink() || areas.removeFolderIfEmpty (folder))
             continue;
 

@@ -6,16 +6,20 @@
 #include "Worker/OwnedAreas.h"
 #include "Worker/PayloadNames.h"
 
+#include <functional>
+#include <unordered_set>
+
 namespace Velmora::Installer
 {
     /** Removes one installation: exactly the regular files its list of installed files names,
         then the folders it created, when they are empty.
 
-        Without a list of the current form (an installation by an earlier installer, or a lost
-        list), only what is provably the installer's own goes: the program file, and the files
-        the payload carries, by name, in the data folder, the asset folders and the bundles
-        that carry no identity record of an export. No folder's whole content is ever taken;
-        what stays is named by findLeftInPlace.
+        Without a complete list (an installation by an earlier installer, or a list lost or
+        damaged), what an earlier installer's list names goes, and besides only what is
+        provably the installer's own: the program file, and the files the payload carries, by
+        name, in the data folder, the asset folders and the bundles that carry no identity
+        record of an export. No folder's whole content is ever taken; what stays is named by
+        findLeftInPlace.
 
         `check` looks at everything first and refuses the whole uninstall, with the reason,
         when anything is off: the manifest or the list can be changed by another user, or is
@@ -27,7 +31,10 @@ namespace Velmora::Installer
     class Uninstaller
     {
     public:
-        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest, const PayloadNames& carried);
+        /** `checkCancelled` is called before each file and folder is looked at or removed, and
+            throws to stop the uninstall there. */
+        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest, const PayloadNames& carried,
+                     std::function<void()> checkCancelled);
 
         /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
         juce::Result check();
@@ -39,10 +46,11 @@ namespace Velmora::Installer
         /** Removes the manifest and the list, walking their folder without following links. */
         void removeRecords();
 
-        /** After an uninstall without a current list: the program file, bundles, asset folder
+        /** After an uninstall without a complete list: the program file, bundles, asset folder
             and data folder of the installation that are still there, holding what could not
-            be told apart from the user's own. Empty after an uninstall from a current list. */
+            be told apart from the user's own. Empty after an uninstall from a complete list. */
         juce::Array<juce::File> findLeftInPlace() const;
+
         /** Files that could not be removed, and folders that could not although empty. */
         const juce::StringArray& getFailures() const noexcept { return failures; }
 
@@ -62,8 +70,9 @@ namespace Velmora::Installer
         const InstallManifest manifest;
         const PayloadNames carried;
         const OwnedAreas areas;
+        const std::function<void()> checkCancelled;
         InstalledFiles list;
-        juce::Array<juce::File> removed;
+        std::unordered_set<juce::String> removed;
         juce::StringArray failures;
     };
 }

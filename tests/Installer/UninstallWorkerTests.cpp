@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Worker/Uninstaller.h"
 
 #include <sys/stat.h>
 
@@ -7,26 +8,6 @@ namespace UninstallWorkerTests
 {
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
-
-namespace
-{
-    // Every file and folder below `root`, as paths relative to it.
-    juce::StringArray treeBelow (const juce::File& root)
-    {
-        juce::StringArray paths;
-
-        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-            paths.add (f.getRelativePathFrom (root));
-
-        paths.sort (false);
-        return paths;
-    }
-
-    bool writeText (const juce::File& file, const juce::String& text)
-    {
-        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
-    }
-}
 
 TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
 {
@@ -237,7 +218,15 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           },
           "which is not Velmora's own" },
         { "the list names another application's file",
-          [&] { ASSERT_TRUE (f.roots.installedFilesList().appendText ("F " + other.getChildFile ("Default.vlmraTemplate").getFullPathName() + "\n")); },
+          [&]
+          {
+              Installer::InstalledFiles list;
+              ASSERT_TRUE (Installer::Uninstaller::readList (f.roots, list).wasOk());
+              list.addFile (other.getChildFile ("Default.vlmraTemplate"));
+              juce::String text;
+              ASSERT_TRUE (list.toText (text).wasOk());
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (text));
+          },
           [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
           "is not one of Velmora's own files" },
         { "the folder of the manifest and the list is a link to another folder",
