@@ -24,6 +24,11 @@ namespace
         return file.getFullPathName().retainCharacters ("/").length();
     }
 
+    bool isAtOrIn (const juce::File& item, const juce::File& place)
+    {
+        return item == place || item.isAChildOf (place);
+    }
+
     // What stands at `item` itself (a link is not followed).
     SafePaths::Kind kindAt (const juce::File& item)
     {
@@ -93,6 +98,8 @@ juce::Result Uninstaller::check()
     if (const auto read = readList (roots, list); read.failed())
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
 
+    findExportBundles();
+
     if (! list.isComplete())
         addWhatIsKnownByName();
 
@@ -100,6 +107,8 @@ juce::Result Uninstaller::check()
     for (const auto& shortcut : manifest.shortcuts)
         if (kindAt (shortcut) != SafePaths::Kind::absent)
             list.addFile (shortcut);
+
+    leaveOutWhatStays();
 
     for (const auto& file : list.getFiles())
     {
@@ -188,6 +197,35 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
+// A bundle in one of the installer's places that holds an export's identity record is someone's
+// plug-in under Velmora's name (an export named "Velmora" copied over the installed one), not
+// the template the installer wrote: nothing in it goes, whatever a list names.
+void Uninstaller::findExportBundles()
+{
+    exportBundles.clear();
+    juce::Array<juce::File> bundles { roots.instrumentBundle(), roots.effectBundle() };
+
+    if (manifest.installDir != juce::File())
+    {
+        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        bundles.add (templates.getChildFile (InstallNames::instrumentBundle));
+        bundles.add (templates.getChildFile (InstallNames::effectBundle));
+    }
+
+    for (const auto& bundle : bundles)
+        if (kindAt (bundle) == SafePaths::Kind::folder && kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+            exportBundles.add (bundle);
+}
+
+// What stays whatever the list says: the exports in the bundles' places.
+void Uninstaller::leaveOutWhatStays()
+{
+    list.removeIf ([&] (const juce::File& item)
+    {
+        return std::any_of (exportBundles.begin(), exportBundles.end(), [&] (const juce::File& bundle) { return isAtOrIn (item, bundle); });
+    });
+}
+
 // Without a complete list, the installer removes besides only what it can tell is its own: the
 // program file, and the files its payload carries, by name, where it puts them. No folder is
 // taken with its content; folders go only when they are left empty.
@@ -246,11 +284,9 @@ void Uninstaller::addNamed (const juce::File& folder, const juce::StringArray& n
     }
 }
 
-// A bundle that holds an export's identity record is someone's plug-in under Velmora's name,
-// not the template the installer wrote: it stays whole.
 void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& names)
 {
-    if (kindAt (bundle) != SafePaths::Kind::folder || kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+    if (kindAt (bundle) != SafePaths::Kind::folder || exportBundles.contains (bundle))
         return;
 
     addNamed (bundle, names, bundle);
@@ -260,9 +296,18 @@ void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& 
 
 juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 {
-    if (list.isComplete())
-        return {};
+    juce::Array<juce::File> left;
 
+    if (list.isComplete())
+    {
+        for (const auto& bundle : exportBundles)
+            if (kindAt (bundle) != SafePaths::Kind::absent)
+                left.add (bundle);
+
+        return left;
+    }
+
+    // Each export bundle is one of these places.
     juce::Array<juce::File> places;
 
     if (manifest.installDir != juce::File())
@@ -275,8 +320,6 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
     }
 
     places.addArray ({ roots.instrumentBundle(), roots.effectBundle(), roots.dataDirectory() });
-
-    juce::Array<juce::File> left;
 
     for (const auto& place : places)
         if (kindAt (place) != SafePaths::Kind::absent)

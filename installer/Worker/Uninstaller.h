@@ -17,9 +17,10 @@ namespace Velmora::Installer
         Without a complete list (an installation by an earlier installer, or a list lost or
         damaged), what an earlier installer's list names goes, and besides only what is
         provably the installer's own: the program file, and the files the payload carries, by
-        name, in the data folder, the asset folders and the bundles that carry no identity
-        record of an export. No folder's whole content is ever taken; what stays is named by
-        findLeftInPlace.
+        name, in the data folder, the asset folders and the bundles. No folder's whole content
+        is ever taken; what stays is named by findLeftInPlace. Either way, a bundle that holds
+        an export's identity record (someone's plug-in exported under Velmora's name and put in
+        its place) stays whole.
 
         `check` looks at everything first and refuses the whole uninstall, with the reason,
         when anything is off: the manifest or the list can be changed by another user, or is
@@ -46,9 +47,10 @@ namespace Velmora::Installer
         /** Removes the manifest and the list, walking their folder without following links. */
         void removeRecords();
 
-        /** After an uninstall without a complete list: the program file, bundles, asset folder
-            and data folder of the installation that are still there, holding what could not
-            be told apart from the user's own. Empty after an uninstall from a complete list. */
+        /** What the uninstall leaves of the installation: the bundles that hold an export and
+            stay whole, and after an uninstall without a complete list, the program file,
+            bundles, asset folder and data folder that are still there, holding what could not
+            be told apart from the user's own. */
         juce::Array<juce::File> findLeftInPlace() const;
 
         /** Files that could not be removed, and folders that could not although empty. */
@@ -61,9 +63,11 @@ namespace Velmora::Installer
     private:
         juce::Result checkRecordsFolder() const;
         juce::Result checkManifest() const;
+        void findExportBundles();
         void addWhatIsKnownByName();
         void addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top);
         void addBundle (const juce::File& bundle, const juce::StringArray& names);
+        void leaveOutWhatStays();
         void remove (const juce::File& file);
 
         const InstallRoots roots;
@@ -72,6 +76,7 @@ namespace Velmora::Installer
         const OwnedAreas areas;
         const std::function<void()> checkCancelled;
         InstalledFiles list;
+        juce::Array<juce::File> exportBundles;
         std::unordered_set<juce::String> removed;
         juce::StringArray failures;
     };

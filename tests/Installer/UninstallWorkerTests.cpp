@@ -443,4 +443,59 @@ TEST (UninstallWorker, AFileThatCannotBeRemovedFailsTheUninstallAndKeepsTheManif
     EXPECT_FALSE (f.roots.instrumentBundle().exists());
     EXPECT_FALSE (f.roots.manifestFile().exists());
 }
+
+TEST (UninstallWorker, AnExportPlacedOverAnInstalledBundleStaysWholeAndIsNamed)
+{
+    // A plug-in exported under the name "Velmora" and copied over an installed bundle carries
+    // the template's files under the same names, with its own module, identity record and
+    // data: it is the user's plug-in, kept whole with a list of installed files as without one.
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const WorkerFixture&)> bundle;
+        bool listLost;
+    };
+
+    const std::vector<Case> cases {
+        { "the instrument in the VST3 folder", [] (const WorkerFixture& f) { return f.roots.instrumentBundle(); }, false },
+        { "the effect in the Templates folder",
+          [] (const WorkerFixture& f) { return f.installFolder().getChildFile ("Templates/VelmoraFX.vst3"); }, false },
+        { "the instrument in the VST3 folder, the list lost", [] (const WorkerFixture& f) { return f.roots.instrumentBundle(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto bundle = c.bundle (f);
+        const auto module = bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so");
+        ASSERT_TRUE (module.existsAsFile());
+        ASSERT_TRUE (writeText (module, "the export's module"));
+        ASSERT_TRUE (writeText (bundle.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Name\": \"Velmora\" }"));
+        ASSERT_TRUE (writeText (bundle.getChildFile ("Contents/Resources/PluginInfo.dat"), "the export's identity"));
+        ASSERT_TRUE (writeText (bundle.getChildFile ("Contents/Resources/PluginData.rom"), "the export's sounds"));
+        const auto exported = treeBelow (bundle);
+
+        if (c.listLost)
+        {
+            ASSERT_TRUE (f.roots.installedFilesList().deleteFile());
+        }
+
+        f.worker.performUninstall (true);
+        ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        EXPECT_EQ (treeBelow (bundle), exported);
+        EXPECT_EQ (module.loadFileAsString(), "the export's module");
+        EXPECT_TRUE (bundle.getChildFile ("Contents/Resources/Assets/knob.png").existsAsFile());
+        EXPECT_TRUE (f.reporter.leftInPlace.contains (bundle)) << "the end names it";
+
+        for (const auto& other : { f.roots.instrumentBundle(), f.roots.effectBundle(), f.installFolder().getChildFile ("Velmora") })
+            EXPECT_TRUE (other == bundle || ! other.exists()) << other.getFullPathName();
+
+        EXPECT_FALSE (f.worker.readManifest().has_value());
+    }
+}
 }
