@@ -497,12 +497,12 @@ void InstallWorker::performUninstall (bool confirmedByUser)
 
         // The manifest stays while anything it lists is left, so the uninstall can be repeated.
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
+            fail ("Could not remove " + uninstaller.describeFailures());
 
         uninstaller.removeRecords();
 
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
+            fail ("Could not remove " + uninstaller.describeFailures());
 
         reporter.uninstallFinished (uninstaller.findLeftInPlace());
     }

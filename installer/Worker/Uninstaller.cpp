@@ -5,6 +5,7 @@
 #include "Worker/SafePaths.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -388,5 +389,28 @@ void Uninstaller::removeFolders()
         if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
             failures.add ("The empty folder " + folder.getFullPathName() + " could not be removed");
     }
+}
+
+juce::String Uninstaller::describeFailures() const
+{
+    constexpr int named = 3;
+    juce::StringArray reasons;
+    std::unordered_map<juce::String, int> counts;
+
+    for (const auto& failure : failures)
+        if (counts[failure]++ == 0)
+            reasons.add (failure);
+
+    juce::StringArray shown;
+    int rest = failures.size();
+
+    for (int i = 0; i < juce::jmin (named, reasons.size()); ++i)
+    {
+        const auto count = counts[reasons[i]];
+        shown.add (reasons[i] + (count > 1 ? " (" + juce::String (count) + " files)" : juce::String()));
+        rest -= count;
+    }
+
+    return shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
 }
 }

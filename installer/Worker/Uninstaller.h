@@ -56,6 +56,10 @@ namespace Velmora::Installer
         /** Files that could not be removed, and folders that could not although empty. */
         const juce::StringArray& getFailures() const noexcept { return failures; }
 
+        /** The failures for a message: the first few reasons, each once (one link above many
+            files stops them all for one reason), and how many more. */
+        juce::String describeFailures() const;
+
         /** Reads the list of installed files kept beside the manifest, after checking that no
             other user can have changed it. A missing list reads as an empty, incomplete one. */
         static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);

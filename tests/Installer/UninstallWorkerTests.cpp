@@ -498,4 +498,77 @@ TEST (UninstallWorker, AnExportPlacedOverAnInstalledBundleStaysWholeAndIsNamed)
         EXPECT_FALSE (f.worker.readManifest().has_value());
     }
 }
+
+TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
+{
+    // During the removal the files of a folder, or the folder itself, are swapped for links:
+    // none of its 231 files can go. The message names a few and counts the rest.
+    struct Case
+    {
+        const char* label;
+        bool eachFile;
+        std::function<juce::String (const juce::File& folder, const juce::StringArray& files)> expected;
+    };
+
+    auto linkReason = [] (const juce::File& item) { return item.getFullPathName() + " is a symbolic link"; };
+
+    const std::vector<Case> cases {
+        { "the folder is swapped for a link", false,
+          [&] (const juce::File& folder, const juce::StringArray& files)
+          { return linkReason (folder) + " (" + juce::String (files.size()) + " files)"; } },
+        { "each file is swapped for a link", true,
+          [&] (const juce::File& folder, const juce::StringArray& files)
+          {
+              return linkReason (folder.getChildFile (files[0])) + ", " + linkReason (folder.getChildFile (files[1])) + ", "
+                     + linkReason (folder.getChildFile (files[2])) + " and " + juce::String (files.size() - 3) + " more";
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto folder = f.roots.dataDirectory().getChildFile ("VelmoraModule");
+        const auto aside = f.temp.getFile().getChildFile ("aside");
+        juce::StringArray files; // in the order the list names them
+
+        for (const auto& line : juce::StringArray::fromLines (f.roots.installedFilesList().loadFileAsString()))
+            if (line.startsWith ("F ") && juce::File (line.substring (2)).isAChildOf (folder))
+                files.add (juce::File (line.substring (2)).getRelativePathFrom (folder));
+
+        ASSERT_EQ (files.size(), dataArchiveEntries - 4);
+
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text)
+        {
+            if (text != "Removing app data...")
+                return;
+
+            ASSERT_TRUE (folder.copyDirectoryTo (aside));
+
+            if (! c.eachFile)
+            {
+                ASSERT_TRUE (folder.deleteRecursively());
+                ASSERT_TRUE (aside.createSymbolicLink (folder, false));
+                return;
+            }
+
+            for (const auto& name : files)
+            {
+                ASSERT_TRUE (folder.getChildFile (name).deleteFile());
+                ASSERT_TRUE (aside.getChildFile (name).createSymbolicLink (folder.getChildFile (name), false));
+            }
+        };
+
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+
+        ASSERT_EQ (reporter.failures.size(), 1);
+        EXPECT_EQ (reporter.failures[0], "Uninstall failed: Could not remove " + c.expected (folder, files));
+        EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be run again";
+        EXPECT_EQ (aside.findChildFiles (juce::File::findFiles, true).size(), files.size()) << "what the links lead to stays";
+    }
+}
 }
