@@ -195,8 +195,7 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
     // The images the archive brought, never the folders as a whole: the asset library beside
     // the program's settings is also where the user's own images go. A copy that fails does
     // not fail the install: the program finds the images in the data folder as well.
-    for (const auto& target : { roots.userData.getChildFile ("Velmora").getChildFile (InstallNames::assetsFolder),
-                                dataFolder.getChildFile (InstallNames::assetsFolder),
+    for (const auto& target : { roots.assetLibrary(), dataFolder.getChildFile (InstallNames::assetsFolder),
                                 templatesFolder.getChildFile (InstallNames::assetsFolder) })
         copyWrittenFiles (source, target);
 

@@ -214,16 +214,22 @@ void Uninstaller::findExportBundles()
     }
 
     for (const auto& bundle : bundles)
-        if (kindAt (bundle) == SafePaths::Kind::folder && kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+        if (kindAt (bundle) == SafePaths::Kind::folder
+            && kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
             exportBundles.add (bundle);
 }
 
-// What stays whatever the list says: the exports in the bundles' places.
+// What stays whatever the list says: the exports in the bundles' places, and the asset library
+// beside the program's settings, where the user's images join the default ones.
 void Uninstaller::leaveOutWhatStays()
 {
+    const auto library = roots.assetLibrary();
+
     list.removeIf ([&] (const juce::File& item)
     {
-        return std::any_of (exportBundles.begin(), exportBundles.end(), [&] (const juce::File& bundle) { return isAtOrIn (item, bundle); });
+        return isAtOrIn (item, library)
+            || std::any_of (exportBundles.begin(), exportBundles.end(),
+                            [&] (const juce::File& bundle) { return isAtOrIn (item, bundle); });
     });
 }
 

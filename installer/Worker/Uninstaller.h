@@ -20,7 +20,8 @@ namespace Velmora::Installer
         name, in the data folder, the asset folders and the bundles. No folder's whole content
         is ever taken; what stays is named by findLeftInPlace. Either way, a bundle that holds
         an export's identity record (someone's plug-in exported under Velmora's name and put in
-        its place) stays whole.
+        its place) stays whole, and so does the asset library beside the program's settings
+        with the default images the install put there.
 
         `check` looks at everything first and refuses the whole uninstall, with the reason,
         when anything is off: the manifest or the list can be changed by another user, or is

@@ -39,19 +39,16 @@ TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
         EXPECT_EQ (f.reporter.progress[5 + i].text, expected[i].second);
 
     // Left: the roots, the user's files and the folders that hold them, and the asset copy
-    // beside the program's settings (which the uninstall leaves by design).
-    auto after = treeBelow (base);
-    after.removeString ("config/Velmora");
-    after.removeString ("config/Velmora/Assets");
-    after.removeString ("config/Velmora/Assets/knob.png");
-    after.removeString ("config/Velmora/Assets/Knobs");
-    after.removeString ("config/Velmora/Assets/Knobs/big knob.png");
+    // beside the program's settings with the installer's default images.
+    const auto after = treeBelow (base);
 
     auto expectedAfter = before;
     expectedAfter.addArray ({ "config/Thornquill", "config/Thornquill/Velmora", "config/Thornquill/Velmora/Templates",
                               "config/Thornquill/Velmora/Templates/My Face.vlmraTemplate",
                               "config/Thornquill/Velmora/Resources", "config/Thornquill/Velmora/Resources/Assets",
                               "config/Thornquill/Velmora/Resources/Assets/mine.png",
+                              "config/Velmora", "config/Velmora/Assets", "config/Velmora/Assets/knob.png",
+                              "config/Velmora/Assets/Knobs", "config/Velmora/Assets/Knobs/big knob.png",
                               "programs/Velmora", "programs/Velmora/notes.txt", "vst3/Other.vst3",
                               "common/Thornquill", "common/Thornquill/Velmora" });
     expectedAfter.sort (false);
