@@ -49,6 +49,7 @@ juce::File InstallRoots::defaultInstallFolder() const { return installPrefix.get
 juce::File InstallRoots::instrumentBundle() const     { return vst3Folder.getChildFile (InstallNames::instrumentBundle); }
 juce::File InstallRoots::effectBundle() const         { return vst3Folder.getChildFile (InstallNames::effectBundle); }
 juce::File InstallRoots::dataDirectory() const        { return thornquillVelmora (userData); }
+juce::File InstallRoots::assetLibrary() const         { return userData.getChildFile ("Velmora").getChildFile (InstallNames::assetsFolder); }
 juce::File InstallRoots::manifestFolder() const       { return thornquillVelmora (commonData); }
 juce::File InstallRoots::manifestFile() const         { return manifestFolder().getChildFile ("install_manifest.json"); }
 juce::File InstallRoots::installedFilesList() const   { return manifestFolder().getChildFile ("install_files.txt"); }

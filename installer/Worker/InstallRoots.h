@@ -33,6 +33,7 @@ namespace Velmora::Installer
         juce::File instrumentBundle() const;      ///< "Velmora.vst3" in the VST3 folder
         juce::File effectBundle() const;          ///< "VelmoraFX.vst3" in the VST3 folder
         juce::File dataDirectory() const;         ///< Thornquill/Velmora in the user data (not created)
+        juce::File assetLibrary() const;          ///< Velmora/Assets in the user data, beside the program's settings
         juce::File manifestFolder() const;        ///< Thornquill/Velmora in the common data (not created)
         juce::File manifestFile() const;          ///< install_manifest.json in the manifest folder
         juce::File installedFilesList() const;    ///< the data files an install wrote, beside the manifest

@@ -103,6 +103,11 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 
         copyAssets (templatesFolder);
         removeWhatIsNoLongerCarried (installFolder);
+
+        // Files of an earlier installation whose list was not whole may still be there.
+        if (! earlier.isComplete())
+            written.markIncomplete();
+
         throwIfFailed (saveList (written));
         areas.reset();
 
@@ -112,7 +117,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     {
         // What was written so far stays listed, with what the earlier installation wrote, so
         // an uninstall can still remove all of it.
-        if (! written.files.isEmpty() || ! written.folders.isEmpty())
+        if (! written.isEmpty())
         {
             auto list = written;
             list.addAll (earlier);
@@ -190,8 +195,7 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
     // The images the archive brought, never the folders as a whole: the asset library beside
     // the program's settings is also where the user's own images go. A copy that fails does
     // not fail the install: the program finds the images in the data folder as well.
-    for (const auto& target : { roots.userData.getChildFile ("Velmora").getChildFile (InstallNames::assetsFolder),
-                                dataFolder.getChildFile (InstallNames::assetsFolder),
+    for (const auto& target : { roots.assetLibrary(), dataFolder.getChildFile (InstallNames::assetsFolder),
                                 templatesFolder.getChildFile (InstallNames::assetsFolder) })
         copyWrittenFiles (source, target);
 
@@ -209,7 +213,7 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
     if (sourceFolder == targetFolder)
         return true;
 
-    const auto files = written.files;
+    const auto files = written.getFiles();
 
     for (const auto& file : files)
     {
@@ -227,14 +231,21 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 
 //==============================================================================
 // The installation this one replaces: its list is used only when no one else can have
-// written it.
+// written it. An installation whose list is missing, or cannot be used, is not known whole.
 void InstallWorker::readEarlierInstallation()
 {
     earlierManifest = readManifest();
+    const auto listFile = roots.installedFilesList();
+
+    if (! earlierManifest.has_value() && ! listFile.exists() && ! listFile.isSymbolicLink())
+        return;
+
     InstalledFiles list;
 
     if (SafePaths::checkNotWritableByOthers (roots.manifestFile()).wasOk() && Uninstaller::readList (roots, list).wasOk())
         earlier = list;
+    else
+        earlier.markIncomplete();
 }
 
 // Files of the earlier installation that this one did not write again are removed; the
@@ -248,22 +259,22 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
         return allows (*areas) ? &*areas : allows (earlierAreas) ? &earlierAreas : nullptr;
     };
 
-    for (const auto& file : earlier.files)
+    for (const auto& file : earlier.getFiles())
     {
-        if (written.files.contains (file))
+        if (written.containsFile (file))
             continue;
 
         if (auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.checkFile (file).wasOk(); }))
             owner->removeFile (file);
     }
 
-    auto folders = earlier.folders;
+    auto folders = earlier.getFolders();
     std::stable_sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
                       { return a.getFullPathName().length() > b.getFullPathName().length(); });
 
     for (const auto& folder : folders)
     {
-        if (! folder.isDirectory() || written.folders.contains (folder))
+        if (! folder.isDirectory() || written.containsFolder (folder))
             continue;
 
         if (auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.checkFolder (folder).wasOk(); }))
@@ -435,7 +446,7 @@ juce::File InstallWorker::getManifestFile() const
     made.noteFoldersToCreate (roots.manifestFolder());
     roots.manifestFolder().createDirectory();
 
-    for (const auto& folder : made.folders)
+    for (const auto& folder : made.getFolders())
         SafePaths::removeWriteForOthers (folder);
 
     return roots.manifestFile();
@@ -466,7 +477,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! confirmedByUser)
             fail ("The uninstall was not confirmed; nothing was removed.");
 
-        Uninstaller uninstaller (roots, *manifest, PayloadNames::of (payload));
+        Uninstaller uninstaller (roots, *manifest, PayloadNames::of (payload), [this] { checkCancelled(); });
         throwIfFailed (uninstaller.check());
 
         reporter.progressChanged (0.15, "Removing shortcuts...");
@@ -485,12 +496,12 @@ void InstallWorker::performUninstall (bool confirmedByUser)
 
         // The manifest stays while anything it lists is left, so the uninstall can be repeated.
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
+            fail ("Could not remove " + uninstaller.describeFailures());
 
         uninstaller.removeRecords();
 
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.getFailures().joinIntoString (", "));
+            fail ("Could not remove " + uninstaller.describeFailures());
 
         reporter.uninstallFinished (uninstaller.findLeftInPlace());
     }

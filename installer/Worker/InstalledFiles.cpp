@@ -1,8 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstalledFiles.h"
 
+#include <cstring>
+
 namespace Velmora::Installer
 {
+namespace
+{
+    // File names compare exactly here, so a path's text stands for the file.
+    bool addOnce (const juce::File& item, juce::Array<juce::File>& items, std::unordered_set<juce::String>& index)
+    {
+        if (! index.insert (item.getFullPathName()).second)
+            return false;
+
+        items.add (item);
+        return true;
+    }
+
+    void keepOnly (juce::Array<juce::File>& items, std::unordered_set<juce::String>& index,
+                   const std::function<bool (const juce::File&)>& shouldDrop)
+    {
+        juce::Array<juce::File> kept;
+
+        for (const auto& item : items)
+        {
+            if (shouldDrop (item))
+                index.erase (item.getFullPathName());
+            else
+                kept.add (item);
+        }
+
+        items.swapWith (kept);
+    }
+}
+
+bool InstalledFiles::containsFile (const juce::File& file) const
+{
+    return fileIndex.count (file.getFullPathName()) != 0;
+}
+
+bool InstalledFiles::containsFolder (const juce::File& folder) const
+{
+    return folderIndex.count (folder.getFullPathName()) != 0;
+}
+
+void InstalledFiles::addFile (const juce::File& file)
+{
+    addOnce (file, files, fileIndex);
+}
+
+void InstalledFiles::addFolder (const juce::File& folder)
+{
+    addOnce (folder, folders, folderIndex);
+}
+
+void InstalledFiles::removeIf (const std::function<bool (const juce::File&)>& shouldDrop)
+{
+    keepOnly (files, fileIndex, shouldDrop);
+    keepOnly (folders, folderIndex, shouldDrop);
+}
+
 void InstalledFiles::noteFoldersToCreate (const juce::File& folder)
 {
     juce::Array<juce::File> missing;
@@ -22,11 +79,14 @@ void InstalledFiles::addAll (const InstalledFiles& other)
 
     for (const auto& folder : other.folders)
         addFolder (folder);
+
+    if (! other.complete)
+        markIncomplete();
 }
 
 juce::Result InstalledFiles::toText (juce::String& text) const
 {
-    juce::StringArray lines { header };
+    juce::StringArray lines { complete ? header : earlierHeader };
 
     for (const auto& [prefix, items] : { std::pair { "F ", &files }, std::pair { "D ", &folders } })
     {
@@ -42,22 +102,49 @@ juce::Result InstalledFiles::toText (juce::String& text) const
         }
     }
 
+    if (complete)
+        lines.add (endPrefix + juce::String (files.size() + folders.size()));
+
     text = lines.joinIntoString ("\n") + "\n";
     return juce::Result::ok();
 }
 
-juce::Result InstalledFiles::parse (const juce::String& text, const juce::File& dataFolder, InstalledFiles& result)
+juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::File& dataFolder, InstalledFiles& result)
 {
     result = {};
+
+    auto lost = [&result]
+    {
+        result = {};
+        result.markIncomplete();
+        return juce::Result::ok();
+    };
+
+    // Every form ends each line with a line break; reading would stop at a NUL byte.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (size == 0 || data[size - 1] != '\n' || std::memchr (data, 0, size) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return lost();
+
     juce::StringArray lines;
-    lines.addLines (text);
+    lines.addLines (juce::String::fromUTF8 (data, (int) size));
     lines.removeEmptyStrings (true);
 
-    // An earlier installer listed only the data folder's files, relative to it.
-    const bool current = ! lines.isEmpty() && lines[0] == header;
-    result.isComplete = current;
+    const bool current = lines[0] == header;
+    const int first = current || lines[0] == earlierHeader ? 1 : 0;
+    int end = lines.size();
+    bool whole = false;
 
-    for (int i = current ? 1 : 0; i < lines.size(); ++i)
+    // The current form is whole when its last line counts exactly the items above it.
+    if (current && end > 1 && lines[end - 1].startsWith (endPrefix))
+    {
+        --end;
+        whole = lines[end].substring ((int) std::strlen (endPrefix)) == juce::String (end - first);
+    }
+
+    for (int i = first; i < end; ++i)
     {
         const auto& line = lines[i];
         const auto path = line.substring (2);
@@ -72,14 +159,22 @@ juce::Result InstalledFiles::parse (const juce::String& text, const juce::File& 
             continue;
         }
 
+        // The first form named the data folder's files relative to it.
         const auto relative = line.trim();
 
         if (juce::File::isAbsolutePath (relative) || ! dataFolder.getChildFile (relative).isAChildOf (dataFolder))
             return juce::Result::fail ("The list of installed files names " + relative + ", which lies outside the data folder");
 
-        result.addFile (dataFolder.getChildFile (relative));
+        if (current)
+            whole = false;
+        else
+            result.addFile (dataFolder.getChildFile (relative));
     }
 
+    if (current && ! whole)
+        return lost();
+
+    result.complete = current;
     return juce::Result::ok();
 }
 }

@@ -3,43 +3,74 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <unordered_set>
+
 namespace Velmora::Installer
 {
-    /** What an installation wrote: every file, and every folder it had to create. The uninstall
-        removes exactly these files and then these folders when they are empty, so what the
-        user keeps beside them (images in the asset library, saved templates) stays.
+    /** What an installation wrote: every file, and every folder it had to create, each once,
+        in the order first added. The uninstall removes exactly these files and then these
+        folders when they are empty, so what the user keeps beside them (images in the asset
+        library, saved templates) stays.
 
-        Kept beside the install manifest as text: a first line naming the form, then one line
-        per item, "F " or "D " and the full path. A list without that first line comes from an
-        earlier installer, which listed only the data folder's files, relative to it; it reads
-        back as those files with `isComplete` false. Plain data; the worker thread fills it. */
-    struct InstalledFiles
+        A list is complete when it is known to hold everything the installation wrote. Kept
+        beside the install manifest as text: a first line naming the form, one line per item
+        ("F " or "D " and the full path), and a last line "End " with the number of items,
+        written last, so that a list cut short or damaged shows it. A list of this form that
+        cannot be shown whole, and any list cut inside a line or holding a NUL byte, reads back
+        as lost: empty and incomplete. Lists of earlier installers have no last line, so they
+        are read as they are, incomplete: the form before this one (the same lines under its
+        own first line), and the first form, which listed only the data folder's files,
+        relative to it. An incomplete list is written in the earlier form, which reads back
+        incomplete.
+
+        Adding and looking up take constant time, so lists of any length are handled in time
+        that grows with their length. Plain data; the worker thread fills it. */
+    class InstalledFiles
     {
-        juce::Array<juce::File> files;
-        juce::Array<juce::File> folders;
-        bool isComplete = true;
+    public:
+        const juce::Array<juce::File>& getFiles() const noexcept   { return files; }
+        const juce::Array<juce::File>& getFolders() const noexcept { return folders; }
+        bool isEmpty() const noexcept                              { return files.isEmpty() && folders.isEmpty(); }
 
-        void addFile (const juce::File& file)      { files.addIfNotAlreadyThere (file); }
-        void addFolder (const juce::File& folder)  { folders.addIfNotAlreadyThere (folder); }
+        bool containsFile (const juce::File& file) const;
+        bool containsFolder (const juce::File& folder) const;
+
+        void addFile (const juce::File& file);
+        void addFolder (const juce::File& folder);
+
+        /** Drops every file and folder for which `shouldDrop` holds. */
+        void removeIf (const std::function<bool (const juce::File&)>& shouldDrop);
+
+        bool isComplete() const noexcept { return complete; }
+        void markIncomplete() noexcept   { complete = false; }
 
         /** Call before making `folder`: the folders of its path that do not exist yet, which
             making it creates, are added. */
         void noteFoldersToCreate (const juce::File& folder);
 
-        /** Everything of `other` that is not listed here yet. */
+        /** Everything of `other` that is not listed here yet; incomplete when `other` is. */
         void addAll (const InstalledFiles& other);
 
         /** The text form; fails when a path holds a line break, which the form cannot keep. */
         juce::Result toText (juce::String& text) const;
 
-        /** Reads the text form, or an earlier installer's list (relative to `dataFolder`).
-            Lines that are neither are a reason to trust none of it. */
-        static juce::Result parse (const juce::String& text, const juce::File& dataFolder, InstalledFiles& result);
+        /** Reads the stored bytes of a list (any of its forms; earlier ones relative to
+            `dataFolder`). A list that cannot be shown whole reads as lost. A line that names a
+            place outside the data folder is a reason to trust none of it: that fails. */
+        static juce::Result parse (const juce::MemoryBlock& bytes, const juce::File& dataFolder, InstalledFiles& result);
 
-        static constexpr const char* header = "Velmora installed files 2";
+        static constexpr const char* header = "Velmora installed files 3";
+        static constexpr const char* earlierHeader = "Velmora installed files 2";
+        static constexpr const char* endPrefix = "End ";
 
         /** The largest list read back (some thousand times what an installation lists). */
         static constexpr size_t maxSizeInBytes = 16 * 1024 * 1024;
+
+    private:
+        juce::Array<juce::File> files, folders;
+        std::unordered_set<juce::String> fileIndex, folderIndex;
+        bool complete = true;
     };
 
     /** Told of each file and folder before the installer writes it, and may refuse it; told

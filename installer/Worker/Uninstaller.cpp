@@ -5,6 +5,7 @@
 #include "Worker/SafePaths.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -22,6 +23,11 @@ namespace
     int depthOf (const juce::File& file)
     {
         return file.getFullPathName().retainCharacters ("/").length();
+    }
+
+    bool isAtOrIn (const juce::File& item, const juce::File& place)
+    {
+        return item == place || item.isAChildOf (place);
     }
 
     // What stands at `item` itself (a link is not followed).
@@ -42,8 +48,13 @@ namespace
     constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
 }
 
-Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse, const PayloadNames& carriedToUse)
-    : roots (rootsToUse), manifest (manifestToUse), carried (carriedToUse), areas (rootsToUse, manifestToUse.installDir)
+Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest& manifestToUse, const PayloadNames& carriedToUse,
+                          std::function<void()> checkCancelledToUse)
+    : roots (rootsToUse),
+      manifest (manifestToUse),
+      carried (carriedToUse),
+      areas (rootsToUse, manifestToUse.installDir),
+      checkCancelled (checkCancelledToUse != nullptr ? std::move (checkCancelledToUse) : [] {})
 {
 }
 
@@ -54,7 +65,7 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
 
     if (! file.exists() && ! file.isSymbolicLink())
     {
-        list.isComplete = false;
+        list.markIncomplete();
         return juce::Result::ok();
     }
 
@@ -66,7 +77,7 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
     if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes); read.failed())
         return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
 
-    return InstalledFiles::parse (bytes.toString(), roots.dataDirectory(), list);
+    return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
 }
 
 //==============================================================================
@@ -88,7 +99,9 @@ juce::Result Uninstaller::check()
     if (const auto read = readList (roots, list); read.failed())
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
 
-    if (! list.isComplete)
+    findExportBundles();
+
+    if (! list.isComplete())
         addWhatIsKnownByName();
 
     // The manifest lists its shortcuts whether or not they could be made.
@@ -96,15 +109,25 @@ juce::Result Uninstaller::check()
         if (kindAt (shortcut) != SafePaths::Kind::absent)
             list.addFile (shortcut);
 
-    for (const auto& file : list.files)
+    leaveOutWhatStays();
+
+    for (const auto& file : list.getFiles())
+    {
+        checkCancelled();
+
         if (const auto allowed = areas.checkFile (file); allowed.failed())
             return juce::Result::fail ("The uninstall would remove " + file.getFullPathName() + ", but "
                                        + allowed.getErrorMessage() + nothingRemoved);
+    }
 
-    for (const auto& folder : list.folders)
+    for (const auto& folder : list.getFolders())
+    {
+        checkCancelled();
+
         if (const auto allowed = areas.checkFolder (folder); allowed.failed())
             return juce::Result::fail ("The uninstall would remove the folder " + folder.getFullPathName() + ", but "
                                        + allowed.getErrorMessage() + nothingRemoved);
+    }
 
     return juce::Result::ok();
 }
@@ -175,7 +198,42 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
-// Without a list of its own, the installer removes only what it can tell is its own: the
+// A bundle in one of the installer's places that holds an export's identity record is someone's
+// plug-in under Velmora's name (an export named "Velmora" copied over the installed one), not
+// the template the installer wrote: nothing in it goes, whatever a list names.
+void Uninstaller::findExportBundles()
+{
+    exportBundles.clear();
+    juce::Array<juce::File> bundles { roots.instrumentBundle(), roots.effectBundle() };
+
+    if (manifest.installDir != juce::File())
+    {
+        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        bundles.add (templates.getChildFile (InstallNames::instrumentBundle));
+        bundles.add (templates.getChildFile (InstallNames::effectBundle));
+    }
+
+    for (const auto& bundle : bundles)
+        if (kindAt (bundle) == SafePaths::Kind::folder
+            && kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+            exportBundles.add (bundle);
+}
+
+// What stays whatever the list says: the exports in the bundles' places, and the asset library
+// beside the program's settings, where the user's images join the default ones.
+void Uninstaller::leaveOutWhatStays()
+{
+    const auto library = roots.assetLibrary();
+
+    list.removeIf ([&] (const juce::File& item)
+    {
+        return isAtOrIn (item, library)
+            || std::any_of (exportBundles.begin(), exportBundles.end(),
+                            [&] (const juce::File& bundle) { return isAtOrIn (item, bundle); });
+    });
+}
+
+// Without a complete list, the installer removes besides only what it can tell is its own: the
 // program file, and the files its payload carries, by name, where it puts them. No folder is
 // taken with its content; folders go only when they are left empty.
 void Uninstaller::addWhatIsKnownByName()
@@ -205,7 +263,7 @@ void Uninstaller::addWhatIsKnownByName()
 
     // The folders that held the listed data files (an earlier installer's list included), up
     // to the data folder itself.
-    for (const auto& file : juce::Array<juce::File> (list.files))
+    for (const auto& file : juce::Array<juce::File> (list.getFiles()))
         if (file.isAChildOf (dataFolder))
             for (auto folder = file.getParentDirectory(); folder == dataFolder || folder.isAChildOf (dataFolder);
                  folder = folder.getParentDirectory())
@@ -233,11 +291,9 @@ void Uninstaller::addNamed (const juce::File& folder, const juce::StringArray& n
     }
 }
 
-// A bundle that holds an export's identity record is someone's plug-in under Velmora's name,
-// not the template the installer wrote: it stays whole.
 void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& names)
 {
-    if (kindAt (bundle) != SafePaths::Kind::folder || kindAt (bundle.getChildFile (exportIdentityRecord)) != SafePaths::Kind::absent)
+    if (kindAt (bundle) != SafePaths::Kind::folder || exportBundles.contains (bundle))
         return;
 
     addNamed (bundle, names, bundle);
@@ -247,9 +303,18 @@ void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& 
 
 juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 {
-    if (list.isComplete)
-        return {};
+    juce::Array<juce::File> left;
 
+    if (list.isComplete())
+    {
+        for (const auto& bundle : exportBundles)
+            if (kindAt (bundle) != SafePaths::Kind::absent)
+                left.add (bundle);
+
+        return left;
+    }
+
+    // Each export bundle is one of these places.
     juce::Array<juce::File> places;
 
     if (manifest.installDir != juce::File())
@@ -263,8 +328,6 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 
     places.addArray ({ roots.instrumentBundle(), roots.effectBundle(), roots.dataDirectory() });
 
-    juce::Array<juce::File> left;
-
     for (const auto& place : places)
         if (kindAt (place) != SafePaths::Kind::absent)
             left.addIfNotAlreadyThere (place);
@@ -275,10 +338,10 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 //==============================================================================
 void Uninstaller::remove (const juce::File& file)
 {
-    if (removed.contains (file))
+    if (! removed.insert (file.getFullPathName()).second)
         return;
 
-    removed.add (file);
+    checkCancelled();
 
     if (const auto result = areas.removeFile (file); result.failed())
         failures.add (result.getErrorMessage());
@@ -287,7 +350,7 @@ void Uninstaller::remove (const juce::File& file)
 void Uninstaller::removeShortcuts()
 {
     for (const auto& shortcut : roots.shortcutFiles())
-        if (list.files.contains (shortcut))
+        if (list.containsFile (shortcut))
             remove (shortcut);
 }
 
@@ -296,7 +359,7 @@ void Uninstaller::removeFilesIn (const juce::File& place)
     if (place == juce::File())
         return;
 
-    for (const auto& file : list.files)
+    for (const auto& file : list.getFiles())
         if (file.isAChildOf (place))
             remove (file);
 }
@@ -311,20 +374,49 @@ void Uninstaller::removeRecords()
 
 void Uninstaller::removeFolders()
 {
-    for (const auto& file : list.files)
+    for (const auto& file : list.getFiles())
         remove (file);
 
-    auto folders = list.folders;
-    std::stable_sort (folders.begin(), folders.end(),
-                      [] (const juce::File& a, const juce::File& b) { return depthOf (a) > depthOf (b); });
+    // The deepest first, so that a folder is empty when its turn comes.
+    std::vector<std::pair<int, juce::File>> folders;
 
-    for (const auto& folder : folders)
+    for (const auto& folder : list.getFolders())
+        folders.emplace_back (depthOf (folder), folder);
+
+    std::stable_sort (folders.begin(), folders.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    for (const auto& [depth, folder] : folders)
     {
+        checkCancelled();
+
         if (! folder.isDirectory() || folder.isSymbolicLink() || areas.removeFolderIfEmpty (folder))
             continue;
 
         if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
             failures.add ("The empty folder " + folder.getFullPathName() + " could not be removed");
     }
+}
+
+juce::String Uninstaller::describeFailures() const
+{
+    constexpr int named = 3;
+    juce::StringArray reasons;
+    std::unordered_map<juce::String, int> counts;
+
+    for (const auto& failure : failures)
+        if (counts[failure]++ == 0)
+            reasons.add (failure);
+
+    juce::StringArray shown;
+    int rest = failures.size();
+
+    for (int i = 0; i < juce::jmin (named, reasons.size()); ++i)
+    {
+        const auto count = counts[reasons[i]];
+        shown.add (reasons[i] + (count > 1 ? " (" + juce::String (count) + " files)" : juce::String()));
+        rest -= count;
+    }
+
+    return shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
 }
 }

@@ -6,16 +6,22 @@
 #include "Worker/OwnedAreas.h"
 #include "Worker/PayloadNames.h"
 
+#include <functional>
+#include <unordered_set>
+
 namespace Velmora::Installer
 {
     /** Removes one installation: exactly the regular files its list of installed files names,
         then the folders it created, when they are empty.
 
-        Without a list of the current form (an installation by an earlier installer, or a lost
-        list), only what is provably the installer's own goes: the program file, and the files
-        the payload carries, by name, in the data folder, the asset folders and the bundles
-        that carry no identity record of an export. No folder's whole content is ever taken;
-        what stays is named by findLeftInPlace.
+        Without a complete list (an installation by an earlier installer, or a list lost or
+        damaged), what an earlier installer's list names goes, and besides only what is
+        provably the installer's own: the program file, and the files the payload carries, by
+        name, in the data folder, the asset folders and the bundles. No folder's whole content
+        is ever taken; what stays is named by findLeftInPlace. Either way, a bundle that holds
+        an export's identity record (someone's plug-in exported under Velmora's name and put in
+        its place) stays whole, and so does the asset library beside the program's settings
+        with the default images the install put there.
 
         `check` looks at everything first and refuses the whole uninstall, with the reason,
         when anything is off: the manifest or the list can be changed by another user, or is
@@ -27,7 +33,10 @@ namespace Velmora::Installer
     class Uninstaller
     {
     public:
-        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest, const PayloadNames& carried);
+        /** `checkCancelled` is called before each file and folder is looked at or removed, and
+            throws to stop the uninstall there. */
+        Uninstaller (const InstallRoots& roots, const InstallManifest& manifest, const PayloadNames& carried,
+                     std::function<void()> checkCancelled);
 
         /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
         juce::Result check();
@@ -39,12 +48,18 @@ namespace Velmora::Installer
         /** Removes the manifest and the list, walking their folder without following links. */
         void removeRecords();
 
-        /** After an uninstall without a current list: the program file, bundles, asset folder
-            and data folder of the installation that are still there, holding what could not
-            be told apart from the user's own. Empty after an uninstall from a current list. */
+        /** What the uninstall leaves of the installation: the bundles that hold an export and
+            stay whole, and after an uninstall without a complete list, the program file,
+            bundles, asset folder and data folder that are still there, holding what could not
+            be told apart from the user's own. */
         juce::Array<juce::File> findLeftInPlace() const;
+
         /** Files that could not be removed, and folders that could not although empty. */
         const juce::StringArray& getFailures() const noexcept { return failures; }
+
+        /** The failures for a message: the first few reasons, each once (one link above many
+            files stops them all for one reason), and how many more. */
+        juce::String describeFailures() const;
 
         /** Reads the list of installed files kept beside the manifest, after checking that no
             other user can have changed it. A missing list reads as an empty, incomplete one. */
@@ -53,17 +68,21 @@ namespace Velmora::Installer
     private:
         juce::Result checkRecordsFolder() const;
         juce::Result checkManifest() const;
+        void findExportBundles();
         void addWhatIsKnownByName();
         void addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top);
         void addBundle (const juce::File& bundle, const juce::StringArray& names);
+        void leaveOutWhatStays();
         void remove (const juce::File& file);
 
         const InstallRoots roots;
         const InstallManifest manifest;
         const PayloadNames carried;
         const OwnedAreas areas;
+        const std::function<void()> checkCancelled;
         InstalledFiles list;
-        juce::Array<juce::File> removed;
+        juce::Array<juce::File> exportBundles;
+        std::unordered_set<juce::String> removed;
         juce::StringArray failures;
     };
 }

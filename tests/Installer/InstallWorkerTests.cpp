@@ -365,13 +365,14 @@ TEST (InstallWorker, ReinstallAndUninstallTouchOnlyTheFilesTheInstallerCarries)
 
         EXPECT_FALSE (roots.dataDirectory().getChildFile ("VelmoraModule").exists()) << "no longer carried";
 
-        // The uninstall asks for nothing more than the files it wrote and the folders it made.
+        // The uninstall asks for nothing more than the files it wrote and the folders it made,
+        // and leaves the asset library with the installer's default images.
         worker.performUninstall (true);
         ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
 
         EXPECT_EQ (library.getChildFile ("bg.png").loadFileAsString(), "the user's background");
         EXPECT_EQ (library.getChildFile ("Mine/photo.png").loadFileAsString(), "the user's photo");
-        EXPECT_FALSE (library.getChildFile ("Knobs").exists());
+        EXPECT_EQ (library.getChildFile ("Knobs/big knob.png").loadFileAsString(), "new big knob") << "the default images stay";
         EXPECT_EQ (dataAssets.getChildFile ("own.png").loadFileAsString(), "the user's own");
         EXPECT_FALSE (roots.dataDirectory().getChildFile ("Template").exists());
         EXPECT_FALSE (f.installFolder().exists());

@@ -64,6 +64,24 @@ namespace Velmora::Testing
         return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
 
+    /** Every file and folder below `root`, as paths relative to it, sorted. */
+    inline juce::StringArray treeBelow (const juce::File& root)
+    {
+        juce::StringArray paths;
+
+        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            paths.add (f.getRelativePathFrom (root));
+
+        paths.sort (false);
+        return paths;
+    }
+
+    /** Writes `text` to `file`, making its folders first. */
+    inline bool writeText (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
+    }
+
     constexpr int dataArchiveEntries = 235;
 
     /** The data archive's shape: 235 entries with backslash names, default images under

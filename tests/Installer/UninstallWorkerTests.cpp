@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Worker/Uninstaller.h"
 
 #include <sys/stat.h>
 
@@ -7,26 +8,6 @@ namespace UninstallWorkerTests
 {
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
-
-namespace
-{
-    // Every file and folder below `root`, as paths relative to it.
-    juce::StringArray treeBelow (const juce::File& root)
-    {
-        juce::StringArray paths;
-
-        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-            paths.add (f.getRelativePathFrom (root));
-
-        paths.sort (false);
-        return paths;
-    }
-
-    bool writeText (const juce::File& file, const juce::String& text)
-    {
-        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
-    }
-}
 
 TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
 {
@@ -58,19 +39,16 @@ TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
         EXPECT_EQ (f.reporter.progress[5 + i].text, expected[i].second);
 
     // Left: the roots, the user's files and the folders that hold them, and the asset copy
-    // beside the program's settings (which the uninstall leaves by design).
-    auto after = treeBelow (base);
-    after.removeString ("config/Velmora");
-    after.removeString ("config/Velmora/Assets");
-    after.removeString ("config/Velmora/Assets/knob.png");
-    after.removeString ("config/Velmora/Assets/Knobs");
-    after.removeString ("config/Velmora/Assets/Knobs/big knob.png");
+    // beside the program's settings with the installer's default images.
+    const auto after = treeBelow (base);
 
     auto expectedAfter = before;
     expectedAfter.addArray ({ "config/Thornquill", "config/Thornquill/Velmora", "config/Thornquill/Velmora/Templates",
                               "config/Thornquill/Velmora/Templates/My Face.vlmraTemplate",
                               "config/Thornquill/Velmora/Resources", "config/Thornquill/Velmora/Resources/Assets",
                               "config/Thornquill/Velmora/Resources/Assets/mine.png",
+                              "config/Velmora", "config/Velmora/Assets", "config/Velmora/Assets/knob.png",
+                              "config/Velmora/Assets/Knobs", "config/Velmora/Assets/Knobs/big knob.png",
                               "programs/Velmora", "programs/Velmora/notes.txt", "vst3/Other.vst3",
                               "common/Thornquill", "common/Thornquill/Velmora" });
     expectedAfter.sort (false);
@@ -237,7 +215,15 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           },
           "which is not Velmora's own" },
         { "the list names another application's file",
-          [&] { ASSERT_TRUE (f.roots.installedFilesList().appendText ("F " + other.getChildFile ("Default.vlmraTemplate").getFullPathName() + "\n")); },
+          [&]
+          {
+              Installer::InstalledFiles list;
+              ASSERT_TRUE (Installer::Uninstaller::readList (f.roots, list).wasOk());
+              list.addFile (other.getChildFile ("Default.vlmraTemplate"));
+              juce::String text;
+              ASSERT_TRUE (list.toText (text).wasOk());
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (text));
+          },
           [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
           "is not one of Velmora's own files" },
         { "the folder of the manifest and the list is a link to another folder",
@@ -453,5 +439,133 @@ TEST (UninstallWorker, AFileThatCannotBeRemovedFailsTheUninstallAndKeepsTheManif
     EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
     EXPECT_FALSE (f.roots.instrumentBundle().exists());
     EXPECT_FALSE (f.roots.manifestFile().exists());
+}
+
+TEST (UninstallWorker, AnExportPlacedOverAnInstalledBundleStaysWholeAndIsNamed)
+{
+    // A plug-in exported under the name "Velmora" and copied over an installed bundle carries
+    // the template's files under the same names, with its own module, identity record and
+    // data: it is the user's plug-in, kept whole with a list of installed files as without one.
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const WorkerFixture&)> bundle;
+        bool listLost;
+    };
+
+    const std::vector<Case> cases {
+        { "the instrument in the VST3 folder", [] (const WorkerFixture& f) { return f.roots.instrumentBundle(); }, false },
+        { "the effect in the Templates folder",
+          [] (const WorkerFixture& f) { return f.installFolder().getChildFile ("Templates/VelmoraFX.vst3"); }, false },
+        { "the instrument in the VST3 folder, the list lost", [] (const WorkerFixture& f) { return f.roots.instrumentBundle(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto bundle = c.bundle (f);
+        const auto module = bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so");
+        ASSERT_TRUE (module.existsAsFile());
+        ASSERT_TRUE (writeText (module, "the export's module"));
+        ASSERT_TRUE (writeText (bundle.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Name\": \"Velmora\" }"));
+        ASSERT_TRUE (writeText (bundle.getChildFile ("Contents/Resources/PluginInfo.dat"), "the export's identity"));
+        ASSERT_TRUE (writeText (bundle.getChildFile ("Contents/Resources/PluginData.rom"), "the export's sounds"));
+        const auto exported = treeBelow (bundle);
+
+        if (c.listLost)
+        {
+            ASSERT_TRUE (f.roots.installedFilesList().deleteFile());
+        }
+
+        f.worker.performUninstall (true);
+        ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        EXPECT_EQ (treeBelow (bundle), exported);
+        EXPECT_EQ (module.loadFileAsString(), "the export's module");
+        EXPECT_TRUE (bundle.getChildFile ("Contents/Resources/Assets/knob.png").existsAsFile());
+        EXPECT_TRUE (f.reporter.leftInPlace.contains (bundle)) << "the end names it";
+
+        for (const auto& other : { f.roots.instrumentBundle(), f.roots.effectBundle(), f.installFolder().getChildFile ("Velmora") })
+            EXPECT_TRUE (other == bundle || ! other.exists()) << other.getFullPathName();
+
+        EXPECT_FALSE (f.worker.readManifest().has_value());
+    }
+}
+
+TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
+{
+    // During the removal the files of a folder, or the folder itself, are swapped for links:
+    // none of its 231 files can go. The message names a few and counts the rest.
+    struct Case
+    {
+        const char* label;
+        bool eachFile;
+        std::function<juce::String (const juce::File& folder, const juce::StringArray& files)> expected;
+    };
+
+    auto linkReason = [] (const juce::File& item) { return item.getFullPathName() + " is a symbolic link"; };
+
+    const std::vector<Case> cases {
+        { "the folder is swapped for a link", false,
+          [&] (const juce::File& folder, const juce::StringArray& files)
+          { return linkReason (folder) + " (" + juce::String (files.size()) + " files)"; } },
+        { "each file is swapped for a link", true,
+          [&] (const juce::File& folder, const juce::StringArray& files)
+          {
+              return linkReason (folder.getChildFile (files[0])) + ", " + linkReason (folder.getChildFile (files[1])) + ", "
+                     + linkReason (folder.getChildFile (files[2])) + " and " + juce::String (files.size() - 3) + " more";
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto folder = f.roots.dataDirectory().getChildFile ("VelmoraModule");
+        const auto aside = f.temp.getFile().getChildFile ("aside");
+        juce::StringArray files; // in the order the list names them
+
+        for (const auto& line : juce::StringArray::fromLines (f.roots.installedFilesList().loadFileAsString()))
+            if (line.startsWith ("F ") && juce::File (line.substring (2)).isAChildOf (folder))
+                files.add (juce::File (line.substring (2)).getRelativePathFrom (folder));
+
+        ASSERT_EQ (files.size(), dataArchiveEntries - 4);
+
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text)
+        {
+            if (text != "Removing app data...")
+                return;
+
+            ASSERT_TRUE (folder.copyDirectoryTo (aside));
+
+            if (! c.eachFile)
+            {
+                ASSERT_TRUE (folder.deleteRecursively());
+                ASSERT_TRUE (aside.createSymbolicLink (folder, false));
+                return;
+            }
+
+            for (const auto& name : files)
+            {
+                ASSERT_TRUE (folder.getChildFile (name).deleteFile());
+                ASSERT_TRUE (aside.getChildFile (name).createSymbolicLink (folder.getChildFile (name), false));
+            }
+        };
+
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+
+        ASSERT_EQ (reporter.failures.size(), 1);
+        EXPECT_EQ (reporter.failures[0], "Uninstall failed: Could not remove " + c.expected (folder, files));
+        EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be run again";
+        EXPECT_EQ (aside.findChildFiles (juce::File::findFiles, true).size(), files.size()) << "what the links lead to stays";
+    }
 }
 }
