@@ -183,6 +183,12 @@ private:
 
     void releaseEngine();
 
+    /** Names the program after the current preset (message thread, or the constructing
+        thread); hosts read the copy from any thread. */
+    void updateProgramName();
+    std::mutex programNameLock;
+    juce::String programName { "Default" };
+
     const std::vector<bool> midiNoteHasSamplesMapped; // created empty, never filled
 
     std::array<juce::RangedAudioParameter*, PluginParameters::numParameters> hostParameters {};
