@@ -269,8 +269,7 @@ void VelmorAudioProcessor::construct()
         storeImagesToMemory (gui, gui.getChildWithName (IDs::IMAGES), imageStore);
 
         writeStepLog ("Step 12: Adding fonts from GUI state");
-        const auto registered = FontLibrary::loadEmbeddedFonts (gui);
-        writeStepLog ("Step 12a: Embedded fonts registered = " + juce::String (registered));
+        writeStepLog ("Step 12a: Fonts skipped (using system defaults)");
 
         writeStepLog ("Step 13: Getting instrument state");
         const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);

@@ -28,8 +28,9 @@
 
     The template is the same binary for every exported instrument, so the processor learns what
     it plays while it is built: it finds the data container, appends the instrument's project
-    tree to its parameter state, decodes the face's images, registers the face's fonts, and
-    binds the 240 host parameters to the current preset in both directions.
+    tree to its parameter state, decodes the face's images (the fonts the face carries are not
+    registered: it draws with the typefaces the system has), and binds the 240 host parameters
+    to the current preset in both directions.
 
     Threads:
     - message thread: destruction, the editor, level reads, image look-ups, preset selection

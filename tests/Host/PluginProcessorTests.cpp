@@ -865,7 +865,7 @@ TEST_F (ProcessorTest, WithoutAContainerItTracesTheSearchAndStaysSilent)
     EXPECT_EQ (xml->getNumChildElements(), 240);
 }
 
-TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
+TEST_F (ProcessorTest, FontsCarriedByTheFaceAreSkipped)
 {
     auto project = makeTestProject();
     auto gui = project.getChildWithName (IDs::GUI);
@@ -877,11 +877,11 @@ TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
     const auto offset = stepLogSize();
     auto processor = load (project);
 
-    // The exported face draws the typeface the designer showed: the container carries it.
+    // The container carries the font, but the face draws with what the system has.
     const auto log = stepLogSince (offset);
     EXPECT_TRUE (log.contains ("Step 12: Adding fonts from GUI state"));
-    EXPECT_TRUE (log.contains ("Step 12a: Embedded fonts registered = 1"));
-    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), "Roboto");
+    EXPECT_TRUE (log.contains ("Step 12a: Fonts skipped (using system defaults)"));
+    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), juce::Font().getTypefaceName());
 }
 
 TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)
