@@ -78,9 +78,9 @@ void ADSR::setQuickKillRate (double rateSamples) noexcept
 
 void ADSR::setSustainLevel (double level) noexcept
 {
-    // Above 1 the decay ends at once at that level. Below 0 it would hold the sound upside
-    // down, so it counts as 0.
-    sustainLevel = std::max (level, 0.0);
+    // Kept as given: above 1 the decay ends at once at that level; below 0 the decay falls
+    // through silence to it, and a release or quick kill from there ends at its first step.
+    sustainLevel = level;
     decayBase = (sustainLevel - targetRatioDR) * (1.0 - decayCoef);
 }
 

@@ -40,7 +40,8 @@ public:
     void setDecayRate (double rateSamples) noexcept;
     void setReleaseRate (double rateSamples) noexcept;
     void setQuickKillRate (double rateSamples) noexcept;
-    /** Above 1 the decay ends at once at that level; below 0 counts as 0. */
+    /** Kept as given. Above 1 the decay ends at once at that level; below 0 the level is
+        held below silence (the sound inverted) and a release from it ends at once. */
     void setSustainLevel (double level) noexcept;
     void setTargetRatioA (double ratio) noexcept;
     void setTargetRatioDR (double ratio) noexcept;

@@ -171,17 +171,7 @@ void FontLibrary::releaseFonts()
 {
     assets.assetFonts.clear();
     assets.assetFiles.clear();
-    restoredFonts.clear();
     builtInFonts.clear();
-}
-
-const FontLibrary::NamedFont* FontLibrary::findRestored (const juce::String& name) const
-{
-    for (const auto& restored : restoredFonts)
-        if (restored.name == name)
-            return &restored;
-
-    return nullptr;
 }
 
 const AssetFont* FontLibrary::findBuiltIn (const juce::String& name) const
@@ -260,9 +250,6 @@ juce::Font FontLibrary::getFont (const juce::String& name, float height)
     for (const auto& asset : library.assets.assetFonts)
         if (asset.getFullFontName() == name || asset.font.getTypefaceName() == typeface)
             return asset.font.withHeight (height);
-
-    if (const auto* restored = library.findRestored (name))
-        return restored->asset.font.withHeight (height);
 
     if (const auto* builtIn = library.findBuiltIn (name))
         return builtIn->font.withHeight (height);
@@ -351,36 +338,4 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
 
         guiTree.appendChild (font, nullptr);
     }
-}
-
-int FontLibrary::loadEmbeddedFonts (const juce::ValueTree& guiTree)
-{
-    auto& library = Get();
-    int registered = 0;
-
-    for (const auto& child : guiTree)
-    {
-        if (! child.hasType (IDs::FONT))
-            continue;
-
-        NamedFont restored { child[IDs::fontName].toString(), {}, {}, child[IDs::fontFileExtension].toString() };
-
-        if (restored.name.isEmpty() || ! restored.data.fromBase64Encoding (child[IDs::fontData].toString())
-            || restored.data.isEmpty())
-            continue;
-
-        restored.asset = AssetFont::fromFontData (restored.data.getData(), restored.data.getSize());
-
-        if (! restored.asset.isValid())
-            continue;
-
-        const std::lock_guard<std::mutex> guard (library.m_mutex);
-        auto& list = library.restoredFonts;
-        list.erase (std::remove_if (list.begin(), list.end(), [&] (const NamedFont& f) { return f.name == restored.name; }),
-                    list.end());
-        list.push_back (std::move (restored));
-        ++registered;
-    }
-
-    return registered;
 }

@@ -46,11 +46,11 @@ public:
     into that tree.
 
     Names are resolved from the system's typefaces (exact name), the asset and imported fonts,
-    fonts restored from a GUI tree's FONT nodes, and finally the built-in fonts compiled into
-    the program, which stand in for fonts that cannot be shipped: Liberation Sans for Arial,
-    Roboto for Roboto and for "Qualy". Anything else gives the framework's default font.
+    and finally the built-in fonts compiled into the program, which stand in for fonts that
+    cannot be shipped: Liberation Sans for Arial, Roboto for Roboto and for "Qualy". Anything
+    else gives the framework's default font.
 
-    Reference counted: the asset, restored and built-in fonts are present while at least one
+    Reference counted: the asset and built-in fonts are present while at least one
     reference is held (the desktop program and each plug-in take one). The font lists are
     shared by every plug-in instance in a process, and instances are built on whatever thread
     the host chooses: every operation that changes or reads them holds the registry's mutex,
@@ -91,31 +91,15 @@ public:
         whose file gives no bytes keeps the bytes the tree already carried for its name. */
     static void embedFontsToValueTree (juce::ValueTree& guiTree);
 
-    /** Registers the fonts carried by the tree's FONT children under their `fontName`, so
-        getFont finds them where the assets lack them. Nodes without a readable font are
-        skipped; a name restored again replaces the earlier font. Returns how many were
-        registered. Call while holding a reference. */
-    static int loadEmbeddedFonts (const juce::ValueTree& guiTree);
-
 private:
     FontLibrary();
 
-    struct NamedFont
-    {
-        juce::String name;
-        AssetFont asset;
-        juce::MemoryBlock data;
-        juce::String extension;
-    };
-
     void loadFonts();
     void releaseFonts();
-    const NamedFont* findRestored (const juce::String& name) const;
     const AssetFont* findBuiltIn (const juce::String& name) const;
 
     juce::StringArray defaultSystemFonts;
     VelmoraFontAssets assets;
-    std::vector<NamedFont> restoredFonts;
     std::vector<AssetFont> builtInFonts;
     juce::uint32 m_refCount = 0;
     std::mutex m_mutex; // the reference count and every font list

@@ -9,14 +9,27 @@
 
 #include <cstring>
 
+namespace
+{
+    /** The cipher keyed with the key's UTF-8 bytes, however many there are. Without any, the
+        key schedule mixes nothing into the initial subkeys, just as a single zero byte does:
+        that is what the framework's cipher makes of an empty key (it reads the text's
+        terminating zero), named here so nothing is read past a key. */
+    juce::BlowFish makeCipher (const juce::String& key)
+    {
+        static constexpr juce::uint8 zeroByte[] = { 0 };
+        const auto keyBytes = (int) key.getNumBytesAsUTF8();
+
+        return keyBytes > 0 ? juce::BlowFish (key.toRawUTF8(), keyBytes) : juce::BlowFish (zeroByte, 1);
+    }
+}
+
 void SampleEncryption::decryptBlock (juce::MemoryBlock& data, const juce::String& key)
 {
-    const auto keyBytes = (int) key.getNumBytesAsUTF8();
-
-    if (keyBytes == 0 || data.getSize() % 8 != 0)
+    if (data.getSize() % 8 != 0)
         return;
 
-    const juce::BlowFish cipher (key.toRawUTF8(), keyBytes);
+    const auto cipher = makeCipher (key);
     auto* bytes = static_cast<juce::uint8*> (data.getData());
 
     for (size_t offset = 0; offset < data.getSize(); offset += 8)

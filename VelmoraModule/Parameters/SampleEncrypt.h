@@ -42,8 +42,8 @@ struct SampleEncryption
 
     /** Deciphers `data` in place and drops the pad bytes: when the length is a multiple of 8,
         every 8-byte block is deciphered and, when the last byte n is 1 to 8, the last n bytes
-        are removed. Any other length leaves the block unchanged. An empty key leaves it
-        unchanged too (there is no cipher without key bytes). */
+        are removed. Any other length leaves the block unchanged. An empty key deciphers too,
+        as the framework's cipher keyed with no bytes enciphers. */
     static void decryptBlock (juce::MemoryBlock& data, const juce::String& key);
 
 };

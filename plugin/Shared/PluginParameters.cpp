@@ -8,6 +8,11 @@ namespace PluginParameters
 {
 namespace
 {
+    // Slot 183 of the link table is empty, but a host needs a title and an identifier of its
+    // own for every parameter: the slot keeps the name it was first shipped with, so sessions
+    // that stored it by that identifier still find it.
+    const juce::String unusedSlotName { "Unused Slot" };
+
     struct Names
     {
         std::array<juce::String, numParameters> identifiers;
@@ -22,8 +27,9 @@ namespace
 
             for (int i = 0; i < numGlobal; ++i)
             {
-                // 179 to 183 are named by their link texts; 183's is empty, name and identifier both.
-                n.names[(size_t) i] = linkIDs[(size_t) i];
+                // 179 to 182 are named by their link texts, which serve as identifiers too.
+                const auto& link = linkIDs[(size_t) i];
+                n.names[(size_t) i] = link.isNotEmpty() ? link : unusedSlotName;
                 n.identifiers[(size_t) i] = i < lNumParams ? instIDs[(size_t) i].toString() : n.names[(size_t) i];
             }
 

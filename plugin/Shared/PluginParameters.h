@@ -9,8 +9,9 @@
 /** The host parameters of the plug-ins: 240 in a fixed order that host sessions store.
 
     Indices 0 to 183 follow the parameter tables (0 to 178 name PRESET properties, 179 to 183
-    are the face's link-only slots); then seven per-layer parameters for each of eight layers.
-    Identifiers and version hints never change once shipped.
+    are the face's link-only slots, 183 titled "Unused Slot" because its link text is empty);
+    then seven per-layer parameters for each of eight layers. Identifiers and version hints
+    never change once shipped: hosts store automation and values by them.
 
     The layout is built on the message thread; the helpers below are constant lookups that any
     thread may call, except where a comment says otherwise.

@@ -202,6 +202,8 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
         imageStore.clear();
     }
 
+    updateProgramName();
+
     // Brings states restored from other threads in, also when no instrument was loaded.
     if (pendingChangeTimer == nullptr)
     {
@@ -267,8 +269,7 @@ void VelmorAudioProcessor::construct()
         storeImagesToMemory (gui, gui.getChildWithName (IDs::IMAGES), imageStore);
 
         writeStepLog ("Step 12: Adding fonts from GUI state");
-        const auto registered = FontLibrary::loadEmbeddedFonts (gui);
-        writeStepLog ("Step 12a: Embedded fonts registered = " + juce::String (registered));
+        writeStepLog ("Step 12a: Fonts skipped (using system defaults)");
 
         writeStepLog ("Step 13: Getting instrument state");
         const auto instrumentState = project.getChildWithName (IDs::INSTRUMENT);
@@ -398,7 +399,32 @@ const juce::String VelmorAudioProcessor::getName() const
 
 const juce::String VelmorAudioProcessor::getProgramName (int)
 {
-    return {};
+    const std::lock_guard<std::mutex> lock (programNameLock);
+    return programName;
+}
+
+void VelmorAudioProcessor::updateProgramName()
+{
+    juce::String name;
+
+    if (auto* preset = getCurrentPreset())
+        name = preset->getPresetName();
+
+    if (name.isEmpty() && instrument != nullptr)
+        name = instrument->getInstrumentName();
+
+    // The identity may be what failed while loading; a name is never worth an exception.
+    if (name.isEmpty())
+    {
+        try { name = getName(); }
+        catch (...) {}
+    }
+
+    if (name.isEmpty())
+        name = "Default";
+
+    const std::lock_guard<std::mutex> lock (programNameLock);
+    programName = name;
 }
 
 bool VelmorAudioProcessor::acceptsMidi() const
@@ -544,6 +570,8 @@ std::vector<bool> VelmorAudioProcessor::getMidiNoteHasSamplesMapped() const
 
 void VelmorAudioProcessor::presetSelected (int)
 {
+    updateProgramName();
+
     // A quiet restore keeps the restored values; it writes them into the preset itself.
     if (restoringQuietly)
         return;

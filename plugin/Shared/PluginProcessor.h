@@ -28,8 +28,9 @@
 
     The template is the same binary for every exported instrument, so the processor learns what
     it plays while it is built: it finds the data container, appends the instrument's project
-    tree to its parameter state, decodes the face's images, registers the face's fonts, and
-    binds the 240 host parameters to the current preset in both directions.
+    tree to its parameter state, decodes the face's images (the fonts the face carries are not
+    registered: it draws with the typefaces the system has), and binds the 240 host parameters
+    to the current preset in both directions.
 
     Threads:
     - message thread: destruction, the editor, level reads, image look-ups, preset selection
@@ -182,6 +183,12 @@ private:
     InstrumentParameters* instrument = nullptr; // the engine's wrapper
 
     void releaseEngine();
+
+    /** Names the program after the current preset (message thread, or the constructing
+        thread); hosts read the copy from any thread. */
+    void updateProgramName();
+    std::mutex programNameLock;
+    juce::String programName { "Default" };
 
     const std::vector<bool> midiNoteHasSamplesMapped; // created empty, never filled
 

@@ -182,7 +182,6 @@ void VView::constructComponents()
     updatePanelVisibility();
     trace ("Updating panel visibility");
     updatePanelVisibility();
-    stackByLayers();
     trace ("constructComponents() finished successfully");
 }
 
@@ -323,8 +322,6 @@ void VView::placeComponent (juce::Component* component, const juce::ValueTree& n
 {
     if (component == nullptr)
         return;
-
-    placedNodes.emplace_back (node, component);
 
     if (component->getWidth() == 0 || component->getHeight() == 0)
         component->setBounds (getNodeBounds (node));

@@ -224,9 +224,6 @@ private:
     void handleToggleClick (const juce::ValueTree& node, juce::Button* button, bool isLabel);
     void updateKeyboardShading();
 
-    /** Stacks, shows and fades the elements by their layers, as the designer does. */
-    void stackByLayers();
-
     VelmorAudioProcessor& processor;
     juce::ValueTree velmoraState;
     juce::ValueTree guiState;
@@ -256,7 +253,6 @@ private:
     std::map<juce::String, juce::Component*> containersById;
     std::map<const juce::Component*, juce::String> containerOfComponent;
     std::vector<std::pair<juce::ValueTree, juce::Component*>> nodeComponents;
-    std::vector<std::pair<juce::ValueTree, juce::Component*>> placedNodes;   // every placed control, by node
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -199,18 +200,26 @@ TEST (ADSR, ANewSampleRateTakesEffectAtTheNextParameters)
     EXPECT_NEAR (samplesInState (env, kvo::ADSR::env_attack), 882, 1);
 }
 
-TEST (ADSR, SustainAboveFullScaleEndsTheDecayAtOnceAndBelowZeroCountsAsZero)
+TEST (ADSR, SustainIsKeptAsGivenAboveFullScaleAndBelowZero)
 {
-    struct Case { float sustain; double level; };
-
-    for (const auto c : { Case { 1.5f, 1.5 }, Case { -0.5f, 0.0 } })
+    // Nothing limits the level: the envelope holds it, stays finite, and a release from it ends.
+    for (const auto sustain : { 1.5f, -0.5f, -1.0e-30f })
     {
-        SCOPED_TRACE (c.sustain);
-        auto env = makeEnvelope (44100.0, { 0.001f, 0.001f, c.sustain, 0.01f });
-        env.gate (true);
+        SCOPED_TRACE (sustain);
+        auto env = makeEnvelope (44100.0, { 0.001f, 0.001f, sustain, 0.01f });
         runToSustain (env);
-        EXPECT_EQ (env.getState(), kvo::ADSR::env_sustain);
-        EXPECT_EQ (env.getOutput(), c.level);
+        EXPECT_EQ (env.getOutput(), (double) sustain);
+
+        for (int i = 0; i < 1000; ++i)
+            EXPECT_EQ (env.process(), (double) sustain);
+
+        env.gate (false);
+        std::vector<float> levels (44100, 1.0f);
+        const auto filled = env.processInto (levels.data(), (int) levels.size());
+        EXPECT_LE (filled, 441 * 3);
+        EXPECT_FALSE (env.isActive());
+        EXPECT_EQ (env.getOutput(), 0.0);
+        EXPECT_TRUE (std::all_of (levels.begin(), levels.begin() + filled, [] (float l) { return std::isfinite (l); }));
     }
 }
 

@@ -253,20 +253,19 @@ TEST_F (FontLibraryTest, EmbeddingWritesOneFontNodePerTypefaceAndReplacesOldOnes
     EXPECT_EQ (kept["fontFileExtension"].toString(), ".ttf");
 }
 
-TEST_F (FontLibraryTest, FontsCarriedByATreeAreRestoredWhereTheAssetsLackThem)
+TEST_F (FontLibraryTest, FontsCarriedByATreeAreNotRegisteredButStayInIt)
 {
     writeRobotoBold ("Headline.ttf");
     addRef();
 
     juce::ValueTree gui ("GUI");
     gui.appendChild (label ("Roboto Bold"), nullptr);
-    gui.appendChild (label ("Missing Face"), nullptr);
     FontLibrary::embedFontsToValueTree (gui);
 
-    // The plug-in's side: no asset fonts, and a face name only the tree knows.
-    auto restoredTree = gui.createCopy();
-    restoredTree.getChildWithName ("FONT").setProperty ("fontName", "Studio Display", nullptr);
-    restoredTree.appendChild (juce::ValueTree ("FONT", { { "fontName", "Garbage" }, { "fontData", "!!notbase64" } }), nullptr);
+    // Where the assets lack a font, the tree carrying it gives no font of that name...
+    auto carried = gui.createCopy();
+    carried.getChildWithName ("FONT").setProperty ("fontName", "Studio Display", nullptr);
+    carried.getChildWithName ("LABEL").setProperty ("labelTypeface", "Studio Display", nullptr);
 
     removeRef();
     ASSERT_TRUE (fonts.deleteRecursively());
@@ -274,70 +273,40 @@ TEST_F (FontLibraryTest, FontsCarriedByATreeAreRestoredWhereTheAssetsLackThem)
     ASSERT_TRUE (FontLibrary::getAssetFonts().empty());
     EXPECT_TRUE (isDefaultFont (FontLibrary::getFont ("Studio Display", 18.0f)));
 
-    EXPECT_EQ (FontLibrary::loadEmbeddedFonts (restoredTree), 1);
-    EXPECT_EQ (FontLibrary::loadEmbeddedFonts (restoredTree), 1);
-
-    const auto font = FontLibrary::getFont ("Studio Display", 18.0f);
-    EXPECT_EQ (font.getTypefaceName(), "Roboto");
-    EXPECT_EQ (font.getTypefaceStyle(), "Bold");
-    EXPECT_FLOAT_EQ (font.getHeight(), 18.0f);
-    EXPECT_TRUE (isDefaultFont (FontLibrary::getFont ("Garbage", 18.0f)));
-    EXPECT_TRUE (FontLibrary::getLibraryTypefaceNames().isEmpty());
-
-    // Saving takes a font's bytes from its file or from the tree being saved, never from the
-    // registered fonts: a tree that never carried the font gets none, one that did keeps them.
-    juce::ValueTree fresh ("GUI");
-    fresh.appendChild (label ("Studio Display"), nullptr);
-    FontLibrary::embedFontsToValueTree (fresh);
-    EXPECT_EQ (fresh.getChildWithName ("FONT")["fontData"].toString(), juce::MemoryBlock().toBase64Encoding());
-
-    auto carrying = restoredTree.createCopy();
-    carrying.appendChild (label ("Studio Display"), nullptr);
-    FontLibrary::embedFontsToValueTree (carrying);
-    EXPECT_EQ (carrying.getChildWithProperty ("fontName", "Studio Display")["fontData"],
-               restoredTree.getChildWithName ("FONT")["fontData"]);
-    EXPECT_EQ (carrying.getChildWithProperty ("fontName", "Studio Display")["fontFileExtension"].toString(), ".ttf");
-
-    // The restored fonts go with the last reference.
-    removeRef();
-    addRef();
-    EXPECT_TRUE (isDefaultFont (FontLibrary::getFont ("Studio Display", 18.0f)));
+    // ... and embedding again keeps the bytes the tree carried instead of emptying them.
+    FontLibrary::embedFontsToValueTree (carried);
+    EXPECT_EQ (carried.getChildWithName ("FONT")["fontData"], gui.getChildWithName ("FONT")["fontData"]);
+    EXPECT_EQ (carried.getChildWithName ("FONT")["fontFileExtension"].toString(), ".ttf");
 }
 
-TEST_F (FontLibraryTest, RestoringFontsOnOneThreadWhileAnotherLooksThemUpIsSafe)
+TEST_F (FontLibraryTest, ReferencesTakenOnOneThreadWhileAnotherLooksFontsUpAreSafe)
 {
-    // Plug-in instances are built on the host's thread while another instance's face looks
-    // fonts up on the message thread: the shared lists must never be read while they change.
-    addRef();
-
-    juce::ValueTree gui ("GUI");
-    juce::MemoryBlock bytes (VelmoraBinaryData::RobotoBold_ttf, (size_t) VelmoraBinaryData::RobotoBold_ttfSize);
-
-    for (int i = 0; i < 6; ++i)
-        gui.appendChild (juce::ValueTree ("FONT", { { "fontName", "Face " + juce::String (i) },
-                                                    { "fontData", bytes.toBase64Encoding() },
-                                                    { "fontFileExtension", ".ttf" } }), nullptr);
-
+    // Plug-in instances are built and destroyed on the host's thread while another instance's
+    // face looks fonts up on the message thread: the lists the first and the last reference
+    // fill and empty must never be read while they change.
     std::atomic<bool> done { false };
 
     std::thread reader ([&]
     {
         while (! done.load())
-            for (int i = 0; i < 6; ++i)
-                FontLibrary::getFont ("Face " + juce::String (i), 12.0f);
+            for (const auto* name : { "Arial", "Roboto Bold", "Qualy Bold" })
+                FontLibrary::getFont (name, 12.0f);
     });
 
-    // Each restore replaces the six fonts, erasing and appending to the list the reader walks.
     // ThreadSanitizer reports an unguarded pair of accesses the first time it happens, so a
     // sanitized build needs only a few of the rounds that make a crash likely in a plain one.
     const int rounds = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 20 : 200;
 
     for (int round = 0; round < rounds; ++round)
-        EXPECT_EQ (FontLibrary::loadEmbeddedFonts (gui), 6);
+    {
+        addRef();
+        removeRef();
+    }
 
     done.store (true);
     reader.join();
 
-    EXPECT_EQ (FontLibrary::getFont ("Face 5", 12.0f).getTypefaceName(), "Roboto");
+    addRef();
+    EXPECT_EQ (FontLibrary::getFont ("Roboto Bold", 12.0f).getTypefaceName(), "Roboto");
 }
 }

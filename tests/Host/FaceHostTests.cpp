@@ -6,6 +6,7 @@
 #include "Shared/VView.h"
 #include "Support/PluginHost.h"
 #include "Support/ImageFiles.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
 #include "Parameters/ColourText.h"
@@ -269,31 +270,59 @@ TEST (FaceInHost, EveryRuntimeKindShowsWhatTheInstrumentPlays)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
     PluginHost::render (*plugin, 20, midi);
 
-    const auto shot = window.snapshot();
+    // The face reads the meters, lamps, pads and the analyser's capture on its own timer: the
+    // picture that counts is the first that shows them, taken within a bound.
+    struct Seen
+    {
+        bool meterBottom = false, meterHigh = false, lamp = false, pad = false;
+        int highest = 200, highestX = -1;   // the analyser line's top, and where
+    };
+
+    const auto isGreen = [] (juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80; };
+    const auto read = [&isGreen] (const juce::Image& shot)
+    {
+        Seen seen;
+        seen.meterBottom = isGreen (shot.getPixelAt (35, 345));
+        seen.meterHigh = isGreen (shot.getPixelAt (35, 230));   // 0.5 peak: about -6 dB, 90 % lit
+        seen.lamp = shot.getPixelAt (130, 220).getRed() > 200;
+        seen.pad = shot.getPixelAt (140, 310).getRed() > 200 && shot.getPixelAt (140, 310).getGreen() > 150;
+
+        for (int x = 0; x < 511; ++x)
+            for (int y = 0; y < 200; ++y)
+                if (isGreen (shot.getPixelAt (200 + x, 200 + y)) && y < seen.highest)
+                {
+                    seen.highest = y;
+                    seen.highestX = x;
+                }
+
+        return seen;
+    };
+
+    juce::Image shot;
+    Seen seen;
+    pumpMessagesUntil ([&]
+    {
+        shot = window.snapshot();
+
+        if (! shot.isValid())
+            return false;
+
+        seen = read (shot);
+        return seen.meterBottom && seen.meterHigh && seen.lamp && seen.pad
+               && seen.highest < 40 && std::abs (seen.highestX - 98) <= 6;
+    }, 20000);
+
     ASSERT_TRUE (shot.isValid());
     saveImage (shot, "face-every-kind.png");
 
-    const auto isGreen = [] (juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80; };
-
     // The meter is lit from the bottom, the lamp and the pad are on.
-    EXPECT_TRUE (isGreen (shot.getPixelAt (35, 345)));
-    EXPECT_TRUE (isGreen (shot.getPixelAt (35, 230)));   // 0.5 peak: about -6 dB, 90 % lit
-    EXPECT_GT (shot.getPixelAt (130, 220).getRed(), 200);
-    EXPECT_GT (shot.getPixelAt (140, 310).getRed(), 200);
-    EXPECT_GT (shot.getPixelAt (140, 310).getGreen(), 150);
+    EXPECT_TRUE (seen.meterBottom);
+    EXPECT_TRUE (seen.meterHigh);
+    EXPECT_TRUE (seen.lamp);
+    EXPECT_TRUE (seen.pad);
 
     // The analyser's line rises well above its bottom somewhere near the left fifth (1 kHz).
-    int highest = 200, highestX = -1;
-
-    for (int x = 0; x < 511; ++x)
-        for (int y = 0; y < 200; ++y)
-            if (isGreen (shot.getPixelAt (200 + x, 200 + y)) && y < highest)
-            {
-                highest = y;
-                highestX = x;
-            }
-
-    EXPECT_LT (highest, 40);
-    EXPECT_NEAR (highestX, 98, 6);
+    EXPECT_LT (seen.highest, 40);
+    EXPECT_NEAR (seen.highestX, 98, 6);
 }
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The face stacks, hides and fades its elements by the designer's layers, as the designer's
-// canvas shows them, not by the order of the GUI children.
+// The designer's layers stack, hide and fade designs on its canvas only: the face puts each
+// element in front of the ones made before it and reorders, hides and fades nothing by layer.
 #include "FaceTestFixture.h"
-#include "GUI/LayerStacking.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/TreeValues.h"
 
@@ -30,47 +29,10 @@ namespace
     }
 }
 
-TEST (LayerStacking, KeysOrderBandsThenLayersFrontFirstThenPosition)
+TEST_F (FaceLayers, LayersReorderHideAndFadeNothing)
 {
-    using LayerStacking::Key;
-    struct Case { const char* label; Key back, front; };
-    const Case cases[] = {
-        { "unplaced behind placed",         { 0, 0, 9 }, { 1, 5, 1 } },
-        { "members above the rest",         { 1, 0, 9 }, { 2, 7, 1 } },
-        { "flat layer 0 in front",          { 1, 1, 1 }, { 1, 0, 2 } },
-        { "later element above on a layer", { 1, 2, 3 }, { 1, 2, 4 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        EXPECT_TRUE (LayerStacking::isBehind (c.back, c.front));
-        EXPECT_FALSE (LayerStacking::isBehind (c.front, c.back));
-    }
-
-    // Groups fold into the state of their layers.
-    auto layers = createBlankGUIState().getChildWithName (IDs::LAYERS);
-    auto group = createGUILayerGroupState ("Group");
-    group.setProperty (IDs::opacity, 0.5f, nullptr);
-    group.setProperty (IDs::layerVisible, false, nullptr);
-    group.appendChild (layer ("inner", true, 0.5f), nullptr);
-    layers.appendChild (layer ("top"), nullptr);
-    layers.appendChild (group, nullptr);
-
-    const LayerStacking::Layers index (layers);
-    ASSERT_NE (index.find ("inner"), nullptr);
-    EXPECT_EQ (index.find ("inner")->flatIndex, 1);
-    EXPECT_FALSE (index.find ("inner")->shown);
-    EXPECT_FLOAT_EQ (index.find ("inner")->alpha, 0.25f);
-    EXPECT_EQ (index.find ("top")->flatIndex, 0);
-    EXPECT_EQ (index.find ("missing"), nullptr);
-    EXPECT_FALSE (LayerStacking::Layers().exists());
-}
-
-TEST_F (FaceLayers, ElementsAreStackedShownAndFadedByTheirLayers)
-{
-    // Children in the order back, middle, front by layer, but listed front first: the face must
-    // not draw them in child order.
+    // Listed front layer first: the face still stacks them in child order, each element in
+    // front of the ones before it, and shows the hidden and the faded layer's as they are.
     auto gui = makeGui();
     auto layers = gui.getOrCreateChildWithName (IDs::LAYERS, nullptr);
     layers.appendChild (layer ("front"), nullptr);
@@ -81,7 +43,7 @@ TEST_F (FaceLayers, ElementsAreStackedShownAndFadedByTheirLayers)
     gui.appendChild (onLayer (knob ("Attack", 100, 100), "front"), nullptr);
     gui.appendChild (onLayer (knob ("Decay", 110, 110), "middle"), nullptr);
     gui.appendChild (onLayer (knob ("Sustain", 120, 120), "back"), nullptr);
-    gui.appendChild (knob ("Release", 130, 130), nullptr);                      // no layer: at the back
+    gui.appendChild (knob ("Release", 130, 130), nullptr);
     gui.appendChild (onLayer (knob ("Filter Cutoff", 140, 140), "hidden"), nullptr);
 
     auto processor = load (projectWith (gui));
@@ -89,17 +51,20 @@ TEST_F (FaceLayers, ElementsAreStackedShownAndFadedByTheirLayers)
     ASSERT_EQ (view.getKnobs().size(), 5u);
 
     const auto firstKnob = gui.indexOf (gui.getChildWithName (IDs::KNOB));
-    const auto z = [&] (int n) { return view.getIndexOfChildComponent (view.getComponentForNode (faceNode (*processor, firstKnob + n))); };
+    const auto component = [&] (int n) { return view.getComponentForNode (faceNode (*processor, firstKnob + n)); };
 
-    EXPECT_LT (z (3), z (2)) << "an element without a layer lies behind those on layers";
-    EXPECT_LT (z (2), z (1));
-    EXPECT_LT (z (1), z (0)) << "flat layer 0 lies in front";
+    for (int n = 0; n < 5; ++n)
+    {
+        SCOPED_TRACE (n);
+        ASSERT_NE (component (n), nullptr);
+        EXPECT_TRUE (component (n)->isVisible());
+        EXPECT_FLOAT_EQ (component (n)->getAlpha(), 1.0f);
 
-    auto* middle = view.getComponentForNode (faceNode (*processor, firstKnob + 1));
-    auto* hidden = view.getComponentForNode (faceNode (*processor, firstKnob + 4));
-    EXPECT_NEAR (middle->getAlpha(), 0.5f, 0.01f);
-    EXPECT_TRUE (middle->isVisible());
-    EXPECT_FALSE (hidden->isVisible());
+        if (n > 0)
+        {
+            EXPECT_LT (view.getIndexOfChildComponent (component (n - 1)), view.getIndexOfChildComponent (component (n)));
+        }
+    }
 }
 
 TEST_F (FaceLayers, AFaceWithoutLayersKeepsChildOrder)
@@ -116,7 +81,7 @@ TEST_F (FaceLayers, AFaceWithoutLayersKeepsChildOrder)
     EXPECT_LT (z (0), z (1));
 }
 
-TEST_F (FaceLayers, MembersOfAPanelAreStackedByLayerInsideIt)
+TEST_F (FaceLayers, MembersOfAPanelKeepTheirChildOrderInsideIt)
 {
     auto gui = makeGui();
     auto layers = gui.getOrCreateChildWithName (IDs::LAYERS, nullptr);
@@ -135,13 +100,14 @@ TEST_F (FaceLayers, MembersOfAPanelAreStackedByLayerInsideIt)
     auto processor = load (projectWith (gui));
     VView view (*processor);
     const auto panelAt = gui.indexOf (gui.getChildWithName (IDs::PanelContainer));
-    auto* front = view.getComponentForNode (faceNode (*processor, panelAt + 1));
-    auto* back = view.getComponentForNode (faceNode (*processor, panelAt + 2));
-    ASSERT_NE (front, nullptr);
-    ASSERT_NE (back, nullptr);
-    auto* parent = front->getParentComponent();
-    ASSERT_EQ (parent, back->getParentComponent());
+    auto* earlier = view.getComponentForNode (faceNode (*processor, panelAt + 1));
+    auto* later = view.getComponentForNode (faceNode (*processor, panelAt + 2));
+    ASSERT_NE (earlier, nullptr);
+    ASSERT_NE (later, nullptr);
+    auto* parent = earlier->getParentComponent();
+    ASSERT_EQ (parent, later->getParentComponent());
     EXPECT_NE (parent, &view) << "members live inside their panel";
-    EXPECT_LT (parent->getIndexOfChildComponent (back), parent->getIndexOfChildComponent (front));
+    EXPECT_LT (parent->getIndexOfChildComponent (earlier), parent->getIndexOfChildComponent (later))
+        << "the later child lies in front, whatever its layer";
 }
 }

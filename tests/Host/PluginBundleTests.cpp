@@ -79,12 +79,12 @@ TEST (PluginBundle, ListsItsParametersInOrder)
 
     EXPECT_EQ (list[0]->getName (100), "Synth Mode");
     EXPECT_EQ (list[179]->getName (100), "Preset Select");
-    EXPECT_EQ (list[183]->getName (100), "");
+    EXPECT_EQ (list[183]->getName (100), "Unused Slot");
     EXPECT_EQ (list[184]->getName (100), "Layer 0 Gain");
     EXPECT_EQ (list[239]->getName (100), "Layer 7 Pitch Shift");
 
     for (int i = 0; i < 240; ++i)
-        EXPECT_EQ (list[i]->getName (100).isEmpty(), i == 183) << i;
+        EXPECT_TRUE (list[i]->getName (100).isNotEmpty()) << i;
 }
 
 TEST (PluginBundle, FindsItsContainerInSearchOrder)

@@ -133,9 +133,9 @@ TEST_F (ProcessorTest, ParametersAreListedInOrderWithIdentifiersNamesAndHints)
         ASSERT_NE (parameter, nullptr);
         SCOPED_TRACE (i);
 
-        // Only the last link-only slot has an empty identifier and name.
-        EXPECT_EQ (parameter->getParameterID().isEmpty(), i == 183);
-        EXPECT_EQ (parameter->getName (100).isEmpty(), i == 183);
+        // Hosts need an identifier and a title for every parameter, the empty link slot too.
+        EXPECT_TRUE (parameter->getParameterID().isNotEmpty());
+        EXPECT_TRUE (parameter->getName (100).isNotEmpty());
 
         // Hosts print the label after a value: the float parameters carry their name there.
         if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
@@ -158,7 +158,7 @@ TEST_F (ProcessorTest, ParametersAreListedInOrderWithIdentifiersNamesAndHints)
         { 179, "Preset Select", "Preset Select" },
         { 180, "L Out", "L Out" },
         { 182, "Midi Monitor", "Midi Monitor" },
-        { 183, "", "" },
+        { 183, "Unused Slot", "Unused Slot" },
         { 184, "Layer 0 Gain", "Layer 0 Gain" },
         { 190, "Layer 0 Pitch Shift", "Layer 0 Pitch Shift" },
         { 214, "Layer 4 Attack Pct", "Layer 4 Attack Pct" },
@@ -570,17 +570,32 @@ TEST_F (ProcessorTest, ARestoredSessionWritesIntoThePresetOnlyWhatItChanged)
     }
 }
 
-TEST_F (ProcessorTest, TheOneProgramHasAnEmptyNameInBothTemplates)
+TEST_F (ProcessorTest, TheOneProgramIsNamedInBothTemplates)
 {
     for (const auto variant : { PluginVariant::instrument, PluginVariant::effect })
     {
         SCOPED_TRACE (variant == PluginVariant::instrument ? "instrument" : "effect");
-        auto processor = load (makeTestProject(), variant);
-        ASSERT_EQ (processor->getNumPrograms(), 1);
-        EXPECT_EQ (processor->getProgramName (0), "");
 
-        processor->getInstrumentParameters()->selectPreset (1);
-        EXPECT_EQ (processor->getProgramName (0), "");
+        {
+            auto processor = load (makeTestProject(), variant);
+            ASSERT_EQ (processor->getNumPrograms(), 1);
+            EXPECT_EQ (processor->getProgramName (0), "Warm");
+
+            processor->getInstrumentParameters()->selectPreset (1);
+            EXPECT_EQ (processor->getProgramName (0), "Bright");
+        }
+
+        // Nameless presets fall back to the instrument's name; no container to the plug-in's.
+        auto project = makeTestProject();
+        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+        instrument.setProperty (IDs::instrumentName, "Studio Keys", nullptr);
+        instrument.getChild (0).setProperty (IDs::presetName, "", nullptr);
+        EXPECT_EQ (load (project, variant)->getProgramName (0), "Studio Keys");
+
+        container.deleteFile();
+        VelmorAudioProcessor bare (variant);
+        EXPECT_TRUE (bare.getProgramName (0).isNotEmpty());
+        EXPECT_EQ (bare.getProgramName (0), bare.getName());
     }
 }
 
@@ -850,7 +865,7 @@ TEST_F (ProcessorTest, WithoutAContainerItTracesTheSearchAndStaysSilent)
     EXPECT_EQ (xml->getNumChildElements(), 240);
 }
 
-TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
+TEST_F (ProcessorTest, FontsCarriedByTheFaceAreSkipped)
 {
     auto project = makeTestProject();
     auto gui = project.getChildWithName (IDs::GUI);
@@ -862,11 +877,11 @@ TEST_F (ProcessorTest, FontsCarriedByTheFaceAreRegistered)
     const auto offset = stepLogSize();
     auto processor = load (project);
 
-    // The exported face draws the typeface the designer showed: the container carries it.
+    // The container carries the font, but the face draws with what the system has.
     const auto log = stepLogSince (offset);
     EXPECT_TRUE (log.contains ("Step 12: Adding fonts from GUI state"));
-    EXPECT_TRUE (log.contains ("Step 12a: Embedded fonts registered = 1"));
-    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), "Roboto");
+    EXPECT_TRUE (log.contains ("Step 12a: Fonts skipped (using system defaults)"));
+    EXPECT_EQ (FontLibrary::getFont ("Studio Display", 18.0f).getTypefaceName(), juce::Font().getTypefaceName());
 }
 
 TEST_F (ProcessorTest, MetersReadTheOutputAndFallLinearly)

@@ -341,30 +341,30 @@ TEST_F (SampleFileSearch, AMissingOrHostileEncipheredCopyLeavesNothingBehind)
 
 TEST (SampleEncryption, DecipheringUndoesTheFrameworksCipherAndItsPadding)
 {
-    const juce::String key = "velmora";
-
-    for (const size_t size : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 1000 })
+    // Keyed with the key's bytes, as many as there are: none for an empty key.
+    for (const auto& key : { juce::String ("velmora"), juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbcn")), juce::String() })
     {
-        SCOPED_TRACE ((int) size);
-        const auto plain = randomBytes (size, 42);
-        auto data = plain;
-        juce::BlowFish (key.toRawUTF8(), (int) key.length()).encrypt (data);
-        EXPECT_EQ (data.getSize(), (size / 8 + 1) * 8);
+        SCOPED_TRACE (key.toStdString());
 
-        SampleEncryption::decryptBlock (data, key);
-        EXPECT_EQ (data, plain);
+        for (const size_t size : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 1000 })
+        {
+            SCOPED_TRACE ((int) size);
+            const auto plain = randomBytes (size, 42);
+            auto data = plain;
+            juce::BlowFish (key.toRawUTF8(), (int) key.getNumBytesAsUTF8()).encrypt (data);
+            EXPECT_EQ (data.getSize(), (size / 8 + 1) * 8);
+            EXPECT_NE (data, plain);
+
+            SampleEncryption::decryptBlock (data, key);
+            EXPECT_EQ (data, plain);
+        }
     }
 
-    // A length that is no multiple of 8 is left as it is; so is anything under an empty key.
+    // A length that is no multiple of 8 is left as it is.
     auto odd = randomBytes (13, 7);
     const auto oddCopy = odd;
-    SampleEncryption::decryptBlock (odd, key);
+    SampleEncryption::decryptBlock (odd, "velmora");
     EXPECT_EQ (odd, oddCopy);
-
-    auto block = randomBytes (16, 9);
-    const auto blockCopy = block;
-    SampleEncryption::decryptBlock (block, {});
-    EXPECT_EQ (block, blockCopy);
 }
 
 TEST_F (SampleFileSearch, TheExportFindsSamplesInTheSameOrder)

@@ -123,6 +123,25 @@ TEST (VelmoraVoice, ReleaseTailsEndTheVoice)
     }
 }
 
+TEST (VelmoraVoice, ASustainBelowZeroIsHeldAsGivenAndTheVoiceStillEnds)
+{
+    // A stored sustain (preset, layer or sample share) below zero reaches the envelope as it
+    // is: the voice plays finite samples at that level and frees itself after the note.
+    SamplerRig rig (48000.0, 2, modeParameters (poly));
+    rig.addSound (makeSignal (1, 24000, [] (int, int) { return 0.5f; }), 48000.0, 60, { 0, 127 }, { 0, 127 }, 1, {},
+                  { 0.001f, 0.01f, -0.5f, 0.01f });
+
+    const auto out = rig.render (12000, { { 0, 60, 1.0f }, { 4800, 60, 0.0f } });
+
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << ch << " " << i;
+
+    EXPECT_NEAR (out.getSample (0, 4799), -0.25f, 1.0e-4f);
+    EXPECT_EQ (rms (out.getReadPointer (0), 4800 + 480 + 64, 12000), 0.0f);
+    EXPECT_EQ (rig.countActiveVoices(), 0);
+}
+
 TEST (VelmoraVoice, LoopsWithAContinuousCrossfade)
 {
     // A 220.5 Hz sine looped over a stretch that is not a whole number of periods: without a

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/Layers/StackingOrder.h"
 
-#include "GUI/LayerStacking.h"
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -10,8 +8,13 @@ namespace StackingOrder
 {
 bool isBehind (const Key& a, const Key& b) noexcept
 {
-    // The plug-in's face stacks by the same rule.
-    return LayerStacking::isBehind ({ a.band, a.flatIndex, a.position }, { b.band, b.flatIndex, b.position });
+    if (a.band != b.band)
+        return a.band < b.band;
+
+    if (a.flatIndex != b.flatIndex)
+        return a.flatIndex > b.flatIndex;
+
+    return a.position < b.position;
 }
 
 void apply (juce::Component& parent, const std::vector<juce::Component*>& backToFront)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Layers and layer groups of the face, and what they do to the designs.
 #include "App/Canvas/CanvasTestSupport.h"
+#include "canvas/Layers/StackingOrder.h"
 
 namespace CanvasLayersTests
 {
@@ -126,6 +127,25 @@ TEST (CanvasLayers, LayerZeroStacksInFront)
     canvas.addKnob (500, 300);
     EXPECT_EQ (stackOf (canvas).upToFirstOccurrenceOf (",", false, false),
                canvas.getLayerID (canvas.getNumLayers() - 1));
+}
+
+TEST (CanvasLayers, StackingKeysOrderBandsThenLayersFrontFirstThenPosition)
+{
+    using StackingOrder::Key;
+    struct Case { const char* label; Key back, front; };
+    const Case cases[] = {
+        { "unplaced behind placed",         { 0, 0, 9 }, { 1, 5, 1 } },
+        { "members above the rest",         { 1, 0, 9 }, { 2, 7, 1 } },
+        { "flat layer 0 in front",          { 1, 1, 1 }, { 1, 0, 2 } },
+        { "later element above on a layer", { 1, 2, 3 }, { 1, 2, 4 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_TRUE (StackingOrder::isBehind (c.back, c.front));
+        EXPECT_FALSE (StackingOrder::isBehind (c.front, c.back));
+    }
 }
 
 TEST (CanvasLayers, OperationsOnLayersAndGroups)

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every VST3 host relies on, seen through the framework's VST3 hosting: each parameter
+// has a title and an id of its own, each program a name. Both templates as installed and an
+// export of each.
+#include "PluginTestSupport.h"
+#include "PluginInfo/PluginInfo.h"
+#include "Support/PluginHost.h"
+#include "Support/TestEnvironment.h"
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace HostConformanceTests
+{
+using namespace Velmora::Testing;
+
+namespace
+{
+    std::vector<std::uint8_t> identityRecord (const juce::String& name)
+    {
+        VelmoraPluginInfo::Data data;
+        data.init (name, "Tester", "Cnf1");
+        return data.getBinaryData();
+    }
+
+    juce::String toString (const Steinberg::Vst::String128 text)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    }
+
+    /** The names of every program of every program list, as the plug-in's unit information
+        gives them to a host (the framework's hosting lists only the programs of a program
+        parameter, which a plug-in with one program does not have). */
+    juce::StringArray programNamesOf (juce::AudioPluginInstance& plugin)
+    {
+        struct ComponentOf : juce::ExtensionsVisitor
+        {
+            Steinberg::Vst::IComponent* component = nullptr;
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        } visitor;
+
+        plugin.getExtensions (visitor);
+        auto* component = visitor.component;
+        juce::StringArray names;
+
+        if (component == nullptr)
+        {
+            ADD_FAILURE() << "no VST3 component";
+            return names;
+        }
+
+        Steinberg::Vst::IUnitInfo* units = nullptr;
+
+        if (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk
+            || units == nullptr)
+        {
+            ADD_FAILURE() << "no unit information";
+            return names;
+        }
+
+        for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+        {
+            Steinberg::Vst::ProgramListInfo info {};
+
+            if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            {
+                ADD_FAILURE() << "program list " << list << " gives no information";
+                continue;
+            }
+
+            for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+            {
+                Steinberg::Vst::String128 name {};
+
+                if (units->getProgramName (info.id, program, name) != Steinberg::kResultOk)
+                    ADD_FAILURE() << "program " << program << " of list " << list << " gives no name";
+
+                names.add (toString (name));
+            }
+        }
+
+        units->release();
+        return names;
+    }
+}
+
+TEST (HostConformance, EveryParameterHasATitleAndAnIdOfItsOwnAndEveryProgramAName)
+{
+    TempFolder folder;
+
+    struct Case { const char* label; juce::File bundle; juce::String programName; };
+    const auto exported = [&folder] (juce::File (*module)(), const juce::String& name)
+    {
+        const auto bundle = copyBundle (module(), folder.getFile(), name, identityRecord (name));
+        EXPECT_TRUE (writeContainer (bundle.getChildFile ("Contents/Resources/PluginData.rom"), makeTestProject()));
+        return bundle;
+    };
+
+    // Without a container the program is named after the plug-in; with one, after the preset.
+    const Case cases[] = {
+        { "instrument template", copyBundle (builtInstrumentModule(), folder.getFile(), "Velmora"), "Velmora" },
+        { "effect template",     copyBundle (builtEffectModule(), folder.getFile(), "VelmoraFX"), "VelmoraFX" },
+        { "exported instrument", exported (builtInstrumentModule, "Keys Export"), "Warm" },
+        { "exported effect",     exported (builtEffectModule, "Fx Export"), "Warm" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        PluginHost host;
+        juce::String error;
+        auto plugin = host.load (c.bundle, error);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        const auto& list = plugin->getParameters();
+        ASSERT_GE (list.size(), 240);
+        std::set<juce::String> ids;
+
+        for (int i = 0; i < list.size(); ++i)
+        {
+            auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (list[i]);
+            ASSERT_NE (parameter, nullptr) << i;
+            EXPECT_TRUE (parameter->getName (128).isNotEmpty()) << "parameter " << i << " has no title";
+            EXPECT_TRUE (ids.insert (parameter->getParameterID()).second)
+                << "parameter " << i << " (" << parameter->getName (128) << ") shares the id " << parameter->getParameterID();
+        }
+
+        // The last link-only slot: a title and an identifier of its own.
+        EXPECT_EQ (list[183]->getName (128), juce::String ("Unused Slot"));
+        EXPECT_NE (dynamic_cast<juce::HostedAudioProcessorParameter*> (list[183])->getParameterID(), "0");
+
+        const auto programs = programNamesOf (*plugin);
+        ASSERT_EQ (programs.size(), 1);
+        EXPECT_EQ (programs[0], c.programName);
+    }
+}
+}
