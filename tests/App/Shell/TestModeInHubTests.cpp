@@ -12,10 +12,14 @@
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Startup/QuitController.h"
 
+#include "shell/ComponentParentTabs.h"
+#include "shell/EmbeddedImages.h"
+
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +300,127 @@ TEST (DesignerInHub, ASaveLeavesEveryStepOfTheUndoHistoryItsNodes)
     VUndoManager::undoLast();
     EXPECT_EQ (count (IDs::IMAGES), 1);
     EXPECT_EQ (count (IDs::LAYERS), 1);
+}
+
+TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
+{
+    // Film strips of one file name in the folders A, B and C, dropped on knobs in the order
+    // given. The first save names them apart; then the last drops are undone and redone, each
+    // time followed by Ctrl+S, first with every file in place, then with B moved away.
+    struct Case { const char* what; std::vector<int> dropOrder; int steps; };
+    const Case cases[] = {
+        { "two knobs, the second dropped last", { 0, 1 }, 1 },
+        { "three knobs, the second dropped last", { 0, 2, 1 }, 1 },
+        { "three knobs, the last two drops undone", { 0, 1, 2 }, 2 },
+    };
+
+    const juce::Colour colours[] = { juce::Colours::blue, juce::Colours::green, juce::Colours::yellow };
+    const juce::String folders[] = { "A", "B", "C" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestModeRig rig;
+        auto& hub = rig.hub();
+        hub.newProject();
+        ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
+        hub.setPage (MainComponent::guiDesignerPage);
+        auto& canvas = *rig.page().getGUIView();
+        auto gui = rig.page().getGuiTree();
+        gui.setProperty (IDs::bgImageName, "", nullptr);   // nothing else to embed, nothing left out
+
+        auto* peer = rig.window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto press = [&] (juce::juce_wchar key)
+        {
+            peer->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::commandModifier, 0));
+            pump (20);
+        };
+
+        std::vector<juce::ValueTree> knobs;
+        juce::StringArray own;
+
+        for (size_t i = 0; i < c.dropOrder.size(); ++i)
+        {
+            canvas.addKnob (100 + 150 * (int) i, 100);
+            knobs.push_back (gui.getChild (gui.getNumChildren() - 1));
+            ASSERT_TRUE (knobs.back().hasType (IDs::KNOB));
+            own.add (colours[i].toString());
+        }
+
+        for (auto i : c.dropOrder)
+        {
+            const auto picture = (rig.folder / folders[i]).getChildFile ("wheel.png");
+            ASSERT_TRUE (picture.getParentDirectory().createDirectory());
+            juce::Image strip (juce::Image::ARGB, 40, 400, true);   // ten frames of 40 x 40
+            strip.clear (strip.getBounds(), colours[i]);
+            ASSERT_TRUE (Velmora::Testing::writeImageFile (strip, picture));
+
+            auto* description = new juce::DynamicObject();
+            description->setProperty ("source", "AssetBrowser");
+            description->setProperty ("assetKind", "FilmstripImage");
+            description->setProperty ("file", picture.getFullPathName());
+            description->setProperty ("frameHeight", 40);
+            description->setProperty ("numFrames", 10);
+            const auto& knob = knobs[(size_t) i];
+            const juce::DragAndDropTarget::SourceDetails details (juce::var (description), nullptr,
+                                                                  { (int) knob[IDs::x] + 20, (int) knob[IDs::y] + 20 });
+            ASSERT_TRUE (canvas.isInterestedInDragSource (details));
+            canvas.itemDropped (details);
+            ASSERT_EQ (knob[IDs::stripImagePath].toString(), picture.getFullPathName());
+        }
+
+        // The colour each knob shows from the embedded copies of a design alone.
+        const auto shown = [] (const juce::ValueTree& design)
+        {
+            juce::StringArray found;
+            const auto images = design.getChildWithName (IDs::IMAGES);
+
+            for (const auto& child : design)
+                if (child.hasType (IDs::KNOB))
+                    found.add (EmbeddedImages::decode (images.getChildWithName (child[IDs::stripImageName].toString()))
+                                   .getPixelAt (5, 5).toString());
+
+            return found.joinIntoString (" ");
+        };
+
+        const auto file = rig.folder / "Wheels.vlmra";
+        press ('s');
+        ASSERT_TRUE (rig.fileChooser->isPending());
+        rig.fileChooser->answer (file);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+        const auto saved = [&file] { return ProjectFile::load (file).tree.getChildWithName (IDs::GUI); };
+        ASSERT_EQ (shown (saved()), own.joinIntoString (" "));
+        const auto images = saved().getChildWithName (IDs::IMAGES).getNumChildren();
+        ASSERT_EQ (images, (int) knobs.size());
+
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE ("round " + juce::String (round));
+
+            if (round == 2)
+            {
+                ASSERT_TRUE ((rig.folder / "B").moveFileTo (rig.folder / "B moved"));
+            }
+
+            for (int step = 0; step < c.steps; ++step)
+                press ('z');
+
+            for (int step = 0; step < c.steps; ++step)
+                press ('y');
+
+            press ('s');
+            ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+
+            EXPECT_EQ (shown (saved()), own.joinIntoString (" ")) << "in the file";
+            EXPECT_EQ (saved().getChildWithName (IDs::IMAGES).getNumChildren(), images) << "one more copy";
+            EXPECT_TRUE (hub.getProjectFiles().getFilesLeftOut().isEmpty());
+
+            auto exported = hub.getStateAsSaved().createCopy();
+            assignComponentParentTabs (exported);
+            EXPECT_EQ (shown (exported.getChildWithName (IDs::GUI)), own.joinIntoString (" ")) << "in the export";
+        }
+    }
 }
 
 TEST (DesignerInHub, TheEditMenusNudgeItemsDoNothing)
