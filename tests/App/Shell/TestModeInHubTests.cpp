@@ -8,6 +8,7 @@
 
 #include "designer/Page/GUIDesigner.h"
 #include "shell/Commands/CommandTable.h"
+#include "shell/Layout/AppNavigation.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Startup/QuitController.h"
@@ -247,6 +248,89 @@ TEST (TestModeInHub, EveryWayOfSavingWritesWhatLeavingLeaves)
 
         EXPECT_FALSE (file.loadFileAsString().contains ("secret-key"));
         EXPECT_EQ (quits, juce::String (way.label).startsWith ("quitting") ? 1 : 0);
+    }
+}
+
+TEST (TestModeInHub, AnotherProjectOpensOutOfTestModeAndTheTestButtonTriesOnlyIt)
+{
+    const auto answer = [] (TestModeRig& rig, const juce::String& button)
+    {
+        ASSERT_NE (rig.hub().getSaveChangesQuestion().getDialog(), nullptr);
+        rig.hub().getSaveChangesQuestion().getDialog()->triggerButtonClick (button);
+        pump (50);
+    };
+
+    struct Way { const char* label; std::function<void (TestModeRig&, const juce::File&)> leave; bool leaves; };
+    const Way ways[] = {
+        { "New", [&] (TestModeRig& rig, const juce::File&) { rig.hub().newProject(); answer (rig, "Don't save"); }, true },
+        { "Open", [&] (TestModeRig& rig, const juce::File& other)
+          {
+              rig.hub().loadProject();
+              answer (rig, "Don't save");
+              rig.fileChooser->answer (other);
+          }, true },
+        { "Open from the home page", [&] (TestModeRig& rig, const juce::File& other)
+          {
+              rig.hub().loadProjectFromFile (other);
+              answer (rig, "Don't save");
+          }, true },
+        { "New, then Cancel", [&] (TestModeRig& rig, const juce::File&) { rig.hub().newProject(); answer (rig, "Cancel"); }, false },
+        { "Open, then no file chosen", [&] (TestModeRig& rig, const juce::File&)
+          {
+              rig.hub().loadProject();
+              answer (rig, "Don't save");
+              rig.fileChooser->answer ({});
+          }, false },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.label);
+        TestModeRig rig;
+        auto& testButton = rig.hub().getNavigation()->getTestButton();
+        const auto click = [&]
+        {
+            testButton.triggerClick();
+            pump (50);
+        };
+
+        // A value of the user's in a saved project, which test mode then tries over.
+        rig.preset().setProperty (IDs::reverbMix, 77.0, nullptr);
+        const auto other = rig.folder / "Other.vlmra";
+        ASSERT_TRUE (rig.hub().getProjectFiles().writeProject (other));
+        rig.hub().setPage (MainComponent::guiDesignerPage);
+        click();
+        ASSERT_TRUE (rig.page().getTestModeToggle().getToggleState());
+        ASSERT_EQ ((double) rig.preset()[IDs::reverbMix], 40.0);
+        rig.preset().setProperty (IDs::release, 0.9, nullptr);   // an edit: the question comes first
+
+        way.leave (rig, other);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.hub().isReloadPending(); }));
+        pump (100);
+
+        // The button shows the state of the project now open.
+        EXPECT_EQ (testButton.getToggleState(), ! way.leaves);
+        EXPECT_EQ (rig.page().getTestModeToggle().getToggleState(), ! way.leaves);
+
+        if (! way.leaves)
+        {
+            EXPECT_EQ ((double) rig.preset()[IDs::reverbMix], 40.0) << "still testing the same project";
+            EXPECT_EQ ((double) rig.preset()[IDs::release], 0.9);
+            continue;
+        }
+
+        // The next clicks try the new project and give it back as it was; nothing of the old
+        // project's trial comes with them.
+        const auto opened = rig.preset().createCopy();
+        EXPECT_NE ((double) opened[IDs::reverbMix], 40.0);
+        click();
+        EXPECT_TRUE (testButton.getToggleState());
+        EXPECT_TRUE (rig.page().getTestModeToggle().getToggleState());
+        EXPECT_EQ ((double) rig.preset()[IDs::reverbMix], 40.0);
+        click();
+        EXPECT_FALSE (testButton.getToggleState());
+        EXPECT_FALSE (rig.page().getTestModeToggle().getToggleState());
+        EXPECT_TRUE (rig.preset().isEquivalentTo (opened));
     }
 }
 
