@@ -391,11 +391,12 @@ TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
     // Film strips of one file name in the folders A, B and C, dropped on knobs in the order
     // given. The first save names them apart; then the last drops are undone and redone, each
     // time followed by Ctrl+S, first with every file in place, then with B moved away.
-    struct Case { const char* what; std::vector<int> dropOrder; int steps; };
+    struct Case { const char* what; bool newProject; std::vector<int> dropOrder; int steps; };
     const Case cases[] = {
-        { "two knobs, the second dropped last", { 0, 1 }, 1 },
-        { "three knobs, the second dropped last", { 0, 2, 1 }, 1 },
-        { "three knobs, the last two drops undone", { 0, 1, 2 }, 2 },
+        { "a new project, two knobs, the second dropped last", true, { 0, 1 }, 1 },
+        { "a new project, three knobs, the last two drops undone", true, { 0, 1, 2 }, 2 },
+        { "the face the program starts with, two knobs", false, { 0, 1 }, 1 },
+        { "the face the program starts with, three knobs, the second dropped last", false, { 0, 2, 1 }, 1 },
     };
 
     const juce::Colour colours[] = { juce::Colours::blue, juce::Colours::green, juce::Colours::yellow };
@@ -406,12 +407,17 @@ TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
         SCOPED_TRACE (c.what);
         TestModeRig rig;
         auto& hub = rig.hub();
-        hub.newProject();
-        ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
+
+        if (c.newProject)
+        {
+            hub.newProject();
+            ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
+        }
+
         hub.setPage (MainComponent::guiDesignerPage);
         auto& canvas = *rig.page().getGUIView();
         auto gui = rig.page().getGuiTree();
-        gui.setProperty (IDs::bgImageName, "", nullptr);   // nothing else to embed, nothing left out
+        gui.setProperty (IDs::bgImageName, "", nullptr);
 
         auto* peer = rig.window->getPeer();
         ASSERT_NE (peer, nullptr);
@@ -454,18 +460,28 @@ TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
             ASSERT_EQ (knob[IDs::stripImagePath].toString(), picture.getFullPathName());
         }
 
-        // The colour each knob shows from the embedded copies of a design alone.
+        // The colour each of these knobs shows from the embedded copies of a design alone.
         const auto shown = [] (const juce::ValueTree& design)
         {
             juce::StringArray found;
             const auto images = design.getChildWithName (IDs::IMAGES);
 
             for (const auto& child : design)
-                if (child.hasType (IDs::KNOB))
+                if (child.hasType (IDs::KNOB) && child[IDs::stripImagePath].toString().endsWith ("wheel.png"))
                     found.add (EmbeddedImages::decode (images.getChildWithName (child[IDs::stripImageName].toString()))
                                    .getPixelAt (5, 5).toString());
 
             return found.joinIntoString (" ");
+        };
+
+        // Ctrl+S; the face's own default pictures are not installed here, and the message
+        // naming them is put away.
+        const auto save = [&]
+        {
+            press ('s');
+            ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            pump (20);
         };
 
         const auto file = rig.folder / "Wheels.vlmra";
@@ -473,10 +489,10 @@ TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
         ASSERT_TRUE (rig.fileChooser->isPending());
         rig.fileChooser->answer (file);
         ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         const auto saved = [&file] { return ProjectFile::load (file).tree.getChildWithName (IDs::GUI); };
         ASSERT_EQ (shown (saved()), own.joinIntoString (" "));
         const auto images = saved().getChildWithName (IDs::IMAGES).getNumChildren();
-        ASSERT_EQ (images, (int) knobs.size());
 
         for (int round = 0; round < 4; ++round)
         {
@@ -493,12 +509,11 @@ TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
             for (int step = 0; step < c.steps; ++step)
                 press ('y');
 
-            press ('s');
-            ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+            save();
 
             EXPECT_EQ (shown (saved()), own.joinIntoString (" ")) << "in the file";
             EXPECT_EQ (saved().getChildWithName (IDs::IMAGES).getNumChildren(), images) << "one more copy";
-            EXPECT_TRUE (hub.getProjectFiles().getFilesLeftOut().isEmpty());
+            EXPECT_FALSE (hub.getProjectFiles().getFilesLeftOut().joinIntoString ("\n").contains ("wheel"));
 
             auto exported = hub.getStateAsSaved().createCopy();
             assignComponentParentTabs (exported);
