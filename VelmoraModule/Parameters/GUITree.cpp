@@ -153,6 +153,12 @@ juce::ValueTree createBlankGUI()
     return gui;
 }
 
+void ensureImagesState (juce::ValueTree& gui)
+{
+    if (gui.hasType (IDs::GUI) && ! gui.getChildWithName (IDs::IMAGES).isValid())
+        gui.appendChild (createImagesState(), nullptr);
+}
+
 juce::String imageNameForFile (const juce::File& imageFile)
 {
     // Only characters the framework's XML reader takes in a tag name whatever the locale.

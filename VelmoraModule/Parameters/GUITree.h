@@ -43,6 +43,10 @@ juce::ValueTree createImagesState();
 /** createBlankGUIState with an empty IMAGES child after LAYERS. */
 juce::ValueTree createBlankGUI();
 
+/** Appends an empty IMAGES child to a GUI node that has none (a face read from a template or a
+    skin), so that the pictures a save embeds have a place in the open project. */
+void ensureImagesState (juce::ValueTree& gui);
+
 /** The name an image file is known by in the face: the file name without its extension, with
     every character other than an ASCII letter, a digit, '_', '-' or '.' replaced by '_'.
 

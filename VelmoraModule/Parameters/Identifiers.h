@@ -338,6 +338,7 @@ namespace IDs
     // IMAGES children; FONT and IMPORTEDFONT children
     inline const juce::Identifier imageScale { "imageScale" };
     inline const juce::Identifier imageData { "imageData" };
+    inline const juce::Identifier imageSource { "imageSource" };   // the file the data was read from
     inline const juce::Identifier bgImage { "bgImage" };        // on IMAGES: the background's data
     inline const juce::Identifier fontName { "fontName" };
     inline const juce::Identifier fontData { "fontData" };

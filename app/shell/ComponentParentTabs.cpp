@@ -4,6 +4,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "shell/EmbeddedFonts.h"
+#include "shell/EmbeddedImageNames.h"
 #include "shell/EmbeddedImages.h"
 
 void assignTabsAndImageNames (juce::ValueTree& projectRoot)

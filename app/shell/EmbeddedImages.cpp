@@ -1,51 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/EmbeddedImages.h"
+#include "shell/ImageReferences.h"
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
-#include "Parameters/XmlNames.h"
 #include "Utils/Platform.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
-#include <map>
-#include <vector>
 
 namespace EmbeddedImages
 {
 namespace
 {
-    struct ImageProperty
-    {
-        const juce::Identifier& file;
-        const juce::Identifier& name;
-    };
-
-    struct ElementImages
-    {
-        const juce::Identifier& type;
-        std::vector<ImageProperty> properties;
-        bool scaleStrip;
-        bool fitHeight;
-    };
-
-    const std::vector<ElementImages>& imageTable()
-    {
-        static const std::vector<ElementImages> table {
-            { IDs::KNOB,        { { IDs::stripImagePath, IDs::stripImageName } }, true, false },
-            { IDs::FADER,       { { IDs::faderImagePath, IDs::faderImageName } }, false, false },
-            { IDs::BUTTON,      { { IDs::onImagePath, IDs::onImageName }, { IDs::offImagePath, IDs::offImageName } }, false, false },
-            { IDs::METER,       { { IDs::onImagePath, IDs::onImageName }, { IDs::offImagePath, IDs::offImageName } }, false, false },
-            { IDs::VUMETER,     { { IDs::stripImagePath, IDs::stripImageName } }, true, false },
-            { IDs::DRUMPAD,     { { IDs::drumImagePath, IDs::drumImageName } }, false, true },
-            { IDs::MIDIMETER,   { { IDs::onImagePath, IDs::onImageName }, { IDs::offImagePath, IDs::offImageName } }, false, false },
-            { IDs::STATICIMAGE, { { IDs::staticImagePath, IDs::staticImageName } }, false, false },
-        };
-        return table;
-    }
-
     void trace (const juce::String& text) { juce::Logger::writeToLog (text); }
 
     void reportUnreadable (juce::StringArray* unreadable, const juce::String& imageName, const juce::String& path)
@@ -67,21 +36,75 @@ namespace
         return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
     }
 
-    /** The image of `file`, else the fallback's data of the same name. */
+    /** The image read from `file`, or else the fallback's data of the same name; `source`
+        becomes what the data was read from (the file, or the fallback's record). */
     juce::Image loadWithFallback (const juce::File& file, const juce::String& imageName, const juce::ValueTree& fallbackImages,
-                                  const char* caller)
+                                  const char* caller, juce::String& source)
     {
         auto image = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
 
-        if (! image.isValid() && fallbackImages.isValid())
+        if (image.isValid())
         {
-            image = decodeBase64 (fallbackImages.getChildWithName (imageName)[IDs::imageData].toString());
+            source = file.getFullPathName();
+            return image;
+        }
+
+        if (fallbackImages.isValid())
+        {
+            const auto fallback = fallbackImages.getChildWithName (imageName);
+            image = decodeBase64 (fallback[IDs::imageData].toString());
 
             if (image.isValid())
+            {
+                source = recordedSource (fallback);
                 trace (juce::String ("MainComponent: ") + caller + " RECOVERED - Using fallback data for: " + imageName);
+            }
         }
 
         return image;
+    }
+
+    /** Writes the data and where it came from into the child (a source not known is left out). */
+    void store (juce::ValueTree child, double scale, const juce::String& data, const juce::String& source)
+    {
+        child.setProperty (IDs::imageScale, scale, nullptr);
+        child.setProperty (IDs::imageData, data, nullptr);
+
+        if (source.isNotEmpty())
+            child.setProperty (IDs::imageSource, source, nullptr);
+        else
+            child.removeProperty (IDs::imageSource, nullptr);
+    }
+
+    /** The scale at which an element keeps `image`, and the image at that scale. */
+    std::pair<double, juce::Image> scaledForElement (const juce::Image& image, const juce::ValueTree& element, bool scaleStrip,
+                                                     bool fitHeight)
+    {
+        const auto w = TreeValues::getDouble (element, IDs::w);
+        const auto h = TreeValues::getDouble (element, IDs::h);
+        const auto frameHeight = TreeValues::getDouble (element, IDs::frameHeight);
+        double scale;
+
+        if (scaleStrip)
+        {
+            scale = w / image.getWidth();
+
+            if (frameHeight > 0)
+                scale = juce::jmax (1.0, std::round (frameHeight * scale)) / frameHeight;
+        }
+        else
+        {
+            scale = fitHeight ? h / image.getHeight() : w / image.getWidth();
+        }
+
+        const auto width = (int) (image.getWidth() * scale);
+        const auto height = (int) (image.getHeight() * scale);
+
+        // An element without a size would scale the image to nothing: keep it as it is.
+        if (width < 1 || height < 1 || ! std::isfinite (scale))
+            scale = 1.0;
+
+        return { scale, scale == 1.0 ? image : image.rescaled (width, height, juce::Graphics::mediumResamplingQuality) };
     }
 }
 
@@ -107,6 +130,40 @@ juce::File findNamedFile (const juce::String& storedPath)
     return inAssets.isAChildOf (assets) && inAssets.existsAsFile() ? inAssets : juce::File();
 }
 
+juce::String sourceOf (const juce::String& storedPath)
+{
+    if (const auto named = findNamedFile (storedPath); named.existsAsFile())
+        return named.getFullPathName();
+
+    const auto path = Velmora::Platform::normaliseStoredPath (storedPath);
+
+    if (path.isEmpty())
+        return {};
+
+    return juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName()
+                                             : FileUtil::getAssetsFile().getChildFile (path).getFullPathName();
+}
+
+juce::String recordedSource (const juce::ValueTree& imageNode)
+{
+    return imageNode[IDs::imageSource].toString();
+}
+
+bool isSameSource (const juce::String& a, const juce::String& b)
+{
+    // A path stored on another system may name the file in another case.
+    return a.isNotEmpty() && a.equalsIgnoreCase (b);
+}
+
+juce::String encodeForElement (const juce::Image& image, const juce::File& file, const juce::ValueTree& element, bool scaleStrip,
+                               bool fitHeight, bool isBackground)
+{
+    if (! image.isValid())
+        return {};
+
+    return getStringFromImage (isBackground ? image : scaledForElement (image, element, scaleStrip, fitHeight).second, file);
+}
+
 bool saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& path, const juce::String& imageName,
                                 const juce::ValueTree& fallbackImages, juce::StringArray* unreadable)
 {
@@ -117,7 +174,8 @@ bool saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& pat
         return true;
 
     const auto file = findNamedFile (path);
-    const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64BackgroundImage");
+    juce::String source;
+    const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64BackgroundImage", source);
 
     if (! image.isValid())
     {
@@ -127,8 +185,7 @@ bool saveBase64BackgroundImage (juce::ValueTree& images, const juce::String& pat
     }
 
     juce::ValueTree child (imageName);
-    child.setProperty (IDs::imageScale, 1.0, nullptr);
-    child.setProperty (IDs::imageData, getStringFromImage (image, file), nullptr);
+    store (child, 1.0, getStringFromImage (image, file), source);
     images.appendChild (child, nullptr);
     return true;
 }
@@ -140,7 +197,8 @@ bool saveBase64Image (juce::ValueTree& images, const juce::File& file, const juc
     if (imageName.isEmpty())
         return true;
 
-    const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64Image");
+    juce::String source;
+    const auto image = loadWithFallback (file, imageName, fallbackImages, "saveBase64Image", source);
 
     if (! image.isValid())
     {
@@ -149,32 +207,7 @@ bool saveBase64Image (juce::ValueTree& images, const juce::File& file, const juc
     }
 
     trace ("MainComponent: saveBase64Image SUCCESS - Loading: " + file.getFileName());
-
-    const auto w = TreeValues::getDouble (element, IDs::w);
-    const auto h = TreeValues::getDouble (element, IDs::h);
-    const auto frameHeight = TreeValues::getDouble (element, IDs::frameHeight);
-    double scale;
-
-    if (scaleStrip)
-    {
-        scale = w / image.getWidth();
-
-        if (frameHeight > 0)
-            scale = juce::jmax (1.0, std::round (frameHeight * scale)) / frameHeight;
-    }
-    else
-    {
-        scale = fitHeight ? h / image.getHeight() : w / image.getWidth();
-    }
-
-    const auto width = (int) (image.getWidth() * scale);
-    const auto height = (int) (image.getHeight() * scale);
-
-    // An element without a size would scale the image to nothing: keep it as it is.
-    if (width < 1 || height < 1 || ! std::isfinite (scale))
-        scale = 1.0;
-
-    const auto stored = scale == 1.0 ? image : image.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+    const auto [scale, stored] = scaledForElement (image, element, scaleStrip, fitHeight);
 
     // An image replaced keeps its place among the others.
     auto child = replaceExisting ? images.getChildWithName (imageName) : juce::ValueTree();
@@ -185,8 +218,7 @@ bool saveBase64Image (juce::ValueTree& images, const juce::File& file, const juc
         images.appendChild (child, nullptr);
     }
 
-    child.setProperty (IDs::imageScale, scale, nullptr);
-    child.setProperty (IDs::imageData, getStringFromImage (stored, file), nullptr);
+    store (child, scale, getStringFromImage (stored, file), source);
     return true;
 }
 
@@ -224,45 +256,9 @@ bool ensureBase64Image (juce::ValueTree& images, const juce::String& path, const
 
 namespace
 {
-    /** One image a design names: the node holding the two properties, with the embedding rule
-        of its element kind (the background is kept at its own size). */
-    struct ImageReference
-    {
-        juce::ValueTree node;
-        const juce::Identifier& file;
-        const juce::Identifier& name;
-        bool isBackground, scaleStrip, fitHeight;
-
-        juce::String imageName() const { return node[name].toString(); }
-        juce::String storedPath() const { return node[file].toString(); }
-    };
-
-    void collectElementReferences (const juce::ValueTree& node, std::vector<ImageReference>& references)
-    {
-        for (const auto& row : imageTable())
-            if (node.hasType (row.type))
-                for (const auto& property : row.properties)
-                    references.push_back ({ node, property.file, property.name, false, row.scaleStrip, row.fitHeight });
-
-        for (const auto& child : node)
-            if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
-                collectElementReferences (child, references);
-    }
-
-    std::vector<ImageReference> referencesOf (const juce::ValueTree& design, bool withBackground)
-    {
-        std::vector<ImageReference> references;
-
-        if (withBackground)
-            references.push_back ({ design, IDs::bgImagePath, IDs::bgImageName, true, false, false });
-
-        collectElementReferences (design, references);
-        return references;
-    }
-
     /** Embeds the references in order; the first of each name whose file reads is embedded
         anew from it, the others follow the rule for an image already there. */
-    void embedAll (const std::vector<ImageReference>& references, juce::ValueTree& images, juce::StringArray* unreadable)
+    void embedAll (const std::vector<ImageReferences::Reference>& references, juce::ValueTree& images, juce::StringArray* unreadable)
     {
         juce::StringArray renewed;
 
@@ -289,8 +285,7 @@ namespace
                             images.appendChild (child, nullptr);
                         }
 
-                        child.setProperty (IDs::imageScale, 1.0, nullptr);
-                        child.setProperty (IDs::imageData, getStringFromImage (image, file), nullptr);
+                        store (child, 1.0, getStringFromImage (image, file), file.getFullPathName());
                         renewed.add (name);
                         continue;
                     }
@@ -315,138 +310,16 @@ namespace
 
 void embedReferencedImages (const juce::ValueTree& node, juce::ValueTree& images, juce::StringArray* unreadable)
 {
-    embedAll (referencesOf (node, false), images, unreadable);
+    embedAll (ImageReferences::of (node, false), images, unreadable);
 }
 
 void embedDesignImages (const juce::ValueTree& design, juce::ValueTree& images, juce::StringArray* unreadable)
 {
-    embedAll (referencesOf (design, true), images, unreadable);
+    embedAll (ImageReferences::of (design, true), images, unreadable);
 }
 
-void makeImageNamesDistinct (juce::ValueTree& design)
-{
-    const auto references = referencesOf (design, true);
-
-    // What a reference shows: its file, or (none readable) the data under its name.
-    const auto sourceOf = [] (const ImageReference& reference)
-    {
-        const auto file = findNamedFile (reference.storedPath());
-        return file.existsAsFile() ? file.getFullPathName() : juce::String();
-    };
-
-    juce::StringArray taken;
-
-    for (const auto& reference : references)
-        taken.addIfNotAlreadyThere (reference.imageName());
-
-    for (const auto& image : design.getChildWithName (IDs::IMAGES))
-        taken.addIfNotAlreadyThere (image.getType().toString());
-
-    juce::StringArray names;
-
-    for (const auto& reference : references)
-        if (reference.imageName().isNotEmpty())
-            names.addIfNotAlreadyThere (reference.imageName());
-
-    for (const auto& name : names)
-    {
-        std::vector<const ImageReference*> sharing;
-        juce::StringArray sources;
-
-        for (const auto& reference : references)
-        {
-            if (reference.imageName() == name)
-            {
-                sharing.push_back (&reference);
-                sources.addIfNotAlreadyThere (sourceOf (reference));
-            }
-        }
-
-        if (sources.size() < 2)
-            continue;
-
-        // The picture that keeps the name: one with no file left, else the first.
-        const auto keeper = sources.contains ({}) ? juce::String() : sources[0];
-        std::map<juce::String, juce::String> renamed;
-
-        for (const auto* reference : sharing)
-        {
-            const auto source = sourceOf (*reference);
-
-            if (source == keeper)
-                continue;
-
-            auto& newName = renamed[source];
-
-            if (newName.isEmpty())
-            {
-                for (int number = 2; newName.isEmpty() || taken.contains (newName); ++number)
-                    newName = name + "_" + juce::String (number);
-
-                taken.add (newName);
-            }
-
-            auto node = reference->node;
-            node.setProperty (reference->name, newName, nullptr);
-        }
-    }
-}
-}
-
-namespace EmbeddedImages
-{
-namespace
-{
-    void makeValid (juce::ValueTree& node, const juce::Identifier& property)
-    {
-        const auto name = node[property].toString();
-
-        if (name.isNotEmpty() && ! XmlNames::isValidXmlName (name))
-            node.setProperty (property, XmlNames::makeValidXmlName (name), nullptr);
-    }
-
-    void makeElementNamesValid (juce::ValueTree node)
-    {
-        for (const auto& row : imageTable())
-            if (node.hasType (row.type))
-                for (const auto& property : row.properties)
-                    makeValid (node, property.name);
-
-        for (auto child : node)
-            if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
-                makeElementNamesValid (child);
-    }
-}
-
-void makeImageNamesValid (juce::ValueTree& design)
-{
-    makeValid (design, IDs::bgImageName);
-    makeElementNamesValid (design);
-
-    auto images = design.getChildWithName (IDs::IMAGES);
-
-    for (int i = images.getNumChildren(); --i >= 0;)
-    {
-        const auto image = images.getChild (i);
-        const auto name = image.getType().toString();
-
-        if (XmlNames::isValidXmlName (name))
-            continue;
-
-        const auto validName = XmlNames::makeValidXmlName (name);
-        images.removeChild (i, nullptr);
-
-        if (images.getChildWithName (validName).isValid())
-            continue;
-
-        juce::ValueTree renamed (validName);
-        renamed.copyPropertiesAndChildrenFrom (image, nullptr);
-        images.addChild (renamed, i, nullptr);
-    }
-}
-}
-
-juce::Image EmbeddedImages::decode (const juce::ValueTree& imageNode)
+juce::Image decode (const juce::ValueTree& imageNode)
 {
     return decodeBase64 (imageNode[IDs::imageData].toString());
+}
 }

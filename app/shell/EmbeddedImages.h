@@ -11,6 +11,10 @@
     under the same name is used instead, and when there is none the image is left out and a
     line saying so goes to the log and to the caller.
 
+    Each image records the file its data was read from (`imageSource`, the file's full path), so
+    that the data can still be told apart from that of another file of the same name once the
+    file is gone (see EmbeddedImageNames). Data taken from `fallbackImages` keeps its record.
+
     Changes only the given trees, without undo; any thread may run it on its own copy.
 */
 namespace EmbeddedImages
@@ -20,6 +24,24 @@ namespace EmbeddedImages
         file found elsewhere under the same name; invalid when the named file does not exist or
         a relative path leads out of the assets folder. */
     juce::File findNamedFile (const juce::String& storedPath);
+
+    /** The file a stored image path stands for, in the form the embedded images record it: the
+        full path of the file findNamedFile finds, else the stored path made absolute (a relative
+        one inside the assets folder). Empty for an empty path. */
+    juce::String sourceOf (const juce::String& storedPath);
+
+    /** The file an IMAGES child's data was read from; empty when not known (data embedded
+        before the files were recorded, or taken from elsewhere). */
+    juce::String recordedSource (const juce::ValueTree& imageNode);
+
+    /** Whether two sources name one file. Case is ignored: a path stored on another system may
+        spell the file's name in another case. False when either is empty. */
+    bool isSameSource (const juce::String& a, const juce::String& b);
+
+    /** The Base64 text that embedding `image` (read from `file`) for `element` stores: scaled as
+        saveBase64Image scales it, or as it is for a background. Empty for an invalid image. */
+    juce::String encodeForElement (const juce::Image& image, const juce::File& file, const juce::ValueTree& element,
+                                   bool scaleStrip, bool fitHeight, bool isBackground);
 
     /** Adds the background image `imageName` from `path` to `images` unless a child of that
         name is there already. False (with a line in `unreadable`) when the image could not be
@@ -54,21 +76,6 @@ namespace EmbeddedImages
         anew at its own size, and elements of the same name then keep it unless it is smaller
         than they are; without a readable file the data already there stays. */
     void embedDesignImages (const juce::ValueTree& design, juce::ValueTree& images, juce::StringArray* unreadable = nullptr);
-
-    /** Gives each picture the design shows an image name of its own, since IMAGES keeps one
-        image per name: where the background and the elements name one image for different
-        files, one keeps the name and each other file gets it with "_2", "_3", ... appended
-        (a name nobody uses yet). The one that keeps it is the first whose file is gone, whose
-        picture the data under the name may be all that is left of, else the first named.
-        Changes only name properties, without undo. */
-    void makeImageNamesDistinct (juce::ValueTree& design);
-
-    /** Makes every image name of the design an XML name (the designer's rule,
-        `XmlNames::makeValidXmlName`), since IMAGES keeps each image as a child named after it:
-        the background's name, the names the elements of `design` and its descendants carry,
-        and the names of IMAGES children, which are renamed with their data (a child whose new
-        name is already taken gives way to the one already there). Without undo. */
-    void makeImageNamesValid (juce::ValueTree& design);
 
     /** The image an IMAGES child holds (invalid when it holds none). */
     juce::Image decode (const juce::ValueTree& imageNode);

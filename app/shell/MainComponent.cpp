@@ -834,6 +834,7 @@ void MainComponent::reloadSampler()
     rebuildMappingEditor();
     writeProjectOpenTrace ("reloadSampler mappingEditor rebuilt");
     rebuildGuiDesigner();
+    showTestModeOfDesigner();
     rebuildEditorPages();
     wireGUIViewCallbacks();
     writeProjectOpenTrace ("reloadSampler gui callbacks wired");
@@ -886,6 +887,15 @@ void MainComponent::rebuildGuiDesigner()
     writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
     guiDesigner->setCurrentPreset (audioModuleManager->getInstrumentParameters().getCurrentPreset());
     writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");
+}
+
+void MainComponent::showTestModeOfDesigner()
+{
+    // The designer made for the project now open does not try its face, whatever the one
+    // before it did: "Test" shows that, and its next click starts trying this project.
+    if (navigation != nullptr)
+        navigation->getTestButton().setToggleState (guiDesigner != nullptr && guiDesigner->isTestModeOn(),
+                                                    juce::dontSendNotification);
 }
 
 bool MainComponent::checkForMissingSamples()

@@ -288,6 +288,7 @@ private:
     void createProjectServices();
     void projectTreeReplaced();
     void rebuildGuiDesigner();
+    void showTestModeOfDesigner();
     bool checkForMissingSamples();
     void createDefaultPreset();
     void loadDefaultTemplate();

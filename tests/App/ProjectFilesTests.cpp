@@ -816,5 +816,17 @@ TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
     gui.appendChild (knobShowing (writeColour (rig.folder / "C/wheel.png", juce::Colours::yellow), "wheel"), nullptr);
     ASSERT_TRUE (rig.files.writeProject (target));
     EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
+
+    // The same picture found in another folder (a project moved with its images) keeps its
+    // name and its one copy.
+    auto third = gui.getChild (gui.getNumChildren() - 1);
+    const auto name = third[IDs::stripImageName].toString();
+    const auto copies = readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES).getNumChildren();
+    ASSERT_TRUE ((rig.folder / "C").moveFileTo (rig.folder / "Moved"));
+    third.setProperty (IDs::stripImagePath, (rig.folder / "Moved/wheel.png").getFullPathName(), nullptr);
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (third[IDs::stripImageName].toString(), name);
+    EXPECT_EQ (readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES).getNumChildren(), copies);
+    EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
 }
 }

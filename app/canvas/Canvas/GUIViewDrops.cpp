@@ -334,10 +334,12 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
     const auto numFrames = juce::jmax (1, number (description, "numFrames", 1));
     auto* undo = VUndoManager::get();
 
+    // A name becomes the node type of the picture under IMAGES when the project is saved, so it
+    // keeps only the characters every XML reader takes there.
     if (kind == "BackgroundImage")
     {
         VUndoManager::newTransaction ("Set Background Image");
-        guiTree.setProperty (IDs::bgImageName, file.getFileNameWithoutExtension(), undo);
+        guiTree.setProperty (IDs::bgImageName, imageNameForFile (file), undo);
         guiTree.setProperty (IDs::bgImagePath, file.getFullPathName(), undo);
         guiTree.setProperty (IDs::bgImageOnOff, true, undo);
         loadBackgroundImage();
@@ -364,7 +366,7 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
     {
         const auto frame = frameHeight > 0 ? frameHeight : image.getHeight();
         VUndoManager::newTransaction ("Apply knob filmstrip image");
-        knob.setProperty (IDs::stripImageName, file.getFileNameWithoutExtension(), undo);
+        knob.setProperty (IDs::stripImageName, imageNameForFile (file), undo);
         knob.setProperty (IDs::stripImagePath, file.getFullPathName(), undo);
         knob.setProperty (IDs::imageWidth, image.getWidth(), undo);
         knob.setProperty (IDs::frameHeight, frame, undo);

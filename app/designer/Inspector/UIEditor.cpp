@@ -44,12 +44,6 @@ void UIEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
         requestRefresh();
 }
 
-void UIEditor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
-{
-    if (parent == guiTree && child == shownElement)
-        requestRefresh();
-}
-
 void UIEditor::requestRefresh()
 {
     needsRefresh.store (true);
@@ -74,13 +68,11 @@ void UIEditor::refreshProperties()
     panel.addSection ("Editor Settings", createEditorSettingsProperties (guiTree), true, -1, 0);
     panel.addSection ("GUI Settings", createGUISettingsProperties (guiTree, fileChooser), true, -1, 0);
 
-    shownElement = {};
     const auto selected = TreeValues::getInt (guiTree, IDs::selectedComp);
 
     if (selected > 0 && selected <= guiTree.getNumChildren())
     {
         const auto node = guiTree.getChild (selected - 1);
-        shownElement = node;
         const auto label = getKindLabel (node);
         const auto set = createElementProperties (node);
 

@@ -24,10 +24,10 @@ class FileChooserService;
     history, so they follow every change made elsewhere (canvas, undo) on their own and each
     edit is undoable; the inspector opens no transaction of its own. A change of `selectedComp`
     only sets a flag: the rows are rebuilt at the next tick of a 50 ms timer, so any number of
-    selection changes within one tick rebuild once. The rows are also rebuilt when the element
-    they show leaves the face (deleted, or taken away by undo), so no edit goes to a node that
-    is no longer part of the design. Layer links are offered for the PRESET at
-    the instrument's `selectedPresetIndex`.
+    selection changes within one tick rebuild once; besides clearing the design (below), nothing
+    else rebuilds them. The canvas clears `selectedComp` whenever elements are added, removed
+    or reordered, so in the designer no row outlives the element it shows. Layer links are
+    offered for the PRESET at the instrument's `selectedPresetIndex`.
 
     What the designer page wires: it owns the inspector over the project tree, places it, and
     may hand it the file chooser its image rows use (`setFileChooser`); after clearing the
@@ -82,11 +82,9 @@ public:
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void timerCallback() override;
 
     juce::ValueTree rootTree, guiTree;
-    juce::ValueTree shownElement;   // the node whose rows are shown, if any
     CustomPropertyPanel panel;
     CustomPropertyPanel secondPanel;   // laid out like the panel, never filled
     juce::Viewport viewport;

@@ -91,6 +91,7 @@ public:
     void setCurrentPreset (PresetParameters* preset) override;
     juce::ApplicationCommandTarget* getCommandTarget() override { return this; }
     void setPreviewAndTestMode (bool on) override;
+    bool isTestModeOn() const override { return testModeToggle.getToggleState(); }
     void duplicateSelectedComponent() override;
     void zoomBy (float factor) override;
     void zoomToFit() override;

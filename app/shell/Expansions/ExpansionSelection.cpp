@@ -2,6 +2,7 @@
 #include "shell/Expansions/ExpansionSelection.h"
 
 #include "Parameters/Expansion.h"
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
 #include "Utils/SafeXml.h"
@@ -161,6 +162,7 @@ bool ExpansionSelection::replaceGUIFromExpansion (const Expansion& expansion)
         return false;
 
     rewriteImagePaths (skin, guiFolder.getChildFile (Expansion::k_guiImagesFolder));
+    ensureImagesState (skin);
 
     if (auto gui = project.getChildWithName (IDs::GUI); gui.isValid())
         gui.copyPropertiesAndChildrenFrom (skin, nullptr);

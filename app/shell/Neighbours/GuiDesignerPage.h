@@ -78,6 +78,9 @@ public:
     /** The "Preview GUI Design" and "Test Mode" toggles, set together with notification. */
     virtual void setPreviewAndTestMode (bool on) = 0;
 
+    /** Whether the face is being tried in test mode; a page made for a project starts without. */
+    virtual bool isTestModeOn() const { return false; }
+
     // What the commands, the FX templates and the page switching ask of the page. A page
     // that lacks one of these does nothing for it.
 

@@ -9,6 +9,7 @@
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/FileUtil.h"
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/VUndoManager.h"
@@ -455,6 +456,9 @@ void ProjectFiles::newProjectFromTemplate (const juce::File& file)
         gui.copyPropertiesAndChildrenFrom (templateGUI, nullptr);
     else
         project.appendChild (templateGUI.createCopy(), nullptr);
+
+    auto gui = project.getChildWithName (IDs::GUI);
+    ensureImagesState (gui);
 
     settings.projectDataChanged();
 

@@ -81,9 +81,12 @@ bool loadInto (juce::ValueTree& projectState, const juce::File& templatesFolder)
     if (! gui.hasType (IDs::GUI) || ! existing.isValid())
         return false;
 
+    auto face = gui.createCopy();
+    ensureImagesState (face);
+
     const auto position = projectState.indexOf (existing);
     projectState.removeChild (existing, nullptr);
-    projectState.addChild (gui.createCopy(), position, nullptr);
+    projectState.addChild (face, position, nullptr);
     return true;
 }
 }

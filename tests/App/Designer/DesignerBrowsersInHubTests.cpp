@@ -8,6 +8,7 @@
 #include "canvas/Canvas/GUIView.h"
 #include "designer/Assets/ComponentTreeBrowser.h"
 #include "designer/Assets/GuiAssetsBrowser.h"
+#include "designer/Assets/ImagesBrowserPage.h"
 #include "designer/Components/DraggableComponentItem.h"
 #include "designer/Page/GUIDesigner.h"
 #include "designer/Panels/PanelServices.h"
@@ -15,6 +16,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/FileUtil.h"
+#include "Parameters/ProjectFile.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
@@ -23,6 +25,7 @@
 namespace DesignerBrowsersInHubTests
 {
 using Velmora::Testing::pump;
+using Velmora::Testing::pumpUntil;
 using Velmora::Testing::ShellRig;
 
 namespace
@@ -242,5 +245,82 @@ TEST (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPan
         found = found || child[IDs::linkID].toString() == linked;
 
     EXPECT_TRUE (found) << linked;
+}
+TEST (DesignerBrowsersInHub, PicturesWithNamesBeyondASCIIDroppedOnAKnobOrAsTheBackgroundSaveAProjectThatOpensAgain)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    ShellRig rig ({}, programServices());
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    pump (100);
+
+    auto* assets = dynamic_cast<GuiAssetsBrowser*> (hub.getGuiAssetsBrowser());
+    ASSERT_NE (assets, nullptr);
+    auto& images = assets->getImagesPage();
+    const auto write = [] (const juce::File& file, int w, int h)
+    {
+        juce::Image picture (juce::Image::ARGB, w, h, true);
+        picture.clear (picture.getBounds(), juce::Colours::seagreen);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (Velmora::Testing::writeImageFile (picture, file));
+    };
+
+    write (images.getRootFolder().getChildFile (juce::CharPointer_UTF8 ("Gr\xc3\xbcn.png")), 40, 400);
+    write (images.getRootFolder().getChildFile ("Backgrounds").getChildFile (juce::CharPointer_UTF8 ("\xc3\x84pfel & Birnen.png")), 100, 50);
+    images.refresh();
+
+    // What the page hands its drag for the named picture in the folder it shows.
+    const auto describe = [&images] (const juce::String& name)
+    {
+        for (size_t row = 0; row < images.getEntries().size(); ++row)
+        {
+            if (images.getEntries()[row].name == name)
+            {
+                juce::SparseSet<int> rows;
+                rows.addRange ({ (int) row, (int) row + 1 });
+                return images.getDragSourceDescription (rows);
+            }
+        }
+
+        return juce::var();
+    };
+
+    auto& canvas = canvasOf (hub);
+    auto gui = canvas.getGuiTree();
+    canvas.addKnob (300, 200);
+    const auto knob = gui.getChild (gui.getNumChildren() - 1);
+    ASSERT_TRUE (knob.hasType (IDs::KNOB));
+    ASSERT_TRUE (drop (hub, images.getList(), describe (juce::CharPointer_UTF8 ("Gr\xc3\xbcn.png")), canvasPointInHub (hub, { 310, 210 })));
+    EXPECT_EQ (knob[IDs::stripImageName].toString(), "Gr_n");
+
+    for (size_t row = 0; row < images.getEntries().size(); ++row)
+        if (images.getEntries()[row].name == "Backgrounds")
+            images.openEntry ((int) row);
+
+    ASSERT_TRUE (drop (hub, images.getList(), describe (juce::CharPointer_UTF8 ("\xc3\x84pfel & Birnen.png")),
+                       canvasPointInHub (hub, { 700, 400 })));
+    EXPECT_EQ (gui[IDs::bgImageName].toString(), "_pfel___Birnen");
+
+    // Saved and opened again, through the program as a user would.
+    const auto file = Velmora::Testing::getSandboxHome().getChildFile ("Pictures.vlmra");
+    hub.saveProjectAs();
+    ASSERT_TRUE (rig.fileChooser->isPending());
+    rig.fileChooser->answer (file);
+    ASSERT_TRUE (pumpUntil ([&] { return ! hub.getAppParameters().hasUnsavedChanges(); }));
+
+    const auto reopened = ProjectFile::load (file);
+    ASSERT_TRUE (reopened.wasOk()) << reopened.result.getErrorMessage();
+    const auto savedImages = reopened.tree.getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES);
+
+    for (const auto* name : { "Gr_n", "_pfel___Birnen" })
+        EXPECT_TRUE (savedImages.getChildWithName (name)[IDs::imageData].toString().isNotEmpty()) << name;
+
+    const auto before = hub.getState();
+    hub.getProjectFiles().openChosenProject (file);
+    ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
+    EXPECT_FALSE (hub.getState() == before) << hub.getProjectFiles().getLastWarningMessage();
+    EXPECT_EQ (hub.getState().getChildWithName (IDs::GUI)[IDs::bgImageName].toString(), "_pfel___Birnen");
 }
 }

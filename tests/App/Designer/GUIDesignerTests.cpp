@@ -117,6 +117,23 @@ TEST (GUIDesigner, BuildsCanvasInspectorAndControlsAndShowsTheSelectionInTheInsp
     EXPECT_EQ (panelIdRows, 2);
 }
 
+TEST (GUIDesigner, AnElementTakenAwayByUndoTakesItsRowsAlong)
+{
+    AppTests::ScopedUndoHistory history;
+    PageRig rig;
+    auto gui = rig.gui();
+    rig.canvas().addKnob (300, 200);
+    const auto knob = gui.getChild (gui.getNumChildren() - 1);
+    ASSERT_TRUE (knob.hasType (IDs::KNOB));
+    rig.canvas().selectComponent (gui.indexOf (knob) + 1, false);
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return rig.sectionNames().contains ("Knob - General"); }));
+
+    // The canvas clears the selection as the undo takes the knob: no row is left on it.
+    VUndoManager::undoLast();
+    ASSERT_FALSE (knob.getParent().isValid());
+    EXPECT_TRUE (AppTests::pumpUntil ([&] { return rig.sectionNames() == juce::StringArray ({ "Editor Settings", "GUI Settings" }); }));
+}
+
 TEST (GUIDesigner, ClearingIsOneUndoStepThatAlsoClearsTheFacesBackground)
 {
     AppTests::ScopedUndoHistory history;

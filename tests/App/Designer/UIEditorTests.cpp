@@ -79,18 +79,24 @@ TEST (UIEditor, SelectionChangesWithinOneTickRebuildOnceForTheLastOne)
     EXPECT_FALSE (rig.sectionNames().contains ("Button - General"));
 }
 
-TEST (UIEditor, AnElementThatLeavesTheFaceTakesItsRowsAlong)
+TEST (UIEditor, OnlyASelectionChangeRebuildsTheRows)
 {
     InspectorRig rig (knobAndButtonProject());
     ASSERT_TRUE (rig.select (2));
-    auto button = rig.gui().getChild (1);
+    const auto refreshes = rig.inspector->getRefreshCount();
 
-    // Removed without a selection change (as undo of its addition may do).
-    VUndoManager::newTransaction ("Remove button");
-    rig.gui().removeChild (button, VUndoManager::get());
-    ASSERT_TRUE (AppTests::pumpUntil ([&] { return ! rig.sectionNames().contains ("Button - General"); }));
+    // Elements added and taken away without a selection change (the inspector alone, with no
+    // canvas to clear the selection): the rows stay as they were built.
+    VUndoManager::newTransaction ("Change the face");
+    rig.gui().appendChild (createKnobState (1, 4, 300, 20, 1000, 600), VUndoManager::get());
+    rig.gui().removeChild (rig.gui().getChild (1), VUndoManager::get());
+    AppTests::pumpMessages (200);   // four ticks
+    EXPECT_EQ (rig.inspector->getRefreshCount(), refreshes);
+    EXPECT_TRUE (rig.sectionNames().contains ("Button - General"));
 
-    // selectedComp 2 now names the LED: only the settings remain.
+    // The next selection change rebuilds them: selectedComp 2 now names the LED.
+    ASSERT_TRUE (rig.select (1));
+    ASSERT_TRUE (rig.select (2));
     EXPECT_EQ (rig.sectionNames(), settingsOnly);
 }
 

@@ -170,7 +170,7 @@ TEST (DesignWiring, DesignedControlsSetTheParameterTheirLinkNamesMappedByItsKind
     ShellRig rig ({}, designers.makeServices());
     auto& hub = rig.hub();
     ASSERT_NE (designers.current, nullptr);
-    ASSERT_EQ (designers.current->canvas.gui.getNumChildren(), 14);   // the default template
+    ASSERT_EQ (designers.current->canvas.gui.getNumChildren(), 15);   // the default template and its IMAGES
     ASSERT_EQ (lChoices[lSynthWaveform].size(), 4);
 
     constexpr int knob = 5, fader = 11;

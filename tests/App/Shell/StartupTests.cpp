@@ -109,7 +109,11 @@ TEST (ShellStartup, CreatesTheDefaultTemplateOnceAndLoadsItIntoEveryStart)
 
         const char* expectedTypes[] = { "LABEL", "MIDIMETER", "KNOB", "LABEL", "KNOB", "LABEL", "KNOB", "LABEL",
                                         "KNOB", "LABEL", "FADER", "VUMETER", "KEYBOARD", "DROPDOWN" };
-        ASSERT_EQ (gui.getNumChildren(), 14);
+        ASSERT_EQ (gui.getNumChildren(), 15);
+
+        // After the elements, a place for the pictures a save embeds.
+        EXPECT_TRUE (gui.getChild (14).hasType (IDs::IMAGES));
+        EXPECT_EQ (gui.getChild (14).getNumChildren(), 0);
 
         for (int i = 0; i < 14; ++i)
         {

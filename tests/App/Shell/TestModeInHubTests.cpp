@@ -8,14 +8,19 @@
 
 #include "designer/Page/GUIDesigner.h"
 #include "shell/Commands/CommandTable.h"
+#include "shell/Layout/AppNavigation.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Startup/QuitController.h"
+
+#include "shell/ComponentParentTabs.h"
+#include "shell/EmbeddedImages.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +251,89 @@ TEST (TestModeInHub, EveryWayOfSavingWritesWhatLeavingLeaves)
     }
 }
 
+TEST (TestModeInHub, AnotherProjectOpensOutOfTestModeAndTheTestButtonTriesOnlyIt)
+{
+    const auto answer = [] (TestModeRig& rig, const juce::String& button)
+    {
+        ASSERT_NE (rig.hub().getSaveChangesQuestion().getDialog(), nullptr);
+        rig.hub().getSaveChangesQuestion().getDialog()->triggerButtonClick (button);
+        pump (50);
+    };
+
+    struct Way { const char* label; std::function<void (TestModeRig&, const juce::File&)> leave; bool leaves; };
+    const Way ways[] = {
+        { "New", [&] (TestModeRig& rig, const juce::File&) { rig.hub().newProject(); answer (rig, "Don't save"); }, true },
+        { "Open", [&] (TestModeRig& rig, const juce::File& other)
+          {
+              rig.hub().loadProject();
+              answer (rig, "Don't save");
+              rig.fileChooser->answer (other);
+          }, true },
+        { "Open from the home page", [&] (TestModeRig& rig, const juce::File& other)
+          {
+              rig.hub().loadProjectFromFile (other);
+              answer (rig, "Don't save");
+          }, true },
+        { "New, then Cancel", [&] (TestModeRig& rig, const juce::File&) { rig.hub().newProject(); answer (rig, "Cancel"); }, false },
+        { "Open, then no file chosen", [&] (TestModeRig& rig, const juce::File&)
+          {
+              rig.hub().loadProject();
+              answer (rig, "Don't save");
+              rig.fileChooser->answer ({});
+          }, false },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.label);
+        TestModeRig rig;
+        auto& testButton = rig.hub().getNavigation()->getTestButton();
+        const auto click = [&]
+        {
+            testButton.triggerClick();
+            pump (50);
+        };
+
+        // A value of the user's in a saved project, which test mode then tries over.
+        rig.preset().setProperty (IDs::reverbMix, 77.0, nullptr);
+        const auto other = rig.folder / "Other.vlmra";
+        ASSERT_TRUE (rig.hub().getProjectFiles().writeProject (other));
+        rig.hub().setPage (MainComponent::guiDesignerPage);
+        click();
+        ASSERT_TRUE (rig.page().getTestModeToggle().getToggleState());
+        ASSERT_EQ ((double) rig.preset()[IDs::reverbMix], 40.0);
+        rig.preset().setProperty (IDs::release, 0.9, nullptr);   // an edit: the question comes first
+
+        way.leave (rig, other);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.hub().isReloadPending(); }));
+        pump (100);
+
+        // The button shows the state of the project now open.
+        EXPECT_EQ (testButton.getToggleState(), ! way.leaves);
+        EXPECT_EQ (rig.page().getTestModeToggle().getToggleState(), ! way.leaves);
+
+        if (! way.leaves)
+        {
+            EXPECT_EQ ((double) rig.preset()[IDs::reverbMix], 40.0) << "still testing the same project";
+            EXPECT_EQ ((double) rig.preset()[IDs::release], 0.9);
+            continue;
+        }
+
+        // The next clicks try the new project and give it back as it was; nothing of the old
+        // project's trial comes with them.
+        const auto opened = rig.preset().createCopy();
+        EXPECT_NE ((double) opened[IDs::reverbMix], 40.0);
+        click();
+        EXPECT_TRUE (testButton.getToggleState());
+        EXPECT_TRUE (rig.page().getTestModeToggle().getToggleState());
+        EXPECT_EQ ((double) rig.preset()[IDs::reverbMix], 40.0);
+        click();
+        EXPECT_FALSE (testButton.getToggleState());
+        EXPECT_FALSE (rig.page().getTestModeToggle().getToggleState());
+        EXPECT_TRUE (rig.preset().isEquivalentTo (opened));
+    }
+}
+
 TEST (DesignerInHub, ASaveLeavesEveryStepOfTheUndoHistoryItsNodes)
 {
     TestModeRig rig;
@@ -296,6 +384,142 @@ TEST (DesignerInHub, ASaveLeavesEveryStepOfTheUndoHistoryItsNodes)
     VUndoManager::undoLast();
     EXPECT_EQ (count (IDs::IMAGES), 1);
     EXPECT_EQ (count (IDs::LAYERS), 1);
+}
+
+TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
+{
+    // Film strips of one file name in the folders A, B and C, dropped on knobs in the order
+    // given. The first save names them apart; then the last drops are undone and redone, each
+    // time followed by Ctrl+S, first with every file in place, then with B moved away.
+    struct Case { const char* what; bool newProject; std::vector<int> dropOrder; int steps; };
+    const Case cases[] = {
+        { "a new project, two knobs, the second dropped last", true, { 0, 1 }, 1 },
+        { "a new project, three knobs, the last two drops undone", true, { 0, 1, 2 }, 2 },
+        { "the face the program starts with, two knobs", false, { 0, 1 }, 1 },
+        { "the face the program starts with, three knobs, the second dropped last", false, { 0, 2, 1 }, 1 },
+    };
+
+    const juce::Colour colours[] = { juce::Colours::blue, juce::Colours::green, juce::Colours::yellow };
+    const juce::String folders[] = { "A", "B", "C" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestModeRig rig;
+        auto& hub = rig.hub();
+
+        if (c.newProject)
+        {
+            hub.newProject();
+            ASSERT_TRUE (pumpUntil ([&] { return ! hub.isReloadPending(); }));
+        }
+
+        hub.setPage (MainComponent::guiDesignerPage);
+        auto& canvas = *rig.page().getGUIView();
+        auto gui = rig.page().getGuiTree();
+        gui.setProperty (IDs::bgImageName, "", nullptr);
+
+        auto* peer = rig.window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto press = [&] (juce::juce_wchar key)
+        {
+            peer->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::commandModifier, 0));
+            pump (20);
+        };
+
+        std::vector<juce::ValueTree> knobs;
+        juce::StringArray own;
+
+        for (size_t i = 0; i < c.dropOrder.size(); ++i)
+        {
+            canvas.addKnob (100 + 150 * (int) i, 100);
+            knobs.push_back (gui.getChild (gui.getNumChildren() - 1));
+            ASSERT_TRUE (knobs.back().hasType (IDs::KNOB));
+            own.add (colours[i].toString());
+        }
+
+        for (auto i : c.dropOrder)
+        {
+            const auto picture = (rig.folder / folders[i]).getChildFile ("wheel.png");
+            ASSERT_TRUE (picture.getParentDirectory().createDirectory());
+            juce::Image strip (juce::Image::ARGB, 40, 400, true);   // ten frames of 40 x 40
+            strip.clear (strip.getBounds(), colours[i]);
+            ASSERT_TRUE (Velmora::Testing::writeImageFile (strip, picture));
+
+            auto* description = new juce::DynamicObject();
+            description->setProperty ("source", "AssetBrowser");
+            description->setProperty ("assetKind", "FilmstripImage");
+            description->setProperty ("file", picture.getFullPathName());
+            description->setProperty ("frameHeight", 40);
+            description->setProperty ("numFrames", 10);
+            const auto& knob = knobs[(size_t) i];
+            const juce::DragAndDropTarget::SourceDetails details (juce::var (description), nullptr,
+                                                                  { (int) knob[IDs::x] + 20, (int) knob[IDs::y] + 20 });
+            ASSERT_TRUE (canvas.isInterestedInDragSource (details));
+            canvas.itemDropped (details);
+            ASSERT_EQ (knob[IDs::stripImagePath].toString(), picture.getFullPathName());
+        }
+
+        // The colour each of these knobs shows from the embedded copies of a design alone.
+        const auto shown = [] (const juce::ValueTree& design)
+        {
+            juce::StringArray found;
+            const auto images = design.getChildWithName (IDs::IMAGES);
+
+            for (const auto& child : design)
+                if (child.hasType (IDs::KNOB) && child[IDs::stripImagePath].toString().endsWith ("wheel.png"))
+                    found.add (EmbeddedImages::decode (images.getChildWithName (child[IDs::stripImageName].toString()))
+                                   .getPixelAt (5, 5).toString());
+
+            return found.joinIntoString (" ");
+        };
+
+        // Ctrl+S; the face's own default pictures are not installed here, and the message
+        // naming them is put away.
+        const auto save = [&]
+        {
+            press ('s');
+            ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            pump (20);
+        };
+
+        const auto file = rig.folder / "Wheels.vlmra";
+        press ('s');
+        ASSERT_TRUE (rig.fileChooser->isPending());
+        rig.fileChooser->answer (file);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        const auto saved = [&file] { return ProjectFile::load (file).tree.getChildWithName (IDs::GUI); };
+        ASSERT_EQ (shown (saved()), own.joinIntoString (" "));
+        const auto images = saved().getChildWithName (IDs::IMAGES).getNumChildren();
+
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE ("round " + juce::String (round));
+
+            if (round == 2)
+            {
+                ASSERT_TRUE ((rig.folder / "B").moveFileTo (rig.folder / "B moved"));
+            }
+
+            for (int step = 0; step < c.steps; ++step)
+                press ('z');
+
+            for (int step = 0; step < c.steps; ++step)
+                press ('y');
+
+            save();
+
+            EXPECT_EQ (shown (saved()), own.joinIntoString (" ")) << "in the file";
+            EXPECT_EQ (saved().getChildWithName (IDs::IMAGES).getNumChildren(), images) << "one more copy";
+            EXPECT_FALSE (hub.getProjectFiles().getFilesLeftOut().joinIntoString ("\n").contains ("wheel"));
+
+            auto exported = hub.getStateAsSaved().createCopy();
+            assignComponentParentTabs (exported);
+            EXPECT_EQ (shown (exported.getChildWithName (IDs::GUI)), own.joinIntoString (" ")) << "in the export";
+        }
+    }
 }
 
 TEST (DesignerInHub, TheEditMenusNudgeItemsDoNothing)

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The names under which a design's images are embedded. IMAGES keeps each image as a child
+    whose type is the image's name, one image per name, and the background and the elements
+    find their picture there by the name they carry (see EmbeddedImages, ImageReferences).
+    Both passes change only name properties and, for invalid names, IMAGES children, without
+    undo; any thread may run them on a tree of its own. */
+namespace EmbeddedImages
+{
+    /** Makes every image name of the design an XML name (the designer's rule,
+        `XmlNames::makeValidXmlName`), since a name that is none would write a project that
+        cannot be read back: the background's name, the names the elements of `design` and its
+        descendants carry, and the names of IMAGES children, which are renamed with their data
+        (a child whose new name is already taken gives way to the one already there). */
+    void makeImageNamesValid (juce::ValueTree& design);
+
+    /** Gives each picture the design shows a name of its own. A picture is the file a stored
+        path stands for (`sourceOf`); where the background and the elements name one image for
+        different files, each file ends up with a name of its own:
+
+        - a name keeps its picture when the data under it was read from that picture's file,
+          or is that file's picture (the same file found in another folder);
+        - data of unknown origin (embedded by an older version) stays with a picture whose file
+          is gone, whose picture it may be all that is left of, before one whose file is there;
+        - any other picture takes the name whose data was read from its file, when there is
+          one, else its name with "_2", "_3" ... appended (a name used nowhere yet);
+        - a name stored without a path has only the data under it and is never changed.
+
+        A name whose data was read from another file is never given to a picture: that data
+        stays with its own picture, which an undo or redo may bring back after its file has
+        gone. So a name given at one save is found again at the next, whatever undo and redo
+        did to the names in between, and no picture is embedded twice for it. */
+    void makeImageNamesDistinct (juce::ValueTree& design);
+}
