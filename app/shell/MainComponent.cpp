@@ -33,7 +33,6 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
-#include "Utils/Platform.h"
 #include "Utils/SafeXml.h"
 
 #include "VelmoraBinaryData.h"
@@ -421,35 +420,9 @@ void MainComponent::loadDefaultTemplate()
     }
 }
 
-juce::File MainComponent::findExpansionsRootNear (const juce::File& start)
-{
-    auto folder = start.isDirectory() ? start : start.getParentDirectory();
-
-    for (int i = 0; i < 7; ++i)
-    {
-        for (const auto* name : { "Expansions", "Assets/Expansions" })
-            if (const auto candidate = folder.getChildFile (name); candidate.isDirectory())
-                return candidate;
-
-        const auto parent = folder.getParentDirectory();
-
-        if (parent == folder || parent.getParentDirectory() == parent)
-            break; // the next folder up is the file-system root, which is not searched
-
-        folder = parent;
-    }
-
-    return {};
-}
-
 void MainComponent::locateExpansions()
 {
-    auto root = findExpansionsRootNear (Velmora::Platform::getExecutableFile());
-
-    if (! root.isDirectory())
-        root = FileUtil::getUserExpansionsFolder ("Velmora", {});
-
-    expansionManager.setExpansionsFolder (root);
+    expansionManager.setExpansionsFolder (FileUtil::getProgramExpansionsFolder());
 }
 
 //==============================================================================

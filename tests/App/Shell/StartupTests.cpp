@@ -159,15 +159,20 @@ TEST (ShellStartup, KeepsTheBuiltFaceWhenTheTemplateIsNoGuiTree)
 TEST (ShellStartup, ExpansionsRootIsTheNearestFolderHoldingThem)
 {
     TempFolder temp;
-    const auto program = temp / "a/b/c/Velmora";
-    ASSERT_TRUE (program.create());
-    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), juce::File());
+    const auto program = temp / "a/b/c";
+    ASSERT_TRUE (program.createDirectory());
+    const juce::Array<juce::File> stops { temp.getFile() };
+    EXPECT_EQ (FileUtil::findProgramExpansionsFolder (program, stops), FileUtil::getUserExpansionsFolder ("Velmora", {}));
 
     ASSERT_TRUE ((temp / "a/Assets/Expansions").createDirectory());
-    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), temp / "a/Assets/Expansions");
+    EXPECT_EQ (FileUtil::findProgramExpansionsFolder (program, stops), temp / "a/Assets/Expansions");
 
     ASSERT_TRUE ((temp / "a/b/Expansions").createDirectory());
-    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), temp / "a/b/Expansions");
+    EXPECT_EQ (FileUtil::findProgramExpansionsFolder (program, stops), temp / "a/b/Expansions");
+
+    // The hub lists the program's own expansions folder.
+    ShellRig rig;
+    EXPECT_EQ (rig.hub().getExpansionManager().getExpansionsFolder(), FileUtil::getProgramExpansionsFolder());
 }
 
 TEST (ShellStartup, ScreenshotOfTheMainWindow)
