@@ -10,6 +10,7 @@
 #include "Parameters/ProjectFile.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/TraceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,35 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
         EXPECT_TRUE (std::regex_match (line.toStdString(), std::regex (R"(\d{1,2} \w{3} \d{4} \d{1,2}:\d{2}:\d{2}[ap]m .+)"))) << line;
 
     EXPECT_TRUE (StartupLog::getFile().loadFileAsString().contains ("\r\n"));
+}
+
+TEST (ShellStartup, TheLogLivesInTheUsersOwnFolderAndIsNeverCut)
+{
+    // A folder of the user's own, not the shared temporary folder where another user could
+    // put a link under the log's fixed name.
+    const auto log = StartupLog::getFile();
+    EXPECT_EQ (log, Velmora::Platform::getFolder (Velmora::Platform::Folder::traces).getChildFile ("Velmora_startup.log"));
+    EXPECT_TRUE (log.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+    EXPECT_FALSE (log.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+
+    // Past the size at which trace files are moved aside, every line is still added to it.
+    writeStartupLog ("first");
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (log.loadFileAsData (earlier));
+    {
+        juce::FileOutputStream out (log);
+        ASSERT_TRUE (out.openedOk());
+        out.writeRepeatedByte ('.', (size_t) Velmora::TraceFile::rotationBytes);
+        out.writeText ("\r\n", false, false, nullptr);
+    }
+
+    const auto filled = log.getSize();
+    writeStartupLog ("after a megabyte");
+    EXPECT_GT (log.getSize(), filled);
+    EXPECT_TRUE (logLinesAfter (filled)[0].endsWith (" after a megabyte"));
+    EXPECT_FALSE (Velmora::TraceFile::rotatedFile (log).exists());
+
+    ASSERT_TRUE (log.replaceWithData (earlier.getData(), earlier.getSize()));
 }
 
 TEST (ShellStartup, CreatesTheDefaultTemplateOnceAndLoadsItIntoEveryStart)
