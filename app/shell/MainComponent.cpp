@@ -184,19 +184,6 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
     // 19. The template strip at the foot of the designer page.
     createTemplateDrawer();
 
-    // 26. The sample library panel; it previews through the hub's preview player.
-    writeStartupLog ("SampleBrowser ctor begin");
-    sampleBrowser = std::make_unique<SampleBrowser>();
-    writeStartupLog ("SampleBrowser ctor done");
-    sampleBrowser->setFileChooser (fileChooser.get());
-    sampleBrowser->setChooserFolders (&chooserFolders);
-    sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
-    sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
-    sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
-    sampleBrowser->findSamplesUsing = [this] (const juce::File& entry) { return SampleLibrary::samplesUsing (state, entry); };
-    writeStartupLog ("SampleBrowser onSamplesImported set");
-    addChildComponent (*sampleBrowser);
-
     // The on-screen keyboard along the bottom of the window.
     keyboard = std::make_unique<MidiKeyboard> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
@@ -1071,6 +1058,19 @@ void MainComponent::createNavigationAndSidePanel()
         guiAssetsBrowser = services.makeGuiAssetsBrowser (fileChooser.get());
 
     writeStartupLog ("GuiAssetsBrowser ctor done, ptr=" + juce::String ((juce::pointer_sized_int) guiAssetsBrowser.get()));
+
+    // The sample library panel; it previews through the hub's preview player.
+    writeStartupLog ("SampleBrowser ctor begin");
+    sampleBrowser = std::make_unique<SampleBrowser>();
+    writeStartupLog ("SampleBrowser ctor done");
+    sampleBrowser->setFileChooser (fileChooser.get());
+    sampleBrowser->setChooserFolders (&chooserFolders);
+    sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
+    sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
+    sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
+    sampleBrowser->findSamplesUsing = [this] (const juce::File& entry) { return SampleLibrary::samplesUsing (state, entry); };
+    writeStartupLog ("SampleBrowser onSamplesImported set");
+    addChildComponent (*sampleBrowser);
 
     writeStartupLog ("FXAssetPanel ctor begin");
 

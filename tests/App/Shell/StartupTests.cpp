@@ -63,7 +63,9 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
                                             "AlignmentToolbar onAction set", "addChildComponent(alignmentToolbar) done",
                                             "TemplateDrawer ctor begin", "TemplateDrawer ctor done",
                                             "CommandManager ctor begin", "AppNavigation ctor begin", "AppTopBar ctor begin",
-                                            "AssetBrowser ctor begin", "GuiAssetsBrowser ctor begin", "FXAssetPanel ctor begin",
+                                            "AssetBrowser ctor begin", "GuiAssetsBrowser ctor begin",
+                                            "SampleBrowser ctor begin", "SampleBrowser ctor done",
+                                            "SampleBrowser onSamplesImported set", "FXAssetPanel ctor begin",
                                             "FXAssetPanel ctor done", "pageTitle setup done",
                                             "addChildComponent(editors) begin", "addChildComponent(editors) done",
                                             "setPage begin", "setPage done", "state.addListener done",
@@ -83,10 +85,18 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
         from = juce::jmax (from, found + 1);
     }
 
-    // The side panel's assets browser is named with its address (0 while the program has none).
-    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [] (const juce::String& line)
-                              { return std::regex_search (line.toStdString(), std::regex (R"( GuiAssetsBrowser ctor done, ptr=\d+$)")); }))
-        << lines.joinIntoString ("\n");
+    // The side panel's assets browser is named with its address (0 while the program has none),
+    // just before the sample browser's lines.
+    const auto indexOf = [&lines] (const std::string& pattern)
+    {
+        const auto found = std::find_if (lines.begin(), lines.end(), [&pattern] (const juce::String& line)
+                                         { return std::regex_search (line.toStdString(), std::regex (pattern)); });
+        return found != lines.end() ? (int) (found - lines.begin()) : -1;
+    };
+
+    const auto assetsDone = indexOf (R"( GuiAssetsBrowser ctor done, ptr=\d+$)");
+    EXPECT_GE (assetsDone, 0) << lines.joinIntoString ("\n");
+    EXPECT_EQ (assetsDone + 1, indexOf (" SampleBrowser ctor begin$")) << lines.joinIntoString ("\n");
 
     // "13 Dec 2026 5:07:09pm message": date, 12-hour time with seconds, one space, the text.
     for (const auto& line : lines)
