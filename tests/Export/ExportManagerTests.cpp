@@ -183,24 +183,36 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     EXPECT_EQ (service.getViolations(), "");
     EXPECT_TRUE (service.getRequests()[0].contains ("\"UserId\": \"testerexampleorg\""));
 
+    // The report names the unique code, the identity record the bundle carries (as Base64)
+    // and the container's key: the code's first four bytes read little-endian, in decimal.
+    juce::ZipFile zip (chosen.getChildFile ("Alpha_VST3.zip"));
+    juce::MemoryBlock record;
+    {
+        const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (*zip.getEntry ("Alpha.vst3/Contents/Resources/PluginInfo.dat")));
+        ASSERT_NE (in, nullptr);
+        in->readIntoMemoryBlock (record);
+    }
+
     const auto report = manager.getMemoryLog().getBuffer();
     int position = 0;
 
-    for (const auto* line : { "<Export> Export process initiated", "<Export> Publish export",
-                              "<Export> Platform windows: TRUE", "<Export> Platform macOS: TRUE", "<Export> VST3 export successful",
-                              "<ServerExportClient> Downloading finished", "<Export> Server export finished",
-                              "<Export> Resource export finished", "<Export> Export process ended" })
+    for (const auto& line : juce::StringArray { "<Export> Export process initiated", "<Export> Unique ID: Abcd", "<Export> Publish export",
+                                                "<Export> Platform windows: TRUE", "<Export> Platform macOS: TRUE",
+                                                "<Export> Export dir: " + chosen.getFullPathName(),
+                                                "<Export> Plugin info: " + juce::Base64::toBase64 (record.getData(), record.getSize()),
+                                                "<Export> Plugin Type at export start: Instrument", "<Export> VST3 export successful",
+                                                "<ServerExportClient> Downloading finished", "<Export> Server export finished",
+                                                "<Export> Temp monolith path: ", "<Export> Key: 1684234817",
+                                                "<Export> Resource export finished", "<Export> Export process ended" })
     {
-        const auto found = report.indexOf (position, line);
-        EXPECT_GE (found, 0) << line << " in order";
+        const auto found = report.indexOf (position, line + (line.endsWith (": ") ? "" : "\n"));
+        EXPECT_GE (found, 0) << line << " in order\n" << report;
         position = juce::jmax (position, found);
     }
 
     EXPECT_FALSE (report.contains (ExportServiceFixture::token));
-    EXPECT_FALSE (report.contains ("Abcd")) << "the unique code is the container's key";
 
     // The zip's bundle carries the container.
-    juce::ZipFile zip (chosen.getChildFile ("Alpha_VST3.zip"));
     const auto* carried = zip.getEntry ("Alpha.vst3/Contents/Resources/PluginData.rom");
     ASSERT_NE (carried, nullptr);
     EXPECT_EQ (carried->uncompressedSize, portable.getSize());
