@@ -48,6 +48,11 @@ namespace
         return true;
     }
 
+    juce::File findExpansionsUpwards (const juce::File& programFolder, int maxFolders, const juce::Array<juce::File>& stops)
+    {
+        return findFolderUpwards (programFolder, maxFolders, { "Expansions", "Assets/Expansions" }, stops);
+    }
+
     /** `parent` / the safe form of `name`, or `parent` itself when nothing safe is left of
         the name (empty, "." or ".."), so a location is always inside `parent`. */
     juce::File safeChild (const juce::File& parent, const juce::String& name)
@@ -155,14 +160,19 @@ juce::File getImagesFile()
     return images;
 }
 
-juce::File getSamplesFile()
+juce::File findSamplesFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops, const juce::File& documents)
 {
-    // The executable's folder and up to seven of its parents.
-    if (auto found = findUpwards (executableFolder(), 8, { "Samples", "Assets/Samples", "Resources/Assets/Samples" });
+    // The program's folder and up to seven of its parents.
+    if (auto found = findFolderUpwards (programFolder, 8, { "Samples", "Assets/Samples", "Resources/Assets/Samples" }, stops);
         found != juce::File())
         return found;
 
-    return folder (Folder::userDocuments).getChildFile ("Velmora/Samples");
+    return documents.getChildFile ("Velmora/Samples");
+}
+
+juce::File getSamplesFile()
+{
+    return findSamplesFolder (executableFolder(), getUpwardSearchStops(), folder (Folder::userDocuments));
 }
 
 juce::Array<juce::File> getUpwardSearchStops()
@@ -207,13 +217,33 @@ juce::File findFolderUpwards (const juce::File& start, int maxFolders, const juc
     return {};
 }
 
-juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName)
+juce::File findExpansionsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops,
+                                 const juce::String& company, const juce::String& pluginName)
 {
-    if (auto found = findFolderUpwards (executableFolder(), 8, { "Expansions", "Assets/Expansions" }, getUpwardSearchStops());
-        found != juce::File())
+    // The program's folder and up to seven of its parents.
+    if (auto found = findExpansionsUpwards (programFolder, 8, stops); found != juce::File())
         return found;
 
     return getUserExpansionsFolder (company, pluginName);
+}
+
+juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName)
+{
+    return findExpansionsFolder (executableFolder(), getUpwardSearchStops(), company, pluginName);
+}
+
+juce::File findProgramExpansionsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops)
+{
+    // The program's folder and up to six of its parents.
+    if (auto found = findExpansionsUpwards (programFolder, 7, stops); found != juce::File())
+        return found;
+
+    return getUserExpansionsFolder ("Velmora", {});
+}
+
+juce::File getProgramExpansionsFolder()
+{
+    return findProgramExpansionsFolder (executableFolder(), getUpwardSearchStops());
 }
 
 juce::File findUserPresetsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops,

@@ -50,9 +50,16 @@ namespace FileUtil
         folder and is itself named Images. May not exist. */
     juce::File getImagesFile();
 
-    /** The samples folder next to the executable, else documents / Velmora / Samples (which
+    /** The samples folder next to the executable (findSamplesFolder from the executable's
+        folder, stopping at getUpwardSearchStops), else documents / Velmora / Samples (which
         may not exist). */
     juce::File getSamplesFile();
+
+    /** The first of Samples, Assets/Samples and Resources/Assets/Samples that is a folder in
+        `programFolder` or one of up to seven parents (findFolderUpwards with `stops`); else
+        `documents` / Velmora / Samples. */
+    juce::File findSamplesFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops,
+                                  const juce::File& documents);
 
     /** The folders that searches upward from the program never pass: the user's home folder
         and the install folder (program files / Velmora). */
@@ -68,9 +75,23 @@ namespace FileUtil
     juce::File findFolderUpwards (const juce::File& start, int maxFolders, const juce::StringArray& candidates,
                                   const juce::Array<juce::File>& stops);
 
-    /** The expansions folder next to the executable (searched upward as findFolderUpwards,
-        at most eight folders), else getUserExpansionsFolder. */
+    /** findExpansionsFolder from the executable's folder, stopping at getUpwardSearchStops. */
     juce::File getExpansionsFolder (const juce::String& company, const juce::String& pluginName);
+
+    /** "Expansions" or "Assets/Expansions" in `programFolder` or one of up to seven parents
+        (findFolderUpwards with `stops`, eight folders in all); else getUserExpansionsFolder. */
+    juce::File findExpansionsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops,
+                                     const juce::String& company, const juce::String& pluginName);
+
+    /** The packs the desktop program lists on its Expansions page and in the designer's
+        expansion browser: findProgramExpansionsFolder from the executable's folder, stopping
+        at getUpwardSearchStops. */
+    juce::File getProgramExpansionsFolder();
+
+    /** "Expansions" or "Assets/Expansions" in `programFolder` or one of up to six parents
+        (findFolderUpwards with `stops`, seven folders in all); else getUserExpansionsFolder
+        for the company "Velmora" and no plug-in name. */
+    juce::File findProgramExpansionsFolder (const juce::File& programFolder, const juce::Array<juce::File>& stops);
 
     /** The folder of user presets: "Presets" or "Assets/Presets" in the program's folder or one
         of up to six parents (findFolderUpwards with getUpwardSearchStops); else

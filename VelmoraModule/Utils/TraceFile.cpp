@@ -27,6 +27,14 @@ bool appendText (const juce::File& file, const juce::String& text)
     if (file.getSize() >= rotationBytes)
         file.moveFileTo (rotatedFile (file));   // replaces the older rotated file
 
+    return appendTextUncut (file, text);
+}
+
+bool appendTextUncut (const juce::File& file, const juce::String& text)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
     juce::FileOutputStream out (file);
 
     if (! out.openedOk())

@@ -27,6 +27,11 @@ namespace Velmora::TraceFile
         False when nothing could be written. */
     bool appendText (const juce::File& file, const juce::String& text);
 
+    /** Appends text to a file that is never moved aside or cut, whatever its size (the
+        desktop program's start-up log). Creates the folder. False when nothing could be
+        written. */
+    bool appendTextUncut (const juce::File& file, const juce::String& text);
+
     /** Where a file is moved when it is rotated. */
     juce::File rotatedFile (const juce::File& file);
 

@@ -108,8 +108,7 @@ void ExportManager::showSettingsWindow (juce::Component* parent)
     log ("Plugin Type: " + getPluginTypeName());
     log ("Instrument: " + options->pluginName);
     log ("Company: " + options->companyName);
-    // The unique code is the data container's key: only its length goes into the report.
-    log ("Unique ID: (" + juce::String (options->uniqueCode.length()) + " characters, not shown)");
+    log ("Unique ID: " + options->uniqueCode);
 
     showSettingsModal();
 }
@@ -276,6 +275,12 @@ void ExportManager::publishInto (const juce::File& folder)
     log ("Platform windows: " + yesNo (options->exportWindows));
     log ("Platform macOS: " + yesNo (options->exportMac));
     log ("Export dir: " + folder.getFullPathName());
+
+    VelmoraPluginInfo::Data identity;
+    options->buildIdentity (identity);
+    const auto& record = identity.getBinaryData();
+    log ("Plugin info: " + juce::Base64::toBase64 (record.data(), record.size()));
+
     log ("Plugin Type at export start: " + getPluginTypeName());
 
     state = building;

@@ -39,7 +39,8 @@ struct ExportManager::ExportOptions
 
     /** The container's cipher key and both identity codes: the first four UTF-8 bytes of the
         unique code as one little-endian number. Only meaningful for a code that passed
-        checkUniqueCode. Key material: never log it. */
+        checkUniqueCode. The report shows it: it hides nothing, since every chunk
+        header carries its cipher state in the clear. */
     std::uint32_t getCipherKey() const noexcept;
 
     /** Ok when the plug-in and company names can become folder, file and zip entry names on

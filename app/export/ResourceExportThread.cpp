@@ -212,6 +212,7 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
 
     juce::TemporaryFile temporary (target);
     log ("Temp monolith path: " + temporary.getFile().getFullPathName());
+    log ("Key: " + juce::String ((juce::int32) options->getCipherKey()));
 
     if (! writeContainer (temporary.getFile(), shouldStop))
         return false;

@@ -33,7 +33,6 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
-#include "Utils/Platform.h"
 #include "Utils/SafeXml.h"
 
 #include "VelmoraBinaryData.h"
@@ -184,19 +183,6 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mai
 
     // 19. The template strip at the foot of the designer page.
     createTemplateDrawer();
-
-    // 26. The sample library panel; it previews through the hub's preview player.
-    writeStartupLog ("SampleBrowser ctor begin");
-    sampleBrowser = std::make_unique<SampleBrowser>();
-    writeStartupLog ("SampleBrowser ctor done");
-    sampleBrowser->setFileChooser (fileChooser.get());
-    sampleBrowser->setChooserFolders (&chooserFolders);
-    sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
-    sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
-    sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
-    sampleBrowser->findSamplesUsing = [this] (const juce::File& entry) { return SampleLibrary::samplesUsing (state, entry); };
-    writeStartupLog ("SampleBrowser onSamplesImported set");
-    addChildComponent (*sampleBrowser);
 
     // The on-screen keyboard along the bottom of the window.
     keyboard = std::make_unique<MidiKeyboard> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
@@ -421,35 +407,9 @@ void MainComponent::loadDefaultTemplate()
     }
 }
 
-juce::File MainComponent::findExpansionsRootNear (const juce::File& start)
-{
-    auto folder = start.isDirectory() ? start : start.getParentDirectory();
-
-    for (int i = 0; i < 7; ++i)
-    {
-        for (const auto* name : { "Expansions", "Assets/Expansions" })
-            if (const auto candidate = folder.getChildFile (name); candidate.isDirectory())
-                return candidate;
-
-        const auto parent = folder.getParentDirectory();
-
-        if (parent == folder || parent.getParentDirectory() == parent)
-            break; // the next folder up is the file-system root, which is not searched
-
-        folder = parent;
-    }
-
-    return {};
-}
-
 void MainComponent::locateExpansions()
 {
-    auto root = findExpansionsRootNear (Velmora::Platform::getExecutableFile());
-
-    if (! root.isDirectory())
-        root = FileUtil::getUserExpansionsFolder ("Velmora", {});
-
-    expansionManager.setExpansionsFolder (root);
+    expansionManager.setExpansionsFolder (FileUtil::getProgramExpansionsFolder());
 }
 
 //==============================================================================
@@ -1108,6 +1068,19 @@ void MainComponent::createNavigationAndSidePanel()
         guiAssetsBrowser = services.makeGuiAssetsBrowser (fileChooser.get());
 
     writeStartupLog ("GuiAssetsBrowser ctor done, ptr=" + juce::String ((juce::pointer_sized_int) guiAssetsBrowser.get()));
+
+    // The sample library panel; it previews through the hub's preview player.
+    writeStartupLog ("SampleBrowser ctor begin");
+    sampleBrowser = std::make_unique<SampleBrowser>();
+    writeStartupLog ("SampleBrowser ctor done");
+    sampleBrowser->setFileChooser (fileChooser.get());
+    sampleBrowser->setChooserFolders (&chooserFolders);
+    sampleBrowser->onPreviewFile = [this] (const juce::File& file) { previewManager.playFile (file); };
+    sampleBrowser->onStopPreview = [this] { previewManager.stop(); };
+    sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files) { samplesImportedIntoLibrary (files); };
+    sampleBrowser->findSamplesUsing = [this] (const juce::File& entry) { return SampleLibrary::samplesUsing (state, entry); };
+    writeStartupLog ("SampleBrowser onSamplesImported set");
+    addChildComponent (*sampleBrowser);
 
     writeStartupLog ("FXAssetPanel ctor begin");
 

@@ -166,10 +166,6 @@ public:
     /** The export manager, made on first use; null when the program has no export. */
     ExportService* getExportService();
 
-    /** Where the expansions are looked for: the first of `start` and up to six of its parents
-        holding "Expansions" or "Assets/Expansions"; invalid when none does. */
-    static juce::File findExpansionsRootNear (const juce::File& start);
-
     /** Told each incoming message's description after the mapping page's MIDI monitor. */
     std::function<void (const juce::String&)> onMidiMessageDescription;
 

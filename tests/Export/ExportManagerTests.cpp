@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace ExportManagerTests
@@ -112,6 +115,37 @@ namespace
         juce::MemoryBlock x, y;
         return a.loadFileAsData (x) && b.loadFileAsData (y) && x == y;
     }
+
+    std::string firstLineOf (const juce::File& file)
+    {
+        std::ifstream in (file.getFullPathName().toStdString());
+        std::string line;
+        std::getline (in, line);
+        return line;
+    }
+
+    /** True while a thread of this process named `name` sleeps in an open call, as one does
+        that opens a named pipe nobody writes to: the kernel's view of the thread (Linux). */
+    bool threadSleepsInOpen (const juce::String& name)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        {
+            const auto task = entry.getFile();
+
+            if (juce::String (firstLineOf (task.getChildFile ("comm"))) != name)
+                continue;
+
+            // "stat" is "tid (name) state ...", "syscall" starts with the call's number.
+            const juce::String stat (firstLineOf (task.getChildFile ("stat")));
+            const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().substring (0, 1);
+            const juce::String call (firstLineOf (task.getChildFile ("syscall")));
+
+            if (state == "S" && call.upToFirstOccurrenceOf (" ", false, false) == juce::String (SYS_openat))
+                return true;
+        }
+
+        return false;
+    }
 }
 
 TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
@@ -183,24 +217,36 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     EXPECT_EQ (service.getViolations(), "");
     EXPECT_TRUE (service.getRequests()[0].contains ("\"UserId\": \"testerexampleorg\""));
 
+    // The report names the unique code, the identity record the bundle carries (as Base64)
+    // and the container's key: the code's first four bytes read little-endian, in decimal.
+    juce::ZipFile zip (chosen.getChildFile ("Alpha_VST3.zip"));
+    juce::MemoryBlock record;
+    {
+        const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (*zip.getEntry ("Alpha.vst3/Contents/Resources/PluginInfo.dat")));
+        ASSERT_NE (in, nullptr);
+        in->readIntoMemoryBlock (record);
+    }
+
     const auto report = manager.getMemoryLog().getBuffer();
     int position = 0;
 
-    for (const auto* line : { "<Export> Export process initiated", "<Export> Publish export",
-                              "<Export> Platform windows: TRUE", "<Export> Platform macOS: TRUE", "<Export> VST3 export successful",
-                              "<ServerExportClient> Downloading finished", "<Export> Server export finished",
-                              "<Export> Resource export finished", "<Export> Export process ended" })
+    for (const auto& line : juce::StringArray { "<Export> Export process initiated", "<Export> Unique ID: Abcd", "<Export> Publish export",
+                                                "<Export> Platform windows: TRUE", "<Export> Platform macOS: TRUE",
+                                                "<Export> Export dir: " + chosen.getFullPathName(),
+                                                "<Export> Plugin info: " + juce::Base64::toBase64 (record.getData(), record.getSize()),
+                                                "<Export> Plugin Type at export start: Instrument", "<Export> VST3 export successful",
+                                                "<ServerExportClient> Downloading finished", "<Export> Server export finished",
+                                                "<Export> Temp monolith path: ", "<Export> Key: 1684234817",
+                                                "<Export> Resource export finished", "<Export> Export process ended" })
     {
-        const auto found = report.indexOf (position, line);
-        EXPECT_GE (found, 0) << line << " in order";
+        const auto found = report.indexOf (position, line + (line.endsWith (": ") ? "" : "\n"));
+        EXPECT_GE (found, 0) << line << " in order\n" << report;
         position = juce::jmax (position, found);
     }
 
     EXPECT_FALSE (report.contains (ExportServiceFixture::token));
-    EXPECT_FALSE (report.contains ("Abcd")) << "the unique code is the container's key";
 
     // The zip's bundle carries the container.
-    juce::ZipFile zip (chosen.getChildFile ("Alpha_VST3.zip"));
     const auto* carried = zip.getEntry ("Alpha.vst3/Contents/Resources/PluginData.rom");
     ASSERT_NE (carried, nullptr);
     EXPECT_EQ (carried->uncompressedSize, portable.getSize());
@@ -501,7 +547,8 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
     }
 
     // An installed template with a file the bundle step cannot read until the test lets it:
-    // a named pipe, whose opening waits for a writer. The build is held inside that step.
+    // a named pipe, whose opening waits for a writer. The build is held inside that step; the
+    // test cancels only once the build waits there (a slow build may not have got so far).
     const auto held = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3).getChildFile ("Velmora.vst3");
     struct Remover { juce::File folder; ~Remover() { folder.deleteRecursively(); } } remover { held };
     const auto pipe = held.getChildFile ("Contents/Resources/held.bin");
@@ -544,7 +591,8 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
         {
             switch (c.moment)
             {
-                case Moment::bundle:  return manager.getStatusWindow()->getStatusText() == "Exporting VST3 plugin...";
+                case Moment::bundle:  return manager.getStatusWindow()->getStatusText() == "Exporting VST3 plugin..."
+                                                 && threadSleepsInOpen ("ExportBuild");
                 case Moment::samples: return manager.getStatusWindow()->getStatusText() == "Packing samples...";
                 case Moment::service: return manager.getServerClient().getState() == ServerExportClient::waitingForServer;
             }
@@ -571,7 +619,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
             EXPECT_EQ (manager.getState(), ExportManager::idle);
             EXPECT_FALSE (manager.getSettingsWindow()->isVisible());
 
-            // Let the held step go on, if the build got as far as the pipe.
+            // Let the held step go on.
             while (manager.getBuildSequence()->isThreadRunning())
             {
                 const auto writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);

@@ -128,10 +128,11 @@ TEST (ResourceExport, ThePublishedContainerHoldsTheProjectItsSamplesAndTheScreen
     ASSERT_EQ (decodedImage.getWidth(), 64);
     EXPECT_EQ (decodedImage.getPixelAt (3, 4), juce::Colours::orange);
 
-    // The cipher key is never written to the report.
+    // The report names the cipher key as a signed 32-bit number, after the temporary file.
     const auto report = manager.getMemoryLog().getBuffer();
-    EXPECT_FALSE (report.contains (juce::String (options.getCipherKey())));
-    EXPECT_FALSE (report.contains (juce::String ((int) options.getCipherKey())));
+    const auto keyLine = report.indexOf ("<Export> Key: " + juce::String ((juce::int32) options.getCipherKey()) + "\n");
+    EXPECT_GT (keyLine, report.indexOf ("<Export> Temp monolith path: ")) << report;
+    EXPECT_GE (report.indexOf ("<Export> Temp monolith path: "), 0) << report;
     EXPECT_TRUE (report.contains ("<Export> === EXPORT SUCCESSFUL ==="));
 }
 

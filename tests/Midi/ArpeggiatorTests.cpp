@@ -317,8 +317,10 @@ TEST (Arpeggiator, ResetAndAllNotesOffForgetTheKeys)
         arp.reset();
         EXPECT_TRUE (run (arp, {}, 500, 50).empty());
     }
+    for (const auto& [label, message] : { std::pair { "all notes off", juce::MidiMessage::allNotesOff (1) },
+                                          std::pair { "all sound off", juce::MidiMessage::allSoundOff (1) } })
     {
-        SCOPED_TRACE ("all notes off");
+        SCOPED_TRACE (label);
         Arpeggiator arp;
         arp.prepare (1000.0, 64);
         arp.setSpeed (10.0f);
@@ -330,7 +332,7 @@ TEST (Arpeggiator, ResetAndAllNotesOffForgetTheKeys)
         ASSERT_EQ (midi.getNumEvents(), 2);
 
         midi.clear();
-        midi.addEvent (juce::MidiMessage::allNotesOff (1), 30);
+        midi.addEvent (message, 30);
         arp.processMidi (midi, 500);
 
         std::vector<std::pair<int, int>> seen;

@@ -74,6 +74,72 @@ TEST (UpwardSearch, UserPresetsFallBackToTheDocumentsFolder)
     EXPECT_EQ (FileUtil::findUserPresetsFolder (program, { home }, documents, "Acme", "Pads"), shipped);
 }
 
+TEST (UpwardSearch, SamplesAndExpansionsAreFoundBelowTheStopOnlyAndWithinTheirCounts)
+{
+    // One program just inside the user's folder, one seven folders below it: from there its
+    // folder and six parents are the seven folders the program's own expansions search looks
+    // at, and the user's folder is the eighth.
+    TempFolder root;
+    const auto home = makeFolder (root / "home");
+    const auto nearProgram = makeFolder (home.getChildFile ("bin"));
+    const auto deepProgram = makeFolder (home.getChildFile ("1/2/3/4/5/6/bin"));
+    const auto documents = home.getChildFile ("Documents");
+    const juce::Array<juce::File> stops { home };
+
+    enum class Search { samples, pluginExpansions, programExpansions };
+
+    const auto run = [&] (Search search, const juce::File& program)
+    {
+        switch (search)
+        {
+            case Search::samples:           return FileUtil::findSamplesFolder (program, stops, documents);
+            case Search::pluginExpansions:  return FileUtil::findExpansionsFolder (program, stops, "Acme", "Pads");
+            case Search::programExpansions: return FileUtil::findProgramExpansionsFolder (program, stops);
+        }
+
+        return juce::File();
+    };
+
+    // Where each search ends when it finds nothing.
+    const auto fallback = [&] (Search search)
+    {
+        switch (search)
+        {
+            case Search::samples:           return documents.getChildFile ("Velmora/Samples");
+            case Search::pluginExpansions:  return FileUtil::getUserExpansionsFolder ("Acme", "Pads");
+            case Search::programExpansions: return FileUtil::getUserExpansionsFolder ("Velmora", {});
+        }
+
+        return juce::File();
+    };
+
+    struct Case { const char* planted; Search search; bool deep; bool found; };
+    const Case cases[] = {
+        // Planted just above the user's folder: never found.
+        { "Samples",                         Search::samples,           false, false },
+        { "Expansions",                      Search::pluginExpansions,  false, false },
+        { "Assets/Expansions",               Search::programExpansions, false, false },
+        // In the user's folder, the eighth from the deep program: the samples and plug-in
+        // searches reach it, the program's own expansions search does not.
+        { "home/Assets/Samples",             Search::samples,           true,  true },
+        { "home/Expansions",                 Search::pluginExpansions,  true,  true },
+        { "home/Expansions",                 Search::programExpansions, true,  false },
+        { "home/Expansions",                 Search::programExpansions, false, true },
+        // The seventh.
+        { "home/1/Assets/Expansions",        Search::programExpansions, true,  true },
+        { "home/1/Resources/Assets/Samples", Search::samples,           true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.planted) + (c.deep ? ", deep" : ", near"));
+        const auto planted = makeFolder (root / c.planted);
+        const auto found = run (c.search, c.deep ? deepProgram : nearProgram);
+        EXPECT_EQ (found, c.found ? planted : fallback (c.search)) << found.getFullPathName();
+        planted.deleteRecursively();
+    }
+}
+
 TEST (UpwardSearch, TheProgramsSearchesStopAtTheUsersFolder)
 {
     const auto stops = FileUtil::getUpwardSearchStops();
@@ -81,7 +147,8 @@ TEST (UpwardSearch, TheProgramsSearchesStopAtTheUsersFolder)
 
     // The test program lies outside the sandboxed user folder: only its own folder is searched,
     // so the expansions folder falls back to the documents folder.
-    const auto found = FileUtil::getExpansionsFolder ("Velmora", {});
-    EXPECT_TRUE (found.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (FileUtil::getExpansionsFolder ("Velmora", {}).isAChildOf (home));
+    EXPECT_TRUE (FileUtil::getProgramExpansionsFolder().isAChildOf (home));
 }
 }

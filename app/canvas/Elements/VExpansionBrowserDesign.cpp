@@ -86,7 +86,7 @@ VExpansionBrowserDesign::InstrumentFinder& VExpansionBrowserDesign::instrumentFi
 
 juce::File VExpansionBrowserDesign::findExpansionsFolder()
 {
-    return FileUtil::getExpansionsFolder ("Velmora", {});
+    return FileUtil::getProgramExpansionsFolder();
 }
 
 bool VExpansionBrowserDesign::getBrowserMode() const

@@ -56,7 +56,8 @@ public:
     /** The registry's maker: a browser with the canvas as its listener. */
     static std::unique_ptr<DesignElement> make (const juce::ValueTree& node, GUIView& canvas);
 
-    /** The folder searched when none is given. */
+    /** The folder searched when none is given: the program's own expansions folder
+        (FileUtil::getProgramExpansionsFolder). */
     static juce::File findExpansionsFolder();
 
     /** How a preset-mode element finds the engine's instrument from its canvas: by default

@@ -223,7 +223,10 @@ void ExpansionBrowser::deletePack (const juce::File& folder)
     if (index >= 0 && ! manager.deleteExpansion (index))
         showReport ("Delete Expansion", "The folder " + folder.getFullPathName() + " could not be deleted.");
 
-    showSelection();
+    // No card shows as selected; the selection buttons stay as they were and, with no pack
+    // selected, do nothing.
+    for (auto* card : cards)
+        card->setSelected (false);
 
     // The project's presets and skin were that pack's, and its samples are gone with it: the
     // project takes its own instrument and design back (choosing no pack does that).

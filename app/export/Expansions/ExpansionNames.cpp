@@ -54,11 +54,6 @@ juce::Result ExpansionNames::checkPackName (const juce::String& name, const juce
 
 juce::String ExpansionNames::presetFileName (const juce::ValueTree& preset)
 {
-    auto name = preset.getProperty (IDs::presetName, "Preset").toString();
-
-    // An empty name would give ".xml", a hidden file the pack never lists.
-    if (name.isEmpty())
-        name = "Preset";
-
-    return underscored (name) + ".xml";
+    // An empty name gives ".xml", which the pack lists and counts like any other preset.
+    return underscored (preset.getProperty (IDs::presetName, "Preset").toString()) + ".xml";
 }

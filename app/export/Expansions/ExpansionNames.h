@@ -14,7 +14,7 @@ namespace ExpansionNames
         become underscores, as the expansion folder itself does. */
     juce::Result checkPackName (const juce::String& name, const juce::File& root);
 
-    /** `presetName` (or "Preset" when missing or empty) with space / \ : * ? " < > | replaced
-        by '_', followed by ".xml". */
+    /** `presetName` (or "Preset" when the property is missing) with space / \ : * ? " < > |
+        replaced by '_', followed by ".xml"; an empty name gives ".xml". */
     juce::String presetFileName (const juce::ValueTree& preset);
 }

@@ -18,6 +18,6 @@ juce::String formatLine (juce::Time when, const juce::String& message)
 
 void writeStartupLog (const juce::String& message)
 {
-    Velmora::TraceFile::appendText (StartupLog::getFile(),
+    Velmora::TraceFile::appendTextUncut (StartupLog::getFile(),
                                     StartupLog::formatLine (juce::Time::getCurrentTime(), message) + "\r\n");
 }

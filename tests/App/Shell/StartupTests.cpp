@@ -10,6 +10,7 @@
 #include "Parameters/ProjectFile.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/TraceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,9 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
                                             "AlignmentToolbar onAction set", "addChildComponent(alignmentToolbar) done",
                                             "TemplateDrawer ctor begin", "TemplateDrawer ctor done",
                                             "CommandManager ctor begin", "AppNavigation ctor begin", "AppTopBar ctor begin",
-                                            "AssetBrowser ctor begin", "GuiAssetsBrowser ctor begin", "FXAssetPanel ctor begin",
+                                            "AssetBrowser ctor begin", "GuiAssetsBrowser ctor begin",
+                                            "SampleBrowser ctor begin", "SampleBrowser ctor done",
+                                            "SampleBrowser onSamplesImported set", "FXAssetPanel ctor begin",
                                             "FXAssetPanel ctor done", "pageTitle setup done",
                                             "addChildComponent(editors) begin", "addChildComponent(editors) done",
                                             "setPage begin", "setPage done", "state.addListener done",
@@ -82,16 +85,53 @@ TEST (ShellStartup, OpensItsWindowAndLogsEveryConstructionStepInOrder)
         from = juce::jmax (from, found + 1);
     }
 
-    // The side panel's assets browser is named with its address (0 while the program has none).
-    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [] (const juce::String& line)
-                              { return std::regex_search (line.toStdString(), std::regex (R"( GuiAssetsBrowser ctor done, ptr=\d+$)")); }))
-        << lines.joinIntoString ("\n");
+    // The side panel's assets browser is named with its address (0 while the program has none),
+    // just before the sample browser's lines.
+    const auto indexOf = [&lines] (const std::string& pattern)
+    {
+        const auto found = std::find_if (lines.begin(), lines.end(), [&pattern] (const juce::String& line)
+                                         { return std::regex_search (line.toStdString(), std::regex (pattern)); });
+        return found != lines.end() ? (int) (found - lines.begin()) : -1;
+    };
+
+    const auto assetsDone = indexOf (R"( GuiAssetsBrowser ctor done, ptr=\d+$)");
+    EXPECT_GE (assetsDone, 0) << lines.joinIntoString ("\n");
+    EXPECT_EQ (assetsDone + 1, indexOf (" SampleBrowser ctor begin$")) << lines.joinIntoString ("\n");
 
     // "13 Dec 2026 5:07:09pm message": date, 12-hour time with seconds, one space, the text.
     for (const auto& line : lines)
         EXPECT_TRUE (std::regex_match (line.toStdString(), std::regex (R"(\d{1,2} \w{3} \d{4} \d{1,2}:\d{2}:\d{2}[ap]m .+)"))) << line;
 
     EXPECT_TRUE (StartupLog::getFile().loadFileAsString().contains ("\r\n"));
+}
+
+TEST (ShellStartup, TheLogLivesInTheUsersOwnFolderAndIsNeverCut)
+{
+    // A folder of the user's own, not the shared temporary folder where another user could
+    // put a link under the log's fixed name.
+    const auto log = StartupLog::getFile();
+    EXPECT_EQ (log, Velmora::Platform::getFolder (Velmora::Platform::Folder::traces).getChildFile ("Velmora_startup.log"));
+    EXPECT_TRUE (log.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+    EXPECT_FALSE (log.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+
+    // Past the size at which trace files are moved aside, every line is still added to it.
+    writeStartupLog ("first");
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (log.loadFileAsData (earlier));
+    {
+        juce::FileOutputStream out (log);
+        ASSERT_TRUE (out.openedOk());
+        out.writeRepeatedByte ('.', (size_t) Velmora::TraceFile::rotationBytes);
+        out.writeText ("\r\n", false, false, nullptr);
+    }
+
+    const auto filled = log.getSize();
+    writeStartupLog ("after a megabyte");
+    EXPECT_GT (log.getSize(), filled);
+    EXPECT_TRUE (logLinesAfter (filled)[0].endsWith (" after a megabyte"));
+    EXPECT_FALSE (Velmora::TraceFile::rotatedFile (log).exists());
+
+    ASSERT_TRUE (log.replaceWithData (earlier.getData(), earlier.getSize()));
 }
 
 TEST (ShellStartup, CreatesTheDefaultTemplateOnceAndLoadsItIntoEveryStart)
@@ -163,15 +203,20 @@ TEST (ShellStartup, KeepsTheBuiltFaceWhenTheTemplateIsNoGuiTree)
 TEST (ShellStartup, ExpansionsRootIsTheNearestFolderHoldingThem)
 {
     TempFolder temp;
-    const auto program = temp / "a/b/c/Velmora";
-    ASSERT_TRUE (program.create());
-    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), juce::File());
+    const auto program = temp / "a/b/c";
+    ASSERT_TRUE (program.createDirectory());
+    const juce::Array<juce::File> stops { temp.getFile() };
+    EXPECT_EQ (FileUtil::findProgramExpansionsFolder (program, stops), FileUtil::getUserExpansionsFolder ("Velmora", {}));
 
     ASSERT_TRUE ((temp / "a/Assets/Expansions").createDirectory());
-    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), temp / "a/Assets/Expansions");
+    EXPECT_EQ (FileUtil::findProgramExpansionsFolder (program, stops), temp / "a/Assets/Expansions");
 
     ASSERT_TRUE ((temp / "a/b/Expansions").createDirectory());
-    EXPECT_EQ (MainComponent::findExpansionsRootNear (program), temp / "a/b/Expansions");
+    EXPECT_EQ (FileUtil::findProgramExpansionsFolder (program, stops), temp / "a/b/Expansions");
+
+    // The hub lists the program's own expansions folder.
+    ShellRig rig;
+    EXPECT_EQ (rig.hub().getExpansionManager().getExpansionsFolder(), FileUtil::getProgramExpansionsFolder());
 }
 
 TEST (ShellStartup, ScreenshotOfTheMainWindow)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Add Presets": the form, and the presets, samples, skin and images it copies into a pack.
 #include "Export/Expansions/ExpansionTestSupport.h"
+#include "export/Expansions/ExpansionNames.h"
 
 #include <gtest/gtest.h>
 
@@ -204,18 +205,24 @@ TEST (AddPresetsDialog, APresetOrSkinWhoseFilesCannotArriveIsReportedAndNotWritt
     rig.answerAlert ("OK");
 }
 
-TEST (AddPresetsDialog, APresetWithoutANameIsWrittenAsPresetXmlWhichThePackLists)
+TEST (AddPresetsDialog, APresetWithAnEmptyNameIsWrittenAsXmlWhichThePackListsAndCounts)
 {
-    // An empty name would give ".xml", a hidden file the pack never lists or counts.
     BrowserRig rig;
     rig.project.addPreset ("", {});
     auto* pack = rig.addPack ("Unnamed", "", "");
 
     rig.browser->addPresetsToExpansion (pack, { 1 }, false);
 
-    EXPECT_TRUE (pack->expansionFolder.getChildFile ("Presets/Preset.xml").existsAsFile());
-    EXPECT_EQ (pack->getPresetFiles().size(), 1);
+    EXPECT_TRUE (pack->expansionFolder.getChildFile ("Presets/.xml").existsAsFile());
+    EXPECT_FALSE (pack->expansionFolder.getChildFile ("Presets/Preset.xml").exists());
+    EXPECT_EQ (pack->getPresetFiles(), juce::Array<juce::File> { pack->expansionFolder.getChildFile ("Presets/.xml") });
     EXPECT_EQ (rig.browser->getCards()[0]->getTextRows().getReference (2), "1 presets");
     EXPECT_EQ (rig.browser->getAlertWindow(), nullptr);
+
+    // Only a preset without the property at all is named "Preset".
+    juce::ValueTree unnamed (IDs::PRESET);
+    EXPECT_EQ (ExpansionNames::presetFileName (unnamed), "Preset.xml");
+    unnamed.setProperty (IDs::presetName, "", nullptr);
+    EXPECT_EQ (ExpansionNames::presetFileName (unnamed), ".xml");
 }
 }

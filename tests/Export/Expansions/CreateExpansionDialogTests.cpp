@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "New Expansion": the form, the pack it makes on disk, the banner, and the names refused.
 #include "Export/Expansions/ExpansionTestSupport.h"
+#include "export/Expansions/ExpansionContentWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,25 @@ TEST (CreateExpansionDialog, TheBannerIsStoredAsPngWhateverItsFormatAndOneThatIs
     EXPECT_EQ (rig.form<CreateExpansionDialog>()->getBannerFile(), juce::File());
     rig.clickInForm ("Cancel");
     EXPECT_TRUE (rig.dialogClosed());
+}
+
+TEST (CreateExpansionDialog, ABannerThatCannotBeWrittenFailsNamingTheFileAndLeavesThePackWithoutOne)
+{
+    BrowserRig rig;
+    juce::PNGImageFormat png;
+    const auto banner = rig.project.image ("art/banner.png", juce::Colours::green, png);
+    auto* pack = rig.addPack ("Blocked", "", "");
+    ASSERT_NE (pack, nullptr);
+
+    // A folder where banner.png belongs: the image cannot take its place.
+    const auto target = pack->expansionFolder.getChildFile ("banner.png");
+    ASSERT_TRUE (target.getChildFile ("in the way.txt").create().wasOk());
+
+    const auto written = ExpansionContentWriter::writeBanner (*pack, banner);
+    EXPECT_TRUE (written.failed());
+    EXPECT_TRUE (written.getErrorMessage().contains (target.getFullPathName())) << written.getErrorMessage();
+    EXPECT_FALSE (pack->bannerImage.isValid());
+    EXPECT_TRUE (target.isDirectory());
 }
 
 TEST (CreateExpansionDialog, NamesThatWouldNotNameAFolderOfItsOwnAreRefused)

@@ -152,8 +152,20 @@ TEST (ExpansionBrowser, DeleteAsksNamingThePackAndRemovesOnlyItsFolder)
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_EQ (page.getCards().size(), 1);
     EXPECT_EQ (page.getSelectedIndex(), -1);
-    EXPECT_FALSE (page.getButton ("Delete")->isEnabled());
+    EXPECT_FALSE (page.getCards()[0]->isSelected());
     EXPECT_EQ (page.getAlertWindow(), nullptr);
+
+    // The selection buttons stay enabled, as they were, and act on nothing.
+    for (const auto* text : { "Add Presets", "Open Folder", "Delete" })
+    {
+        EXPECT_TRUE (page.getButton (text)->isEnabled()) << text;
+        rig.click (text);
+    }
+
+    EXPECT_EQ (page.getAlertWindow(), nullptr);
+    EXPECT_EQ (page.getDialogWindow(), nullptr);
+    EXPECT_TRUE (rig.openedFolders.isEmpty());
+    EXPECT_TRUE (rig.root.getChildFile ("Keep_Me").isDirectory());
 }
 
 TEST (ExpansionBrowser, DeleteNeverRemovesTheRootOrAFolderOutsideIt)
