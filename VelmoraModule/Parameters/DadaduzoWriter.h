@@ -61,7 +61,7 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
-    /** The cipher state the next chunk will start with. Key material: never log it. */
+    /** The cipher state the next chunk will start with (its header will carry it). */
     std::uint32_t getState() const noexcept { return state; }
 
 private:

@@ -12,8 +12,9 @@ namespace Crypto
     data byte, each byte XORed with one byte of the new state (constants in CipherSettings.h).
     The same calls encipher and decipher.
 
-    Owned by one stream and used by one thread at a time. The state is the key material of a
-    container: never log or trace it.
+    Owned by one stream and used by one thread at a time. The state hides the data from a
+    casual look only: every chunk header carries the state its chunk starts with, so a reader
+    needs no key.
 */
 class StatefulXOR
 {
