@@ -10,6 +10,7 @@ foreach(s IN ITEMS
         designer/Templates/TemplateBrowser.cpp editors/FxPresets/FXPresetsFolder.cpp
         editors/Presets/AppPresetBrowser.cpp editors/Presets/PresetBrowserDialogs.cpp
         editors/Presets/PresetBrowserLayout.cpp shell/Design/AlignmentActions.cpp shell/EmbeddedImages.cpp
+        shell/ImageReferences.cpp
         shell/LookAndFeel/CustomLookAndFeel.cpp shell/Services/FileChooserService.cpp shell/Theme/AppTheme.cpp)
     list(APPEND FUZZ_DESIGNER_SOURCES "${VELMORA_ROOT}/app/${s}")
 endforeach()
