@@ -413,12 +413,8 @@ void VelmorAudioProcessor::updateProgramName()
     if (name.isEmpty() && instrument != nullptr)
         name = instrument->getInstrumentName();
 
-    // The identity may be what failed while loading; a name is never worth an exception.
     if (name.isEmpty())
-    {
-        try { name = getName(); }
-        catch (...) {}
-    }
+        name = getName();
 
     if (name.isEmpty())
         name = "Default";

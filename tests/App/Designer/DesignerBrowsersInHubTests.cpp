@@ -246,6 +246,7 @@ TEST (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPan
 
     EXPECT_TRUE (found) << linked;
 }
+
 TEST (DesignerBrowsersInHub, PicturesWithNamesBeyondASCIIDroppedOnAKnobOrAsTheBackgroundSaveAProjectThatOpensAgain)
 {
     if (! Velmora::Testing::hasDisplay())
