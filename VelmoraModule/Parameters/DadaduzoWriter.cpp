@@ -3,6 +3,7 @@
 
 #include "Parameters/SampleFileResolver.h"
 #include "Utils/CipherOutputStream.h"
+#include "Utils/JoiningWorkers.h"
 
 #include <atomic>
 #include <memory>
@@ -256,8 +257,8 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
     const auto aheadLimit = 2 * numWorkers;   // bounds the encoded data held in memory
     juce::WaitableEvent slotFinished;
 
-    // Declared after the slots: the pool is destroyed first and waits for its jobs.
-    juce::ThreadPool pool (numWorkers);
+    // Declared after the slots: the workers are destroyed first and wait for their jobs.
+    Velmora::JoiningWorkers pool (numWorkers);
 
     const auto startNext = [&]
     {
@@ -301,7 +302,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         {
             if (shouldStop && shouldStop())
             {
-                pool.removeAllJobs (true, -1);
+                pool.cancelPendingAndWait();
                 errorMessage = "Export cancelled";
                 return false;
             }
@@ -311,7 +312,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
 
         if (! slot.resolved.file.existsAsFile())
         {
-            pool.removeAllJobs (true, -1);
+            pool.cancelPendingAndWait();
             errorMessage = "ERROR: MISSING SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
             return false;
         }
@@ -319,7 +320,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         // The plug-ins look a sample up by its stored path, not by where it was found.
         if (! slot.encodedOk || ! addChunk (ChunkID::Sample, getUniqueID (slot.storedPath), slot.encoded.getData(), slot.encoded.getSize()))
         {
-            pool.removeAllJobs (true, -1);
+            pool.cancelPendingAndWait();
             errorMessage = "ERROR: MISSING/CORRUPT SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
             return false;
         }
