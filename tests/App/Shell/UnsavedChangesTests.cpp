@@ -21,10 +21,12 @@ namespace
         return state.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER);
     }
 
-    /** Marks the project saved, as after a save, so the next edit is seen on its own. */
+    /** Marks the project saved, as after a save, so the next edit is seen on its own. The file
+        named lies in the test's own home, so a later save in the same process never writes
+        into the folder the tests run in. */
     void markSaved (MainComponent& hub)
     {
-        hub.getAppParameters().projectSaved (juce::File::getCurrentWorkingDirectory().getChildFile ("Project.vlmra"));
+        hub.getAppParameters().projectSaved (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Project.vlmra"));
         pump (20);
     }
 
