@@ -413,8 +413,13 @@ void VelmorAudioProcessor::updateProgramName()
     if (name.isEmpty() && instrument != nullptr)
         name = instrument->getInstrumentName();
 
+    // Reading the identity is a start-up step that may throw (the constructor logs such a
+    // failure and carries on without an engine); the program's name must not end it.
     if (name.isEmpty())
-        name = getName();
+    {
+        try { name = getName(); }
+        catch (...) {}
+    }
 
     if (name.isEmpty())
         name = "Default";
