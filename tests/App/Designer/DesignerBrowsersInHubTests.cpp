@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace DesignerBrowsersInHubTests
 {
 using Velmora::Testing::pump;
@@ -116,15 +118,26 @@ namespace
     }
 }
 
-TEST (DesignerBrowsersInHub, DesignerPageShowsTheAssetsBrowserAndTheTemplateDrawerBelowTheCanvas)
+/** The program's hub with the designer's browsers, opened on the GUI designer page. */
+class DesignerBrowsersInHub : public ::testing::Test
 {
-    if (! Velmora::Testing::hasDisplay())
-        GTEST_SKIP() << "needs a display";
+protected:
+    void SetUp() override
+    {
+        if (! Velmora::Testing::hasDisplay())
+            GTEST_SKIP() << "needs a display";
 
-    ShellRig rig ({}, programServices());
-    auto& hub = rig.hub();
-    hub.setPage (MainComponent::guiDesignerPage);
-    pump (100);
+        rig = std::make_unique<ShellRig> (juce::ValueTree(), programServices());
+        rig->hub().setPage (MainComponent::guiDesignerPage);
+        pump (100);
+    }
+
+    std::unique_ptr<ShellRig> rig;
+};
+
+TEST_F (DesignerBrowsersInHub, DesignerPageShowsTheAssetsBrowserAndTheTemplateDrawerBelowTheCanvas)
+{
+    auto& hub = rig->hub();
 
     auto* assets = dynamic_cast<GuiAssetsBrowser*> (hub.getGuiAssetsBrowser());
     ASSERT_NE (assets, nullptr);
@@ -169,15 +182,9 @@ TEST (DesignerBrowsersInHub, DesignerPageShowsTheAssetsBrowserAndTheTemplateDraw
     EXPECT_FALSE (assets->isShowing());
 }
 
-TEST (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPanelAddElements)
+TEST_F (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPanelAddElements)
 {
-    if (! Velmora::Testing::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
-    ShellRig rig ({}, programServices());
-    auto& hub = rig.hub();
-    hub.setPage (MainComponent::guiDesignerPage);
-    pump (100);
+    auto& hub = rig->hub();
 
     auto& canvas = canvasOf (hub);
     auto gui = canvas.getGuiTree();
@@ -247,15 +254,9 @@ TEST (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXPan
     EXPECT_TRUE (found) << linked;
 }
 
-TEST (DesignerBrowsersInHub, PicturesWithNamesBeyondASCIIDroppedOnAKnobOrAsTheBackgroundSaveAProjectThatOpensAgain)
+TEST_F (DesignerBrowsersInHub, PicturesWithNamesBeyondASCIIDroppedOnAKnobOrAsTheBackgroundSaveAProjectThatOpensAgain)
 {
-    if (! Velmora::Testing::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
-    ShellRig rig ({}, programServices());
-    auto& hub = rig.hub();
-    hub.setPage (MainComponent::guiDesignerPage);
-    pump (100);
+    auto& hub = rig->hub();
 
     auto* assets = dynamic_cast<GuiAssetsBrowser*> (hub.getGuiAssetsBrowser());
     ASSERT_NE (assets, nullptr);
@@ -307,8 +308,8 @@ TEST (DesignerBrowsersInHub, PicturesWithNamesBeyondASCIIDroppedOnAKnobOrAsTheBa
     // Saved and opened again, through the program as a user would.
     const auto file = Velmora::Testing::getSandboxHome().getChildFile ("Pictures.vlmra");
     hub.saveProjectAs();
-    ASSERT_TRUE (rig.fileChooser->isPending());
-    rig.fileChooser->answer (file);
+    ASSERT_TRUE (rig->fileChooser->isPending());
+    rig->fileChooser->answer (file);
     ASSERT_TRUE (pumpUntil ([&] { return ! hub.getAppParameters().hasUnsavedChanges(); }));
 
     const auto reopened = ProjectFile::load (file);
