@@ -2,6 +2,7 @@
 #include "shell/ComponentParentTabs.h"
 #include "shell/ParentTabAssignment.h"
 
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "shell/EmbeddedFonts.h"
 #include "shell/EmbeddedImageNames.h"
@@ -29,14 +30,8 @@ juce::StringArray assignComponentParentTabs (juce::ValueTree& projectRoot)
     assignTabsAndImageNames (projectRoot);
     auto unreadable = EmbeddedFonts::embedFonts (design);
 
+    ensureImagesState (design);
     auto images = design.getChildWithName (IDs::IMAGES);
-
-    if (! images.isValid())
-    {
-        images = juce::ValueTree (IDs::IMAGES);
-        design.appendChild (images, nullptr);
-    }
-
     EmbeddedImages::embedDesignImages (design, images, &unreadable);
     return unreadable;
 }

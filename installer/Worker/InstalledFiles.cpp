@@ -8,13 +8,10 @@ namespace Velmora::Installer
 namespace
 {
     // File names compare exactly here, so a path's text stands for the file.
-    bool addOnce (const juce::File& item, juce::Array<juce::File>& items, std::unordered_set<juce::String>& index)
+    void addOnce (const juce::File& item, juce::Array<juce::File>& items, std::unordered_set<juce::String>& index)
     {
-        if (! index.insert (item.getFullPathName()).second)
-            return false;
-
-        items.add (item);
-        return true;
+        if (index.insert (item.getFullPathName()).second)
+            items.add (item);
     }
 
     void keepOnly (juce::Array<juce::File>& items, std::unordered_set<juce::String>& index,
@@ -128,9 +125,13 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
         || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
         return lost();
 
+    // Blank lines are skipped as they are met: taking them out afterwards would shift the rest
+    // of the list once for each.
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (data, (int) size));
-    lines.removeEmptyStrings (true);
+
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (data, (int) size)))
+        if (line.containsNonWhitespaceChars())
+            lines.add (line);
 
     const bool current = lines[0] == header;
     const int first = current || lines[0] == earlierHeader ? 1 : 0;

@@ -25,7 +25,8 @@ namespace Velmora::Installer
         incomplete.
 
         Adding and looking up take constant time, so lists of any length are handled in time
-        that grows with their length. Plain data; the worker thread fills it. */
+        that grows with their length. The indexes behind the look-ups follow every change, so the
+        lists change only through these calls. Used by one thread at a time (the worker). */
     class InstalledFiles
     {
     public:

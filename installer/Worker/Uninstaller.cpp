@@ -54,7 +54,7 @@ Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest&
       manifest (manifestToUse),
       carried (carriedToUse),
       areas (rootsToUse, manifestToUse.installDir),
-      checkCancelled (checkCancelledToUse != nullptr ? std::move (checkCancelledToUse) : [] {})
+      checkCancelled (std::move (checkCancelledToUse))
 {
 }
 
