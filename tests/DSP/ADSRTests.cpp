@@ -210,8 +210,12 @@ TEST (ADSR, SustainIsKeptAsGivenAboveFullScaleAndBelowZero)
         runToSustain (env);
         EXPECT_EQ (env.getOutput(), (double) sustain);
 
+        int held = 0;
+
         for (int i = 0; i < 1000; ++i)
-            EXPECT_EQ (env.process(), (double) sustain);
+            held += env.process() == (double) sustain ? 1 : 0;
+
+        EXPECT_EQ (held, 1000);
 
         env.gate (false);
         std::vector<float> levels (44100, 1.0f);

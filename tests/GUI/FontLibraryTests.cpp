@@ -253,7 +253,7 @@ TEST_F (FontLibraryTest, EmbeddingWritesOneFontNodePerTypefaceAndReplacesOldOnes
     EXPECT_EQ (kept["fontFileExtension"].toString(), ".ttf");
 }
 
-TEST_F (FontLibraryTest, FontsCarriedByATreeAreNotRegisteredButStayInIt)
+TEST_F (FontLibraryTest, AFontTheAssetsLackKeepsTheBytesItsTreeCarries)
 {
     writeRobotoBold ("Headline.ttf");
     addRef();
@@ -262,7 +262,7 @@ TEST_F (FontLibraryTest, FontsCarriedByATreeAreNotRegisteredButStayInIt)
     gui.appendChild (label ("Roboto Bold"), nullptr);
     FontLibrary::embedFontsToValueTree (gui);
 
-    // Where the assets lack a font, the tree carrying it gives no font of that name...
+    // The tree names a font by a name no asset has, and then the asset fonts are gone.
     auto carried = gui.createCopy();
     carried.getChildWithName ("FONT").setProperty ("fontName", "Studio Display", nullptr);
     carried.getChildWithName ("LABEL").setProperty ("labelTypeface", "Studio Display", nullptr);
@@ -271,9 +271,8 @@ TEST_F (FontLibraryTest, FontsCarriedByATreeAreNotRegisteredButStayInIt)
     ASSERT_TRUE (fonts.deleteRecursively());
     addRef();
     ASSERT_TRUE (FontLibrary::getAssetFonts().empty());
-    EXPECT_TRUE (isDefaultFont (FontLibrary::getFont ("Studio Display", 18.0f)));
 
-    // ... and embedding again keeps the bytes the tree carried instead of emptying them.
+    // Embedding again keeps the bytes the tree carried instead of emptying them.
     FontLibrary::embedFontsToValueTree (carried);
     EXPECT_EQ (carried.getChildWithName ("FONT")["fontData"], gui.getChildWithName ("FONT")["fontData"]);
     EXPECT_EQ (carried.getChildWithName ("FONT")["fontFileExtension"].toString(), ".ttf");

@@ -146,8 +146,9 @@ TEST (UpwardSearch, TheProgramsSearchesStopAtTheUsersFolder)
     EXPECT_TRUE (stops.contains (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
 
     // The test program lies outside the sandboxed user folder: only its own folder is searched,
-    // so the expansions folder falls back to the documents folder.
+    // so the samples and expansions folders fall back to the user's own folders.
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (FileUtil::getSamplesFile().isAChildOf (home));
     EXPECT_TRUE (FileUtil::getExpansionsFolder ("Velmora", {}).isAChildOf (home));
     EXPECT_TRUE (FileUtil::getProgramExpansionsFolder().isAChildOf (home));
 }

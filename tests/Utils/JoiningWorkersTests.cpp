@@ -51,8 +51,14 @@ TEST (JoiningWorkers, ACancelDropsTheQueuedJobsAndEndingWaitsForTheRunningOnes)
     ASSERT_TRUE (waitUntil ([&] { return started.load(); }));
     EXPECT_EQ (workers->getNumPending(), 3);
 
-    std::thread canceller ([&] { workers->cancelPendingAndWait(); });
-    ASSERT_TRUE (waitUntil ([&] { return workers->getNumPending() == 0; }));
+    std::atomic<bool> cancelReturned { false };
+    std::thread canceller ([&]
+    {
+        workers->cancelPendingAndWait();
+        cancelReturned = true;
+    });
+    EXPECT_TRUE (waitUntil ([&] { return workers->getNumPending() == 0; }));
+    EXPECT_FALSE (cancelReturned) << "the cancel returned while a job was still running";
     release = true;
     canceller.join();
 

@@ -269,6 +269,9 @@ TEST_F (DesignerBrowsersInHub, PicturesWithNamesBeyondASCIIDroppedOnAKnobOrAsThe
         EXPECT_TRUE (Velmora::Testing::writeImageFile (picture, file));
     };
 
+    // The pictures go into the asset library, which must be the test's own.
+    ASSERT_TRUE (images.getRootFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)))
+        << images.getRootFolder().getFullPathName();
     write (images.getRootFolder().getChildFile (juce::CharPointer_UTF8 ("Gr\xc3\xbcn.png")), 40, 400);
     write (images.getRootFolder().getChildFile ("Backgrounds").getChildFile (juce::CharPointer_UTF8 ("\xc3\x84pfel & Birnen.png")), 100, 50);
     images.refresh();

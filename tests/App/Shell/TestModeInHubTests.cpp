@@ -267,6 +267,7 @@ TEST (TestModeInHub, AnotherProjectOpensOutOfTestModeAndTheTestButtonTriesOnlyIt
           {
               rig.hub().loadProject();
               answer (rig, "Don't save");
+              ASSERT_TRUE (pumpUntil ([&] { return rig.fileChooser->isPending(); }));
               rig.fileChooser->answer (other);
           }, true },
         { "Open from the home page", [&] (TestModeRig& rig, const juce::File& other)
@@ -279,6 +280,7 @@ TEST (TestModeInHub, AnotherProjectOpensOutOfTestModeAndTheTestButtonTriesOnlyIt
           {
               rig.hub().loadProject();
               answer (rig, "Don't save");
+              ASSERT_TRUE (pumpUntil ([&] { return rig.fileChooser->isPending(); }));
               rig.fileChooser->answer ({});
           }, false },
     };
@@ -288,10 +290,12 @@ TEST (TestModeInHub, AnotherProjectOpensOutOfTestModeAndTheTestButtonTriesOnlyIt
         SCOPED_TRACE (way.label);
         TestModeRig rig;
         auto& testButton = rig.hub().getNavigation()->getTestButton();
+        // The click is posted; it has been handled once the button shows the other state.
         const auto click = [&]
         {
+            const auto was = testButton.getToggleState();
             testButton.triggerClick();
-            pump (50);
+            ASSERT_TRUE (pumpUntil ([&] { return testButton.getToggleState() != was; }));
         };
 
         // A value of the user's in a saved project, which test mode then tries over.
