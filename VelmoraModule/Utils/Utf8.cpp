@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/Utf8.h"
 
+#include <cstring>
+#include <limits>
+
 namespace Velmora::Utf8
 {
 juce::int64 findInvalid (const char* data, size_t size) noexcept
@@ -47,5 +50,32 @@ juce::int64 findInvalid (const char* data, size_t size) noexcept
     }
 
     return -1;
+}
+}
+
+namespace Velmora::Utf8
+{
+std::optional<juce::String> decode (const char* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return juce::String();
+
+    if (const auto* nul = static_cast<const char*> (std::memchr (data, 0, size)))
+        size = (size_t) (nul - data);
+
+    if (size > (size_t) std::numeric_limits<int>::max() || ! isValid (data, size))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (data, (int) size);
+}
+
+std::optional<juce::String> decode (const char* cString)
+{
+    return decode (cString, cString != nullptr ? std::strlen (cString) : 0);
+}
+
+std::optional<juce::String> decode (const juce::MemoryBlock& bytes)
+{
+    return decode (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 }

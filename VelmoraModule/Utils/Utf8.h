@@ -3,8 +3,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Checks on UTF-8 bytes before anything else reads them as text: the framework's string
-    functions assume valid UTF-8 and read past the end of sequences that are cut short. */
+    functions assume valid UTF-8, read past the end of sequences that are cut short, and write
+    past their own block when a string holding an overlong form or a stray Latin-1 byte is
+    copied. Every text that comes from outside (a file, a folder entry, another process, the
+    environment) is turned into a string through `decode`, never through the framework's own
+    conversions. */
 namespace Velmora::Utf8
 {
     /** The offset of the first byte that does not belong to a valid UTF-8 sequence (overlong
@@ -12,4 +18,15 @@ namespace Velmora::Utf8
     juce::int64 findInvalid (const char* data, size_t size) noexcept;
 
     inline bool isValid (const char* data, size_t size) noexcept { return findInvalid (data, size) < 0; }
+
+    /** The text of `size` bytes, or nothing when they are not valid UTF-8. A NUL byte ends the
+        text, as it ends every string of the framework. */
+    std::optional<juce::String> decode (const char* data, size_t size);
+
+    /** The text of a NUL-terminated C string (nullptr reads as empty), or nothing when it is not
+        valid UTF-8. */
+    std::optional<juce::String> decode (const char* cString);
+
+    /** The text of a block of bytes, or nothing when it is not valid UTF-8. */
+    std::optional<juce::String> decode (const juce::MemoryBlock& bytes);
 }

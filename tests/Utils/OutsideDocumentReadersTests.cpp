@@ -294,6 +294,33 @@ TEST (OutsideDocumentReaders, Utf8CheckFindsTheFirstBadByte)
         EXPECT_EQ (Velmora::Utf8::findInvalid (c.bytes, c.size), c.bad) << juce::String::toHexString (c.bytes, (int) c.size);
 }
 
+TEST (OutsideDocumentReaders, Utf8DecodeGivesTextOnlyForValidBytes)
+{
+    // Overlong forms and Latin-1 bytes are what make the framework's strings write past their
+    // block: they must never become a string.
+    struct Case { const char* label; std::string bytes; std::optional<juce::String> expected; };
+    const Case cases[] = {
+        { "plain", "Pack", juce::String ("Pack") },
+        { "two-byte letters", "Gr\xc3\xbcn", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbcn")) },
+        { "empty", "", juce::String() },
+        { "ends at a NUL byte", std::string ("ab\0\xc0\xaf", 4), juce::String ("ab") },
+        { "four-byte overlong", "ol\xf0\x8c\xb1\x8b", std::nullopt },
+        { "three-byte overlong", "\xe0\x80\xaf", std::nullopt },
+        { "two-byte overlong", "\xc0\xaf", std::nullopt },
+        { "Latin-1", "caf\xe9-\xe9t\xe9.wav", std::nullopt },
+        { "cut short", "ab\xe2\x82", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (Velmora::Utf8::decode (c.bytes.data(), c.bytes.size()), c.expected) << c.label;
+        EXPECT_EQ (Velmora::Utf8::decode (juce::MemoryBlock (c.bytes.data(), c.bytes.size())), c.expected) << c.label;
+    }
+
+    EXPECT_EQ (Velmora::Utf8::decode (static_cast<const char*> (nullptr)), juce::String());
+    EXPECT_EQ (Velmora::Utf8::decode ("caf\xe9"), std::nullopt);
+}
+
 TEST (OutsideDocumentReaders, NumbersInTextNeverOverflowTheConversion)
 {
     // A tree read from a file holds its numbers as text; the framework's own conversion
