@@ -14,10 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +265,50 @@ juce::ValueTree projectWithOne (const juce::String& path)
 {
     return projectWith ({ Layers { std::vector<juce::String> { path } } });
 }
+
+/** Asks a writer to stop once `seconds` have passed: a writer that would wait for ever ends as
+    cancelled, and the test fails instead of hanging. */
+std::function<bool()> stopAfter (int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    return [end] { return std::chrono::steady_clock::now() > end; };
+}
+
+/** A container writer whose sample encodings call `raise` once one would grow past `limit`
+    bytes: where a real encoding that runs out of memory throws. */
+class ThrowingWriter : public Dadaduzo::Writer
+{
+public:
+    ThrowingWriter (std::function<void()> raiseToUse, juce::int64 limitToUse)
+        : raise (std::move (raiseToUse)), limit (limitToUse)
+    {
+    }
+
+protected:
+    std::unique_ptr<juce::OutputStream> createSampleOutput (juce::MemoryBlock& block) const override
+    {
+        return std::make_unique<Output> (block, *this);
+    }
+
+private:
+    struct Output : juce::MemoryOutputStream
+    {
+        Output (juce::MemoryBlock& block, const ThrowingWriter& w) : juce::MemoryOutputStream (block, false), owner (w) {}
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (getPosition() + (juce::int64) numBytes > owner.limit)
+                owner.raise();
+
+            return juce::MemoryOutputStream::write (data, numBytes);
+        }
+
+        const ThrowingWriter& owner;
+    };
+
+    std::function<void()> raise;
+    juce::int64 limit;
+};
 
 /** Every chunk header of a container file, in file order. */
 std::vector<Dadaduzo::Chunks::Header> scanHeaders (const juce::File& container)
@@ -740,6 +787,59 @@ TEST (DataContainer, SampleExportStopsAtTheFirstBadSampleAndKeepsEarlierChunks)
 
     EXPECT_TRUE (writer.addSample (good, formats, formats.findFormatForFileExtension ("flac")));
     EXPECT_NE (Dadaduzo::Reader (container).findSample (Dadaduzo::getUniqueID (good)), nullptr);
+}
+
+TEST (DataContainer, AnEncodingThatThrowsFailsItsSampleWithTheReasonAndWritesNothingOfIt)
+{
+    using Dadaduzo::SampleCompression;
+    Velmora::Testing::TempFolder temp;
+    const auto good = writeWav (temp / "good.wav", { 16, 1, 64, 44100.0 }, 1).getFullPathName();
+    const auto big = writeWav (temp / "big.wav", { 24, 2, 240000, 48000.0 }, 2).getFullPathName();
+    const auto after = writeWav (temp / "after.wav", { 16, 1, 64, 44100.0 }, 3).getFullPathName();
+    const auto project = projectWith ({ Layers { { good, big, after } } });
+
+    // Every encoding of the big sample grows past this; none of the small ones does.
+    constexpr juce::int64 limit = 16384;
+
+    struct Case { const char* label; std::function<void()> raise; juce::String reason; };
+    const Case cases[] = {
+        { "out of memory",      [] { throw std::bad_alloc(); },                         "There was not enough memory to re-encode it." },
+        { "std::runtime_error", [] { throw std::runtime_error ("the encoder broke"); }, "Re-encoding it failed: the encoder broke." },
+        { "not a std one",      [] { throw 42; },                                       "Re-encoding it failed with an unknown error." },
+    };
+
+    for (const auto compression : { SampleCompression::FLAC, SampleCompression::None, SampleCompression::OggVorbis })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.label) + ", compression " + juce::String ((int) compression));
+            const auto container = temp / "thrown.rom";
+
+            ThrowingWriter writer (c.raise, limit);
+            ASSERT_TRUE (writer.open (container, 0, false));
+            juce::String error;
+            EXPECT_FALSE (writer.addInstrumentSamples (project, error, { Dadaduzo::SampleBitDepth::Bit24, compression }, stopAfter (30)));
+            EXPECT_EQ (error, "ERROR: MISSING/CORRUPT SAMPLE: big.wav\n(Path: " + big + ")\n" + c.reason);
+
+            if (HasFailure())
+                return;   // one wait for a writer that hangs is enough
+
+            // The chunks before it are whole and nothing of it or after it is written.
+            EXPECT_EQ (scanHeaders (container).size(), 1u);
+            Dadaduzo::Reader reader (container);
+            EXPECT_NE (decode (reader.findSample (Dadaduzo::getUniqueID (good))), std::nullopt);
+            EXPECT_EQ (reader.findSample (Dadaduzo::getUniqueID (big)), nullptr);
+            EXPECT_EQ (reader.findSample (Dadaduzo::getUniqueID (after)), nullptr);
+        }
+    }
+
+    // The process and its workers go on: the same export succeeds when nothing throws.
+    const auto container = temp / "whole.rom";
+    Dadaduzo::Writer writer;
+    ASSERT_TRUE (writer.open (container, 0, false));
+    juce::String error;
+    EXPECT_TRUE (writer.addInstrumentSamples (project, error, {}, stopAfter (30))) << error;
+    EXPECT_EQ (scanHeaders (container).size(), 3u);
 }
 
 TEST (DataContainer, InstrumentTreeRoundTrips)
