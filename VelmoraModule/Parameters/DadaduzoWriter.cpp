@@ -111,6 +111,31 @@ namespace
         std::exception_ptr& failure;
     };
 
+    /** The frames of `source` its file really holds. The framework's readers pad with silence
+        up to the length the header claims, so a cut or damaged file claiming far more (about
+        four billion frames for a 32-bit data size) would make the encode grow toward that
+        claim whatever the file's size. For uncompressed audio, the formats whose data the
+        framework can map from the file, the length ends where the file's data ends; the
+        length of compressed audio is what its decoder reports. */
+    juce::int64 countFramesHeld (const juce::File& source, const juce::AudioFormatReader& reader,
+                                 juce::AudioFormatManager& formatManager)
+    {
+        auto* format = findFormat (formatManager, reader.getFormatName());
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format != nullptr ? format->createMemoryMappedReader (source)
+                                                                                       : nullptr);
+        if (mapped == nullptr)
+            return reader.lengthInSamples;
+
+        // The mapping is the claimed data cut at the end of the file.
+        if (mapped->mapEntireFile())
+            return juce::jlimit<juce::int64> (0, reader.lengthInSamples, mapped->getMappedSection().getEnd());
+
+        // Nothing could be mapped (no whole frame past the data's start, or no mapping to be
+        // had): never more than the whole file could hold.
+        const auto bytesPerFrame = (juce::int64) juce::jmax (1u, reader.numChannels * reader.bitsPerSample / 8);
+        return juce::jlimit<juce::int64> (0, reader.lengthInSamples, source.getSize() / bytesPerFrame);
+    }
+
     /** The reason a sample's encoding threw, as the last line of the export's message. */
     juce::String describeFailure (const std::exception_ptr& failure)
     {
@@ -273,6 +298,7 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
          || reader->sampleRate <= 0 || reader->lengthInSamples < 0)
         return false;
 
+    const auto frames = countFramesHeld (source, *reader, formatManager);
     std::exception_ptr failure;
     bool ok = false;
 
@@ -289,7 +315,7 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
         if (writer != nullptr)
         {
             destination.release();
-            ok = writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples);
+            ok = writer->writeFromAudioReader (*reader, 0, frames);
         }
 
         // Deleting the writer lets the encoder finish the file and trims the block.

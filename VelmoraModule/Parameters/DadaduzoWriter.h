@@ -55,7 +55,8 @@ public:
 
         An exception thrown while a sample is re-encoded (running out of memory, say) fails
         that sample like a file that cannot be re-encoded, with a last line that gives the
-        reason. */
+        reason. Uncompressed audio is encoded only as far as its file holds data, however many
+        frames its header claims. */
     bool addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
                                const ExportSettings& settings = {},
                                const std::function<bool()>& shouldStop = {});

@@ -842,6 +842,102 @@ TEST (DataContainer, AnEncodingThatThrowsFailsItsSampleWithTheReasonAndWritesNot
     EXPECT_EQ (scanHeaders (container).size(), 3u);
 }
 
+TEST (DataContainer, AHeaderClaimingMoreFramesThanTheFileHoldsIsEncodedOnlyAsFarAsTheFile)
+{
+    // 16-bit mono WAV files written by hand: the data chunk's size (or, in an RF64 file, the
+    // 64-bit size of its ds64 chunk) claims more than the file holds, as in a cut or damaged
+    // file. The framework's reader pads the rest with silence.
+    const auto wavBytes = [] (std::uint64_t claimedDataBytes, int framesInFile, int extraBytes, bool rf64)
+    {
+        Bytes data;
+        for (int i = 0; i < framesInFile; ++i)
+            appendLE (data, (std::uint16_t) (std::int16_t) (std::sin (0.05 * i) * 20000.0), 2);
+        data.insert (data.end(), (size_t) extraBytes, std::uint8_t (0x55));
+
+        const auto tag = [] (Bytes& out, const char* fourCC) { out.insert (out.end(), fourCC, fourCC + 4); };
+
+        Bytes out;
+        tag (out, rf64 ? "RF64" : "RIFF");
+        appendLE (out, rf64 ? 0xffffffffu : 0xfffffff0u, 4);
+        tag (out, "WAVE");
+
+        if (rf64)
+        {
+            tag (out, "ds64");
+            appendLE (out, 28, 4);
+            appendLE (out, claimedDataBytes + 100, 8);   // the whole RIFF
+            appendLE (out, claimedDataBytes, 8);         // the data
+            appendLE (out, claimedDataBytes / 2, 8);     // the frames
+            appendLE (out, 0, 4);                        // no table
+        }
+
+        tag (out, "fmt ");
+        appendLE (out, 16, 4);
+        appendLE (out, 1, 2);        // PCM
+        appendLE (out, 1, 2);        // mono
+        appendLE (out, 44100, 4);
+        appendLE (out, 88200, 4);    // bytes per second
+        appendLE (out, 2, 2);        // bytes per frame
+        appendLE (out, 16, 2);
+        tag (out, "data");
+        appendLE (out, rf64 ? 0xffffffffu : (std::uint32_t) claimedDataBytes, 4);
+        out.insert (out.end(), data.begin(), data.end());
+        return out;
+    };
+
+    struct Case { const char* label; std::uint64_t claimed; int frames, extraBytes; bool rf64; };
+    const Case cases[] = {
+        { "a data chunk claiming 0xFFFFFFF0 bytes",      0xfffffff0u,              1000, 0, false },
+        { "cut in the middle of a frame",                9600,                     1000, 1, false },
+        { "cut where the data starts",                   9600,                     0,    0, false },
+        { "an RF64 file claiming 2^40 bytes of data",    std::uint64_t (1) << 40,  1000, 0, true },
+    };
+
+    Velmora::Testing::TempFolder temp;
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto source = temp / ("lying" + juce::String (n++) + ".wav");
+        writeBytes (source, wavBytes (c.claimed, c.frames, c.extraBytes, c.rf64));
+
+        // The file reads as audio whose length is the header's claim.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> sourceReader (formats.createReaderFor (source));
+        ASSERT_NE (sourceReader, nullptr);
+        EXPECT_EQ (sourceReader->lengthInSamples, (juce::int64) (c.claimed / 2));
+
+        juce::AudioBuffer<float> held (1, c.frames);
+        sourceReader->read (&held, 0, c.frames, 0, true, true);
+
+        for (const auto compression : { Dadaduzo::SampleCompression::FLAC, Dadaduzo::SampleCompression::None })
+        {
+            SCOPED_TRACE ((int) compression);
+            const auto container = temp / "lying.rom";
+            Dadaduzo::Writer writer;
+            ASSERT_TRUE (writer.open (container, 0, false));
+            juce::String error;
+
+            // Milliseconds for what the file holds; encoding the claim took about 20 s here.
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE (writer.addInstrumentSamples (projectWithOne (source.getFullPathName()), error,
+                                                      { Dadaduzo::SampleBitDepth::Bit16, compression }, stopAfter (10))) << error;
+            EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (10));
+
+            const auto sampleID = Dadaduzo::getUniqueID (source.getFullPathName());
+            std::unique_ptr<juce::AudioFormatReader> storedReader (formats.createReaderFor (Dadaduzo::Reader (container).findSample (sampleID)));
+            ASSERT_NE (storedReader, nullptr);
+            ASSERT_EQ (storedReader->lengthInSamples, c.frames);
+
+            const auto stored = decode (Dadaduzo::Reader (container).findSample (sampleID));
+            ASSERT_TRUE (stored.has_value());
+            EXPECT_TRUE (Velmora::Testing::sameSamples (stored->audio, held));
+        }
+    }
+}
+
 TEST (DataContainer, InstrumentTreeRoundTrips)
 {
     juce::ValueTree root ("VELMORA_STATE");
