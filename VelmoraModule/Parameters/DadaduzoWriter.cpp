@@ -4,9 +4,12 @@
 #include "Parameters/SampleFileResolver.h"
 #include "Utils/CipherOutputStream.h"
 #include "Utils/JoiningWorkers.h"
+#include "Utils/Utf8.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Dadaduzo
@@ -63,6 +66,97 @@ namespace
 
     /** The framework's reader-to-writer copy holds at most this many channel pointers. */
     constexpr unsigned int maxCopyChannels = 128;
+
+    /** Passes everything on to another stream and keeps what that one throws, answering the
+        encoder with a failed write instead. An exception must not cross an encoder: the FLAC
+        encoder is C code, and its writer's destructor writes again while the exception is
+        on its way out, which ends the program. The encode rethrows it once the encoder is gone. */
+    class HoldingOutputStream final : public juce::OutputStream
+    {
+    public:
+        HoldingOutputStream (std::unique_ptr<juce::OutputStream> streamToUse, std::exception_ptr& failureToSet)
+            : target (std::move (streamToUse)), failure (failureToSet)
+        {
+        }
+
+        void flush() override                                    { hold ([this] { target->flush(); return true; }); }
+        bool setPosition (juce::int64 position) override         { return hold ([&] { return target->setPosition (position); }); }
+        juce::int64 getPosition() override                       { return target->getPosition(); }
+        bool write (const void* data, size_t numBytes) override  { return hold ([&] { return target->write (data, numBytes); }); }
+
+        bool writeRepeatedByte (juce::uint8 byte, size_t numTimes) override
+        {
+            return hold ([&] { return target->writeRepeatedByte (byte, numTimes); });
+        }
+
+    private:
+        template <typename Operation>
+        bool hold (Operation&& operation) noexcept
+        {
+            if (failure != nullptr)
+                return false;   // nothing more once a write has failed this way
+
+            try
+            {
+                return operation();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+                return false;
+            }
+        }
+
+        std::unique_ptr<juce::OutputStream> target;
+        std::exception_ptr& failure;
+    };
+
+    /** The frames of `source` its file really holds. The framework's readers pad with silence
+        up to the length the header claims, so a cut or damaged file claiming far more (about
+        four billion frames for a 32-bit data size) would make the encode grow toward that
+        claim whatever the file's size. For uncompressed audio, the formats whose data the
+        framework can map from the file, the length ends where the file's data ends; the
+        length of compressed audio is what its decoder reports. */
+    juce::int64 countFramesHeld (const juce::File& source, const juce::AudioFormatReader& reader,
+                                 juce::AudioFormatManager& formatManager)
+    {
+        auto* format = findFormat (formatManager, reader.getFormatName());
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format != nullptr ? format->createMemoryMappedReader (source)
+                                                                                       : nullptr);
+        if (mapped == nullptr)
+            return reader.lengthInSamples;
+
+        // The mapping is the claimed data cut at the end of the file.
+        if (mapped->mapEntireFile())
+            return juce::jlimit<juce::int64> (0, reader.lengthInSamples, mapped->getMappedSection().getEnd());
+
+        // Nothing could be mapped (no whole frame past the data's start, or no mapping to be
+        // had): never more than the whole file could hold.
+        const auto bytesPerFrame = (juce::int64) juce::jmax (1u, reader.numChannels * reader.bitsPerSample / 8);
+        return juce::jlimit<juce::int64> (0, reader.lengthInSamples, source.getSize() / bytesPerFrame);
+    }
+
+    /** The reason a sample's encoding threw, as the last line of the export's message. */
+    juce::String describeFailure (const std::exception_ptr& failure)
+    {
+        try
+        {
+            std::rethrow_exception (failure);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return "There was not enough memory to re-encode it.";
+        }
+        catch (const std::exception& e)
+        {
+            return "Re-encoding it failed: " + Velmora::Utf8::decode (e.what()).value_or ("an error without a readable description") + ".";
+        }
+        catch (...)
+        {
+        }
+
+        return "Re-encoding it failed with an unknown error.";
+    }
 }
 
 //==============================================================================
@@ -172,14 +266,26 @@ bool Writer::addSampleFile (const juce::File& source, juce::int64 uniqueID, juce
 {
     juce::MemoryBlock encoded;
 
-    if (! encodeSampleFile (source, formatManager, targetFormat, bitDepth, encoded))
-        return false;
+    try
+    {
+        if (! encodeSampleFile (source, formatManager, targetFormat, bitDepth, encoded))
+            return false;
+    }
+    catch (...)
+    {
+        return false;   // out of memory, or another failure of the encoder: nothing is written
+    }
 
     return addChunk (ChunkID::Sample, uniqueID, encoded.getData(), encoded.getSize());
 }
 
+std::unique_ptr<juce::OutputStream> Writer::createSampleOutput (juce::MemoryBlock& block) const
+{
+    return std::make_unique<juce::MemoryOutputStream> (block, false);
+}
+
 bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManager& formatManager,
-                               juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded)
+                               juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded) const
 {
     encoded.reset();
 
@@ -192,25 +298,36 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
          || reader->sampleRate <= 0 || reader->lengthInSamples < 0)
         return false;
 
-    auto destination = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+    const auto frames = countFramesHeld (source, *reader, formatManager);
+    std::exception_ptr failure;
+    bool ok = false;
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (targetFormat.createWriterFor (destination.get(),
-                                                                                   reader->sampleRate,
-                                                                                   reader->numChannels,
-                                                                                   bitDepth,
-                                                                                   reader->metadataValues,
-                                                                                   0));
-    if (writer == nullptr)
-        return false;   // the stream was not taken over; `destination` still owns it
+    {
+        auto destination = std::make_unique<HoldingOutputStream> (createSampleOutput (encoded), failure);
 
-    destination.release();
+        std::unique_ptr<juce::AudioFormatWriter> writer (targetFormat.createWriterFor (destination.get(),
+                                                                                       reader->sampleRate,
+                                                                                       reader->numChannels,
+                                                                                       bitDepth,
+                                                                                       reader->metadataValues,
+                                                                                       0));
+        // Without a writer the stream was not taken over, and `destination` still owns it.
+        if (writer != nullptr)
+        {
+            destination.release();
+            ok = writer->writeFromAudioReader (*reader, 0, frames);
+        }
 
-    if (! writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples))
-        return false;
+        // Deleting the writer lets the encoder finish the file and trims the block.
+    }
 
-    // Deleting the writer lets the encoder finish the file and trims the block.
-    writer.reset();
-    return true;
+    if (failure != nullptr)
+    {
+        encoded.reset();
+        std::rethrow_exception (failure);
+    }
+
+    return ok;
 }
 
 bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
@@ -241,6 +358,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         juce::String name, storedPath, foundPath;
         juce::MemoryBlock encoded;
         bool encodedOk = false;
+        std::exception_ptr failure;   // what the encoding threw, if it did
         std::atomic<bool> finished { false };
 
         ~Slot()
@@ -273,15 +391,26 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         auto* raw = slot.get();
         slots.push_back (std::move (slot));
 
-        pool.addJob ([raw, formatName, bitDepth, &slotFinished]
+        pool.addJob ([this, raw, formatName, bitDepth, &slotFinished]
         {
-            if (raw->resolved.file.existsAsFile())
+            // Whatever the encoding throws fails this sample's export; the slot is marked
+            // finished in every case, or the writing loop below would wait for it forever.
+            try
             {
-                juce::AudioFormatManager workerFormats;
-                workerFormats.registerBasicFormats();
+                if (raw->resolved.file.existsAsFile())
+                {
+                    juce::AudioFormatManager workerFormats;
+                    workerFormats.registerBasicFormats();
 
-                if (auto* workerFormat = findFormat (workerFormats, formatName))
-                    raw->encodedOk = encodeSampleFile (raw->resolved.file, workerFormats, *workerFormat, bitDepth, raw->encoded);
+                    if (auto* workerFormat = findFormat (workerFormats, formatName))
+                        raw->encodedOk = encodeSampleFile (raw->resolved.file, workerFormats, *workerFormat, bitDepth, raw->encoded);
+                }
+            }
+            catch (...)
+            {
+                raw->encoded.reset();
+                raw->encodedOk = false;
+                raw->failure = std::current_exception();
             }
 
             raw->finished = true;
@@ -322,6 +451,10 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         {
             pool.cancelPendingAndWait();
             errorMessage = "ERROR: MISSING/CORRUPT SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
+
+            if (slot.failure != nullptr)
+                errorMessage << "\n" << describeFailure (slot.failure);
+
             return false;
         }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace Dadaduzo
 {
@@ -26,6 +27,7 @@ class Writer
 {
 public:
     Writer() = default;
+    virtual ~Writer() = default;
 
     /** Remembers the file and takes `state` as the current cipher state. A missing file is
         created empty (with its folders); an existing one is emptied unless `append`, in which
@@ -49,7 +51,12 @@ public:
         The re-encoding runs on one worker per processor core, a few samples ahead of the
         writing, while the chunks are still appended strictly in order on the calling thread.
         `shouldStop`, when given, is asked while waiting; a true answer ends the call with
-        false and the message "Export cancelled" after the chunks written so far. */
+        false and the message "Export cancelled" after the chunks written so far.
+
+        An exception thrown while a sample is re-encoded (running out of memory, say) fails
+        that sample like a file that cannot be re-encoded, with a last line that gives the
+        reason. Uncompressed audio is encoded only as far as its file holds data, however many
+        frames its header claims. */
     bool addInstrumentSamples (const juce::ValueTree& tree, juce::String& errorMessage,
                                const ExportSettings& settings = {},
                                const std::function<bool()>& shouldStop = {});
@@ -64,14 +71,20 @@ public:
     /** The cipher state the next chunk will start with (its header will carry it). */
     std::uint32_t getState() const noexcept { return state; }
 
+protected:
+    /** The stream a sample is re-encoded into, writing to `block`. Called on the export's
+        workers, several at once. The tests replace it to make an encoding fail. */
+    virtual std::unique_ptr<juce::OutputStream> createSampleOutput (juce::MemoryBlock& block) const;
+
 private:
     bool addChunk (ChunkID identifier, juce::int64 uniqueID, const void* data, size_t numBytes);
     bool addSampleFile (const juce::File& source, juce::int64 uniqueID, juce::AudioFormatManager& formatManager,
                         juce::AudioFormat& targetFormat, int bitDepth);
 
-    /** Re-encodes a whole audio file into `encoded`. Any thread: touches only its arguments. */
-    static bool encodeSampleFile (const juce::File& source, juce::AudioFormatManager& formatManager,
-                                  juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded);
+    /** Re-encodes a whole audio file into `encoded`. Any thread: touches only its arguments.
+        Throws what the encoding throws, once the encoder is gone, with `encoded` emptied. */
+    bool encodeSampleFile (const juce::File& source, juce::AudioFormatManager& formatManager,
+                           juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded) const;
 
     juce::File file;
     std::uint32_t state = 0;

@@ -3,12 +3,28 @@
 
 namespace Velmora
 {
-JoiningWorkers::JoiningWorkers (int numThreads)
+JoiningWorkers::JoiningWorkers (int numThreads, const ThreadStarter& startThread)
 {
-    threads.reserve ((size_t) juce::jmax (1, numThreads));
+    const auto count = juce::jmax (1, numThreads);
 
-    for (int i = 0; i < juce::jmax (1, numThreads); ++i)
-        threads.emplace_back ([this] { run(); });
+    // Reserved first, so that adding a started thread cannot fail: a joinable thread that
+    // is dropped ends the program.
+    threads.reserve ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        try
+        {
+            threads.push_back (startThread ? startThread ([this] { run(); })
+                                           : std::thread ([this] { run(); }));
+        }
+        catch (...)
+        {
+            // Out of threads (std::system_error) or memory: the ones started do the work, and
+            // with none addJob runs the jobs itself. Trying again now would only fail again.
+            break;
+        }
+    }
 }
 
 JoiningWorkers::~JoiningWorkers()
@@ -27,6 +43,12 @@ JoiningWorkers::~JoiningWorkers()
 
 void JoiningWorkers::addJob (std::function<void()> job)
 {
+    if (threads.empty())
+    {
+        runCatching (job);
+        return;
+    }
+
     {
         const std::lock_guard<std::mutex> guard (lock);
         queue.push_back (std::move (job));
@@ -48,6 +70,21 @@ int JoiningWorkers::getNumPending()
     return (int) queue.size();
 }
 
+void JoiningWorkers::runCatching (std::function<void()>& job) noexcept
+{
+    // As the framework's pool does: an exception a job lets out must not end the program
+    // (an exception leaving a thread's function calls std::terminate).
+    try
+    {
+        job();
+    }
+    catch (...)
+    {
+    }
+
+    job = nullptr;
+}
+
 void JoiningWorkers::run()
 {
     std::unique_lock<std::mutex> guard (lock);
@@ -64,8 +101,7 @@ void JoiningWorkers::run()
         ++running;
 
         guard.unlock();
-        job();
-        job = nullptr;
+        runCatching (job);
         guard.lock();
 
         --running;

@@ -19,12 +19,21 @@ namespace Velmora
         process may then crash), this set always waits: the destructor drops the jobs not yet
         started, lets the running ones finish and joins every thread.
 
+        An exception that leaves a job ends that job only; the worker goes on with the next.
+        A job whose caller must learn of a failure catches its own exceptions and reports them.
+        A worker the system cannot start is left out and the others take its share; when none
+        could be started, addJob runs each job itself, on the caller's thread, before it returns.
+
         Owned and driven by one thread (not the audio thread); the jobs run on the workers.
     */
     class JoiningWorkers
     {
     public:
-        explicit JoiningWorkers (int numThreads);
+        /** Starts one thread running `body` (std::thread's constructor by default); throws
+            when the thread cannot be started. */
+        using ThreadStarter = std::function<std::thread (std::function<void()> body)>;
+
+        explicit JoiningWorkers (int numThreads, const ThreadStarter& startThread = {});
         ~JoiningWorkers();
 
         void addJob (std::function<void()> job);
@@ -37,6 +46,7 @@ namespace Velmora
 
     private:
         void run();
+        static void runCatching (std::function<void()>& job) noexcept;
 
         std::mutex lock;
         std::condition_variable jobAdded, jobEnded;

@@ -14,10 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +265,50 @@ juce::ValueTree projectWithOne (const juce::String& path)
 {
     return projectWith ({ Layers { std::vector<juce::String> { path } } });
 }
+
+/** Asks a writer to stop once `seconds` have passed: a writer that would wait for ever ends as
+    cancelled, and the test fails instead of hanging. */
+std::function<bool()> stopAfter (int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    return [end] { return std::chrono::steady_clock::now() > end; };
+}
+
+/** A container writer whose sample encodings call `raise` once one would grow past `limit`
+    bytes: where a real encoding that runs out of memory throws. */
+class ThrowingWriter : public Dadaduzo::Writer
+{
+public:
+    ThrowingWriter (std::function<void()> raiseToUse, juce::int64 limitToUse)
+        : raise (std::move (raiseToUse)), limit (limitToUse)
+    {
+    }
+
+protected:
+    std::unique_ptr<juce::OutputStream> createSampleOutput (juce::MemoryBlock& block) const override
+    {
+        return std::make_unique<Output> (block, *this);
+    }
+
+private:
+    struct Output : juce::MemoryOutputStream
+    {
+        Output (juce::MemoryBlock& block, const ThrowingWriter& w) : juce::MemoryOutputStream (block, false), owner (w) {}
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (getPosition() + (juce::int64) numBytes > owner.limit)
+                owner.raise();
+
+            return juce::MemoryOutputStream::write (data, numBytes);
+        }
+
+        const ThrowingWriter& owner;
+    };
+
+    std::function<void()> raise;
+    juce::int64 limit;
+};
 
 /** Every chunk header of a container file, in file order. */
 std::vector<Dadaduzo::Chunks::Header> scanHeaders (const juce::File& container)
@@ -740,6 +787,155 @@ TEST (DataContainer, SampleExportStopsAtTheFirstBadSampleAndKeepsEarlierChunks)
 
     EXPECT_TRUE (writer.addSample (good, formats, formats.findFormatForFileExtension ("flac")));
     EXPECT_NE (Dadaduzo::Reader (container).findSample (Dadaduzo::getUniqueID (good)), nullptr);
+}
+
+TEST (DataContainer, AnEncodingThatThrowsFailsItsSampleWithTheReasonAndWritesNothingOfIt)
+{
+    using Dadaduzo::SampleCompression;
+    Velmora::Testing::TempFolder temp;
+    const auto good = writeWav (temp / "good.wav", { 16, 1, 64, 44100.0 }, 1).getFullPathName();
+    const auto big = writeWav (temp / "big.wav", { 24, 2, 240000, 48000.0 }, 2).getFullPathName();
+    const auto after = writeWav (temp / "after.wav", { 16, 1, 64, 44100.0 }, 3).getFullPathName();
+    const auto project = projectWith ({ Layers { { good, big, after } } });
+
+    // Every encoding of the big sample grows past this; none of the small ones does.
+    constexpr juce::int64 limit = 16384;
+
+    struct Case { const char* label; std::function<void()> raise; juce::String reason; };
+    const Case cases[] = {
+        { "out of memory",      [] { throw std::bad_alloc(); },                         "There was not enough memory to re-encode it." },
+        { "std::runtime_error", [] { throw std::runtime_error ("the encoder broke"); }, "Re-encoding it failed: the encoder broke." },
+        { "not a std one",      [] { throw 42; },                                       "Re-encoding it failed with an unknown error." },
+    };
+
+    for (const auto compression : { SampleCompression::FLAC, SampleCompression::None, SampleCompression::OggVorbis })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.label) + ", compression " + juce::String ((int) compression));
+            const auto container = temp / "thrown.rom";
+
+            ThrowingWriter writer (c.raise, limit);
+            ASSERT_TRUE (writer.open (container, 0, false));
+            juce::String error;
+            EXPECT_FALSE (writer.addInstrumentSamples (project, error, { Dadaduzo::SampleBitDepth::Bit24, compression }, stopAfter (30)));
+            EXPECT_EQ (error, "ERROR: MISSING/CORRUPT SAMPLE: big.wav\n(Path: " + big + ")\n" + c.reason);
+
+            if (HasFailure())
+                return;   // one wait for a writer that hangs is enough
+
+            // The chunks before it are whole and nothing of it or after it is written.
+            EXPECT_EQ (scanHeaders (container).size(), 1u);
+            Dadaduzo::Reader reader (container);
+            EXPECT_NE (decode (reader.findSample (Dadaduzo::getUniqueID (good))), std::nullopt);
+            EXPECT_EQ (reader.findSample (Dadaduzo::getUniqueID (big)), nullptr);
+            EXPECT_EQ (reader.findSample (Dadaduzo::getUniqueID (after)), nullptr);
+        }
+    }
+
+    // The process and its workers go on: the same export succeeds when nothing throws.
+    const auto container = temp / "whole.rom";
+    Dadaduzo::Writer writer;
+    ASSERT_TRUE (writer.open (container, 0, false));
+    juce::String error;
+    EXPECT_TRUE (writer.addInstrumentSamples (project, error, {}, stopAfter (30))) << error;
+    EXPECT_EQ (scanHeaders (container).size(), 3u);
+}
+
+TEST (DataContainer, AHeaderClaimingMoreFramesThanTheFileHoldsIsEncodedOnlyAsFarAsTheFile)
+{
+    // 16-bit mono WAV files written by hand: the data chunk's size (or, in an RF64 file, the
+    // 64-bit size of its ds64 chunk) claims more than the file holds, as in a cut or damaged
+    // file. The framework's reader pads the rest with silence.
+    const auto wavBytes = [] (std::uint64_t claimedDataBytes, int framesInFile, int extraBytes, bool rf64)
+    {
+        Bytes data;
+        for (int i = 0; i < framesInFile; ++i)
+            appendLE (data, (std::uint16_t) (std::int16_t) (std::sin (0.05 * i) * 20000.0), 2);
+        data.insert (data.end(), (size_t) extraBytes, std::uint8_t (0x55));
+
+        const auto tag = [] (Bytes& out, const char* fourCC) { out.insert (out.end(), fourCC, fourCC + 4); };
+
+        Bytes out;
+        tag (out, rf64 ? "RF64" : "RIFF");
+        appendLE (out, rf64 ? 0xffffffffu : 0xfffffff0u, 4);
+        tag (out, "WAVE");
+
+        if (rf64)
+        {
+            tag (out, "ds64");
+            appendLE (out, 28, 4);
+            appendLE (out, claimedDataBytes + 100, 8);   // the whole RIFF
+            appendLE (out, claimedDataBytes, 8);         // the data
+            appendLE (out, claimedDataBytes / 2, 8);     // the frames
+            appendLE (out, 0, 4);                        // no table
+        }
+
+        tag (out, "fmt ");
+        appendLE (out, 16, 4);
+        appendLE (out, 1, 2);        // PCM
+        appendLE (out, 1, 2);        // mono
+        appendLE (out, 44100, 4);
+        appendLE (out, 88200, 4);    // bytes per second
+        appendLE (out, 2, 2);        // bytes per frame
+        appendLE (out, 16, 2);
+        tag (out, "data");
+        appendLE (out, rf64 ? 0xffffffffu : (std::uint32_t) claimedDataBytes, 4);
+        out.insert (out.end(), data.begin(), data.end());
+        return out;
+    };
+
+    struct Case { const char* label; std::uint64_t claimed; int frames, extraBytes; bool rf64; };
+    const Case cases[] = {
+        { "a data chunk claiming 0xFFFFFFF0 bytes",      0xfffffff0u,              1000, 0, false },
+        { "cut in the middle of a frame",                9600,                     1000, 1, false },
+        { "cut where the data starts",                   9600,                     0,    0, false },
+        { "an RF64 file claiming 2^40 bytes of data",    std::uint64_t (1) << 40,  1000, 0, true },
+    };
+
+    Velmora::Testing::TempFolder temp;
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto source = temp / ("lying" + juce::String (n++) + ".wav");
+        writeBytes (source, wavBytes (c.claimed, c.frames, c.extraBytes, c.rf64));
+
+        // The file reads as audio whose length is the header's claim.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> sourceReader (formats.createReaderFor (source));
+        ASSERT_NE (sourceReader, nullptr);
+        EXPECT_EQ (sourceReader->lengthInSamples, (juce::int64) (c.claimed / 2));
+
+        juce::AudioBuffer<float> held (1, c.frames);
+        sourceReader->read (&held, 0, c.frames, 0, true, true);
+
+        for (const auto compression : { Dadaduzo::SampleCompression::FLAC, Dadaduzo::SampleCompression::None })
+        {
+            SCOPED_TRACE ((int) compression);
+            const auto container = temp / "lying.rom";
+            Dadaduzo::Writer writer;
+            ASSERT_TRUE (writer.open (container, 0, false));
+            juce::String error;
+
+            // Milliseconds for what the file holds; encoding the claim took about 20 s here.
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE (writer.addInstrumentSamples (projectWithOne (source.getFullPathName()), error,
+                                                      { Dadaduzo::SampleBitDepth::Bit16, compression }, stopAfter (10))) << error;
+            EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (10));
+
+            const auto sampleID = Dadaduzo::getUniqueID (source.getFullPathName());
+            std::unique_ptr<juce::AudioFormatReader> storedReader (formats.createReaderFor (Dadaduzo::Reader (container).findSample (sampleID)));
+            ASSERT_NE (storedReader, nullptr);
+            ASSERT_EQ (storedReader->lengthInSamples, c.frames);
+
+            const auto stored = decode (Dadaduzo::Reader (container).findSample (sampleID));
+            ASSERT_TRUE (stored.has_value());
+            EXPECT_TRUE (Velmora::Testing::sameSamples (stored->audio, held));
+        }
+    }
 }
 
 TEST (DataContainer, InstrumentTreeRoundTrips)
