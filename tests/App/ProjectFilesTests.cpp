@@ -829,4 +829,112 @@ TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
     EXPECT_EQ (readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES).getNumChildren(), copies);
     EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
 }
+
+TEST (ProjectFiles, PictureNamesBeyondASCIIFromATemplateAreSavedUnderNamesThatOpenAgain)
+{
+    // A template from an earlier build: a knob showing "Grün", a second knob "Grön" (the same
+    // name once only ASCII is kept) and the background "Äpfel", with the pictures' files there
+    // or only with the copies the template carries.
+    struct Picture { const char* name; juce::Colour colour; int w, h; };
+    const Picture pictures[] = {
+        { "Gr\xc3\xbcn", juce::Colours::green, 40, 400 },
+        { "Gr\xc3\xb6n", juce::Colours::blue, 40, 400 },
+        { "\xc3\x84pfel", juce::Colours::orange, 100, 50 },
+    };
+
+    struct Case { const char* what; bool filesThere; };
+    const Case cases[] = { { "the files are there", true }, { "only the template's copies are left", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectFilesRig rig;
+        auto gui = createBlankGUI();
+        auto images = gui.getChildWithName (IDs::IMAGES);
+        juce::Array<juce::File> files;
+
+        for (const auto& picture : pictures)
+        {
+            const auto name = juce::String (juce::CharPointer_UTF8 (picture.name));
+            const auto file = rig.folder / (name + ".png");
+            juce::Image image (juce::Image::ARGB, picture.w, picture.h, true);
+            image.clear (image.getBounds(), picture.colour);
+            ASSERT_TRUE (writeImageFile (image, file));
+            files.add (file);
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            juce::ValueTree embedded (name);
+            embedded.setProperty (IDs::imageScale, 1.0, nullptr);
+            embedded.setProperty (IDs::imageData, bytes.toBase64Encoding(), nullptr);
+            images.appendChild (embedded, nullptr);
+
+            if (picture.h == 50)
+            {
+                gui.setProperty (IDs::bgImageName, name, nullptr);
+                gui.setProperty (IDs::bgImagePath, file.getFullPathName(), nullptr);
+                gui.setProperty (IDs::bgImageOnOff, true, nullptr);
+                continue;
+            }
+
+            auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+            knob.setProperty (IDs::frameHeight, 40, nullptr);
+            knob.setProperty (IDs::stripImagePath, file.getFullPathName(), nullptr);
+            knob.setProperty (IDs::stripImageName, name, nullptr);
+            gui.appendChild (knob, nullptr);
+        }
+
+        const auto templateFile = rig.folder / "Fruit.vlmraTemplate";
+        ASSERT_TRUE (templateFile.replaceWithText (gui.toXmlString()));
+
+        if (! c.filesThere)
+        {
+            for (const auto& file : files)
+                ASSERT_TRUE (file.deleteFile());
+        }
+
+        rig.files.newProjectFromTemplate (templateFile);
+        const auto target = rig.folder / "Fruit.vlmra";
+        ASSERT_TRUE (rig.files.writeProject (target)) << rig.files.getLastWarningMessage();
+        EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+
+        // Every picture under a name of the characters every reader takes, each element
+        // following its picture's new name, in the file and in the open project alike.
+        const auto reopened = ProjectFile::load (target);
+        ASSERT_TRUE (reopened.wasOk()) << reopened.result.getErrorMessage();
+
+        for (const auto& design : { reopened.tree.getChildWithName (IDs::GUI), rig.project.getChildWithName (IDs::GUI) })
+        {
+            juce::StringArray names;
+            names.add (design[IDs::bgImageName].toString());
+
+            for (const auto& element : design)
+                if (element.hasType (IDs::KNOB))
+                    names.add (element[IDs::stripImageName].toString());
+
+            EXPECT_EQ (names.joinIntoString (" "), "_pfel Gr_n Gr_n_2");
+            juce::StringArray shown, own;
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                shown.add (EmbeddedImages::decode (design.getChildWithName (IDs::IMAGES).getChildWithName (names[i]))
+                               .getPixelAt (5, 5).toString());
+                own.add (pictures[(i + 2) % 3].colour.toString());
+            }
+
+            EXPECT_EQ (shown.joinIntoString (" "), own.joinIntoString (" "));
+
+            for (const auto& image : design.getChildWithName (IDs::IMAGES))
+                EXPECT_TRUE (image.getType().toString().containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-"))
+                    << image.getType().toString();
+        }
+
+        // Opened again through the program, the project is whole.
+        const auto replacedBefore = rig.replacedCount;
+        rig.files.openChosenProject (target);
+        EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
+        EXPECT_EQ (rig.alertTitle(), "");
+        EXPECT_EQ (rig.project.getChildWithName (IDs::GUI)[IDs::bgImageName].toString(), "_pfel");
+    }
+}
 }
