@@ -830,6 +830,47 @@ TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
     EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
 }
 
+TEST (ProjectFiles, AFaceWithoutAPlaceForPicturesKeepsTheCopiesASaveEmbedsOnceTheFilesAreGone)
+{
+    // A face without IMAGES, as the copy of the project a pack kept (written by an earlier
+    // build) gives back when the pack is taken away.
+    ProjectFilesRig rig;
+    rig.files.newProject();
+    auto gui = rig.project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "", nullptr);
+    gui.removeChild (gui.getChildWithName (IDs::IMAGES), nullptr);
+
+    const auto picture = rig.folder / "B/wheel.png";
+    {
+        ASSERT_TRUE (picture.getParentDirectory().createDirectory());
+        juce::Image image (juce::Image::ARGB, 40, 400, true);
+        image.clear (image.getBounds(), juce::Colours::green);
+        ASSERT_TRUE (writeImageFile (image, picture));
+    }
+
+    auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+    knob.setProperty (IDs::frameHeight, 40, nullptr);
+    knob.setProperty (IDs::stripImagePath, picture.getFullPathName(), nullptr);
+    knob.setProperty (IDs::stripImageName, "wheel", nullptr);
+    gui.appendChild (knob, nullptr);
+
+    const auto target = rig.folder / "wheel.vlmra";
+    const auto shown = [&target]
+    {
+        const auto images = readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES);
+        return EmbeddedImages::decode (images.getChildWithName ("wheel")).getPixelAt (5, 5).toString();
+    };
+
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (shown(), juce::Colours::green.toString());
+
+    ASSERT_TRUE ((rig.folder / "B").moveFileTo (rig.folder / "B moved"));
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (shown(), juce::Colours::green.toString());
+    EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+    EXPECT_EQ (rig.alertTitle(), "");
+}
+
 TEST (ProjectFiles, PictureNamesBeyondASCIIFromATemplateAreSavedUnderNamesThatOpenAgain)
 {
     // A template from an earlier build: a knob showing "Grün", a second knob "Grön" (the same
