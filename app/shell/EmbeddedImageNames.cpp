@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace EmbeddedImages
@@ -125,8 +126,7 @@ namespace
 
         void giveAll()
         {
-            // Names that hold their own picture, then names of unknown data: first to pictures
-            // without a file, then to those with one.
+            // Names that hold their own picture, then names of unknown data.
             forEachWaiting ([this] (Use& use)
             {
                 const auto image = images.getChildWithName (use.name);
@@ -136,12 +136,24 @@ namespace
                     give (use, use.name);
             });
 
-            for (const auto withFile : { false, true })
-                forEachWaiting ([this, withFile] (Use& use)
+            // Data of unknown origin was shared by every element of its name when it was
+            // embedded, and may be all that is left of each picture whose file is gone (or that
+            // has no path): all of those keep the name. A picture with a file takes it only
+            // when none of them names it.
+            forEachWaiting ([this] (Use& use)
+            {
+                if (! use.hasFile() && recordedSource (images.getChildWithName (use.name)).isEmpty())
                 {
-                    if (use.hasFile() == withFile && recordedSource (images.getChildWithName (use.name)).isEmpty())
-                        give (use, use.name);
-                });
+                    shared.insert (use.name);
+                    use.given = use.name;
+                }
+            });
+
+            forEachWaiting ([this] (Use& use)
+            {
+                if (use.hasFile() && recordedSource (images.getChildWithName (use.name)).isEmpty())
+                    give (use, use.name);
+            });
 
             // A name without a path has nothing but the data under its name: it stays.
             forEachWaiting ([] (Use& use)
@@ -176,12 +188,12 @@ namespace
                     step (use);
         }
 
-        /** A name is given to one picture only. */
+        /** A name is given to one picture only (a shared name to none). */
         bool give (Use& use, const juce::String& name)
         {
             const auto holder = holders.find (name);
 
-            if (holder != holders.end() && holder->second != use.source)
+            if (shared.count (name) > 0 || (holder != holders.end() && holder->second != use.source))
                 return false;
 
             holders[name] = use.source;
@@ -193,6 +205,7 @@ namespace
         std::vector<Use>& uses;
         juce::StringArray taken;
         std::map<juce::String, juce::String> holders;
+        std::set<juce::String> shared;
     };
 }
 

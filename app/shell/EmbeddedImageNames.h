@@ -26,8 +26,9 @@ namespace EmbeddedImages
 
         - a name keeps its picture when the data under it was read from that picture's file,
           or is that file's picture (the same file found in another folder);
-        - data of unknown origin (embedded by an older version) stays with a picture whose file
-          is gone, whose picture it may be all that is left of, before one whose file is there;
+        - data of unknown origin (embedded by an older version) stays with every picture whose
+          file is gone and every name stored without a path, whose picture it may be all that
+          is left of (they shared it when it was embedded), before one whose file is there;
         - any other picture takes the name whose data was read from its file, when there is
           one, else its name with "_2", "_3" ... appended (a name used nowhere yet);
         - a name stored without a path has only the data under it and is never changed.

@@ -830,6 +830,91 @@ TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
     EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
 }
 
+TEST (ProjectFiles, InAnOlderProjectElementsWhoseFilesAreGoneKeepTheSharedPictureTheirNameHolds)
+{
+    // A project written before the embedded copies recorded their files: IMAGES/wheel holds a
+    // red picture of unknown origin that knobs of that name share. Each knob names A/wheel.png
+    // or B/wheel.png (present, blue, or gone) or no file at all.
+    struct Knob { const char* folder; bool present; };
+    struct Case { const char* what; std::vector<Knob> knobs; const char* names; const char* colours; };
+    const auto red = juce::Colours::red.toString(), blue = juce::Colours::blue.toString();
+    const Case cases[] = {
+        { "two files gone", { { "A", false }, { "B", false } }, "wheel wheel", "red red" },
+        { "no path, then a file gone", { { "", false }, { "B", false } }, "wheel wheel", "red red" },
+        { "a file gone, then no path", { { "B", false }, { "", false } }, "wheel wheel", "red red" },
+        { "no path and two files gone", { { "", false }, { "A", false }, { "B", false } }, "wheel wheel wheel", "red red red" },
+        // A file that is there is embedded under a name of its own; the old data stays.
+        { "a file there, then a file gone", { { "A", true }, { "B", false } }, "wheel_2 wheel", "blue red" },
+    };
+
+    const auto pngData = [] (juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 400, true);
+        image.clear (image.getBounds(), colour);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (image, png);
+        return png.getMemoryBlock();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectFilesRig rig;
+        auto project = createProjectState (createBlankGUI());
+        auto gui = project.getChildWithName (IDs::GUI);
+        gui.setProperty (IDs::bgImageName, "", nullptr);
+        juce::ValueTree wheel ("wheel");
+        wheel.setProperty (IDs::imageScale, 1.0, nullptr);
+        wheel.setProperty (IDs::imageData, pngData (juce::Colours::red).toBase64Encoding(), nullptr);
+        gui.getChildWithName (IDs::IMAGES).appendChild (wheel, nullptr);
+
+        for (const auto& k : c.knobs)
+        {
+            auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+            knob.setProperty (IDs::frameHeight, 40, nullptr);
+            knob.setProperty (IDs::stripImageName, "wheel", nullptr);
+
+            if (juce::String (k.folder).isNotEmpty())
+            {
+                const auto file = (rig.folder / k.folder).getChildFile ("wheel.png");
+                knob.setProperty (IDs::stripImagePath, file.getFullPathName(), nullptr);
+
+                if (k.present)
+                {
+                    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                    ASSERT_TRUE (file.replaceWithData (pngData (juce::Colours::blue).getData(), pngData (juce::Colours::blue).getSize()));
+                }
+            }
+
+            gui.appendChild (knob, nullptr);
+        }
+
+        const auto target = rig.folder / "older.vlmra";
+        ASSERT_TRUE (ProjectFileIO::saveValueTree (project, target, true));
+        rig.files.openChosenProject (target);
+        ASSERT_TRUE (rig.files.writeProject (target));
+        EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+
+        // What each knob shows from the file's copies alone, by its name there.
+        const auto saved = readProject (target).getChildWithName (IDs::GUI);
+        juce::StringArray names, colours;
+
+        for (const auto& knob : saved)
+        {
+            if (! knob.hasType (IDs::KNOB))
+                continue;
+
+            names.add (knob[IDs::stripImageName].toString());
+            const auto colour = EmbeddedImages::decode (saved.getChildWithName (IDs::IMAGES).getChildWithName (names[names.size() - 1]))
+                                    .getPixelAt (5, 5).toString();
+            colours.add (colour == red ? "red" : colour == blue ? "blue" : colour == "0" ? "none" : colour);
+        }
+
+        EXPECT_EQ (names.joinIntoString (" "), juce::String (c.names));
+        EXPECT_EQ (colours.joinIntoString (" "), juce::String (c.colours));
+    }
+}
+
 TEST (ProjectFiles, AFaceWithoutAPlaceForPicturesKeepsTheCopiesASaveEmbedsOnceTheFilesAreGone)
 {
     // A face without IMAGES, as the copy of the project a pack kept (written by an earlier
