@@ -161,6 +161,11 @@ void ensureImagesState (juce::ValueTree& gui)
 
 juce::String imageNameForFile (const juce::File& imageFile)
 {
+    return imageNameOf (imageFile.getFileNameWithoutExtension());
+}
+
+juce::String imageNameOf (const juce::String& text)
+{
     // Only characters the framework's XML reader takes in a tag name whatever the locale.
     const auto isSafe = [] (juce::juce_wchar c)
     {
@@ -170,7 +175,7 @@ juce::String imageNameForFile (const juce::File& imageFile)
 
     juce::String name;
 
-    for (const auto c : imageFile.getFileNameWithoutExtension())
+    for (const auto c : text)
         name << (isSafe (c) ? c : (juce::juce_wchar) '_');
 
     return name;

@@ -47,13 +47,16 @@ juce::ValueTree createBlankGUI();
     skin), so that the pictures a save embeds have a place in the open project. */
 void ensureImagesState (juce::ValueTree& gui);
 
-/** The name an image file is known by in the face: the file name without its extension, with
-    every character other than an ASCII letter, a digit, '_', '-' or '.' replaced by '_'.
-
-    The name is the node type of the image's IMAGES child, and a node type is written as an
-    XML tag: a space, '&' or a non-ASCII letter in it would make the saved project unreadable.
-    Elements that show the image carry the same name, so look-ups by name still match. */
+/** The name an image file is known by in the face: imageNameOf the file name without its
+    extension. Elements that show the image carry the same name, so look-ups by name match. */
 juce::String imageNameForFile (const juce::File& imageFile);
+
+/** The text with every character other than an ASCII letter, a digit, '_', '-' or '.'
+    replaced by '_' ("Grün" gives "Gr_n"), so the same length.
+
+    An image name is the node type of the image's IMAGES child, and a node type is written as an
+    XML tag: a space, '&' or a non-ASCII letter in it would make the saved project unreadable. */
+juce::String imageNameOf (const juce::String& text);
 
 /** Appends a child typed by the image name (imageNameForFile) holding
     `imageScale` and `imageData`: the image from the framework's image cache as base-64 text,

@@ -3,6 +3,7 @@
 #include "shell/EmbeddedImages.h"
 #include "shell/ImageReferences.h"
 
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/XmlNames.h"
 
@@ -10,18 +11,56 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace EmbeddedImages
 {
 namespace
 {
-    void makeValid (juce::ValueTree node, const juce::Identifier& property)
+    /** The name an image is saved under: the characters the face's image names keep
+        (imageNameOf), starting as an XML name must (XmlNames::makeValidXmlName). */
+    juce::String savedNameOf (const juce::String& name)
     {
-        const auto name = node[property].toString();
+        return XmlNames::makeValidXmlName (imageNameOf (name));
+    }
 
-        if (name.isNotEmpty() && ! XmlNames::isValidXmlName (name))
-            node.setProperty (property, XmlNames::makeValidXmlName (name), nullptr);
+    /** The new name of each image name of the design that is not saved as it is. A name the
+        design already holds is joined: it is the same picture renamed at an earlier save (an
+        undo or a redo may bring the old name back). Names made alike here are pictures of
+        their own and stay apart: "Grün" and "Grön" give "Gr_n" and "Gr_n_2". */
+    std::map<juce::String, juce::String> newNamesOf (const std::vector<ImageReferences::Reference>& references,
+                                                     const juce::ValueTree& images)
+    {
+        juce::StringArray held;
+
+        for (const auto& reference : references)
+            if (reference.imageName().isNotEmpty())
+                held.addIfNotAlreadyThere (reference.imageName());
+
+        for (const auto& image : images)
+            held.addIfNotAlreadyThere (image.getType().toString());
+
+        std::map<juce::String, juce::String> renamed;
+        juce::StringArray given;
+
+        for (const auto& name : held)
+        {
+            const auto saved = savedNameOf (name);
+
+            if (saved == name)
+                continue;
+
+            auto newName = saved;
+
+            for (int number = 2; ! held.contains (saved) && (given.contains (newName) || held.contains (newName)); ++number)
+                newName = saved + "_" + juce::String (number);
+
+            given.add (newName);
+            renamed[name] = newName;
+        }
+
+        return renamed;
     }
 
     /** One picture under one name: the references that name it, the file it stands for
@@ -87,8 +126,7 @@ namespace
 
         void giveAll()
         {
-            // Names that hold their own picture, then names of unknown data: first to pictures
-            // without a file, then to those with one.
+            // Names that hold their own picture, then names of unknown data.
             forEachWaiting ([this] (Use& use)
             {
                 const auto image = images.getChildWithName (use.name);
@@ -98,12 +136,24 @@ namespace
                     give (use, use.name);
             });
 
-            for (const auto withFile : { false, true })
-                forEachWaiting ([this, withFile] (Use& use)
+            // Data of unknown origin was shared by every element of its name when it was
+            // embedded, and may be all that is left of each picture whose file is gone (or that
+            // has no path): all of those keep the name. A picture with a file takes it only
+            // when none of them names it.
+            forEachWaiting ([this] (Use& use)
+            {
+                if (! use.hasFile() && recordedSource (images.getChildWithName (use.name)).isEmpty())
                 {
-                    if (use.hasFile() == withFile && recordedSource (images.getChildWithName (use.name)).isEmpty())
-                        give (use, use.name);
-                });
+                    shared.insert (use.name);
+                    use.given = use.name;
+                }
+            });
+
+            forEachWaiting ([this] (Use& use)
+            {
+                if (use.hasFile() && recordedSource (images.getChildWithName (use.name)).isEmpty())
+                    give (use, use.name);
+            });
 
             // A name without a path has nothing but the data under its name: it stays.
             forEachWaiting ([] (Use& use)
@@ -138,12 +188,12 @@ namespace
                     step (use);
         }
 
-        /** A name is given to one picture only. */
+        /** A name is given to one picture only (a shared name to none). */
         bool give (Use& use, const juce::String& name)
         {
             const auto holder = holders.find (name);
 
-            if (holder != holders.end() && holder->second != use.source)
+            if (shared.count (name) > 0 || (holder != holders.end() && holder->second != use.source))
                 return false;
 
             holders[name] = use.source;
@@ -155,25 +205,29 @@ namespace
         std::vector<Use>& uses;
         juce::StringArray taken;
         std::map<juce::String, juce::String> holders;
+        std::set<juce::String> shared;
     };
 }
 
 void makeImageNamesValid (juce::ValueTree& design)
 {
-    for (const auto& reference : ImageReferences::of (design, true))
-        makeValid (reference.node, reference.name);
-
+    const auto references = ImageReferences::of (design, true);
     auto images = design.getChildWithName (IDs::IMAGES);
+    const auto renamed = newNamesOf (references, images);
+
+    for (const auto& reference : references)
+        if (const auto found = renamed.find (reference.imageName()); found != renamed.end())
+            juce::ValueTree (reference.node).setProperty (reference.name, found->second, nullptr);
 
     for (int i = images.getNumChildren(); --i >= 0;)
     {
         const auto image = images.getChild (i);
-        const auto name = image.getType().toString();
+        const auto found = renamed.find (image.getType().toString());
 
-        if (XmlNames::isValidXmlName (name))
+        if (found == renamed.end())
             continue;
 
-        const auto validName = XmlNames::makeValidXmlName (name);
+        const auto validName = found->second;
         images.removeChild (i, nullptr);
 
         if (images.getChildWithName (validName).isValid())

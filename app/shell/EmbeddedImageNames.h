@@ -10,11 +10,14 @@
     undo; any thread may run them on a tree of its own. */
 namespace EmbeddedImages
 {
-    /** Makes every image name of the design an XML name (the designer's rule,
-        `XmlNames::makeValidXmlName`), since a name that is none would write a project that
-        cannot be read back: the background's name, the names the elements of `design` and its
-        descendants carry, and the names of IMAGES children, which are renamed with their data
-        (a child whose new name is already taken gives way to the one already there). */
+    /** Gives every image name of the design only the characters the face's image names keep
+        (`imageNameOf`: ASCII letters, digits, '_', '-' and '.'), starting as an XML name must
+        (`XmlNames::makeValidXmlName`), since any other name would write a project that cannot
+        be read back: the background's name, the names the elements of `design` and its
+        descendants carry, and the names of IMAGES children, which are renamed with their data.
+        Every holder of one name takes the same new name. A new name the design already holds
+        joins it (a child renamed so gives way to the one already there); two names made alike
+        here stay apart, the later one taking "_2", "_3" ... */
     void makeImageNamesValid (juce::ValueTree& design);
 
     /** Gives each picture the design shows a name of its own. A picture is the file a stored
@@ -23,8 +26,9 @@ namespace EmbeddedImages
 
         - a name keeps its picture when the data under it was read from that picture's file,
           or is that file's picture (the same file found in another folder);
-        - data of unknown origin (embedded by an older version) stays with a picture whose file
-          is gone, whose picture it may be all that is left of, before one whose file is there;
+        - data of unknown origin (embedded by an older version) stays with every picture whose
+          file is gone and every name stored without a path, whose picture it may be all that
+          is left of (they shared it when it was embedded), before one whose file is there;
         - any other picture takes the name whose data was read from its file, when there is
           one, else its name with "_2", "_3" ... appended (a name used nowhere yet);
         - a name stored without a path has only the data under it and is never changed.

@@ -829,4 +829,238 @@ TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
     EXPECT_EQ (readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES).getNumChildren(), copies);
     EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green, juce::Colours::yellow }));
 }
+
+TEST (ProjectFiles, InAnOlderProjectElementsWhoseFilesAreGoneKeepTheSharedPictureTheirNameHolds)
+{
+    // A project written before the embedded copies recorded their files: IMAGES/wheel holds a
+    // red picture of unknown origin that knobs of that name share. Each knob names A/wheel.png
+    // or B/wheel.png (present, blue, or gone) or no file at all.
+    struct Knob { const char* folder; bool present; };
+    struct Case { const char* what; std::vector<Knob> knobs; const char* names; const char* colours; };
+    const auto red = juce::Colours::red.toString(), blue = juce::Colours::blue.toString();
+    const Case cases[] = {
+        { "two files gone", { { "A", false }, { "B", false } }, "wheel wheel", "red red" },
+        { "no path, then a file gone", { { "", false }, { "B", false } }, "wheel wheel", "red red" },
+        { "a file gone, then no path", { { "B", false }, { "", false } }, "wheel wheel", "red red" },
+        { "no path and two files gone", { { "", false }, { "A", false }, { "B", false } }, "wheel wheel wheel", "red red red" },
+        // A file that is there is embedded under a name of its own; the old data stays.
+        { "a file there, then a file gone", { { "A", true }, { "B", false } }, "wheel_2 wheel", "blue red" },
+    };
+
+    const auto pngData = [] (juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 400, true);
+        image.clear (image.getBounds(), colour);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (image, png);
+        return png.getMemoryBlock();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectFilesRig rig;
+        auto project = createProjectState (createBlankGUI());
+        auto gui = project.getChildWithName (IDs::GUI);
+        gui.setProperty (IDs::bgImageName, "", nullptr);
+        juce::ValueTree wheel ("wheel");
+        wheel.setProperty (IDs::imageScale, 1.0, nullptr);
+        wheel.setProperty (IDs::imageData, pngData (juce::Colours::red).toBase64Encoding(), nullptr);
+        gui.getChildWithName (IDs::IMAGES).appendChild (wheel, nullptr);
+
+        for (const auto& k : c.knobs)
+        {
+            auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+            knob.setProperty (IDs::frameHeight, 40, nullptr);
+            knob.setProperty (IDs::stripImageName, "wheel", nullptr);
+
+            if (juce::String (k.folder).isNotEmpty())
+            {
+                const auto file = (rig.folder / k.folder).getChildFile ("wheel.png");
+                knob.setProperty (IDs::stripImagePath, file.getFullPathName(), nullptr);
+
+                if (k.present)
+                {
+                    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                    ASSERT_TRUE (file.replaceWithData (pngData (juce::Colours::blue).getData(), pngData (juce::Colours::blue).getSize()));
+                }
+            }
+
+            gui.appendChild (knob, nullptr);
+        }
+
+        const auto target = rig.folder / "older.vlmra";
+        ASSERT_TRUE (ProjectFileIO::saveValueTree (project, target, true));
+        rig.files.openChosenProject (target);
+        ASSERT_TRUE (rig.files.writeProject (target));
+        EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+
+        // What each knob shows from the file's copies alone, by its name there.
+        const auto saved = readProject (target).getChildWithName (IDs::GUI);
+        juce::StringArray names, colours;
+
+        for (const auto& knob : saved)
+        {
+            if (! knob.hasType (IDs::KNOB))
+                continue;
+
+            names.add (knob[IDs::stripImageName].toString());
+            const auto colour = EmbeddedImages::decode (saved.getChildWithName (IDs::IMAGES).getChildWithName (names[names.size() - 1]))
+                                    .getPixelAt (5, 5).toString();
+            colours.add (colour == red ? "red" : colour == blue ? "blue" : colour == "0" ? "none" : colour);
+        }
+
+        EXPECT_EQ (names.joinIntoString (" "), juce::String (c.names));
+        EXPECT_EQ (colours.joinIntoString (" "), juce::String (c.colours));
+    }
+}
+
+TEST (ProjectFiles, AFaceWithoutAPlaceForPicturesKeepsTheCopiesASaveEmbedsOnceTheFilesAreGone)
+{
+    // A face without IMAGES, as the copy of the project a pack kept (written by an earlier
+    // build) gives back when the pack is taken away.
+    ProjectFilesRig rig;
+    rig.files.newProject();
+    auto gui = rig.project.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "", nullptr);
+    gui.removeChild (gui.getChildWithName (IDs::IMAGES), nullptr);
+
+    const auto picture = rig.folder / "B/wheel.png";
+    {
+        ASSERT_TRUE (picture.getParentDirectory().createDirectory());
+        juce::Image image (juce::Image::ARGB, 40, 400, true);
+        image.clear (image.getBounds(), juce::Colours::green);
+        ASSERT_TRUE (writeImageFile (image, picture));
+    }
+
+    auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+    knob.setProperty (IDs::frameHeight, 40, nullptr);
+    knob.setProperty (IDs::stripImagePath, picture.getFullPathName(), nullptr);
+    knob.setProperty (IDs::stripImageName, "wheel", nullptr);
+    gui.appendChild (knob, nullptr);
+
+    const auto target = rig.folder / "wheel.vlmra";
+    const auto shown = [&target]
+    {
+        const auto images = readProject (target).getChildWithName (IDs::GUI).getChildWithName (IDs::IMAGES);
+        return EmbeddedImages::decode (images.getChildWithName ("wheel")).getPixelAt (5, 5).toString();
+    };
+
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (shown(), juce::Colours::green.toString());
+
+    ASSERT_TRUE ((rig.folder / "B").moveFileTo (rig.folder / "B moved"));
+    ASSERT_TRUE (rig.files.writeProject (target));
+    EXPECT_EQ (shown(), juce::Colours::green.toString());
+    EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+    EXPECT_EQ (rig.alertTitle(), "");
+}
+
+TEST (ProjectFiles, PictureNamesBeyondASCIIFromATemplateAreSavedUnderNamesThatOpenAgain)
+{
+    // A template from an earlier build: a knob showing "Grün", a second knob "Grön" (the same
+    // name once only ASCII is kept) and the background "Äpfel", with the pictures' files there
+    // or only with the copies the template carries.
+    struct Picture { const char* name; juce::Colour colour; int w, h; };
+    const Picture pictures[] = {
+        { "Gr\xc3\xbcn", juce::Colours::green, 40, 400 },
+        { "Gr\xc3\xb6n", juce::Colours::blue, 40, 400 },
+        { "\xc3\x84pfel", juce::Colours::orange, 100, 50 },
+    };
+
+    struct Case { const char* what; bool filesThere; };
+    const Case cases[] = { { "the files are there", true }, { "only the template's copies are left", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectFilesRig rig;
+        auto gui = createBlankGUI();
+        auto images = gui.getChildWithName (IDs::IMAGES);
+        juce::Array<juce::File> files;
+
+        for (const auto& picture : pictures)
+        {
+            const auto name = juce::String (juce::CharPointer_UTF8 (picture.name));
+            const auto file = rig.folder / (name + ".png");
+            juce::Image image (juce::Image::ARGB, picture.w, picture.h, true);
+            image.clear (image.getBounds(), picture.colour);
+            ASSERT_TRUE (writeImageFile (image, file));
+            files.add (file);
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            juce::ValueTree embedded (name);
+            embedded.setProperty (IDs::imageScale, 1.0, nullptr);
+            embedded.setProperty (IDs::imageData, bytes.toBase64Encoding(), nullptr);
+            images.appendChild (embedded, nullptr);
+
+            if (picture.h == 50)
+            {
+                gui.setProperty (IDs::bgImageName, name, nullptr);
+                gui.setProperty (IDs::bgImagePath, file.getFullPathName(), nullptr);
+                gui.setProperty (IDs::bgImageOnOff, true, nullptr);
+                continue;
+            }
+
+            auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+            knob.setProperty (IDs::frameHeight, 40, nullptr);
+            knob.setProperty (IDs::stripImagePath, file.getFullPathName(), nullptr);
+            knob.setProperty (IDs::stripImageName, name, nullptr);
+            gui.appendChild (knob, nullptr);
+        }
+
+        const auto templateFile = rig.folder / "Fruit.vlmraTemplate";
+        ASSERT_TRUE (templateFile.replaceWithText (gui.toXmlString()));
+
+        if (! c.filesThere)
+        {
+            for (const auto& file : files)
+                ASSERT_TRUE (file.deleteFile());
+        }
+
+        rig.files.newProjectFromTemplate (templateFile);
+        const auto target = rig.folder / "Fruit.vlmra";
+        ASSERT_TRUE (rig.files.writeProject (target)) << rig.files.getLastWarningMessage();
+        EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");
+
+        // Every picture under a name of the characters every reader takes, each element
+        // following its picture's new name, in the file and in the open project alike.
+        const auto reopened = ProjectFile::load (target);
+        ASSERT_TRUE (reopened.wasOk()) << reopened.result.getErrorMessage();
+
+        for (const auto& design : { reopened.tree.getChildWithName (IDs::GUI), rig.project.getChildWithName (IDs::GUI) })
+        {
+            juce::StringArray names;
+            names.add (design[IDs::bgImageName].toString());
+
+            for (const auto& element : design)
+                if (element.hasType (IDs::KNOB))
+                    names.add (element[IDs::stripImageName].toString());
+
+            EXPECT_EQ (names.joinIntoString (" "), "_pfel Gr_n Gr_n_2");
+            juce::StringArray shown, own;
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                shown.add (EmbeddedImages::decode (design.getChildWithName (IDs::IMAGES).getChildWithName (names[i]))
+                               .getPixelAt (5, 5).toString());
+                own.add (pictures[(i + 2) % 3].colour.toString());
+            }
+
+            EXPECT_EQ (shown.joinIntoString (" "), own.joinIntoString (" "));
+
+            for (const auto& image : design.getChildWithName (IDs::IMAGES))
+                EXPECT_TRUE (image.getType().toString().containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-"))
+                    << image.getType().toString();
+        }
+
+        // Opened again through the program, the project is whole.
+        const auto replacedBefore = rig.replacedCount;
+        rig.files.openChosenProject (target);
+        EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
+        EXPECT_EQ (rig.alertTitle(), "");
+        EXPECT_EQ (rig.project.getChildWithName (IDs::GUI)[IDs::bgImageName].toString(), "_pfel");
+    }
+}
 }

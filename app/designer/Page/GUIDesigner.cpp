@@ -2,6 +2,7 @@
 // The designer page: construction and destruction, its toggles and button, clearing the design
 // and the linked controls the hub's module faces are built from.
 #include "designer/Page/GUIDesigner.h"
+#include "canvas/Canvas/IdentityChildActions.h"
 
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
@@ -237,6 +238,11 @@ void GUIDesigner::clearDesign()
         canvas->clearAllComponents();
         canvas->repaint();
     }
+
+    // The cleared face keeps a place for the pictures a save embeds, as every face has, so the
+    // open project holds its pictures' copies once their files are gone. Added in this step:
+    // its undo takes this node and gives back the old one.
+    IdentityChildActions::append (guiTree, createImagesState(), undo);
 
     if (inspector != nullptr)
     {

@@ -63,9 +63,10 @@ public:
     /** Shows a linked parameter's value (0..1) on the design of a KNOB, FADER or DROPDOWN. */
     void updateComponentFromParameter (const juce::ValueTree& element, float normalisedValue);
 
-    /** Empties the design now, as one undo step "Clear GUI": every GUI child goes, the
-        background (colour, image and its switch) is reset and nothing is selected. The face's
-        size stays. clearEverything asks the user first; the hub asks its own question. */
+    /** Empties the design now, as one undo step "Clear GUI": every GUI child goes, an empty
+        IMAGES node takes their place, the background (colour, image and its switch) is reset
+        and nothing is selected. The face's size stays. clearEverything asks the user first;
+        the hub asks its own question. */
     void clearDesign() override;
 
     /** The name a sent design would carry: the instrument's name, else the preset's

@@ -47,11 +47,19 @@ void keepEmbeddedData (juce::ValueTree& design, const juce::ValueTree& writtenDe
             updateOrAppend (design, font, fontNamed (design, font[IDs::fontName]));
 
     auto images = design.getChildWithName (IDs::IMAGES);
+    const auto writtenImages = writtenDesign.getChildWithName (IDs::IMAGES);
 
+    // A face that came without a place for its pictures gets the written one: the project must
+    // hold the copies once their files are gone, or the next save writes none.
     if (! images.isValid())
-        return;
+    {
+        if (writtenImages.isValid())
+            design.appendChild (writtenImages.createCopy(), nullptr);
 
-    for (const auto& image : writtenDesign.getChildWithName (IDs::IMAGES))
+        return;
+    }
+
+    for (const auto& image : writtenImages)
         updateOrAppend (images, image, images.getChildWithName (image.getType()));
 }
 

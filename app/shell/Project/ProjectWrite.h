@@ -14,7 +14,8 @@
     what leaves its children where they are, so the undo history still finds every step's
     nodes after a save: the tabs and image names before the write, and once the file is
     written the reset key fields and the embedded data (each font and image updated where it
-    is or added at the end; an IMAGES node the design no longer has is not made again).
+    is or added at the end, and the written IMAGES node added at the end of a design that has
+    none, so the copies stay in the project once their files are gone).
 
     Message thread.
 */
@@ -32,6 +33,7 @@ namespace ProjectWrite
 
     /** Brings the fonts and images the written design carries into the project's design: a
         FONT of the same name or an IMAGES child of the same name takes the written values in
-        place, others are added at the end; nothing is removed or moved. */
+        place, others are added at the end (the whole IMAGES node when the design has none);
+        nothing is removed or moved. */
     void keepEmbeddedData (juce::ValueTree& design, const juce::ValueTree& writtenDesign);
 }

@@ -159,10 +159,13 @@ TEST (GUIDesigner, ClearingIsOneUndoStepThatAlsoClearsTheFacesBackground)
     EXPECT_TRUE (gui.isEquivalentTo (before));
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
 
-    // Clear: the children go, and so does every background property the face reads.
+    // Clear: the children go, an empty place for pictures stays, and every background
+    // property the face reads goes too.
     rig.page->clearEverything();
     PageRig::answerAlert (1);
-    EXPECT_EQ (gui.getNumChildren(), 0);
+    ASSERT_EQ (gui.getNumChildren(), 1);
+    EXPECT_TRUE (gui.getChild (0).hasType (IDs::IMAGES));
+    EXPECT_EQ (gui.getChild (0).getNumChildren(), 0);
     EXPECT_EQ (rig.canvas().getNumElements (ElementKind::knob), 0);
     EXPECT_EQ (gui[IDs::bgColor].toString(), "ff000000");
     EXPECT_EQ (gui[IDs::bgImageName].toString(), "");

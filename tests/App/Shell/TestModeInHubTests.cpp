@@ -7,6 +7,7 @@
 #include "App/ShellRig.h"
 
 #include "designer/Page/GUIDesigner.h"
+#include "designer/Properties/ImageFileButtons.h"
 #include "shell/Commands/CommandTable.h"
 #include "shell/Layout/AppNavigation.h"
 #include "shell/Project/ProjectFiles.h"
@@ -370,7 +371,7 @@ TEST (DesignerInHub, ASaveLeavesEveryStepOfTheUndoHistoryItsNodes)
     const auto knobs = canvas.getNumElements (ElementKind::knob);
     const auto layers = layersOf();
     canvas.addKnob (200, 200);
-    const auto knob = gui.getChild (gui.getNumChildren() - 1);
+    auto knob = gui.getChild (gui.getNumChildren() - 1);
     ASSERT_TRUE (knob.hasType (IDs::KNOB));
     const auto fonts = count (IDs::FONT);
     ASSERT_TRUE (hub.getProjectFiles().writeProject (file));
@@ -524,6 +525,126 @@ TEST (DesignerInHub, UndoAndRedoAfterASaveLeaveEveryKnobItsOwnPicture)
             EXPECT_EQ (shown (exported.getChildWithName (IDs::GUI)), own.joinIntoString (" ")) << "in the export";
         }
     }
+}
+
+TEST (DesignerInHub, AfterClearGUIAPictureStaysInTheProjectOnceItsFileIsGoneAndOneUndoGivesBackOneImagesNode)
+{
+    TestModeRig rig;
+    auto& hub = rig.hub();
+    hub.setPage (MainComponent::guiDesignerPage);
+    auto& canvas = *rig.page().getGUIView();
+    auto gui = rig.page().getGuiTree();
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto press = [&] (juce::juce_wchar key)
+    {
+        peer->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys::commandModifier, 0));
+        pump (20);
+    };
+
+    const auto imagesNodes = [&gui]
+    {
+        juce::Array<juce::ValueTree> found;
+
+        for (const auto& child : gui)
+            if (child.hasType (IDs::IMAGES))
+                found.add (child);
+
+        return found;
+    };
+
+    ASSERT_EQ (imagesNodes().size(), 1);
+    const auto imagesBefore = imagesNodes()[0];
+    VUndoManager::getInstance()->clearUndoHistory();
+
+    // Edit > Clear GUI, answered with OK (Escape first: nothing happens).
+    for (const auto key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+    {
+        ASSERT_TRUE (hub.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::clearGUI)));
+        auto* question = hub.getAlertWindow();
+        ASSERT_NE (question, nullptr);
+        static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (key));
+        pump (50);
+    }
+
+    ASSERT_EQ (VUndoManager::getInstance()->getUndoDescriptions(), juce::StringArray ({ "Clear GUI" }));
+    EXPECT_EQ (imagesNodes().size(), 1) << "the cleared face has a place for its pictures";
+
+    // A knob, and "Load film-strip knob" set to B/wheel.png.
+    const auto picture = (rig.folder / "B").getChildFile ("wheel.png");
+    {
+        juce::Image strip (juce::Image::ARGB, 40, 400, true);   // ten frames of 40 x 40
+        strip.clear (strip.getBounds(), juce::Colours::green);
+        ASSERT_TRUE (picture.getParentDirectory().createDirectory());
+        ASSERT_TRUE (Velmora::Testing::writeImageFile (strip, picture));
+    }
+
+    canvas.addKnob (200, 200);
+    auto knob = gui.getChild (gui.getNumChildren() - 1);
+    ASSERT_TRUE (knob.hasType (IDs::KNOB));
+    canvas.selectComponent (gui.indexOf (knob) + 1, false);
+    auto& inspector = *rig.page().getUIEditor();
+    inspector.setFileChooser (rig.fileChooser);
+    LoadImageButton* row = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (auto* r : AppTests::findRows (inspector))
+            if (r->getName() == "Load film-strip knob")
+                row = dynamic_cast<LoadImageButton*> (r);
+
+        return row != nullptr;
+    }));
+    row->buttonClicked();
+    ASSERT_TRUE (rig.fileChooser->isPending());
+    rig.fileChooser->answer (picture);
+    ASSERT_EQ (knob[IDs::stripImageName].toString(), "wheel");
+
+    // The picture the saved file and an export show for the knob, from their copies alone.
+    const auto file = rig.folder / "Cleared.vlmra";
+    const auto shown = [] (const juce::ValueTree& design)
+    {
+        const auto knobNode = design.getChildWithName (IDs::KNOB);
+        return EmbeddedImages::decode (design.getChildWithName (IDs::IMAGES).getChildWithName (knobNode[IDs::stripImageName].toString()))
+            .getPixelAt (5, 5).toString();
+    };
+    const auto saved = [&file] { return ProjectFile::load (file).tree.getChildWithName (IDs::GUI); };
+    const auto exported = [&hub]
+    {
+        auto state = hub.getStateAsSaved().createCopy();
+        assignComponentParentTabs (state);
+        return state.getChildWithName (IDs::GUI);
+    };
+
+    // Ctrl+S (Save As the first time), then again once B/wheel.png has been moved away.
+    press ('s');
+    ASSERT_TRUE (rig.fileChooser->isPending());
+    rig.fileChooser->answer (file);
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+    EXPECT_EQ (shown (saved()), juce::Colours::green.toString());
+
+    ASSERT_TRUE ((rig.folder / "B").moveFileTo (rig.folder / "B moved"));
+    knob.setProperty (IDs::x, 220, nullptr);   // an edit, so that Ctrl+S writes again
+    press ('s');
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.unsaved(); }));
+    const auto* alert = hub.getProjectFiles().getAlertWindow();
+    EXPECT_EQ (alert != nullptr ? alert->getName() : juce::String(), "") << "no \"Saved Without Some Files\"";
+    EXPECT_TRUE (hub.getProjectFiles().getFilesLeftOut().isEmpty()) << hub.getProjectFiles().getFilesLeftOut().joinIntoString ("\n");
+    EXPECT_EQ (shown (saved()), juce::Colours::green.toString()) << "in the file";
+    EXPECT_EQ (shown (exported()), juce::Colours::green.toString()) << "in the export";
+    EXPECT_EQ (imagesNodes().size(), 1);
+
+    // Undone back to before the clear: the face's own IMAGES node, once; redone: one again.
+    while (VUndoManager::getInstance()->canUndo())
+        VUndoManager::undoLast();
+
+    ASSERT_EQ (imagesNodes().size(), 1);
+    EXPECT_EQ (imagesNodes()[0], imagesBefore);
+
+    while (VUndoManager::getInstance()->canRedo())
+        VUndoManager::redoLast();
+
+    EXPECT_EQ (imagesNodes().size(), 1);
+    EXPECT_EQ (shown (gui), juce::Colours::green.toString()) << "the project holds the copy";
 }
 
 TEST (DesignerInHub, TheEditMenusNudgeItemsDoNothing)
