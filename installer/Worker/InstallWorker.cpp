@@ -496,12 +496,12 @@ void InstallWorker::performUninstall (bool confirmedByUser)
 
         // The manifest stays while anything it lists is left, so the uninstall can be repeated.
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.describeFailures());
+            fail (uninstaller.describeFailures());
 
         uninstaller.removeRecords();
 
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.describeFailures());
+            fail (uninstaller.describeFailures());
 
         reporter.uninstallFinished (uninstaller.findLeftInPlace());
     }

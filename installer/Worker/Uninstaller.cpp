@@ -393,7 +393,7 @@ void Uninstaller::removeFolders()
             continue;
 
         if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-            failures.add ("The empty folder " + folder.getFullPathName() + " could not be removed");
+            failures.add ("the empty folder " + folder.getFullPathName() + " could not be removed");
     }
 }
 
@@ -417,6 +417,9 @@ juce::String Uninstaller::describeFailures() const
         rest -= count;
     }
 
-    return shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
+    // Each reason is a clause of its own ("X could not be removed (...)", "X is a symbolic
+    // link"); the message begins with the first.
+    auto text = shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
 }
 }

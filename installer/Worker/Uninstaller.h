@@ -58,7 +58,8 @@ namespace Velmora::Installer
         const juce::StringArray& getFailures() const noexcept { return failures; }
 
         /** The failures for a message: the first few reasons, each once (one link above many
-            files stops them all for one reason), and how many more. */
+            files stops them all for one reason), and how many more. Each reason says what
+            could not be removed or why, once. */
         juce::String describeFailures() const;
 
         /** Reads the list of installed files kept beside the manifest, after checking that no
