@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/SafePaths.h"
 
+#include "Utils/Utf8.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -57,9 +59,11 @@ namespace
         return Kind::other;
     }
 
+    // The system's text for errno, which a locale may give in another encoding.
     juce::String systemError()
     {
-        return juce::String::fromUTF8 (std::strerror (errno));
+        const auto code = errno;
+        return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
     }
 
     /** The folder holding the last step, opened by walking the steps before it, each without
@@ -149,10 +153,14 @@ juce::File canonical (const juce::File& path)
         existing = existing.getParentDirectory();
     }
 
+    // A link may lead to a name that is not valid UTF-8: that path stays as given.
     char resolved[PATH_MAX];
-    auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
-                      ? juce::File (juce::String::fromUTF8 (resolved))
-                      : existing;
+    std::optional<juce::String> real;
+
+    if (::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        real = Velmora::Utf8::decode (resolved);
+
+    auto result = real.has_value() ? juce::File (*real) : existing;
 
     for (const auto& part : missingParts)
         result = result.getChildFile (part);
