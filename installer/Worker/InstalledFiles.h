@@ -15,14 +15,14 @@ namespace Velmora::Installer
 
         A list is complete when it is known to hold everything the installation wrote. Kept
         beside the install manifest as text: a first line naming the form, one line per item
-        ("F " or "D " and the full path), and a last line "End " with the number of items,
-        written last, so that a list cut short or damaged shows it. A list of this form that
-        cannot be shown whole, and any list cut inside a line or holding a NUL byte, reads back
-        as lost: empty and incomplete. Lists of earlier installers have no last line, so they
-        are read as they are, incomplete: the form before this one (the same lines under its
-        own first line), and the first form, which listed only the data folder's files,
-        relative to it. An incomplete list is written in the earlier form, which reads back
-        incomplete.
+        ("F " or "D " for a file or folder, and the full path), and a last line "End " with the
+        number of distinct items, written last, so that a list cut short or damaged shows it. A list of this form that cannot be shown whole, one with no
+        items, and any list cut inside a line, holding a NUL byte or bytes that are not valid
+        UTF-8, reads back as lost: empty and incomplete. Lists of earlier installers have no last
+        line, so they are read as they are, incomplete: the form before this one (the same lines
+        under its own first line), and the first form, which listed only the data folder's
+        files, relative to it. An incomplete list is written in the earlier form, which reads
+        back incomplete.
 
         Adding and looking up take constant time, so lists of any length are handled in time
         that grows with their length. The indexes behind the look-ups follow every change, so the
@@ -64,6 +64,8 @@ namespace Velmora::Installer
         static constexpr const char* header = "Velmora installed files 3";
         static constexpr const char* earlierHeader = "Velmora installed files 2";
         static constexpr const char* endPrefix = "End ";
+        static constexpr const char* filePrefix = "F ";
+        static constexpr const char* folderPrefix = "D ";
 
         /** The largest list read back (some thousand times what an installation lists). */
         static constexpr size_t maxSizeInBytes = 16 * 1024 * 1024;

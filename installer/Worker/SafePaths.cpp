@@ -298,12 +298,20 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes, bool* isMissing)
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes, ReadFailure* failure)
 {
     bytes.reset();
 
-    if (isMissing != nullptr)
-        *isMissing = false;
+    auto failed = [failure] (ReadFailure kind, const juce::String& message)
+    {
+        if (failure != nullptr)
+            *failure = kind;
+
+        return juce::Result::fail (message);
+    };
+
+    if (failure != nullptr)
+        *failure = ReadFailure::none;
 
     const auto path = file.getFullPathName();
 
@@ -312,27 +320,27 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
 
     if (! in.isOpen())
     {
-        if (errno == ENOENT && isMissing != nullptr)
-            *isMissing = true;
+        if (errno == ENOENT)
+            return failed (ReadFailure::missing, path + " cannot be read (" + systemError() + ")");
 
         if (errno == ELOOP)
-            return juce::Result::fail (path + " is a symbolic link");
+            return failed (ReadFailure::other, path + " is a symbolic link");
 
-        return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+        return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
     }
 
     struct stat info {};
 
     if (::fstat (in.get(), &info) != 0)
-        return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+        return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
 
     if (! S_ISREG (info.st_mode))
-        return juce::Result::fail (path + " is not a regular file");
+        return failed (ReadFailure::other, path + " is not a regular file");
 
-    const auto tooLarge = juce::Result::fail (path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes");
+    const auto tooLarge = path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
 
     if ((std::uint64_t) info.st_size > maxBytes)
-        return tooLarge;
+        return failed (ReadFailure::tooLarge, tooLarge);
 
     // The file may still grow while it is read: reading stops as soon as it passes the limit.
     juce::MemoryOutputStream out (bytes, false);
@@ -347,14 +355,14 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
             if (errno == EINTR)
                 continue;
 
-            return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+            return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
         }
 
         if (got == 0)
             break;
 
         if (out.getDataSize() + (size_t) got > maxBytes)
-            return tooLarge;
+            return failed (ReadFailure::tooLarge, tooLarge);
 
         out.write (buffer, (size_t) got);
     }

@@ -73,9 +73,19 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
         return trusted;
 
     juce::MemoryBlock bytes;
+    auto failure = SafePaths::ReadFailure::none;
 
-    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes); read.failed())
+    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes, &failure); read.failed())
+    {
+        // No installer writes a list this long: it is damaged, as one cut short is.
+        if (failure == SafePaths::ReadFailure::tooLarge)
+        {
+            list.markIncomplete();
+            return juce::Result::ok();
+        }
+
         return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
+    }
 
     return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
 }

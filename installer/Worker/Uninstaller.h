@@ -63,7 +63,8 @@ namespace Velmora::Installer
         juce::String describeFailures() const;
 
         /** Reads the list of installed files kept beside the manifest, after checking that no
-            other user can have changed it. A missing list reads as an empty, incomplete one. */
+            other user can have changed it. A missing list, and one larger than any installer
+            writes, read as an empty, incomplete one (lost). */
         static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
 
     private:

@@ -2,6 +2,7 @@
 #include "Installer/InstallerTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace UninstallListTests
@@ -22,6 +23,32 @@ namespace
     juce::MemoryBlock textOf (const juce::StringArray& lines)
     {
         return bytesOf (lines.joinIntoString ("\n") + "\n");
+    }
+
+    // The list with `raw` (bytes that need not be valid UTF-8) put after the path of its
+    // `index`th line, which then names a file that is not there.
+    juce::MemoryBlock withRawBytesInLine (const juce::StringArray& lines, int index, const juce::MemoryBlock& raw)
+    {
+        auto before = lines;
+        before.removeRange (index + 1, lines.size());
+        auto after = lines;
+        after.removeRange (0, index + 1);
+
+        juce::MemoryBlock bytes = bytesOf (before.joinIntoString ("\n") + "/");
+        bytes.append (raw.getData(), raw.getSize());
+        const auto rest = bytesOf ("\n" + after.joinIntoString ("\n") + "\n");
+        bytes.append (rest.getData(), rest.getSize());
+        return bytes;
+    }
+
+    juce::MemoryBlock repeated (const char* bytes, int times)
+    {
+        juce::MemoryBlock block;
+
+        for (int i = 0; i < times; ++i)
+            block.append (bytes, std::strlen (bytes));
+
+        return block;
     }
 
     juce::StringArray firstHalf (juce::StringArray lines)
@@ -114,6 +141,31 @@ TEST (UninstallList, AListThatCannotBeShownWholeIsTakenAsLostAndTheEndNamesWhatI
         { "an earlier installer's list, only its first line", [] (const auto& lines) { return textOf ({ inEarlierForm (lines)[0] }); } },
         { "an earlier installer's list, cut at a line end", [] (const auto& lines) { return textOf (firstHalf (inEarlierForm (lines))); } },
         { "an earlier installer's whole list", [] (const auto& lines) { return textOf (inEarlierForm (lines)); } },
+        { "an end that counts no items, and no items", [] (const auto& lines) { return textOf ({ lines[0], "End 0" }); } },
+        { "an item replaced by a copy of the next",
+          [] (const auto& lines)
+          {
+              auto copied = lines;
+              const auto middle = lines.size() / 2;
+              EXPECT_TRUE (lines[middle].startsWith ("F ") && lines[middle + 1].startsWith ("F "));
+              copied.set (middle, lines[middle + 1]);
+              return textOf (copied);
+          } },
+        { "a path holding an overlong form",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("\xf0\x8c\xb1\x8b", 40)); } },
+        { "a path holding overlong slashes",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("\xe0\x80\xaf\xc0\xaf", 8)); } },
+        { "a path holding Latin-1 letters",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("caf\xe9-\xe9t\xe9-\xe0", 4)); } },
+        { "larger than any list an installer writes",
+          [] (const auto& lines)
+          {
+              auto bytes = textOf (lines);
+              const juce::MemoryBlock blankLines (Installer::InstalledFiles::maxSizeInBytes, true);
+              bytes.append (blankLines.getData(), blankLines.getSize());
+              std::memset (static_cast<char*> (bytes.getData()) + bytes.getSize() - blankLines.getSize(), '\n', blankLines.getSize());
+              return bytes;
+          } },
     };
 
     for (const auto& c : cases)
