@@ -53,6 +53,11 @@ void InstalledFiles::addFolder (const juce::File& folder)
     addOnce (folder, folders, folderIndex);
 }
 
+void InstalledFiles::addInstallFolder (const juce::File& folder)
+{
+    addOnce (folder, installFolders, installFolderIndex);
+}
+
 void InstalledFiles::removeIf (const std::function<bool (const juce::File&)>& shouldDrop)
 {
     keepOnly (files, fileIndex, shouldDrop);
@@ -79,6 +84,9 @@ void InstalledFiles::addAll (const InstalledFiles& other)
     for (const auto& folder : other.folders)
         addFolder (folder);
 
+    for (const auto& folder : other.installFolders)
+        addInstallFolder (folder);
+
     if (! other.complete)
         markIncomplete();
 }
@@ -87,7 +95,8 @@ juce::Result InstalledFiles::toText (juce::String& text) const
 {
     juce::StringArray lines { complete ? header : earlierHeader };
 
-    for (const auto& [prefix, items] : { std::pair { filePrefix, &files }, std::pair { folderPrefix, &folders } })
+    for (const auto& [prefix, items] : { std::pair { installFolderPrefix, &installFolders }, std::pair { filePrefix, &files },
+                                         std::pair { folderPrefix, &folders } })
     {
         for (const auto& item : *items)
         {
@@ -102,7 +111,7 @@ juce::Result InstalledFiles::toText (juce::String& text) const
     }
 
     if (complete)
-        lines.add (endPrefix + juce::String (files.size() + folders.size()));
+        lines.add (endPrefix + juce::String (files.size() + folders.size() + installFolders.size()));
 
     text = lines.joinIntoString ("\n") + "\n";
     return juce::Result::ok();
@@ -157,8 +166,9 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
 
         if (juce::File::isAbsolutePath (path))
         {
-            if (line.startsWith (filePrefix))   { result.addFile (juce::File (path));   continue; }
-            if (line.startsWith (folderPrefix)) { result.addFolder (juce::File (path)); continue; }
+            if (line.startsWith (filePrefix))          { result.addFile (juce::File (path));          continue; }
+            if (line.startsWith (folderPrefix))        { result.addFolder (juce::File (path));        continue; }
+            if (line.startsWith (installFolderPrefix)) { result.addInstallFolder (juce::File (path)); continue; }
         }
 
         // The first form named the data folder's files relative to it.
@@ -177,7 +187,7 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
     // and it names something to remove: every installation lists the files it wrote.
     if (current)
     {
-        const auto items = result.files.size() + result.folders.size();
+        const auto items = result.files.size() + result.folders.size() + result.installFolders.size();
 
         if (! itemsOnly || result.isEmpty() || count != juce::String (items) || items != end - first)
             return lost();

@@ -53,7 +53,9 @@ Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest&
     : roots (rootsToUse),
       manifest (manifestToUse),
       carried (carriedToUse),
-      areas (rootsToUse, manifestToUse.installDir),
+      installFolders (manifestToUse.installDir != juce::File() ? juce::Array<juce::File> { manifestToUse.installDir }
+                                                               : juce::Array<juce::File>()),
+      areas (rootsToUse, installFolders),
       checkCancelled (std::move (checkCancelledToUse))
 {
 }
@@ -108,6 +110,9 @@ juce::Result Uninstaller::check()
 
     if (const auto read = readList (roots, list); read.failed())
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
+
+    if (const auto folders = takeInstallFoldersOfList(); folders.failed())
+        return folders;
 
     findExportBundles();
 
@@ -208,6 +213,28 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
+// The install folders the list names besides the manifest's are held to the same rule: none
+// may be a folder the installer never removes from.
+juce::Result Uninstaller::takeInstallFoldersOfList()
+{
+    const DeletionGuard guard (roots);
+
+    for (const auto& folder : list.getInstallFolders())
+    {
+        if (installFolders.contains (folder))
+            continue;
+
+        if (guard.checkNotProtected (folder).failed())
+            return juce::Result::fail ("The list of installed files names the install folder " + folder.getFullPathName()
+                                       + ", which is a folder this installer never removes" + nothingRemoved);
+
+        installFolders.add (folder);
+    }
+
+    areas = OwnedAreas (roots, installFolders);
+    return juce::Result::ok();
+}
+
 // A bundle in one of the installer's places that holds an export's identity record is someone's
 // plug-in under Velmora's name (an export named "Velmora" copied over the installed one), not
 // the template the installer wrote: nothing in it goes, whatever a list names.
@@ -216,9 +243,9 @@ void Uninstaller::findExportBundles()
     exportBundles.clear();
     juce::Array<juce::File> bundles { roots.instrumentBundle(), roots.effectBundle() };
 
-    if (manifest.installDir != juce::File())
+    for (const auto& installFolder : installFolders)
     {
-        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
         bundles.add (templates.getChildFile (InstallNames::instrumentBundle));
         bundles.add (templates.getChildFile (InstallNames::effectBundle));
     }
@@ -248,19 +275,19 @@ void Uninstaller::leaveOutWhatStays()
 // taken with its content; folders go only when they are left empty.
 void Uninstaller::addWhatIsKnownByName()
 {
-    if (manifest.installDir != juce::File())
+    for (const auto& installFolder : installFolders)
     {
-        const auto program = manifest.installDir.getChildFile (InstallNames::programFile);
+        const auto program = installFolder.getChildFile (InstallNames::programFile);
 
         if (kindAt (program) == SafePaths::Kind::regularFile)
             list.addFile (program);
 
-        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
         addBundle (templates.getChildFile (InstallNames::instrumentBundle), carried.instrumentBundle);
         addBundle (templates.getChildFile (InstallNames::effectBundle), carried.effectBundle);
         addNamed (templates.getChildFile (InstallNames::assetsFolder), carried.assets, templates);
         list.addFolder (templates);
-        list.addFolder (manifest.installDir);
+        list.addFolder (installFolder);
     }
 
     addBundle (roots.instrumentBundle(), carried.instrumentBundle);
@@ -327,10 +354,10 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
     // Each export bundle is one of these places.
     juce::Array<juce::File> places;
 
-    if (manifest.installDir != juce::File())
+    for (const auto& installFolder : installFolders)
     {
-        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
-        places.addArray ({ manifest.installDir.getChildFile (InstallNames::programFile),
+        const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
+        places.addArray ({ installFolder.getChildFile (InstallNames::programFile),
                            templates.getChildFile (InstallNames::instrumentBundle),
                            templates.getChildFile (InstallNames::effectBundle),
                            templates.getChildFile (InstallNames::assetsFolder) });

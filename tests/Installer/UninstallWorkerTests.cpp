@@ -180,7 +180,7 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
     {
         const char* label;
         std::function<void()> arrange, undo;
-        const char* reason;
+        juce::String reason;
     };
 
     const auto knobs = data.getChildFile ("Resources/Assets/Knobs");
@@ -226,6 +226,18 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           },
           [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
           "is not one of Velmora's own files" },
+        { "the list names the home folder as an install folder",
+          [&]
+          {
+              Installer::InstalledFiles list;
+              ASSERT_TRUE (Installer::Uninstaller::readList (f.roots, list).wasOk());
+              list.addInstallFolder (juce::File ("~"));
+              juce::String text;
+              ASSERT_TRUE (list.toText (text).wasOk());
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (text));
+          },
+          [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
+          "names the install folder " + juce::File ("~").getFullPathName() + ", which is a folder this installer never removes" },
         { "the folder of the manifest and the list is a link to another folder",
           [&] { ASSERT_TRUE (moveAside (f.roots.manifestFolder())); ASSERT_TRUE (other.createSymbolicLink (f.roots.manifestFolder(), false));
                 ASSERT_TRUE (f.roots.manifestFolder().getSiblingFile ("Velmora.aside").copyDirectoryTo (other)); },

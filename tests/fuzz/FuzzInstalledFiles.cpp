@@ -11,7 +11,8 @@ namespace
 {
     bool sameItems (const Velmora::Installer::InstalledFiles& a, const Velmora::Installer::InstalledFiles& b)
     {
-        return a.getFiles() == b.getFiles() && a.getFolders() == b.getFolders() && a.isComplete() == b.isComplete();
+        return a.getFiles() == b.getFiles() && a.getFolders() == b.getFolders()
+            && a.getInstallFolders() == b.getInstallFolders() && a.isComplete() == b.isComplete();
     }
 }
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (list.isComplete() && list.isEmpty())
         __builtin_trap();
 
-    for (const auto* items : { &list.getFiles(), &list.getFolders() })
+    for (const auto* items : { &list.getFiles(), &list.getFolders(), &list.getInstallFolders() })
         for (const auto& item : *items)
             if (! juce::File::isAbsolutePath (item.getFullPathName()))
                 __builtin_trap();
