@@ -78,6 +78,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder));
         areas.emplace (roots, installFolder);
         readEarlierInstallation();
+        written.addInstallFolder (installFolder);
         makeFolder (installFolder);
 
         reporter.progressChanged (0.05, "Copying application files...");
@@ -102,11 +103,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         throwIfFailed (writeManifest (manifest));
 
         copyAssets (templatesFolder);
-        removeWhatIsNoLongerCarried (installFolder);
-
-        // Files of an earlier installation whose list was not whole may still be there.
-        if (! earlier.isComplete())
-            written.markIncomplete();
+        removeWhatIsNoLongerCarried();
 
         throwIfFailed (saveList (written));
         areas.reset();
@@ -115,8 +112,8 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     }
     catch (const std::exception& e)
     {
-        // What was written so far stays listed, with what the earlier installation wrote, so
-        // an uninstall can still remove all of it.
+        // What was written so far stays listed, with what the earlier installation wrote and
+        // its install folders, so an uninstall can still remove all of it.
         if (! written.isEmpty())
         {
             auto list = written;
@@ -232,6 +229,8 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 //==============================================================================
 // The installation this one replaces: its list is used only when no one else can have
 // written it. An installation whose list is missing, or cannot be used, is not known whole.
+// Its install folders are those its list names and its manifest's, as far as an uninstall
+// would remove from them.
 void InstallWorker::readEarlierInstallation()
 {
     earlierManifest = readManifest();
@@ -246,17 +245,49 @@ void InstallWorker::readEarlierInstallation()
         earlier = list;
     else
         earlier.markIncomplete();
+
+    if (earlierManifest.has_value() && earlierManifest->installDir != juce::File())
+        earlier.addInstallFolder (earlierManifest->installDir);
 }
 
-// Files of the earlier installation that this one did not write again are removed; the
-// folders it created stay listed while they still hold something.
-void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder)
+// Files of the earlier installation that this one did not write again are removed, and its
+// folders when empty. What stays (a file that could not be removed or is no longer a file, a
+// folder that still holds something) stays listed, with the install folder whose place it is
+// in, so that the uninstall removes it or says why not. What lies in none of the places is
+// no longer Velmora's to remove: the list then cannot be whole, and every earlier install
+// folder stays listed, so the uninstall looks there by name and names what it leaves. The
+// same after an earlier list that was not whole.
+void InstallWorker::removeWhatIsNoLongerCarried()
 {
-    const OwnedAreas earlierAreas (roots, earlierManifest.has_value() ? earlierManifest->installDir : installFolder);
-
-    auto ownerOf = [&] (auto&& allows) -> const OwnedAreas*
+    struct Owner
     {
-        return allows (*areas) ? &*areas : allows (earlierAreas) ? &earlierAreas : nullptr;
+        juce::File installFolder; // none for the running install's own places
+        OwnedAreas areas;
+    };
+
+    std::vector<Owner> owners { { juce::File(), *areas } };
+    const DeletionGuard guard (roots);
+
+    for (const auto& folder : earlier.getInstallFolders())
+        if (! written.getInstallFolders().contains (folder) && guard.checkNotProtected (folder).wasOk())
+            owners.push_back ({ folder, OwnedAreas (roots, folder) });
+
+    auto ownerOf = [&] (auto&& covers) -> const Owner*
+    {
+        for (const auto& owner : owners)
+            if (covers (owner.areas))
+                return &owner;
+
+        return nullptr;
+    };
+
+    juce::Array<juce::File> stillUsed;
+    bool lostTrackOfSome = ! earlier.isComplete();
+
+    auto keep = [&] (const Owner& owner)
+    {
+        if (owner.installFolder != juce::File())
+            stillUsed.addIfNotAlreadyThere (owner.installFolder);
     };
 
     for (const auto& file : earlier.getFiles())
@@ -264,8 +295,20 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
         if (written.containsFile (file))
             continue;
 
-        if (auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.checkFile (file).wasOk(); }))
-            owner->removeFile (file);
+        const auto stillThere = [&file] { return file.exists() || file.isSymbolicLink(); };
+
+        if (const auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.coversFile (file); }))
+        {
+            if (owner->areas.removeFile (file).failed() || stillThere())
+            {
+                written.addFile (file);
+                keep (*owner);
+            }
+        }
+        else if (stillThere())
+        {
+            lostTrackOfSome = true;
+        }
     }
 
     auto folders = earlier.getFolders();
@@ -277,13 +320,30 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
         if (! folder.isDirectory() || written.containsFolder (folder))
             continue;
 
-        if (auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.checkFolder (folder).wasOk(); }))
-            if (owner->removeFolderIfEmpty (folder))
-                continue;
-
-        if (areas->checkFolder (folder).wasOk())
-            written.addFolder (folder);
+        if (const auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.coversFolder (folder); }))
+        {
+            if (! owner->areas.removeFolderIfEmpty (folder))
+            {
+                written.addFolder (folder);
+                keep (*owner);
+            }
+        }
+        else
+        {
+            lostTrackOfSome = true;
+        }
     }
+
+    if (lostTrackOfSome)
+    {
+        written.markIncomplete();
+
+        for (const auto& owner : owners)
+            keep (owner);
+    }
+
+    for (const auto& folder : stillUsed)
+        written.addInstallFolder (folder);
 }
 
 juce::Result InstallWorker::saveList (const InstalledFiles& list) const
@@ -484,7 +544,9 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         uninstaller.removeShortcuts();
 
         reporter.progressChanged (0.35, "Removing application files...");
-        uninstaller.removeFilesIn (manifest->installDir);
+
+        for (const auto& installFolder : uninstaller.getInstallFolders())
+            uninstaller.removeFilesIn (installFolder);
 
         reporter.progressChanged (0.55, "Removing plugins...");
         uninstaller.removeFilesIn (manifest->vst3Bundle);
@@ -496,12 +558,12 @@ void InstallWorker::performUninstall (bool confirmedByUser)
 
         // The manifest stays while anything it lists is left, so the uninstall can be repeated.
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.describeFailures());
+            fail (uninstaller.describeFailures());
 
         uninstaller.removeRecords();
 
         if (! uninstaller.getFailures().isEmpty())
-            fail ("Could not remove " + uninstaller.describeFailures());
+            fail (uninstaller.describeFailures());
 
         reporter.uninstallFinished (uninstaller.findLeftInPlace());
     }

@@ -25,9 +25,11 @@ namespace Velmora::Installer
         The install writes only the files it carries, each through a temporary file, into
         Velmora's own places (OwnedAreas), and deletes no folder: an install over an earlier
         one replaces its files one by one and then removes those of the earlier files it no
-        longer carries. Everything written, and every folder it had to create, goes into the
-        list of installed files beside the manifest, from which the uninstall removes exactly
-        that. */
+        longer carries, also from an earlier install folder. Everything written, and every
+        folder it had to create, goes into the list of installed files beside the manifest,
+        from which the uninstall removes exactly that; so does what of the earlier
+        installation could not be removed, with its install folder, and a cancelled or failed
+        install lists what both wrote. */
     class InstallWorker : private WriteRecorder
     {
     public:
@@ -82,7 +84,7 @@ namespace Velmora::Installer
         void require (bool succeeded, const juce::String& what) const;
 
         void readEarlierInstallation();
-        void removeWhatIsNoLongerCarried (const juce::File& installFolder);
+        void removeWhatIsNoLongerCarried();
         juce::Result saveList (const InstalledFiles& list) const;
 
         juce::Result beforeWriting (const juce::File& file) override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstalledFiles.h"
 
+#include "Utils/Utf8.h"
+
 #include <cstring>
 
 namespace Velmora::Installer
@@ -51,6 +53,11 @@ void InstalledFiles::addFolder (const juce::File& folder)
     addOnce (folder, folders, folderIndex);
 }
 
+void InstalledFiles::addInstallFolder (const juce::File& folder)
+{
+    addOnce (folder, installFolders, installFolderIndex);
+}
+
 void InstalledFiles::removeIf (const std::function<bool (const juce::File&)>& shouldDrop)
 {
     keepOnly (files, fileIndex, shouldDrop);
@@ -77,6 +84,9 @@ void InstalledFiles::addAll (const InstalledFiles& other)
     for (const auto& folder : other.folders)
         addFolder (folder);
 
+    for (const auto& folder : other.installFolders)
+        addInstallFolder (folder);
+
     if (! other.complete)
         markIncomplete();
 }
@@ -85,7 +95,8 @@ juce::Result InstalledFiles::toText (juce::String& text) const
 {
     juce::StringArray lines { complete ? header : earlierHeader };
 
-    for (const auto& [prefix, items] : { std::pair { "F ", &files }, std::pair { "D ", &folders } })
+    for (const auto& [prefix, items] : { std::pair { installFolderPrefix, &installFolders }, std::pair { filePrefix, &files },
+                                         std::pair { folderPrefix, &folders } })
     {
         for (const auto& item : *items)
         {
@@ -100,7 +111,7 @@ juce::Result InstalledFiles::toText (juce::String& text) const
     }
 
     if (complete)
-        lines.add (endPrefix + juce::String (files.size() + folders.size()));
+        lines.add (endPrefix + juce::String (files.size() + folders.size() + installFolders.size()));
 
     text = lines.joinIntoString ("\n") + "\n";
     return juce::Result::ok();
@@ -117,47 +128,47 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
         return juce::Result::ok();
     };
 
-    // Every form ends each line with a line break; reading would stop at a NUL byte.
+    // Every form ends each line with a line break; reading would stop at a NUL byte. Bytes that
+    // are not valid UTF-8 name no path this installer wrote.
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
 
-    if (size == 0 || data[size - 1] != '\n' || std::memchr (data, 0, size) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+    if (size == 0 || data[size - 1] != '\n' || std::memchr (data, 0, size) != nullptr)
+        return lost();
+
+    const auto text = Velmora::Utf8::decode (data, size);
+
+    if (! text.has_value())
         return lost();
 
     // Blank lines are skipped as they are met: taking them out afterwards would shift the rest
     // of the list once for each.
     juce::StringArray lines;
 
-    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (data, (int) size)))
+    for (const auto& line : juce::StringArray::fromLines (*text))
         if (line.containsNonWhitespaceChars())
             lines.add (line);
 
     const bool current = lines[0] == header;
     const int first = current || lines[0] == earlierHeader ? 1 : 0;
     int end = lines.size();
-    bool whole = false;
+    juce::String count;
+    bool itemsOnly = true;
 
-    // The current form is whole when its last line counts exactly the items above it.
+    // The current form ends with the number of its items.
     if (current && end > 1 && lines[end - 1].startsWith (endPrefix))
-    {
-        --end;
-        whole = lines[end].substring ((int) std::strlen (endPrefix)) == juce::String (end - first);
-    }
+        count = lines[--end].substring ((int) std::strlen (endPrefix));
 
     for (int i = first; i < end; ++i)
     {
         const auto& line = lines[i];
         const auto path = line.substring (2);
 
-        if ((line.startsWith ("F ") || line.startsWith ("D ")) && juce::File::isAbsolutePath (path))
+        if (juce::File::isAbsolutePath (path))
         {
-            if (line.startsWith ("F "))
-                result.addFile (juce::File (path));
-            else
-                result.addFolder (juce::File (path));
-
-            continue;
+            if (line.startsWith (filePrefix))          { result.addFile (juce::File (path));          continue; }
+            if (line.startsWith (folderPrefix))        { result.addFolder (juce::File (path));        continue; }
+            if (line.startsWith (installFolderPrefix)) { result.addInstallFolder (juce::File (path)); continue; }
         }
 
         // The first form named the data folder's files relative to it.
@@ -167,13 +178,20 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
             return juce::Result::fail ("The list of installed files names " + relative + ", which lies outside the data folder");
 
         if (current)
-            whole = false;
+            itemsOnly = false;
         else
             result.addFile (dataFolder.getChildFile (relative));
     }
 
-    if (current && ! whole)
-        return lost();
+    // The current form is whole when its last line counts exactly the distinct items above it
+    // and it names something to remove: every installation lists the files it wrote.
+    if (current)
+    {
+        const auto items = result.files.size() + result.folders.size() + result.installFolders.size();
+
+        if (! itemsOnly || result.isEmpty() || count != juce::String (items) || items != end - first)
+            return lost();
+    }
 
     result.complete = current;
     return juce::Result::ok();

@@ -9,20 +9,22 @@
 namespace Velmora::Installer
 {
     /** What an installation wrote: every file, and every folder it had to create, each once,
-        in the order first added. The uninstall removes exactly these files and then these
-        folders when they are empty, so what the user keeps beside them (images in the asset
-        library, saved templates) stays.
+        in the order first added, and the install folders whose places they lie in. The
+        uninstall removes exactly these files and then these folders when they are empty, so
+        what the user keeps beside them (images in the asset library, saved templates) stays.
 
         A list is complete when it is known to hold everything the installation wrote. Kept
         beside the install manifest as text: a first line naming the form, one line per item
-        ("F " or "D " and the full path), and a last line "End " with the number of items,
-        written last, so that a list cut short or damaged shows it. A list of this form that
-        cannot be shown whole, and any list cut inside a line or holding a NUL byte, reads back
-        as lost: empty and incomplete. Lists of earlier installers have no last line, so they
-        are read as they are, incomplete: the form before this one (the same lines under its
-        own first line), and the first form, which listed only the data folder's files,
-        relative to it. An incomplete list is written in the earlier form, which reads back
-        incomplete.
+        ("I " for an install folder, "F " or "D " for a file or folder, and the full path), and
+        a last line "End " with the number of distinct items, written last, so that a list cut
+        short or damaged shows it. A list of this form that cannot be shown whole, one with no
+        items, and any list cut inside a line, holding a NUL byte or bytes that are not valid
+        UTF-8, reads back as lost: empty and incomplete. Lists of earlier installers have no last
+        line, so they are read as they are, incomplete: the form before this one (the same lines
+        under its own first line), and the first form, which listed only the data folder's
+        files, relative to it. An incomplete list is written in the earlier form, which reads
+        back incomplete. Lists without "I " lines name no install folder of their own: the
+        manifest's is theirs.
 
         Adding and looking up take constant time, so lists of any length are handled in time
         that grows with their length. The indexes behind the look-ups follow every change, so the
@@ -32,6 +34,9 @@ namespace Velmora::Installer
     public:
         const juce::Array<juce::File>& getFiles() const noexcept   { return files; }
         const juce::Array<juce::File>& getFolders() const noexcept { return folders; }
+        const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders; }
+
+        /** True when no file or folder is listed (install folders alone name nothing to remove). */
         bool isEmpty() const noexcept                              { return files.isEmpty() && folders.isEmpty(); }
 
         bool containsFile (const juce::File& file) const;
@@ -40,7 +45,11 @@ namespace Velmora::Installer
         void addFile (const juce::File& file);
         void addFolder (const juce::File& folder);
 
-        /** Drops every file and folder for which `shouldDrop` holds. */
+        /** A folder the installation installed into: its program file and Templates folder are
+            among the places the listed files may lie in. */
+        void addInstallFolder (const juce::File& folder);
+
+        /** Drops every file and folder for which `shouldDrop` holds (install folders stay). */
         void removeIf (const std::function<bool (const juce::File&)>& shouldDrop);
 
         bool isComplete() const noexcept { return complete; }
@@ -50,7 +59,8 @@ namespace Velmora::Installer
             making it creates, are added. */
         void noteFoldersToCreate (const juce::File& folder);
 
-        /** Everything of `other` that is not listed here yet; incomplete when `other` is. */
+        /** Everything of `other` (install folders too) that is not listed here yet; incomplete
+            when `other` is. */
         void addAll (const InstalledFiles& other);
 
         /** The text form; fails when a path holds a line break, which the form cannot keep. */
@@ -64,13 +74,16 @@ namespace Velmora::Installer
         static constexpr const char* header = "Velmora installed files 3";
         static constexpr const char* earlierHeader = "Velmora installed files 2";
         static constexpr const char* endPrefix = "End ";
+        static constexpr const char* filePrefix = "F ";
+        static constexpr const char* folderPrefix = "D ";
+        static constexpr const char* installFolderPrefix = "I ";
 
         /** The largest list read back (some thousand times what an installation lists). */
         static constexpr size_t maxSizeInBytes = 16 * 1024 * 1024;
 
     private:
-        juce::Array<juce::File> files, folders;
-        std::unordered_set<juce::String> fileIndex, folderIndex;
+        juce::Array<juce::File> files, folders, installFolders;
+        std::unordered_set<juce::String> fileIndex, folderIndex, installFolderIndex;
         bool complete = true;
     };
 

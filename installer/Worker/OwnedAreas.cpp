@@ -16,6 +16,11 @@ juce::File OwnedAreas::Place::path() const
 }
 
 OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFolder)
+    : OwnedAreas (roots, juce::Array<juce::File> { installFolder })
+{
+}
+
+OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders)
 {
     places.add ({ roots.userData, { "Thornquill", "Velmora" }, true });
     places.add ({ roots.userData, { "Velmora", InstallNames::assetsFolder }, true });
@@ -26,8 +31,11 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFold
 
     // In the install folder, only what the installer puts there: the folder may be one the
     // user keeps other files in.
-    if (installFolder != juce::File() && installFolder.getParentDirectory() != installFolder)
+    for (const auto& installFolder : installFolders)
     {
+        if (installFolder == juce::File() || installFolder.getParentDirectory() == installFolder)
+            continue;
+
         const auto parent = installFolder.getParentDirectory();
         const auto name = installFolder.getFileName();
         places.add ({ parent, { name, InstallNames::programFile }, false });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/SafePaths.h"
 
+#include "Utils/Utf8.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -57,9 +59,11 @@ namespace
         return Kind::other;
     }
 
+    // The system's text for errno, which a locale may give in another encoding.
     juce::String systemError()
     {
-        return juce::String::fromUTF8 (std::strerror (errno));
+        const auto code = errno;
+        return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
     }
 
     /** The folder holding the last step, opened by walking the steps before it, each without
@@ -149,10 +153,14 @@ juce::File canonical (const juce::File& path)
         existing = existing.getParentDirectory();
     }
 
+    // A link may lead to a name that is not valid UTF-8: that path stays as given.
     char resolved[PATH_MAX];
-    auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
-                      ? juce::File (juce::String::fromUTF8 (resolved))
-                      : existing;
+    std::optional<juce::String> real;
+
+    if (::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        real = Velmora::Utf8::decode (resolved);
+
+    auto result = real.has_value() ? juce::File (*real) : existing;
 
     for (const auto& part : missingParts)
         result = result.getChildFile (part);
@@ -290,12 +298,20 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes, bool* isMissing)
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes, ReadFailure* failure)
 {
     bytes.reset();
 
-    if (isMissing != nullptr)
-        *isMissing = false;
+    auto failed = [failure] (ReadFailure kind, const juce::String& message)
+    {
+        if (failure != nullptr)
+            *failure = kind;
+
+        return juce::Result::fail (message);
+    };
+
+    if (failure != nullptr)
+        *failure = ReadFailure::none;
 
     const auto path = file.getFullPathName();
 
@@ -304,27 +320,27 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
 
     if (! in.isOpen())
     {
-        if (errno == ENOENT && isMissing != nullptr)
-            *isMissing = true;
+        if (errno == ENOENT)
+            return failed (ReadFailure::missing, path + " cannot be read (" + systemError() + ")");
 
         if (errno == ELOOP)
-            return juce::Result::fail (path + " is a symbolic link");
+            return failed (ReadFailure::other, path + " is a symbolic link");
 
-        return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+        return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
     }
 
     struct stat info {};
 
     if (::fstat (in.get(), &info) != 0)
-        return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+        return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
 
     if (! S_ISREG (info.st_mode))
-        return juce::Result::fail (path + " is not a regular file");
+        return failed (ReadFailure::other, path + " is not a regular file");
 
-    const auto tooLarge = juce::Result::fail (path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes");
+    const auto tooLarge = path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
 
     if ((std::uint64_t) info.st_size > maxBytes)
-        return tooLarge;
+        return failed (ReadFailure::tooLarge, tooLarge);
 
     // The file may still grow while it is read: reading stops as soon as it passes the limit.
     juce::MemoryOutputStream out (bytes, false);
@@ -339,14 +355,14 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
             if (errno == EINTR)
                 continue;
 
-            return juce::Result::fail (path + " cannot be read (" + systemError() + ")");
+            return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
         }
 
         if (got == 0)
             break;
 
         if (out.getDataSize() + (size_t) got > maxBytes)
-            return tooLarge;
+            return failed (ReadFailure::tooLarge, tooLarge);
 
         out.write (buffer, (size_t) got);
     }

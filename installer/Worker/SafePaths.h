@@ -41,13 +41,16 @@ namespace Velmora::Installer::SafePaths
         (others cannot replace what they do not own there). Otherwise the reason. */
     juce::Result checkNotWritableByOthers (const juce::File& file);
 
+    /** Why readRegularFile failed, for callers that treat some failures apart. */
+    enum class ReadFailure { none, missing, tooLarge, other };
+
     /** Reads `file` whole into `bytes` when it is a regular file of at most `maxBytes`: a
         symbolic link, a folder, a device or a pipe is refused without being read (nothing
         waits on a pipe or reads an endless device), and so is a larger file. The checks are
         made on the opened file, so a file swapped in after a look at the path is refused too.
-        A missing file fails with `isMissing` set. */
+        `failure`, when given, says which kind of failure it was. */
     juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes,
-                                  bool* isMissing = nullptr);
+                                  ReadFailure* failure = nullptr);
 
     /** Takes the write permission of group and others away from `item` (a file or folder
         this process made), whatever the process's umask gave it. */

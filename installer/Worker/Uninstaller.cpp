@@ -53,7 +53,9 @@ Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest&
     : roots (rootsToUse),
       manifest (manifestToUse),
       carried (carriedToUse),
-      areas (rootsToUse, manifestToUse.installDir),
+      installFolders (manifestToUse.installDir != juce::File() ? juce::Array<juce::File> { manifestToUse.installDir }
+                                                               : juce::Array<juce::File>()),
+      areas (rootsToUse, installFolders),
       checkCancelled (std::move (checkCancelledToUse))
 {
 }
@@ -73,9 +75,19 @@ juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& l
         return trusted;
 
     juce::MemoryBlock bytes;
+    auto failure = SafePaths::ReadFailure::none;
 
-    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes); read.failed())
+    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes, &failure); read.failed())
+    {
+        // No installer writes a list this long: it is damaged, as one cut short is.
+        if (failure == SafePaths::ReadFailure::tooLarge)
+        {
+            list.markIncomplete();
+            return juce::Result::ok();
+        }
+
         return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
+    }
 
     return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
 }
@@ -98,6 +110,9 @@ juce::Result Uninstaller::check()
 
     if (const auto read = readList (roots, list); read.failed())
         return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
+
+    if (const auto folders = takeInstallFoldersOfList(); folders.failed())
+        return folders;
 
     findExportBundles();
 
@@ -198,6 +213,28 @@ juce::Result Uninstaller::checkManifest() const
     return juce::Result::ok();
 }
 
+// The install folders the list names besides the manifest's are held to the same rule: none
+// may be a folder the installer never removes from.
+juce::Result Uninstaller::takeInstallFoldersOfList()
+{
+    const DeletionGuard guard (roots);
+
+    for (const auto& folder : list.getInstallFolders())
+    {
+        if (installFolders.contains (folder))
+            continue;
+
+        if (guard.checkNotProtected (folder).failed())
+            return juce::Result::fail ("The list of installed files names the install folder " + folder.getFullPathName()
+                                       + ", which is a folder this installer never removes" + nothingRemoved);
+
+        installFolders.add (folder);
+    }
+
+    areas = OwnedAreas (roots, installFolders);
+    return juce::Result::ok();
+}
+
 // A bundle in one of the installer's places that holds an export's identity record is someone's
 // plug-in under Velmora's name (an export named "Velmora" copied over the installed one), not
 // the template the installer wrote: nothing in it goes, whatever a list names.
@@ -206,9 +243,9 @@ void Uninstaller::findExportBundles()
     exportBundles.clear();
     juce::Array<juce::File> bundles { roots.instrumentBundle(), roots.effectBundle() };
 
-    if (manifest.installDir != juce::File())
+    for (const auto& installFolder : installFolders)
     {
-        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
         bundles.add (templates.getChildFile (InstallNames::instrumentBundle));
         bundles.add (templates.getChildFile (InstallNames::effectBundle));
     }
@@ -238,19 +275,19 @@ void Uninstaller::leaveOutWhatStays()
 // taken with its content; folders go only when they are left empty.
 void Uninstaller::addWhatIsKnownByName()
 {
-    if (manifest.installDir != juce::File())
+    for (const auto& installFolder : installFolders)
     {
-        const auto program = manifest.installDir.getChildFile (InstallNames::programFile);
+        const auto program = installFolder.getChildFile (InstallNames::programFile);
 
         if (kindAt (program) == SafePaths::Kind::regularFile)
             list.addFile (program);
 
-        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
+        const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
         addBundle (templates.getChildFile (InstallNames::instrumentBundle), carried.instrumentBundle);
         addBundle (templates.getChildFile (InstallNames::effectBundle), carried.effectBundle);
         addNamed (templates.getChildFile (InstallNames::assetsFolder), carried.assets, templates);
         list.addFolder (templates);
-        list.addFolder (manifest.installDir);
+        list.addFolder (installFolder);
     }
 
     addBundle (roots.instrumentBundle(), carried.instrumentBundle);
@@ -317,10 +354,10 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
     // Each export bundle is one of these places.
     juce::Array<juce::File> places;
 
-    if (manifest.installDir != juce::File())
+    for (const auto& installFolder : installFolders)
     {
-        const auto templates = manifest.installDir.getChildFile (InstallNames::templatesFolder);
-        places.addArray ({ manifest.installDir.getChildFile (InstallNames::programFile),
+        const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
+        places.addArray ({ installFolder.getChildFile (InstallNames::programFile),
                            templates.getChildFile (InstallNames::instrumentBundle),
                            templates.getChildFile (InstallNames::effectBundle),
                            templates.getChildFile (InstallNames::assetsFolder) });
@@ -393,7 +430,7 @@ void Uninstaller::removeFolders()
             continue;
 
         if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-            failures.add ("The empty folder " + folder.getFullPathName() + " could not be removed");
+            failures.add ("the empty folder " + folder.getFullPathName() + " could not be removed");
     }
 }
 
@@ -417,6 +454,9 @@ juce::String Uninstaller::describeFailures() const
         rest -= count;
     }
 
-    return shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
+    // Each reason is a clause of its own ("X could not be removed (...)", "X is a symbolic
+    // link"); the message begins with the first.
+    auto text = shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
 }
 }

@@ -14,6 +14,9 @@ namespace Velmora::Installer
     /** Removes one installation: exactly the regular files its list of installed files names,
         then the folders it created, when they are empty.
 
+        The install folders are the manifest's and those the list names (a reinstall into another
+        folder that could not take everything from the earlier one names both).
+
         Without a complete list (an installation by an earlier installer, or a list lost or
         damaged), what an earlier installer's list names goes, and besides only what is
         provably the installer's own: the program file, and the files the payload carries, by
@@ -26,7 +29,8 @@ namespace Velmora::Installer
         `check` looks at everything first and refuses the whole uninstall, with the reason,
         when anything is off: the manifest or the list can be changed by another user, or is
         reached through a symbolic link, the manifest names a bundle, data folder or shortcut
-        other than Velmora's own, an entry lies outside Velmora's places or reaches its file
+        other than Velmora's own, the manifest or the list names an install folder the
+        installer never removes from, an entry lies outside Velmora's places or reaches its file
         through a symbolic link, or stands where a regular file should. Only after a passed
         check do the remove calls act; each file is removed without following links
         (OwnedAreas). Worker thread; one per run. */
@@ -40,6 +44,9 @@ namespace Velmora::Installer
 
         /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
         juce::Result check();
+
+        /** The manifest's install folder, then any other the list names (known after check). */
+        const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders; }
 
         void removeShortcuts();
         void removeFilesIn (const juce::File& place);
@@ -58,16 +65,19 @@ namespace Velmora::Installer
         const juce::StringArray& getFailures() const noexcept { return failures; }
 
         /** The failures for a message: the first few reasons, each once (one link above many
-            files stops them all for one reason), and how many more. */
+            files stops them all for one reason), and how many more. Each reason says what
+            could not be removed or why, once. */
         juce::String describeFailures() const;
 
         /** Reads the list of installed files kept beside the manifest, after checking that no
-            other user can have changed it. A missing list reads as an empty, incomplete one. */
+            other user can have changed it. A missing list, and one larger than any installer
+            writes, read as an empty, incomplete one (lost). */
         static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
 
     private:
         juce::Result checkRecordsFolder() const;
         juce::Result checkManifest() const;
+        juce::Result takeInstallFoldersOfList();
         void findExportBundles();
         void addWhatIsKnownByName();
         void addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top);
@@ -78,7 +88,8 @@ namespace Velmora::Installer
         const InstallRoots roots;
         const InstallManifest manifest;
         const PayloadNames carried;
-        const OwnedAreas areas;
+        juce::Array<juce::File> installFolders;
+        OwnedAreas areas;
         const std::function<void()> checkCancelled;
         InstalledFiles list;
         juce::Array<juce::File> exportBundles;

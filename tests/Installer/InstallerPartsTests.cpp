@@ -129,7 +129,8 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
 TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
 {
     // The manifest is read at start-up and before the uninstall's checks: nothing in its
-    // place may block the installer or fill its memory, and a link is not followed.
+    // place may block the installer or fill its memory, and a link is not followed. A list
+    // larger than any installer writes is damaged: it reads as lost, as a list cut short does.
     WorkerFixture f;
     f.worker.performInstall (f.installFolder());
     ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
@@ -138,7 +139,7 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
     const auto elsewhere = f.temp / "elsewhere.json";
     ASSERT_TRUE (elsewhere.replaceWithText (manifestText));
 
-    struct Case { const char* label; std::function<void (const juce::File&)> put; const char* listReason; };
+    struct Case { const char* label; std::function<void (const juce::File&)> put; const char* listReason; /* null: lost */ };
     const std::vector<Case> cases {
         { "a pipe", [] (const juce::File& at) { ASSERT_EQ (::mkfifo (at.getFullPathName().toRawUTF8(), 0600), 0); },
           "is not a regular file" },
@@ -149,7 +150,7 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
         { "a folder", [] (const juce::File& at) { ASSERT_TRUE (at.createDirectory().wasOk()); }, "is not a regular file" },
         { "a file past the size limit",
           [&] (const juce::File& at) { ASSERT_TRUE (at.replaceWithText (manifestText + juce::String::repeatedString (" ", 17 * 1024 * 1024))); },
-          "is larger than" },
+          nullptr },
     };
 
     const auto manifest = f.roots.manifestFile();
@@ -174,8 +175,18 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
         c.put (list);
         Installer::InstalledFiles read;
         const auto result = Installer::Uninstaller::readList (f.roots, read);
-        EXPECT_TRUE (result.failed());
-        EXPECT_TRUE (result.getErrorMessage().contains (c.listReason)) << result.getErrorMessage();
+
+        if (c.listReason == nullptr)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_TRUE (read.isEmpty());
+            EXPECT_FALSE (read.isComplete());
+        }
+        else
+        {
+            EXPECT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().contains (c.listReason)) << result.getErrorMessage();
+        }
 
         ASSERT_TRUE (list.deleteRecursively());
         ASSERT_TRUE (list.replaceWithText (listText));

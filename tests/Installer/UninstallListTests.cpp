@@ -2,7 +2,13 @@
 #include "Installer/InstallerTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <iostream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace UninstallListTests
 {
@@ -22,6 +28,32 @@ namespace
     juce::MemoryBlock textOf (const juce::StringArray& lines)
     {
         return bytesOf (lines.joinIntoString ("\n") + "\n");
+    }
+
+    // The list with `raw` (bytes that need not be valid UTF-8) put after the path of its
+    // `index`th line, which then names a file that is not there.
+    juce::MemoryBlock withRawBytesInLine (const juce::StringArray& lines, int index, const juce::MemoryBlock& raw)
+    {
+        auto before = lines;
+        before.removeRange (index + 1, lines.size());
+        auto after = lines;
+        after.removeRange (0, index + 1);
+
+        juce::MemoryBlock bytes = bytesOf (before.joinIntoString ("\n") + "/");
+        bytes.append (raw.getData(), raw.getSize());
+        const auto rest = bytesOf ("\n" + after.joinIntoString ("\n") + "\n");
+        bytes.append (rest.getData(), rest.getSize());
+        return bytes;
+    }
+
+    juce::MemoryBlock repeated (const char* bytes, int times)
+    {
+        juce::MemoryBlock block;
+
+        for (int i = 0; i < times; ++i)
+            block.append (bytes, std::strlen (bytes));
+
+        return block;
     }
 
     juce::StringArray firstHalf (juce::StringArray lines)
@@ -53,6 +85,12 @@ namespace
                 files.add (file);
 
         return files;
+    }
+
+    void addAllOnce (juce::Array<juce::File>& files, const juce::Array<juce::File>& more)
+    {
+        for (const auto& file : more)
+            files.addIfNotAlreadyThere (file);
     }
 
     // Files of `installed` still there that lie in none of the places the end of the uninstall
@@ -114,6 +152,31 @@ TEST (UninstallList, AListThatCannotBeShownWholeIsTakenAsLostAndTheEndNamesWhatI
         { "an earlier installer's list, only its first line", [] (const auto& lines) { return textOf ({ inEarlierForm (lines)[0] }); } },
         { "an earlier installer's list, cut at a line end", [] (const auto& lines) { return textOf (firstHalf (inEarlierForm (lines))); } },
         { "an earlier installer's whole list", [] (const auto& lines) { return textOf (inEarlierForm (lines)); } },
+        { "an end that counts no items, and no items", [] (const auto& lines) { return textOf ({ lines[0], "End 0" }); } },
+        { "an item replaced by a copy of the next",
+          [] (const auto& lines)
+          {
+              auto copied = lines;
+              const auto middle = lines.size() / 2;
+              EXPECT_TRUE (lines[middle].startsWith ("F ") && lines[middle + 1].startsWith ("F "));
+              copied.set (middle, lines[middle + 1]);
+              return textOf (copied);
+          } },
+        { "a path holding an overlong form",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("\xf0\x8c\xb1\x8b", 40)); } },
+        { "a path holding overlong slashes",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("\xe0\x80\xaf\xc0\xaf", 8)); } },
+        { "a path holding Latin-1 letters",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("caf\xe9-\xe9t\xe9-\xe0", 4)); } },
+        { "larger than any list an installer writes",
+          [] (const auto& lines)
+          {
+              auto bytes = textOf (lines);
+              const juce::MemoryBlock blankLines (Installer::InstalledFiles::maxSizeInBytes, true);
+              bytes.append (blankLines.getData(), blankLines.getSize());
+              std::memset (static_cast<char*> (bytes.getData()) + bytes.getSize() - blankLines.getSize(), '\n', blankLines.getSize());
+              return bytes;
+          } },
     };
 
     for (const auto& c : cases)
@@ -244,6 +307,192 @@ TEST (UninstallList, ALargeListIsWorkedThroughAndACancelStopsItsRemoval)
         EXPECT_TRUE (f->roots.dataDirectory().getChildFile ("Template/Default.vlmraTemplate").existsAsFile());
         EXPECT_TRUE (f->worker.readManifest().has_value()) << "the uninstall can be run again";
         EXPECT_TRUE (list.existsAsFile());
+    }
+}
+TEST (UninstallList, AReinstallIntoAnotherFolderListsWhatItCouldNotTakeFromTheEarlierOne)
+{
+    // Velmora was installed in A and is installed again in B. What the reinstall cannot take
+    // from A stays in the list, with A as one of its install folders, so the uninstall removes
+    // it or says why not; once it ends well, nothing of either installation is left unnamed.
+    struct Case
+    {
+        const char* label;
+        bool firstInstallCancelled;                          // half-way, before any manifest
+        std::function<void (const juce::File& a)> whileB;   // before the install into B takes A's files
+        std::function<void (const juce::File& a)> clear;    // takes the obstacle away again
+        std::function<juce::String (const juce::File& a)> refusal; // of the first uninstall, or null
+        bool needsAUserOtherThanRoot;                        // root removes from a read-only folder
+    };
+
+    auto setMode = [] (const juce::File& folder, mode_t mode) { ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), mode), 0); };
+
+    const std::vector<Case> cases {
+        { "the first install into A was cancelled half-way", true, nullptr, nullptr, nullptr, false },
+        { "A's program file is replaced by a folder holding a file",
+          false,
+          [] (const juce::File& a)
+          {
+              ASSERT_TRUE (a.getChildFile ("Velmora").deleteFile());
+              ASSERT_TRUE (writeText (a.getChildFile ("Velmora/held.txt"), "in the way"));
+          },
+          [] (const juce::File& a) { ASSERT_TRUE (a.getChildFile ("Velmora").deleteRecursively()); },
+          [] (const juce::File& a)
+          {
+              const auto program = a.getChildFile ("Velmora").getFullPathName();
+              return "Uninstall failed: The uninstall would remove " + program + ", but " + program
+                     + " is not a regular file; nothing was removed.";
+          },
+          false },
+        { "A cannot be changed",
+          false,
+          [&] (const juce::File& a) { setMode (a, 0555); },
+          [&] (const juce::File& a) { setMode (a, 0755); },
+          [] (const juce::File& a)
+          {
+              return "Uninstall failed: " + a.getChildFile ("Velmora").getFullPathName() + " could not be removed (Permission denied), "
+                     "the empty folder " + a.getChildFile ("Templates").getFullPathName() + " could not be removed";
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.needsAUserOtherThanRoot && ::geteuid() == 0)
+        {
+            std::cout << "[          ] not run as root, whom a read-only folder does not stop: " << c.label << std::endl;
+            continue;
+        }
+
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        const auto b = base.getChildFile ("elsewhere/Velmora");
+
+        if (c.firstInstallCancelled)
+            f.reporter.onProgress = [&stop = f.stopRequested] (const juce::String& text) { stop = stop || text == "Extracting engine resources..."; };
+
+        f.worker.performInstall (a);
+
+        if (c.firstInstallCancelled)
+        {
+            ASSERT_EQ (f.reporter.failures, juce::StringArray { "Installation failed: Operation cancelled" });
+            ASSERT_TRUE (a.getChildFile ("Templates/Velmora.vst3").isDirectory());
+            ASSERT_FALSE (f.worker.readManifest().has_value());
+        }
+        else
+        {
+            ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        }
+
+        auto installed = installationBelow (base, f.roots);
+        ASSERT_TRUE (a.getChildFile ("Velmora").existsAsFile());
+
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text)
+        {
+            if (text == "Creating shortcuts..." && c.whileB != nullptr)
+                c.whileB (a);
+        };
+
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performInstall (b);
+        ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+        addAllOnce (installed, installationBelow (base, f.roots));
+
+        worker.performUninstall (true);
+
+        if (c.refusal != nullptr)
+        {
+            ASSERT_EQ (reporter.failures.size(), 1);
+            EXPECT_EQ (reporter.failures[0], c.refusal (a));
+            EXPECT_EQ (reporter.uninstallEnds, 0);
+            EXPECT_TRUE (worker.readManifest().has_value()) << "the uninstall can be run again";
+            c.clear (a);
+            worker.performUninstall (true);
+        }
+
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files of the installations are left unnamed, such as " << unnamed[0];
+        EXPECT_FALSE (a.exists());
+        EXPECT_FALSE (b.exists());
+        EXPECT_FALSE (f.roots.installedFilesList().exists());
+    }
+}
+
+TEST (UninstallList, ACancelledReinstallIntoAnotherFolderIsRemovedWithTheInstallationItWasToReplace)
+{
+    // Velmora is installed in A; a reinstall into B is cancelled at some point. The list then
+    // names files in both folders, and the uninstall that follows removes both and ends well,
+    // as it does after a full reinstall into either folder.
+    struct Case
+    {
+        const char* label;
+        const char* stopAt;       // the progress text at which the user cancels; null: once the manifest names B
+        const char* reinstallInto; // "A", "B" or null
+    };
+
+    const std::vector<Case> cases {
+        { "cancelled at 25 %", "Installing Velmora.vst3...", nullptr },
+        { "cancelled at 55 %", "Extracting engine resources...", nullptr },
+        { "cancelled at 85 %", "Creating shortcuts...", nullptr },
+        { "cancelled once the manifest names B", nullptr, nullptr },
+        { "cancelled at 55 %, then installed into A", "Extracting engine resources...", "A" },
+        { "cancelled at 55 %, then installed into B", "Extracting engine resources...", "B" },
+        { "cancelled once the manifest names B, then installed into A", nullptr, "A" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        const auto b = base.getChildFile ("elsewhere/Velmora");
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        auto installed = installationBelow (base, f.roots);
+
+        std::atomic<bool> stop { false };
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text) { stop = stop || (c.stopAt != nullptr && text == c.stopAt); };
+
+        Installer::InstallWorker reinstall (*f.payload, f.roots, reporter, [&]
+        {
+            if (c.stopAt == nullptr && ! stop)
+                if (const auto manifest = Installer::ManifestFile::read (f.roots.manifestFile(), {}))
+                    stop = manifest->installDir == b;
+
+            return stop.load();
+        });
+
+        reinstall.performInstall (b);
+        ASSERT_EQ (reporter.failures, juce::StringArray { "Installation failed: Operation cancelled" });
+        ASSERT_TRUE (b.getChildFile ("Velmora").existsAsFile()) << "the program file is written first";
+        addAllOnce (installed, installationBelow (base, f.roots));
+
+        RecordingReporter afterwards;
+        Installer::InstallWorker worker (*f.payload, f.roots, afterwards, nullptr);
+
+        if (c.reinstallInto != nullptr)
+        {
+            worker.performInstall (juce::String (c.reinstallInto) == "A" ? a : b);
+            ASSERT_EQ (afterwards.installEnds, 1) << afterwards.failures.joinIntoString ("\n");
+            addAllOnce (installed, installationBelow (base, f.roots));
+        }
+
+        worker.performUninstall (true);
+        ASSERT_EQ (afterwards.uninstallEnds, 1) << afterwards.failures.joinIntoString ("\n");
+        EXPECT_TRUE (afterwards.leftInPlace.isEmpty());
+
+        const auto unnamed = leftUnnamed (installed, afterwards.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files of the installations are left, such as " << unnamed[0];
+        EXPECT_FALSE (a.exists());
+        EXPECT_FALSE (b.exists());
+        EXPECT_FALSE (f.worker.readManifest().has_value());
+        EXPECT_FALSE (f.roots.installedFilesList().exists());
     }
 }
 }

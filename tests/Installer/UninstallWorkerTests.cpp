@@ -180,7 +180,7 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
     {
         const char* label;
         std::function<void()> arrange, undo;
-        const char* reason;
+        juce::String reason;
     };
 
     const auto knobs = data.getChildFile ("Resources/Assets/Knobs");
@@ -226,6 +226,18 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           },
           [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
           "is not one of Velmora's own files" },
+        { "the list names the home folder as an install folder",
+          [&]
+          {
+              Installer::InstalledFiles list;
+              ASSERT_TRUE (Installer::Uninstaller::readList (f.roots, list).wasOk());
+              list.addInstallFolder (juce::File ("~"));
+              juce::String text;
+              ASSERT_TRUE (list.toText (text).wasOk());
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (text));
+          },
+          [&] { ASSERT_TRUE (f.roots.installedFilesList().replaceWithText (listText)); },
+          "names the install folder " + juce::File ("~").getFullPathName() + ", which is a folder this installer never removes" },
         { "the folder of the manifest and the list is a link to another folder",
           [&] { ASSERT_TRUE (moveAside (f.roots.manifestFolder())); ASSERT_TRUE (other.createSymbolicLink (f.roots.manifestFolder(), false));
                 ASSERT_TRUE (f.roots.manifestFolder().getSiblingFile ("Velmora.aside").copyDirectoryTo (other)); },
@@ -427,7 +439,7 @@ TEST (UninstallWorker, AFileThatCannotBeRemovedFailsTheUninstallAndKeepsTheManif
     Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
 
     ASSERT_EQ (reporter.failures.size(), 1);
-    EXPECT_EQ (reporter.failures[0], "Uninstall failed: Could not remove " + module.getFullPathName() + " is not a regular file");
+    EXPECT_EQ (reporter.failures[0], "Uninstall failed: " + module.getFullPathName() + " is not a regular file");
     EXPECT_EQ (reporter.uninstallEnds, 0);
     EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be repeated";
     EXPECT_TRUE (f.roots.installedFilesList().existsAsFile());
@@ -499,25 +511,36 @@ TEST (UninstallWorker, AnExportPlacedOverAnInstalledBundleStaysWholeAndIsNamed)
 TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
 {
     // During the removal the files of a folder, or the folder itself, are swapped for links:
-    // none of its 231 files can go. The message names a few and counts the rest.
+    // none of its 231 files can go. The message names a few and counts the rest, each reason
+    // said once.
+    enum class Swap { folder, eachFile, folderForItsEmptiedFolders };
+
     struct Case
     {
         const char* label;
-        bool eachFile;
+        Swap swap;
         std::function<juce::String (const juce::File& folder, const juce::StringArray& files)> expected;
     };
 
     auto linkReason = [] (const juce::File& item) { return item.getFullPathName() + " is a symbolic link"; };
+    auto emptyFolderReason = [] (const juce::File& item) { return "the empty folder " + item.getFullPathName() + " could not be removed"; };
 
     const std::vector<Case> cases {
-        { "the folder is swapped for a link", false,
+        { "the folder is swapped for a link", Swap::folder,
           [&] (const juce::File& folder, const juce::StringArray& files)
           { return linkReason (folder) + " (" + juce::String (files.size()) + " files)"; } },
-        { "each file is swapped for a link", true,
+        { "each file is swapped for a link", Swap::eachFile,
           [&] (const juce::File& folder, const juce::StringArray& files)
           {
               return linkReason (folder.getChildFile (files[0])) + ", " + linkReason (folder.getChildFile (files[1])) + ", "
                      + linkReason (folder.getChildFile (files[2])) + " and " + juce::String (files.size() - 3) + " more";
+          } },
+        { "the folder is swapped for a link to its subfolders, emptied", Swap::folderForItsEmptiedFolders,
+          [&] (const juce::File& folder, const juce::StringArray& files)
+          {
+              // Six subfolders: Part0 to Part5.
+              return linkReason (folder) + " (" + juce::String (files.size()) + " files), " + emptyFolderReason (folder.getChildFile ("Part0"))
+                     + ", " + emptyFolderReason (folder.getChildFile ("Part1")) + " and 4 more";
           } },
     };
 
@@ -546,10 +569,22 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
 
             ASSERT_TRUE (folder.copyDirectoryTo (aside));
 
-            if (! c.eachFile)
+            if (c.swap == Swap::folder)
             {
                 ASSERT_TRUE (folder.deleteRecursively());
                 ASSERT_TRUE (aside.createSymbolicLink (folder, false));
+                return;
+            }
+
+            if (c.swap == Swap::folderForItsEmptiedFolders)
+            {
+                const auto emptied = f.temp.getFile().getChildFile ("emptied");
+
+                for (const auto& part : folder.findChildFiles (juce::File::findDirectories, false))
+                    ASSERT_TRUE (emptied.getChildFile (part.getFileName()).createDirectory().wasOk());
+
+                ASSERT_TRUE (folder.deleteRecursively());
+                ASSERT_TRUE (emptied.createSymbolicLink (folder, false));
                 return;
             }
 
@@ -563,7 +598,7 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
         Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
 
         ASSERT_EQ (reporter.failures.size(), 1);
-        EXPECT_EQ (reporter.failures[0], "Uninstall failed: Could not remove " + c.expected (folder, files));
+        EXPECT_EQ (reporter.failures[0], "Uninstall failed: " + c.expected (folder, files));
         EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be run again";
         EXPECT_EQ (aside.findChildFiles (juce::File::findFiles, true).size(), files.size()) << "what the links lead to stays";
     }
