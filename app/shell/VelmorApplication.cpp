@@ -3,6 +3,7 @@
 
 #include "shell/MainComponent.h"
 #include "shell/ProgramServices.h"
+#include "shell/Startup/ProgramShutdown.h"
 #include "shell/Startup/StartupLog.h"
 
 #include "GUI/FontLibrary.h"
@@ -35,7 +36,7 @@ void VelmorApplication::initialise (const juce::String&)
 
 void VelmorApplication::shutdown()
 {
-    mainWindow = nullptr;
+    shutDownProgram (mainWindow);
     FontLibrary::removeRef();
 }
 

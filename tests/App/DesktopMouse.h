@@ -29,6 +29,10 @@ namespace DesignerTests
         {
             juce::ModifierKeys::currentModifiers = {};
 
+            // A drag that ended moves or fades its image for a moment longer, in a window the
+            // framework's animator owns; the test leaves none behind.
+            AppTests::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); });
+
             if (content.isOnDesktop())
                 content.removeFromDesktop();
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
@@ -54,6 +55,16 @@ namespace
     {
         std::fprintf (stderr, "X error %d (request %d)\n", event->error_code, event->request_code);
         return 0;
+    }
+
+    // As the desktop program does when it quits: the framework deletes its animator only after
+    // it has closed the display, so a window the animator still holds (the image of a drag that
+    // ended a moment before the last test did) goes while the display is open. A process that
+    // never opened a window has nothing to end.
+    void endWindowAnimations()
+    {
+        if (juce::ComponentPeer::getNumPeers() > 0)
+            juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     }
 }
 
@@ -154,6 +165,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+        endWindowAnimations();
     }
 
     leaveSandbox();
