@@ -2,6 +2,9 @@
 #include "Worker/InstallRoots.h"
 
 #include "Utils/Platform.h"
+#include "Utils/Utf8.h"
+
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -9,9 +12,11 @@ namespace Velmora::Installer
 {
 namespace
 {
+    /** The folder a variable names; the fallback when it is unset, names no absolute path or
+        is not UTF-8. */
     juce::File fromVariable (const char* name, const juce::File& fallback)
     {
-        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        const auto value = Velmora::Utf8::decode (std::getenv (name)).value_or (juce::String());
         return juce::File::isAbsolutePath (value) ? juce::File (value) : fallback;
     }
 

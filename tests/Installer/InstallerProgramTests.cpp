@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Support/DesktopWindows.h"
+#include "Support/InvalidUtf8.h"
 
 #include "Utils/Platform.h"
 
@@ -38,6 +39,13 @@ TEST (InstallerProgram, RootsFollowThePlatformFoldersAndTheirVariables)
 
         ::setenv (name, "relative/path", 1);
         EXPECT_EQ (Installer::InstallRoots::fromEnvironment().*member, defaults.*member) << name << ": only absolute paths count";
+
+        for (const auto& form : invalidUtf8Forms())
+        {
+            ::setenv (name, (folder.getFullPathName().toStdString() + form.bytes).c_str(), 1);
+            EXPECT_EQ (Installer::InstallRoots::fromEnvironment().*member, defaults.*member) << name << ": " << form.label;
+        }
+
         ::unsetenv (name);
     }
 }
