@@ -3,6 +3,7 @@
 
 #include "Utils/CipherInputStream.h"
 #include "Utils/StatefulXOR.h"
+#include "Utils/Utf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -233,7 +234,9 @@ namespace
             return true;
         }
 
-        /** A zero-terminated UTF-8 text; names and types must not be empty. */
+        /** A zero-terminated UTF-8 text, checked strictly (the framework's own check lets
+            overlong forms through, which its strings then copy past their block); names and
+            types must not be empty. */
         bool skipString (bool mayBeEmpty)
         {
             const auto* start = p;
@@ -250,7 +253,7 @@ namespace
             if (length == 0)
                 return mayBeEmpty;
 
-            return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), length);
+            return Velmora::Utf8::isValid (reinterpret_cast<const char*> (start), (size_t) length);
         }
 
         /** A little-endian IEEE double that is a number: the framework's reader compares
@@ -339,7 +342,7 @@ namespace
                     const auto* text = reinterpret_cast<const char*> (p);
                     p += payload;
                     return ::strnlen (text, payload) == payload - 1
-                        && juce::CharPointer_UTF8::isValidString (text, (int) payload);
+                        && Velmora::Utf8::isValid (text, payload);
                 }
 
                 case array:

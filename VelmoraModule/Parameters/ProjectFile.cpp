@@ -105,10 +105,11 @@ juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, boo
     if (temporary.getFile().getSize() != (juce::int64) content.getDataSize())
         return juce::Result::fail ("Could not write " + path + " completely (is the disk full?).");
 
-    // What reached the disk must read back as XML before it replaces the old file: a name
-    // that is no XML name (an image named "Knob 1") would otherwise leave a file that never
-    // opens again, in place of one that did.
-    if (asXml && juce::parseXML (temporary.getFile().loadFileAsString()) == nullptr)
+    // What reached the disk must read back, by the reader that opens it again, before it
+    // replaces the old file: a name that is no XML name (an image named "Knob 1") or a text
+    // holding a control character (written as a reference XML does not allow) would otherwise
+    // leave a file that never opens again, in place of one that did.
+    if (asXml && SafeXml::parseFile (temporary.getFile()).failed())
         return juce::Result::fail ("The text written for " + path + " does not read back as XML, so the old file was kept.");
 
     if (! temporary.overwriteTargetFileWithTemporary())

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/PluginInfo.h"
 #include "Utils/TraceFile.h"
+#include "Utils/Utf8.h"
 
 #include <algorithm>
 #include <mutex>
-#include <limits>
 #include <random>
 
 namespace VelmoraPluginInfo
@@ -109,13 +109,12 @@ std::int32_t Data::versionCode (const juce::String& version)
 
 bool textFromRecord (const void* bytes, size_t numBytes, juce::String& out)
 {
-    const auto* text = static_cast<const char*> (bytes);
+    const auto text = Velmora::Utf8::decode (static_cast<const char*> (bytes), numBytes);
 
-    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
-        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
+    if (! text)
         return false;
 
-    out = juce::String::fromUTF8 (text, static_cast<int> (numBytes));
+    out = *text;
     return true;
 }
 
@@ -221,7 +220,7 @@ void Data::load (const juce::File& file)
 
     if (! parseRecord (bytes.data(), bytes.size(), parsed))
     {
-        trace ("ERROR: Name length runs past the end of the file");
+        trace ("ERROR: A name runs past the end of the file or is not UTF-8");
         m_binaryData.clear();
         return;
     }

@@ -122,7 +122,8 @@ struct ParsedRecord
     past its end. Whatever follows the manufacturer name is only read as the version. */
 bool parseRecord (const std::uint8_t* bytes, size_t numBytes, ParsedRecord& out);
 
-/** Text of a record: the writer stores UTF-8, so bytes that are not valid UTF-8 are not text it
-    wrote. Returns false for them (a string made of them would let later reads run past its end). */
+/** Text of a record: the writer stores UTF-8, so bytes that are not valid UTF-8 (overlong forms
+    and stray Latin-1 bytes included) are not text it wrote. Returns false for them (a string made
+    of them would let later reads and copies run past its end). */
 bool textFromRecord (const void* bytes, size_t numBytes, juce::String& out);
 }

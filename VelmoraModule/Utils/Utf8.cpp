@@ -78,4 +78,34 @@ std::optional<juce::String> decode (const juce::MemoryBlock& bytes)
 {
     return decode (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
+
+bool isValid (const juce::String& text) noexcept
+{
+    // The string's own bytes, up to its terminating zero: nothing is decoded or copied.
+    const auto* bytes = text.getCharPointer().getAddress();
+    return isValid (bytes, std::strlen (bytes));
+}
+
+juce::StringArray validOnly (const juce::StringArray& texts)
+{
+    juce::StringArray valid;
+
+    for (const auto& text : texts)
+        if (isValid (text))
+            valid.add (text);
+
+    return valid;
+}
+
+std::vector<const char*> validArguments (int argc, const char* const* argv)
+{
+    std::vector<const char*> words;
+
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+        if (i == 0 || isValid (argv[i], std::strlen (argv[i])))
+            words.push_back (argv[i]);
+
+    words.push_back (nullptr);
+    return words;
+}
 }

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 /** Checks on UTF-8 bytes before anything else reads them as text: the framework's string
     functions assume valid UTF-8, read past the end of sequences that are cut short, and write
@@ -29,4 +30,18 @@ namespace Velmora::Utf8
 
     /** The text of a block of bytes, or nothing when it is not valid UTF-8. */
     std::optional<juce::String> decode (const juce::MemoryBlock& bytes);
+
+    /** Whether the bytes a string holds are valid UTF-8. For the strings the framework makes
+        from outside bytes without a strict check and hands over as they are (the paths of files
+        dropped from another program): such a string is checked here before anything else reads
+        it or builds a string from it. */
+    bool isValid (const juce::String& text) noexcept;
+
+    /** The strings of `texts` whose bytes are valid UTF-8, in their order. */
+    juce::StringArray validOnly (const juce::StringArray& texts);
+
+    /** The words of a command line as a program's `main` hands them on to the framework, which
+        makes strings of them unchecked: the program's own name, then the arguments that are
+        valid UTF-8, in their order, ended by a null pointer. */
+    std::vector<const char*> validArguments (int argc, const char* const* argv);
 }

@@ -4,9 +4,32 @@
 #include "export/ExportServiceSettings.h"
 #include "export/Forms/ExportDialog.h"
 #include "shell/Services/ExportHost.h"
+#include "Utils/Utf8.h"
+
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+    /** The user's logon name, where the framework finds it ($USER, else the password entry),
+        but through the strict decoding: the framework's own conversion copies a name that is
+        not UTF-8 past its block. Such a name gives none. */
+    juce::String logonName()
+    {
+        if (const auto* user = std::getenv ("USER"))
+            return Velmora::Utf8::decode (user).value_or (juce::String());
+
+        if (const auto* entry = ::getpwuid (::getuid()))
+            return Velmora::Utf8::decode (entry->pw_name).value_or (juce::String());
+
+        return {};
+    }
+}
 
 ExportManagerService::ExportManagerService()
-    : manager (juce::SystemStats::getLogonName(), ExportServiceSettings::loadFromProgramSettings())
+    : manager (logonName(), ExportServiceSettings::loadFromProgramSettings())
 {
 }
 

@@ -2,6 +2,10 @@
 #include "export/ExportServiceSettings.h"
 
 #include "Utils/Platform.h"
+#include "Utils/SafeXml.h"
+#include "Utils/Utf8.h"
+
+#include <cstdlib>
 
 namespace ExportServiceSettings
 {
@@ -15,7 +19,8 @@ namespace ExportServiceSettings
                 if (const auto value = programSettings->getValue (key).trim(); value.isNotEmpty())
                     return value;
 
-            return juce::SystemStats::getEnvironmentVariable (variable, {}).trim();
+            // A value that is not UTF-8 counts as none.
+            return Velmora::Utf8::decode (std::getenv (variable)).value_or (juce::String()).trim();
         };
 
         service.baseUrl = read (urlKey, urlVariable);
@@ -40,12 +45,30 @@ namespace ExportServiceSettings
 
     ServerExportClient::Service loadFromProgramSettings()
     {
+        // Read by the checked reader, in the XML form the options above write (the framework's
+        // own reader takes the file's bytes unchecked). A file it refuses counts as none.
         const auto file = getProgramSettingsFile();
 
         if (! file.existsAsFile())
             return load (nullptr);
 
-        juce::PropertiesFile settings (file, getProgramSettingsOptions());
+        const auto parsed = SafeXml::parseFile (file);
+
+        if (parsed.failed() || ! parsed.element->hasTagName ("PROPERTIES"))
+            return load (nullptr);
+
+        juce::PropertySet settings;
+
+        for (auto* value : parsed.element->getChildWithTagNameIterator ("VALUE"))
+        {
+            const auto name = value->getStringAttribute ("name");
+            const auto* inner = value->getFirstChildElement();
+
+            if (name.isNotEmpty())
+                settings.setValue (name, inner != nullptr ? inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                                          : value->getStringAttribute ("val"));
+        }
+
         return load (&settings);
     }
 }

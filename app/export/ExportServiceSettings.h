@@ -20,7 +20,9 @@ namespace ExportServiceSettings
     /** The service from the given settings (may be null), else from the environment. */
     ServerExportClient::Service load (const juce::PropertySet* programSettings);
 
-    /** The service from the desktop program's own settings file, else from the environment. */
+    /** The service from the desktop program's own settings file, else from the environment.
+        A settings file the checked XML reader refuses (one that is not UTF-8, say) counts as
+        none, as does a variable that is not UTF-8. */
     ServerExportClient::Service loadFromProgramSettings();
 
     /** The desktop program's settings file: Thornquill/Velmora/Velmora.settings in the per-user

@@ -93,11 +93,8 @@ ServerExportClient::StatusResult ServerExportClient::interpretStatus (bool answe
 
 juce::String ServerExportClient::answerText (const void* data, size_t sizeInBytes)
 {
-    // The framework's text conversion reads past the end of a sequence cut short.
-    if (data == nullptr || ! Velmora::Utf8::isValid (static_cast<const char*> (data), sizeInBytes))
-        return {};
-
-    return juce::String::fromUTF8 (static_cast<const char*> (data), (int) sizeInBytes);
+    // An answer that is not UTF-8 is no answer of the service.
+    return Velmora::Utf8::decode (static_cast<const char*> (data), sizeInBytes).value_or (juce::String());
 }
 
 //==============================================================================

@@ -66,7 +66,7 @@ namespace
 
 juce::Result checkName (const char* name, size_t size)
 {
-    const auto shown = [&] { return juce::String::fromUTF8 (name, (int) juce::jmin (size, maxNameBytes)).quoted(); };
+    const auto shown = [&] { return Velmora::Utf8::decode (name, size).value_or (juce::String()).quoted(); };
 
     if (const auto bad = Velmora::Utf8::findInvalid (name, size); bad >= 0)
         return juce::Result::fail ("An archive entry name is not valid UTF-8 (at byte " + juce::String (bad) + ")");
@@ -82,7 +82,7 @@ juce::Result checkName (const char* name, size_t size)
         const bool c1Control = byte == 0xc2 && i + 1 < size && (unsigned char) name[i + 1] < 0xa0;
 
         if (byte < 0x20 || byte == 0x7f || c1Control)
-            return juce::Result::fail ("The archive entry name " + juce::String::fromUTF8 (name, (int) i).quoted()
+            return juce::Result::fail ("The archive entry name " + Velmora::Utf8::decode (name, i).value_or (juce::String()).quoted()
                                        + "... holds a control character");
 
         part = (byte == '/' || byte == '\\') ? 0 : part + 1;

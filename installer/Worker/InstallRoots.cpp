@@ -12,8 +12,8 @@ namespace Velmora::Installer
 {
 namespace
 {
-    // A value that is not valid UTF-8 names no folder the installer can keep in its manifest:
-    // it counts as not set.
+    /** The folder a variable names; the fallback when it is unset, names no absolute path or
+        is not UTF-8. */
     juce::File fromVariable (const char* name, const juce::File& fallback)
     {
         const auto value = Velmora::Utf8::decode (std::getenv (name)).value_or (juce::String());

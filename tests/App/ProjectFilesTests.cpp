@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
+#include "Support/InvalidUtf8.h"
 
 #include "shell/EmbeddedImages.h"
 #include "shell/Home/ProjectScan.h"
@@ -358,6 +359,25 @@ TEST (ProjectFiles, ALicenceTextIsStoredAsBase64OfItsBytesAndAZero)
     file.replaceWithText ("");
     rig.files.importEula (file);
     EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+
+    // A file that is not text fails as an unreadable one does: nothing changes. Stored bytes
+    // that are not UTF-8 (from an edited project) are no licence text.
+    for (const auto& form : invalidUtf8Forms())
+    {
+        SCOPED_TRACE (form.label);
+        const auto bytes = "Lizenz " + form.bytes;
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        rig.files.importEula (file);
+        EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+
+        EXPECT_EQ (ProjectFileIO::decodeEula (juce::Base64::toBase64 (bytes.data(), bytes.size() + 1)), juce::String());
+    }
+
+    // A licence saved as UTF-16 (as some editors save text) reads as before.
+    const std::string utf16 ("\xff\xfe" "L\0i\0" "\xfc\0", 8);
+    ASSERT_TRUE (file.replaceWithData (utf16.data(), utf16.size()));
+    rig.files.importEula (file);
+    EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Li\xc3\xbc"));
 }
 
 TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)

@@ -10,8 +10,12 @@
 #include "Parameters/InstrumentParameters.h"
 #include "playground/Playground.h"
 #include "playground/Tester/PluginPanel.h"
+#include "Support/InvalidUtf8.h"
+#include "Utils/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace ExportManagerServiceTests
 {
@@ -166,5 +170,23 @@ TEST (ExportManagerService, TheFileMenusExportFormItemAndABareTopBarOpenTheExpor
         topBar->onExport = nullptr;
         topBar->getExportButton().onClick();
     });
+}
+
+TEST (ExportManagerService, AUserNameThatIsNotUtf8GivesNoUserId)
+{
+    // The user id is the logon name from the environment.
+    const auto* user = std::getenv ("USER");
+    const bool hadUser = user != nullptr;
+    const std::string previous = hadUser ? user : "";
+    const juce::ScopeGuard restore { [&] { if (hadUser) ::setenv ("USER", previous.c_str(), 1); else ::unsetenv ("USER"); } };
+
+    for (const auto& form : invalidUtf8Forms())
+    {
+        ASSERT_EQ (::setenv ("USER", form.bytes.c_str(), 1), 0);
+        ExportManagerService service;
+        const auto log = service.getManager().getMemoryLog().getBuffer();
+        EXPECT_TRUE (Velmora::Utf8::isValid (log)) << form.label;
+        EXPECT_TRUE (log.contains ("Export user ID is: \n")) << form.label << ": " << log;
+    }
 }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportServiceFixture.h"
 #include "export/ExportServiceSettings.h"
+#include "Support/InvalidUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,24 @@ TEST (ExportServiceSettings, TheAddressAndTokenComeFromTheSettingsOrTheEnvironme
     const auto saved = ExportServiceSettings::loadFromProgramSettings();
     EXPECT_EQ (saved.baseUrl, "https://saved.invalid");
     EXPECT_EQ (saved.token, "savedtoken");
-    ASSERT_TRUE (ExportServiceSettings::getProgramSettingsFile().deleteFile());
+
+    // A settings file or a variable whose bytes are not UTF-8 counts as none.
+    const juce::ScopeGuard unset { [] { unsetenv (ExportServiceSettings::urlVariable); unsetenv (ExportServiceSettings::tokenVariable); } };
+
+    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+    {
+        SCOPED_TRACE (form.label);
+        const auto address = "https://" + form.bytes + ".invalid";
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"exportServiceUrl\" val=\"" + address
+                          + "\"/>\n  <VALUE name=\"exportServiceToken\" val=\"savedtoken\"/>\n</PROPERTIES>\n";
+        ASSERT_TRUE (ExportServiceSettings::getProgramSettingsFile().replaceWithData (text.data(), text.size()));
+        EXPECT_FALSE (ExportServiceSettings::loadFromProgramSettings().isConfigured());
+
+        ASSERT_TRUE (ExportServiceSettings::getProgramSettingsFile().deleteFile());
+        ASSERT_TRUE (setenv (ExportServiceSettings::urlVariable, address.c_str(), 1) == 0);
+        ASSERT_TRUE (setenv (ExportServiceSettings::tokenVariable, "envtoken", 1) == 0);
+        EXPECT_FALSE (ExportServiceSettings::loadFromProgramSettings().isConfigured());
+    }
 }
 
 TEST (ServerExportClient, HostileAnswersAreRefusedInTime)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 
 #include "Utils/TraceFile.h"
@@ -53,6 +54,30 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
         EXPECT_GE (at, 0) << "missing or out of order: " << step << "\n" << text;
         from = juce::jmax (from, at + 1);
     }
+
+    program.kill();
+    XCloseDisplay (display);
+}
+
+TEST (DesktopProgram, StartsWithArgumentsThatAreNotUtf8)
+{
+    // The framework makes a string of every word of the command line before the program
+    // runs; words from another system (a Latin-1 file name) never reach it.
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const Velmora::Testing::ScopedDisplayLock displayLock;
+    juce::StringArray words { VELMORA_APP_PATH };
+
+    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+        words.add (juce::String::fromUTF8 (form.bytes.data(), (int) form.bytes.size()));
+
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (words, 0));
+    EXPECT_TRUE (Velmora::Testing::waitForWindowNamed (program, "Velmora"));
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
 
     program.kill();
     XCloseDisplay (display);

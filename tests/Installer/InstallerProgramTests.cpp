@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Support/DesktopWindows.h"
+#include "Support/InvalidUtf8.h"
 
 #include "Utils/Platform.h"
 
@@ -39,10 +40,12 @@ TEST (InstallerProgram, RootsFollowThePlatformFoldersAndTheirVariables)
         ::setenv (name, "relative/path", 1);
         EXPECT_EQ (Installer::InstallRoots::fromEnvironment().*member, defaults.*member) << name << ": only absolute paths count";
 
-        // An overlong "/" and an overlong form of U+CC4B: no folder a manifest could name.
-        const auto notUtf8 = getSandboxHome().getFullPathName().toStdString() + "/moved\xc0\xaf" + "\xf0\x8c\xb1\x8b";
-        ::setenv (name, notUtf8.c_str(), 1);
-        EXPECT_EQ (Installer::InstallRoots::fromEnvironment().*member, defaults.*member) << name << ": only valid UTF-8 counts";
+        for (const auto& form : invalidUtf8Forms())
+        {
+            ::setenv (name, (folder.getFullPathName().toStdString() + form.bytes).c_str(), 1);
+            EXPECT_EQ (Installer::InstallRoots::fromEnvironment().*member, defaults.*member) << name << ": " << form.label;
+        }
+
         ::unsetenv (name);
     }
 }

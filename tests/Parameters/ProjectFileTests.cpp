@@ -4,8 +4,11 @@
 #include "Parameters/ProjectTree.h"
 #include "Parameters/TreeValues.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/SafeXml.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ProjectFileTests
 {
@@ -173,21 +176,45 @@ TEST (ProjectFile, StrayTextAndExternalEntitiesAreNotLoaded)
 
 TEST (ProjectFile, ATreeThatWouldNotReadBackNeverReplacesTheOldFile)
 {
-    Velmora::Testing::TempFolder folder;
-    const auto file = folder / "Song.vlmra";
-    auto project = createProjectState();
-    ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
-    const auto good = file.loadFileAsString();
+    // What the framework writes but the project's own reader refuses.
+    struct Case { const char* label; std::function<void (juce::ValueTree&)> change; };
+    const Case cases[] = {
+        { "a node type that is no XML name", [] (juce::ValueTree& project)
+          {
+              auto images = juce::ValueTree (IDs::IMAGES);
+              images.appendChild (juce::ValueTree ("Knob 1"), nullptr);
+              project.getChildWithName (IDs::GUI).appendChild (images, nullptr);
+          } },
+        { "a control character in a text (written as a reference XML does not allow)", [] (juce::ValueTree& project)
+          {
+              project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Piano\x01", nullptr);
+          } },
+        { "nodes nested deeper than the reader takes", [] (juce::ValueTree& project)
+          {
+              auto node = project.getChildWithName (IDs::GUI);
 
-    // The framework writes any node type as an element name, valid or not.
-    auto images = juce::ValueTree (IDs::IMAGES);
-    images.appendChild (juce::ValueTree ("Knob 1"), nullptr);
-    project.getChildWithName (IDs::GUI).appendChild (images, nullptr);
+              for (int i = 0; i < SafeXml::maxDepth + 1; ++i)
+                  node = node.getOrCreateChildWithName ("NESTED", nullptr);
+          } },
+    };
 
-    const auto refused = ProjectFile::save (project, file);
-    EXPECT_FALSE (refused.wasOk());
-    EXPECT_TRUE (refused.getErrorMessage().contains (file.getFullPathName())) << refused.getErrorMessage();
-    EXPECT_EQ (file.loadFileAsString(), good);
-    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);   // no temporary left
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Velmora::Testing::TempFolder folder;
+        const auto file = folder / "Song.vlmra";
+        auto project = createProjectState();
+        ASSERT_TRUE (ProjectFile::save (project, file).wasOk());
+        const auto good = file.loadFileAsString();
+
+        c.change (project);
+
+        const auto refused = ProjectFile::save (project, file);
+        EXPECT_FALSE (refused.wasOk());
+        EXPECT_TRUE (refused.getErrorMessage().contains (file.getFullPathName())) << refused.getErrorMessage();
+        EXPECT_EQ (file.loadFileAsString(), good);
+        EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);   // no temporary left
+        EXPECT_TRUE (ProjectFile::load (file).wasOk());
+    }
 }
 }

@@ -2,15 +2,20 @@
 // Documents from outside the process, as an attacker or an unlucky user hands them over,
 // through every reader of the module: each is refused with a reason or read correctly, and
 // within a second.
+#include "Parameters/DadaduzoChunks.h"
 #include "Parameters/Expansion.h"
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/TreeValues.h"
+#include "PluginInfo/FactoryIdentityReader.h"
+#include "PluginInfo/PluginInfo.h"
 #include "Utils/SafeJson.h"
 #include "Utils/SafeXml.h"
+#include "Utils/TextFile.h"
 #include "Utils/Utf8.h"
 
+#include "Support/InvalidUtf8.h"
 #include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 
@@ -319,6 +324,136 @@ TEST (OutsideDocumentReaders, Utf8DecodeGivesTextOnlyForValidBytes)
 
     EXPECT_EQ (Velmora::Utf8::decode (static_cast<const char*> (nullptr)), juce::String());
     EXPECT_EQ (Velmora::Utf8::decode ("caf\xe9"), std::nullopt);
+}
+
+TEST (OutsideDocumentReaders, TextsThatAreNotUtf8AreRefusedByEveryModuleReader)
+{
+    // Each reader refuses a text holding one of these forms as it refuses any unreadable
+    // document; the framework's own check lets the overlong forms in.
+    const auto le32 = [] (std::string& out, std::uint32_t v) { for (int i = 0; i < 4; ++i) out += (char) (v >> (8 * i)); };
+
+    const auto identityRecord = [&] (const std::string& name, const std::string& maker)
+    {
+        std::string record;
+        le32 (record, VelmoraPluginInfo::Data::k_encryptionToken);
+        le32 (record, 1);
+        le32 (record, 2);
+        le32 (record, (std::uint32_t) name.size());
+        record += name;
+        le32 (record, (std::uint32_t) maker.size());
+        return record + maker + '\0';
+    };
+
+    // The binary tree form: a type, one property (its name, then a text value) and no children.
+    const auto tree = [] (const std::string& type, const std::string& name, const std::string& value)
+    {
+        return type + '\0' + "\x01\x01" + name + '\0' + '\x01' + (char) (value.size() + 2) + '\x05' + value + '\0' + '\0';
+    };
+
+    {
+        const auto plain = tree ("T", "p", "v");
+        juce::MemoryInputStream in (plain.data(), plain.size(), false);
+        ASSERT_EQ (Dadaduzo::Chunks::readValueTree (in)["p"].toString(), "v") << "the tree form above is the framework's";
+    }
+
+    Velmora::Testing::TempFolder temp;
+
+    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+    {
+        SCOPED_TRACE (form.label);
+        const auto& bad = form.bytes;
+
+        // The identity record: the plug-in's identity and the factory's keep their defaults.
+        for (const auto& record : { identityRecord (bad, "Maker"), identityRecord ("Name", bad) })
+        {
+            const auto file = temp / "PluginInfo.dat";
+            ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+
+            VelmoraPluginInfo::Data data;
+            data.init ("Velmora", "Thornquill", 7, 8);
+            data.load (file);
+            EXPECT_EQ (data.getPluginName(), "Velmora");
+            EXPECT_EQ (data.getManufacturerName(), "Thornquill");
+            EXPECT_EQ (data.getPluginID(), 7);
+
+            VelmoraPluginInfo::FactoryFields fields { "VelmoraFX", "Your Company", 1, 2, "9.9.9" };
+            juce::MemoryInputStream in (record.data(), record.size(), false);
+            VelmoraPluginInfo::readFactoryIdentity (in, fields);
+            EXPECT_EQ (fields.pluginName, "VelmoraFX");
+            EXPECT_EQ (fields.manufacturerName, "Your Company");
+        }
+
+        // The container's instrument tree: in its type, a property's name or a text value.
+        for (const auto& bytes : { tree ("T" + bad, "p", "v"), tree ("T", "p" + bad, "v"), tree ("T", "p", bad) })
+        {
+            EXPECT_FALSE (Dadaduzo::Chunks::isWellFormedValueTree (bytes.data(), bytes.size()));
+            juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+            EXPECT_FALSE (Dadaduzo::Chunks::readValueTree (in).isValid());
+        }
+
+        // A text file, also behind a byte-order mark and after a good line.
+        const auto text = temp / "text.txt";
+
+        for (const auto& content : { bad, "\xef\xbb\xbf" + bad, "line\r\n" + bad + "\r\n" })
+        {
+            ASSERT_TRUE (text.replaceWithData (content.data(), content.size()));
+            EXPECT_EQ (Velmora::TextFile::read (text, 1024), std::nullopt);
+        }
+
+        // A string the framework made of such bytes, as it hands over a dropped file's path.
+        const auto made = juce::String::fromUTF8 (bad.data(), (int) bad.size());
+        EXPECT_FALSE (Velmora::Utf8::isValid (made));
+        EXPECT_EQ (Velmora::Utf8::validOnly ({ "/a/kick.wav", made, "/b" }), juce::StringArray ({ "/a/kick.wav", "/b" }));
+
+        // A command line's words, as the program hands them to the framework.
+        const char* const argv[] = { "velmora", "--a", bad.c_str(), "/b" };
+        EXPECT_EQ (Velmora::Utf8::validArguments (4, argv), (std::vector<const char*> { argv[0], argv[1], argv[3], nullptr }));
+    }
+}
+
+TEST (OutsideDocumentReaders, TextFilesReadAsTheFrameworkReadsThemOrNotAtAll)
+{
+    const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+
+    struct Case { const char* label; std::string bytes; std::optional<juce::String> expected; };
+    const Case cases[] = {
+        { "plain", "a=1\r\nb=0\r\n", juce::String ("a=1\r\nb=0\r\n") },
+        { "UTF-8", "Gr\xc3\xbcn \xf0\x9f\x98\x80", utf8 ("Gr\xc3\xbcn \xf0\x9f\x98\x80") },
+        { "UTF-8 behind a byte-order mark", "\xef\xbb\xbfGr\xc3\xbcn", utf8 ("Gr\xc3\xbcn") },
+        { "UTF-16 little-endian", std::string ("\xff\xfe" "G\0r\0" "\xfc\0" "n\0" "\x3d\xd8\x00\xde", 14), utf8 ("Gr\xc3\xbcn\xf0\x9f\x98\x80") },
+        { "UTF-16 big-endian", std::string ("\xfe\xff" "\0G\0r" "\0\xfc" "\0n", 10), utf8 ("Gr\xc3\xbcn") },
+        { "UTF-16 with a lone surrogate", std::string ("\xff\xfe" "a\0" "\x3d\xd8" "b\0", 8), std::nullopt },
+        { "UTF-16 cut inside a code unit", std::string ("\xff\xfe" "a\0" "b", 5), std::nullopt },
+        { "ends at a NUL byte", std::string ("ab\0\xc0\xaf", 5), juce::String ("ab") },
+        { "empty", "", juce::String() },
+        { "a sequence cut short", "ab\xe2\x82", std::nullopt },
+        { "a single Latin-1 byte", "\xe9", std::nullopt },
+        { "as long as the limit", std::string (64, 'x'), juce::String (std::string (64, 'x')) },
+        { "one byte past the limit", std::string (65, 'x'), std::nullopt },
+    };
+
+    Velmora::Testing::TempFolder temp;
+    const auto file = temp / "text.txt";
+
+    for (const auto& c : cases)
+    {
+        // Written by hand: the framework deletes a file it is asked to replace with no bytes.
+        ASSERT_TRUE (file.deleteFile());
+        ASSERT_TRUE (juce::FileOutputStream (file).write (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (Velmora::TextFile::read (file, 64), c.expected) << c.label;
+    }
+
+    EXPECT_EQ (Velmora::TextFile::read (temp / "missing.txt", 64), std::nullopt);
+    EXPECT_EQ (Velmora::TextFile::read (temp.getFile(), 64), std::nullopt) << "a folder";
+
+    // Line by line, each line on its own: the one that is not UTF-8 is nothing.
+    const std::string lines ("\xef\xbb\xbf" "a=1\r\n" "b\xc0\xaf=1\n" "\n" "c=0\r" "d\n");
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (juce::FileOutputStream (file).write (lines.data(), lines.size()));
+    using Lines = std::vector<std::optional<juce::String>>;
+    EXPECT_EQ (Velmora::TextFile::readLines (file, 64), (Lines { juce::String ("a=1"), std::nullopt, juce::String(), juce::String ("c=0"), juce::String ("d") }));
+    EXPECT_EQ (Velmora::TextFile::readLines (file, 8), std::nullopt);
+    EXPECT_EQ (Velmora::TextFile::readLines (temp / "missing.txt", 64), std::nullopt);
 }
 
 TEST (OutsideDocumentReaders, NumbersInTextNeverOverflowTheConversion)

@@ -3,7 +3,8 @@
 # Builds the fuzz targets with clang, runs each once over its regression inputs
 # (tests/fuzz/regressions/<name>, larger documents kept out of the corpus so they do not raise
 # the input length) and then for a bounded time over a copy of its seed corpus
-# (tests/fuzz/corpus/<name> seeds the target fuzz_<name>). The targets run side by side, as
+# (tests/fuzz/corpus/<name> seeds the target fuzz_<name>; tests/fuzz/invalid-utf8.dict gives
+# every target the byte forms that are not UTF-8). The targets run side by side, as
 # many at a time as VELMORA_JOBS (or the number of cores) allows.
 # The designer's targets build components, which need an X display: without DISPLAY the script
 # starts a private Xvfb for the run.
@@ -46,7 +47,8 @@ fuzzOne() {
 
     rm -rf "$work"; mkdir -p "$work"; cp "$here/corpus/$name"/* "$work"/
     echo "fuzzing fuzz_$name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" > "$work.log" 2>&1 \
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -dict="$here/invalid-utf8.dict" "$work" > "$work.log" 2>&1 \
         || { cat "$work.log"; return 1; }
     tail -4 "$work.log"
 }

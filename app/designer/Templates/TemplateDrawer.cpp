@@ -2,11 +2,13 @@
 #include "designer/Templates/TemplateDrawer.h"
 
 #include "Utils/Platform.h"
+#include "Utils/TextFile.h"
 
 TemplateDrawer::TemplateDrawer()
 {
-    if (const auto state = getStateFile(); state.existsAsFile())
-        expanded = state.loadFileAsString().trim() == "1";
+    // "1" or "0"; anything else (a larger file, one that is not text) leaves the drawer closed.
+    if (const auto state = Velmora::TextFile::read (getStateFile(), 1024))
+        expanded = state->trim() == "1";
 
     toggleButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2a2a2a));
     toggleButton.onClick = [this] { toggle(); };

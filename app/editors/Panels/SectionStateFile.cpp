@@ -2,6 +2,7 @@
 #include "editors/Panels/SectionStateFile.h"
 
 #include "Utils/Platform.h"
+#include "Utils/TextFile.h"
 
 namespace SectionStateFile
 {
@@ -17,15 +18,20 @@ void load (const juce::File& file, States& states, OpenWhen rule)
 {
     states.clear();
 
-    if (! file.existsAsFile())
+    // A few dozen short lines; a file that is larger is not one of ours, and no section is
+    // remembered from it.
+    const auto lines = Velmora::TextFile::readLines (file, maxFileBytes);
+
+    if (! lines)
         return;
 
-    juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
-
-    for (auto line : lines)
+    for (const auto& read : *lines)
     {
-        line = line.trim();
+        // A line that is not UTF-8 is one that cannot be read: its section keeps its state.
+        if (! read)
+            continue;
+
+        const auto line = read->trim();
         const auto equals = line.indexOfChar ('=');
 
         if (equals <= 0)

@@ -19,12 +19,16 @@ namespace SectionStateFile
         exactlyOne  // only "1" opens (the synth editor's rule)
     };
 
+    /** Larger than any file of a few dozen sections. */
+    constexpr size_t maxFileBytes = 1 << 20;
+
     /** <user application data>/Velmora/<panelFolder>/section_state.txt */
     juce::File getFile (const juce::String& panelFolder);
 
     /** Empties `states`, then reads every line of the form "title = value" (spaces around the
         title and the value ignored); empty lines, lines without "=" and lines with no title
-        are skipped. A missing file leaves `states` empty. */
+        are skipped, and so are lines that are not UTF-8. A missing file, and one that is larger
+        than `maxFileBytes`, leaves `states` empty. */
     void load (const juce::File& file, States& states, OpenWhen rule);
 
     /** Replaces the file (through a temporary file) with one line per entry, in the map's

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/Rows/ValidatedTextPropertyComponent.h"
 
+#include "Utils/Utf8.h"
+
 namespace
 {
     /** The row's own filter first, then the length limit. Does not own the row's filter. */
@@ -54,7 +56,13 @@ public:
 
     void filesDropped (const juce::StringArray& files, int, int) override
     {
-        const auto dropped = getText() + files.joinIntoString (multiLine ? "\n" : ", ");
+        // A path that is not UTF-8 (dropped from another program) is left out.
+        const auto valid = Velmora::Utf8::validOnly (files);
+
+        if (valid.isEmpty())
+            return;
+
+        const auto dropped = getText() + valid.joinIntoString (multiLine ? "\n" : ", ");
         setText (owner.applyInputRules (dropped), juce::sendNotificationSync);
         showEditor();
     }

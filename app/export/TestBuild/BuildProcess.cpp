@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/TestBuild/BuildProcess.h"
 
+#include "Utils/Utf8.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -52,8 +54,8 @@ BuildProcess::~BuildProcess()
 
 juce::String BuildProcess::getSearchPath()
 {
-    const auto* path = std::getenv ("PATH");
-    return path != nullptr ? juce::String::fromUTF8 (path) : juce::String();
+    // A search path that is not UTF-8 gives no folders to search.
+    return Velmora::Utf8::decode (std::getenv ("PATH")).value_or (juce::String());
 }
 
 juce::File BuildProcess::findProgram (const juce::String& name, const juce::String& searchPath)

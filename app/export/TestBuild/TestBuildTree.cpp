@@ -2,6 +2,7 @@
 #include "export/TestBuild/TestBuildTree.h"
 
 #include "Utils/Platform.h"
+#include "Utils/TextFile.h"
 
 namespace
 {
@@ -46,9 +47,11 @@ juce::StringArray TestBuildTree::getConfigureArguments (const juce::File& ninja)
 
 bool TestBuildTree::isConfigured() const
 {
-    const auto record = workingFolder.getChildFile (recordName);
-    return record.existsAsFile() && record.loadFileAsString() == recordText (*this)
-        && getBuildFolder().getChildFile ("CMakeCache.txt").existsAsFile();
+    // Three paths and the options. A record that is not the text this tree writes (damaged,
+    // or no text at all) means the tree is set up again.
+    constexpr size_t maxRecordBytes = 64 * 1024;
+    const auto record = Velmora::TextFile::read (workingFolder.getChildFile (recordName), maxRecordBytes);
+    return record == recordText (*this) && getBuildFolder().getChildFile ("CMakeCache.txt").existsAsFile();
 }
 
 bool TestBuildTree::markConfigured() const

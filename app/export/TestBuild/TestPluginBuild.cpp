@@ -3,6 +3,8 @@
 
 #include "export/TestBuild/BuildProcess.h"
 
+#include "Utils/Utf8.h"
+
 namespace
 {
     constexpr int pollMs = 50;
@@ -25,13 +27,12 @@ namespace
         return numBytes - start < length ? start : numBytes;
     }
 
-    /** Build tools write UTF-8; anything else is shown with its non-ASCII bytes as '?'. */
+    /** Build tools write UTF-8; anything else (overlong forms and Latin-1 bytes included) is
+        shown with its non-ASCII bytes as '?'. */
     juce::String textOf (const juce::uint8* bytes, size_t numBytes)
     {
-        const auto* chars = reinterpret_cast<const char*> (bytes);
-
-        if (juce::CharPointer_UTF8::isValidString (chars, (int) numBytes))
-            return juce::String::fromUTF8 (chars, (int) numBytes);
+        if (auto decoded = Velmora::Utf8::decode (reinterpret_cast<const char*> (bytes), numBytes))
+            return *decoded;
 
         juce::String text;
         text.preallocateBytes (numBytes);

@@ -8,6 +8,7 @@
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "shell/Project/ProjectOpenTrace.h"
 #include "shell/Services/FileChooserService.h"
+#include "Utils/Utf8.h"
 
 #include <algorithm>
 
@@ -772,7 +773,9 @@ void MappingEditor::layersOrderChanged()
 //==============================================================================
 bool MappingEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return std::any_of (files.begin(), files.end(),
+    // Paths dropped from another program come as they are: one that is not UTF-8 is left out.
+    const auto valid = Velmora::Utf8::validOnly (files);
+    return std::any_of (valid.begin(), valid.end(),
                         [] (const juce::String& path) { return SampleImport::hasAcceptedExtension (juce::File::createFileWithoutCheckingPath (path)); });
 }
 
@@ -795,7 +798,7 @@ void MappingEditor::filesDropped (const juce::StringArray& files, int, int)
 
     juce::StringArray accepted;
 
-    for (const auto& path : files)
+    for (const auto& path : Velmora::Utf8::validOnly (files))
         if (SampleImport::hasAcceptedExtension (juce::File::createFileWithoutCheckingPath (path)))
             accepted.add (path);
 

@@ -2,6 +2,7 @@
 #include "mapping/MissingSamples/LastSampleFolder.h"
 
 #include "Utils/Platform.h"
+#include "Utils/TextFile.h"
 
 namespace LastSampleFolder
 {
@@ -17,10 +18,13 @@ juce::File getInitialFolder()
     const auto documents = Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments);
     const auto settings = getSettingsFile();
 
-    if (! settings.existsAsFile())
+    // A path, nothing more: a file that is larger or not text names no folder.
+    const auto text = Velmora::TextFile::read (settings, 64 * 1024);
+
+    if (! text)
         return documents;
 
-    const auto path = settings.loadFileAsString().trim();
+    const auto path = text->trim();
 
     if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
         return juce::File (path);

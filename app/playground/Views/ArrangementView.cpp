@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playground/Views/ArrangementView.h"
 
+#include "Utils/Utf8.h"
+
 Playground::ArrangementView::ArrangementView()
 {
     addTrackButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff3a3a3a));
@@ -56,7 +58,8 @@ void Playground::ArrangementView::timerCallback()
 
 bool Playground::ArrangementView::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    for (const auto& file : files)
+    // Paths dropped from another program come as they are: one that is not UTF-8 is left out.
+    for (const auto& file : Velmora::Utf8::validOnly (files))
         for (const auto* extension : { ".wav", ".aiff", ".mp3", ".flac", ".ogg" })
             if (file.endsWithIgnoreCase (extension))
                 return true;

@@ -5,6 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 #include "Utils/SafeXml.h"
+#include "Utils/Utf8.h"
 
 namespace ProjectFileIO
 {
@@ -83,8 +84,8 @@ juce::String decodeEula (const juce::String& stored)
     if (! juce::Base64::convertFromBase64 (bytes, stored))
         return {};
 
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
-                                   (int) ::strnlen (static_cast<const char*> (bytes.getData()), bytes.getDataSize()));
+    // The text ends at its zero byte; bytes that are not UTF-8 are no text the import stored.
+    return Velmora::Utf8::decode (static_cast<const char*> (bytes.getData()), bytes.getDataSize()).value_or (juce::String());
 }
 
 juce::File templateFileFor (const juce::File& chosen)

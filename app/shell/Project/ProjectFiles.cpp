@@ -16,6 +16,7 @@
 #include "Parameters/VelmoraAppParameters.h"
 #include "Utils/Platform.h"
 #include "Utils/SafeXml.h"
+#include "Utils/TextFile.h"
 
 #include <exception>
 
@@ -495,10 +496,13 @@ void ProjectFiles::importFont (const juce::File& file)
 
 void ProjectFiles::importEula (const juce::File& file)
 {
-    const auto text = file.loadFileAsString();
+    // Far longer than any licence. A file that is larger or is not text (not UTF-8, nor UTF-16
+    // behind a byte-order mark) fails as an unreadable one does: nothing changes.
+    constexpr size_t maxLicenceBytes = 16 << 20;
+    const auto text = Velmora::TextFile::read (file, maxLicenceBytes);
 
-    if (text.isNotEmpty())
-        project.setProperty (IDs::eula, ProjectFileIO::encodeEula (text), nullptr);
+    if (text && text->isNotEmpty())
+        project.setProperty (IDs::eula, ProjectFileIO::encodeEula (*text), nullptr);
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,15 @@ TEST (PropertyRows, DroppedFilesAppendTheirPathsAndOpenTheEditor)
         EXPECT_EQ (element[IDs::text].toString(), c.expected);
         EXPECT_NE (row.getCurrentEditor(), nullptr);
         row.hideEditor();
+
+        // A path dropped from another program whose bytes are not UTF-8 is left out.
+        for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+        {
+            const auto bytes = "/tmp/" + form.bytes + ".wav";
+            target->filesDropped ({ juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) }, 1, 1);
+            EXPECT_EQ (element[IDs::text].toString(), c.expected) << form.label;
+            EXPECT_EQ (row.getCurrentEditor(), nullptr) << form.label;
+        }
     }
 }
 

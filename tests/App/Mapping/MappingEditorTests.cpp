@@ -8,6 +8,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Support/ImageFiles.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,20 @@ TEST (MappingEditor, DropsAndBrowserDragsAddOnlyAcceptedFiles)
 
     f.page->itemDropped (dragOf (juce::String (SampleImport::dragTag) + "\r\n" + wavs[1] + "\r\n\n" + text.getFullPathName()));
     EXPECT_EQ (f.layer().getSampleNames(), juce::StringArray ({ "Loud.WAV", "Soft.flac" }));
+
+    // A path dropped from another program comes as its bytes were: one that is not UTF-8 is
+    // left out before anything reads it.
+    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+    {
+        SCOPED_TRACE (form.label);
+        const auto bytes = "/dropped/" + form.bytes + ".wav";
+        const auto path = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+
+        EXPECT_FALSE (f.page->isInterestedInFileDrag ({ path }));
+        f.page->filesDropped ({ path }, 10, 10);
+        EXPECT_EQ (f.layer().getSampleNames(), juce::StringArray ({ "Loud.WAV", "Soft.flac" }));
+        EXPECT_EQ (f.page->getImportProblemAlert(), nullptr);
+    }
 }
 
 TEST (MappingEditor, TransposeLimitsRootAndKeysWithOneUndoStepPerSample)

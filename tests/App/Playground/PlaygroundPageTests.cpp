@@ -14,6 +14,7 @@
 #include "playground/Views/TransportBar.h"
 
 #include "Support/ImageFiles.h"
+#include "Support/InvalidUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,13 @@ TEST (PlaygroundPage, TheArrangementAcceptsDragsHoldingAnAudioFile)
     EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ "/a/notes.txt", "/a/readme.txt" }));
     EXPECT_TRUE (arrangement.isInterestedInFileDrag ({ "/a/notes.txt", "/a/LOOP.OGG" }));
     EXPECT_TRUE (arrangement.isInterestedInFileDrag ({ "/a/kick.wav" }));
+
+    // A path dropped from another program whose bytes are not UTF-8 is left out.
+    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+    {
+        const auto bytes = "/a/" + form.bytes + ".wav";
+        EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) })) << form.label;
+    }
 
     arrangement.filesDropped ({ "/a/kick.wav" }, 300, 100);
     EXPECT_EQ (arrangement.getLanes().size(), 4) << "a drop adds nothing";

@@ -2,9 +2,12 @@
 // The child process of the test build: found on the search path, started in its working
 // folder, read without blocking, and stopped together with what it started.
 #include "export/TestBuild/BuildProcess.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace BuildProcessTests
 {
@@ -54,6 +57,16 @@ TEST (BuildProcess, ProgramsAreFoundOnlyAsExecutablesInAbsoluteSearchFolders)
 
     for (const auto& c : cases)
         EXPECT_EQ (BuildProcess::findProgram (c.name, c.path), c.expected) << c.label;
+
+    // A search path that is not UTF-8 gives no folders.
+    const auto previous = BuildProcess::getSearchPath();
+    const juce::ScopeGuard restore { [&] { ::setenv ("PATH", previous.toRawUTF8(), 1); } };
+
+    for (const auto& form : invalidUtf8Forms())
+    {
+        ASSERT_EQ (::setenv ("PATH", ("/usr/bin:/" + form.bytes).c_str(), 1), 0);
+        EXPECT_EQ (BuildProcess::getSearchPath(), juce::String()) << form.label;
+    }
 }
 
 TEST (BuildProcess, RunsInItsWorkingFolderWithBothStreamsAndItsExitCode)

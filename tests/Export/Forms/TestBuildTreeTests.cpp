@@ -97,6 +97,16 @@ TEST (TestBuildTree, ATreeCountsAsSetUpOnlyForItsOwnTemplateSourcesAndOptions)
         EXPECT_FALSE (other.isConfigured());
     }
 
+    // A record whose bytes are not UTF-8 is no record of this tree, also where the framework's
+    // loose reading would take it for one (its last line end written as an overlong form).
+    const auto record = tree.workingFolder.getChildFile (TestBuildTree::recordName);
+    const auto written = record.loadFileAsString().toStdString();
+    ASSERT_EQ (written.back(), '\n');
+    const auto overlong = written.substr (0, written.size() - 1) + "\xc0\x8a";
+    ASSERT_TRUE (record.replaceWithData (overlong.data(), overlong.size()));
+    EXPECT_FALSE (tree.isConfigured());
+    ASSERT_TRUE (tree.markConfigured());
+
     // Clearing a stale tree touches only the tree and the record in the working folder.
     const auto neighbour = tree.workingFolder.getChildFile ("keep.txt");
     ASSERT_TRUE (neighbour.replaceWithText ("kept"));

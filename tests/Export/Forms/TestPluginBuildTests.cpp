@@ -293,6 +293,11 @@ TEST (TestPluginBuild, EveryFailureIsReportedAndNothingIsCopied)
             auto* view = rig.view();
             ASSERT_NE (view, nullptr);
             EXPECT_TRUE (view->getOutputEditor().getText().contains ("fixture: failing on purpose"));
+
+            // Output that is not UTF-8 (here overlong forms, which the framework's own check
+            // lets through) is shown with its non-ASCII bytes as '?'.
+            EXPECT_TRUE (view->getOutputEditor().getText().contains ("fixture: tool output ol????????????????\n"))
+                << view->getOutputEditor().getText();
             EXPECT_TRUE (view->getStatusLabel().getText().startsWith ("Build failed (exit code "));
         }
 

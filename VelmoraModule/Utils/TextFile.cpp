@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/TextFile.h"
+
+#include "Utils/Utf8.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace Velmora::TextFile
+{
+namespace
+{
+    void appendUtf8 (std::string& out, juce::uint32 codePoint)
+    {
+        if (codePoint < 0x80)
+        {
+            out += (char) codePoint;
+        }
+        else if (codePoint < 0x800)
+        {
+            out += (char) (0xc0 | (codePoint >> 6));
+            out += (char) (0x80 | (codePoint & 0x3f));
+        }
+        else if (codePoint < 0x10000)
+        {
+            out += (char) (0xe0 | (codePoint >> 12));
+            out += (char) (0x80 | ((codePoint >> 6) & 0x3f));
+            out += (char) (0x80 | (codePoint & 0x3f));
+        }
+        else
+        {
+            out += (char) (0xf0 | (codePoint >> 18));
+            out += (char) (0x80 | ((codePoint >> 12) & 0x3f));
+            out += (char) (0x80 | ((codePoint >> 6) & 0x3f));
+            out += (char) (0x80 | (codePoint & 0x3f));
+        }
+    }
+
+    /** The file's bytes, when it exists, can be read and holds at most `maxBytes` of them. */
+    std::optional<juce::MemoryBlock> readBytes (const juce::File& file, size_t maxBytes)
+    {
+        if (! file.existsAsFile())
+            return std::nullopt;
+
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk() || in.getTotalLength() < 0 || (juce::uint64) in.getTotalLength() > (juce::uint64) maxBytes)
+            return std::nullopt;
+
+        // One byte past the limit is asked for, so a file that grew since is refused as well.
+        const auto limit = std::min (maxBytes, (size_t) std::numeric_limits<int>::max() - 1);
+        juce::MemoryBlock bytes;
+
+        if (in.readIntoMemoryBlock (bytes, (ssize_t) limit + 1) > limit || in.getStatus().failed())
+            return std::nullopt;
+
+        return bytes;
+    }
+
+    /** UTF-16 code units after the byte-order mark; surrogates must come in pairs. */
+    std::optional<juce::String> decodeUtf16 (const juce::uint8* bytes, size_t size, bool bigEndian)
+    {
+        if (size % 2 != 0)
+            return std::nullopt;
+
+        const auto unitAt = [&] (size_t i)
+        {
+            return (juce::uint32) (bigEndian ? (bytes[i] << 8) | bytes[i + 1] : bytes[i] | (bytes[i + 1] << 8));
+        };
+
+        std::string utf8;
+        utf8.reserve (size);
+
+        for (size_t i = 0; i < size; i += 2)
+        {
+            auto codePoint = unitAt (i);
+
+            if (codePoint == 0)
+                break;
+
+            if (codePoint >= 0xdc00 && codePoint <= 0xdfff)
+                return std::nullopt;
+
+            if (codePoint >= 0xd800 && codePoint <= 0xdbff)
+            {
+                if (i + 4 > size)
+                    return std::nullopt;
+
+                const auto low = unitAt (i + 2);
+
+                if (low < 0xdc00 || low > 0xdfff)
+                    return std::nullopt;
+
+                codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (low - 0xdc00);
+                i += 2;
+            }
+
+            appendUtf8 (utf8, codePoint);
+        }
+
+        return Utf8::decode (utf8.data(), utf8.size());
+    }
+}
+
+std::optional<juce::String> decode (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (bytes == nullptr || size == 0)
+        return juce::String();
+
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return decodeUtf16 (bytes + 2, size - 2, bytes[0] == 0xfe);
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        return Utf8::decode (reinterpret_cast<const char*> (bytes + 3), size - 3);
+
+    return Utf8::decode (reinterpret_cast<const char*> (bytes), size);
+}
+
+std::optional<juce::String> read (const juce::File& file, size_t maxBytes)
+{
+    if (const auto bytes = readBytes (file, maxBytes))
+        return decode (bytes->getData(), bytes->getSize());
+
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::optional<juce::String>>> readLines (const juce::File& file, size_t maxBytes)
+{
+    const auto bytes = readBytes (file, maxBytes);
+
+    if (! bytes)
+        return std::nullopt;
+
+    const auto* text = static_cast<const char*> (bytes->getData());
+    const auto size = bytes->getSize();
+    const size_t start = size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+    std::vector<std::optional<juce::String>> lines;
+
+    for (size_t i = start, lineStart = start; i < size; lineStart = i)
+    {
+        while (i < size && text[i] != '\n' && text[i] != '\r')
+            ++i;
+
+        lines.push_back (Utf8::decode (text + lineStart, i - lineStart));
+
+        if (i < size && text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')
+            ++i;
+
+        if (i < size)
+            ++i;
+    }
+
+    return lines;
+}
+}

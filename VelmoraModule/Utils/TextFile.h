@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+/** Reads a whole text file from outside the process (a settings text, a licence text the user
+    picks) through the strict UTF-8 decoding of `Velmora::Utf8`, in place of the framework's
+    `loadFileAsString`, whose loose check lets overlong forms into a string. Any thread. */
+namespace Velmora::TextFile
+{
+    /** The file's text, or nothing when the file is missing, cannot be read, holds more than
+        `maxBytes` bytes or is not text. Text is UTF-8, with or without a byte-order mark, or
+        UTF-16 behind a byte-order mark (as the framework's reader takes it); bytes that are not
+        valid in that encoding make the whole file unreadable. A NUL byte ends the text. */
+    std::optional<juce::String> read (const juce::File& file, size_t maxBytes);
+
+    /** The text of bytes in one of the encodings `read` takes, or nothing. */
+    std::optional<juce::String> decode (const void* data, size_t size);
+
+    /** The lines of a UTF-8 text file (a byte-order mark is skipped), split as the framework
+        splits them (at LF, CR LF or CR), each decoded on its own: a line that is not UTF-8 is
+        nothing and the others are read. Nothing at all when the file is missing, cannot be read
+        or holds more than `maxBytes` bytes. */
+    std::optional<std::vector<std::optional<juce::String>>> readLines (const juce::File& file, size_t maxBytes);
+}
