@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/ForeignNames.h"
 #include "Support/TestEnvironment.h"
 
+#include "Utils/FolderListing.h"
+#include "Utils/Platform.h"
 #include "Utils/TraceFile.h"
 
 #include <gtest/gtest.h>
@@ -56,5 +59,48 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
 
     program.kill();
     XCloseDisplay (display);
+}
+
+// Names that are not valid UTF-8 (Latin-1, overlong forms) in the folders the program lists as
+// it starts: the projects folder, the sample library and the user's font folders. Any one of
+// them used to stop the program at start (a string written past its block).
+TEST (DesktopProgram, StartsWithNamesThatAreNotUtf8InTheUsersFolders)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const auto home = Velmora::Testing::getSandboxHome();
+    const auto samples = Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
+                             .getChildFile ("Velmora/GuiAssets/Samples");
+    const juce::File folders[] = { home.getChildFile ("Documents/VelmoraProjects"), samples, home.getChildFile (".fonts"),
+                                   home.getChildFile (".local/share/fonts") };
+
+    for (const auto& folder : folders)
+    {
+        ASSERT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
+        ASSERT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
+
+        for (const auto& foreign : Velmora::Testing::namesThatAreNotUtf8())
+        {
+            ASSERT_TRUE (Velmora::Testing::makeRawFile (folder, foreign.bytes + ".vlmra", "<VELMORA_STATE/>")) << foreign.label;
+            ASSERT_TRUE (Velmora::Testing::makeRawFile (folder, foreign.bytes + ".ttf")) << foreign.label;
+            ASSERT_TRUE (Velmora::Testing::makeRawFolder (folder, foreign.bytes)) << foreign.label;
+        }
+    }
+
+    const Velmora::Testing::ScopedDisplayLock displayLock;
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::String (VELMORA_APP_PATH), 0));
+
+    EXPECT_TRUE (Velmora::Testing::waitForWindowNamed (program, "Velmora"));
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (program)) << program.readAllProcessOutput();
+
+    program.kill();
+    XCloseDisplay (display);
+
+    for (const auto& folder : folders)
+        EXPECT_TRUE (Velmora::Platform::deleteRecursively (folder));
 }
 }

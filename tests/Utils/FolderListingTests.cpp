@@ -4,12 +4,14 @@
 // still reaches them. Before, the framework made a string of each such name, which wrote past
 // its block (AddressSanitizer reports it; a plain build lists damaged names).
 #include "Support/ForeignNames.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Utils/TraceFile.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -147,6 +149,26 @@ TEST (FolderListing, EveryListingLeavesOutNamesThatAreNotUtf8)
     ASSERT_TRUE (Testing::makeRawFile (onlyForeign, Testing::namesThatAreNotUtf8()[0].bytes));
     EXPECT_FALSE (Platform::isEmptyFolder (onlyForeign));
     EXPECT_FALSE (Platform::isEmptyFolder (mixed.temp / "missing"));
+}
+
+// The framework's file browser, which its file chooser shows here (no desktop chooser is
+// installed), lists on a thread of its own through the same wrapped readdir.
+TEST (FolderListing, TheFrameworksFileBrowserLeavesThemOut)
+{
+    MixedFolder mixed;
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                        mixed.root, nullptr, nullptr);
+    auto* display = browser.getDisplayComponent();
+    ASSERT_NE (display, nullptr);
+    const auto& listed = display->directoryContentsList;
+    ASSERT_TRUE (Testing::pumpMessagesUntil ([&] { return listed.getDirectory() == mixed.root && ! listed.isStillLoading(); }));
+
+    juce::Array<juce::File> shown;
+
+    for (int i = 0; i < listed.getNumFiles(); ++i)
+        shown.add (listed.getFile (i));
+
+    EXPECT_EQ (sortedNames (shown), sortedAndJoined (mixed.validEntries()));
 }
 
 TEST (FolderListing, ListsWhatTheFrameworksFindChildFilesListed)
