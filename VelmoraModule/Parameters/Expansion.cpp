@@ -3,6 +3,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/FolderListing.h"
 #include "Utils/SafeXml.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ juce::Array<juce::File> Expansion::getPresetFiles() const
     // Packs are made on Windows, where "*.xml" also matches "Lead.XML".
     juce::Array<juce::File> files;
 
-    for (const auto& file : presets.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : Velmora::Platform::listFolder (presets, juce::File::findFiles))
         if (file.hasFileExtension (".xml"))
             files.add (file);
 
@@ -151,7 +152,7 @@ void ExpansionManager::rescan()
     if (! expansionsRoot.isDirectory())
         return;
 
-    auto folders = expansionsRoot.findChildFiles (juce::File::findDirectories, false, "*");
+    auto folders = Velmora::Platform::listFolder (expansionsRoot, juce::File::findDirectories);
     std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 
@@ -252,5 +253,5 @@ bool ExpansionManager::deleteExpansion (int index)
     if (! folder.isAChildOf (expansionsRoot))
         return false;
 
-    return folder.deleteRecursively (false);
+    return Velmora::Platform::deleteRecursively (folder);
 }

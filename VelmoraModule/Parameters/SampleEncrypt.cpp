@@ -3,6 +3,7 @@
 
 #include "Parameters/VLog.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -67,7 +68,7 @@ namespace
             const juce::ScopedLock lock (folderLock);
 
             for (const auto& made : madeFolders)
-                made.deleteRecursively();
+                Velmora::Platform::deleteRecursively (made);
         }
 
         /** A file name in the folder that does not exist yet, ending with `legalSuffix`.

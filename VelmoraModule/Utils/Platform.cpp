@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/Platform.h"
+#include "Utils/FolderListing.h"
 #include "Utils/PlatformModuleOverride.h"
 
 #include <algorithm>
@@ -68,27 +69,29 @@ namespace
         return {};
     }
 
-    juce::String realPathOf (const juce::File& folder)
+    /** The real path of a folder as the system spells it, byte for byte: a link may lead to a
+        folder whose name is not valid UTF-8, so it never becomes a string. */
+    std::string realPathOf (const juce::File& folder)
     {
         char resolved[PATH_MAX];
 
         if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::String::fromUTF8 (resolved);
+            return resolved;
 
-        return folder.getFullPathName();
+        return folder.getFullPathName().toStdString();
     }
 
     juce::File searchFolder (const juce::File& folder, const juce::String& name, int depthLeft,
                              std::set<std::string>& visited)
     {
-        if (depthLeft < 0 || ! visited.insert (realPathOf (folder).toStdString()).second)
+        if (depthLeft < 0 || ! visited.insert (realPathOf (folder)).second)
             return {};
 
         if (auto direct = findChildIgnoringCase (folder, name); direct.existsAsFile())
             return direct;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-            if (auto found = searchFolder (entry.getFile(), name, depthLeft - 1, visited); found != juce::File())
+        for (const auto& sub : listFolder (folder, juce::File::findDirectories))
+            if (auto found = searchFolder (sub, name, depthLeft - 1, visited); found != juce::File())
                 return found;
 
         return {};
@@ -96,7 +99,7 @@ namespace
 
     juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& wildcard)
     {
-        auto children = folder.findChildFiles (whatToFind, false, wildcard, juce::File::FollowSymlinks::yes);
+        auto children = listFolder (folder, whatToFind, wildcard);
         std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
                    { return a.getFileName().compareNatural (b.getFileName()) < 0; });
         return children;
@@ -105,7 +108,7 @@ namespace
     void collectFiles (const juce::File& folder, const juce::String& wildcard, int depthLeft,
                        std::set<std::string>& visited, juce::Array<juce::File>& found)
     {
-        if (depthLeft < 0 || ! visited.insert (realPathOf (folder).toStdString()).second)
+        if (depthLeft < 0 || ! visited.insert (realPathOf (folder)).second)
             return;
 
         found.addArray (sortedChildren (folder, juce::File::findFiles, wildcard));
@@ -233,10 +236,9 @@ juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& 
     if (auto exact = folder.getChildFile (name); exact.exists())
         return exact;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                            juce::File::findFilesAndDirectories))
-        if (entry.getFile().getFileName().equalsIgnoreCase (name))
-            return entry.getFile();
+    for (const auto& child : listFolder (folder, juce::File::findFilesAndDirectories))
+        if (child.getFileName().equalsIgnoreCase (name))
+            return child;
 
     return {};
 }
@@ -245,16 +247,20 @@ namespace
 {
     struct BoundedScan
     {
-        juce::String rootRealPath;
+        std::string rootRealPath;
         juce::String wildcard;
         const std::function<bool()>& shouldStop;
         const std::function<void (const juce::File&)>& onFolder;
         std::set<std::string> visited;
         juce::Array<juce::File> found;
 
-        bool liesInsideRoot (const juce::String& realPath) const
+        bool liesInsideRoot (const std::string& realPath) const
         {
-            return realPath == rootRealPath || realPath.startsWith (rootRealPath.trimCharactersAtEnd ("/") + "/");
+            if (realPath == rootRealPath || rootRealPath == "/")
+                return true;
+
+            const auto prefix = rootRealPath + "/";
+            return realPath.compare (0, prefix.size(), prefix) == 0;
         }
 
         void collect (const juce::File& folder, int depthLeft)
@@ -264,7 +270,7 @@ namespace
 
             const auto realPath = realPathOf (folder);
 
-            if (! liesInsideRoot (realPath) || ! visited.insert (realPath.toStdString()).second)
+            if (! liesInsideRoot (realPath) || ! visited.insert (realPath).second)
                 return;
 
             if (onFolder)

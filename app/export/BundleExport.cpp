@@ -7,6 +7,7 @@
 #include "export/ExportZipBuilder.h"
 #include "export/ModuleInfoJson.h"
 #include "export/ResourceExportThread.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <vector>
@@ -199,7 +200,7 @@ bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraP
     // export of the same name is replaced whole (no stale file of it stays).
     const auto bundleName = identity.getPluginName() + ".vst3";
     const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-");
-    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) staging.deleteRecursively (false); zip.deleteFile(); } };
+    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) Velmora::Platform::deleteRecursively (staging); zip.deleteFile(); } };
 
     if (staging == juce::File())
     {
@@ -250,7 +251,7 @@ bool ExportManager::exportPluginToFolder (const juce::File& folder)
     // its own that the bundle then carries.
     const auto privateFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
                                                                        "VelmoraContainer_");
-    const juce::ScopeGuard removePrivateFolder { [&] { if (privateFolder != juce::File()) privateFolder.deleteRecursively (false); } };
+    const juce::ScopeGuard removePrivateFolder { [&] { if (privateFolder != juce::File()) Velmora::Platform::deleteRecursively (privateFolder); } };
 
     if (privateFolder == juce::File())
     {

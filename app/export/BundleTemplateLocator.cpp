@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/BundleTemplateLocator.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 namespace BundleTemplateLocator
@@ -41,13 +42,13 @@ namespace
         juce::File chosen;
         juce::Time chosenTime;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.vst3", juce::File::findDirectories))
+        for (const auto& bundle : Velmora::Platform::listFolder (folder, juce::File::findDirectories, "*.vst3"))
         {
-            const auto time = entry.getFile().getLastModificationTime();
+            const auto time = bundle.getLastModificationTime();
 
             if (chosen == juce::File() || time > chosenTime)
             {
-                chosen = entry.getFile();
+                chosen = bundle;
                 chosenTime = time;
             }
         }

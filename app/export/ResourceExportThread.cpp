@@ -6,6 +6,7 @@
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
 #include "shell/ComponentParentTabs.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ namespace
             files.clear();
 
             for (int i = madeFolders.size(); --i >= 0;)
-                if (madeFolders[i].isDirectory() && madeFolders[i].getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                if (Velmora::Platform::isEmptyFolder (madeFolders[i]))
                     madeFolders[i].deleteFile();
         }
 

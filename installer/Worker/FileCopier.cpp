@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/FileCopier.h"
 
+#include "Utils/FolderListing.h"
+
 #include "Worker/FileWriting.h"
 
 namespace Velmora::Installer
@@ -66,9 +68,16 @@ bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
     if (auto created = FileWriting::createFolder (target); created.failed())
         return fail (created.getErrorMessage());
 
-    for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::yes))
-        if (! copyItem (entry.getFile(), target.getChildFile (entry.getFile().getFileName())))
+    // A name that is not valid UTF-8 cannot be written into the list of installed files: the
+    // copy stops rather than leave that file out unseen.
+    int leftOut = 0;
+    const auto entries = Velmora::Platform::listFolder (source, juce::File::findFilesAndDirectories, "*", &leftOut);
+
+    if (leftOut > 0)
+        return fail (source.getFullPathName() + " holds a file whose name is not valid UTF-8");
+
+    for (const auto& entry : entries)
+        if (! copyItem (entry, target.getChildFile (entry.getFileName())))
             return false;
 
     return true;

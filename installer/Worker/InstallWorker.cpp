@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstallWorker.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Worker/ArchiveEntryNames.h"
 #include "Worker/ArchiveExtractor.h"
@@ -32,8 +33,8 @@ namespace
 
     juce::File firstBundleInside (const juce::File& folder)
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.vst3", juce::File::findDirectories))
-            return entry.getFile();
+        for (const auto& bundle : Velmora::Platform::listFolder (folder, juce::File::findDirectories, "*.vst3"))
+            return bundle;
 
         return folder;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/PrivateTempFolder.h"
 
+#include "Utils/FolderListing.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -23,6 +25,6 @@ PrivateTempFolder::PrivateTempFolder (const juce::File& parent)
 PrivateTempFolder::~PrivateTempFolder()
 {
     if (isValid())
-        folder.deleteRecursively();
+        Velmora::Platform::deleteRecursively (folder);
 }
 }

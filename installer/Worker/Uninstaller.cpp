@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/Uninstaller.h"
 
+#include "Utils/FolderListing.h"
 #include "Worker/DeletionGuard.h"
 #include "Worker/SafePaths.h"
 
@@ -429,7 +430,7 @@ void Uninstaller::removeFolders()
         if (! folder.isDirectory() || folder.isSymbolicLink() || areas.removeFolderIfEmpty (folder))
             continue;
 
-        if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        if (Velmora::Platform::isEmptyFolder (folder))
             failures.add ("the empty folder " + folder.getFullPathName() + " could not be removed");
     }
 }

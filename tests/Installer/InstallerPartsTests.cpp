@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/ForeignNames.h"
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileCopier.h"
 #include "Worker/PrivateTempFolder.h"
@@ -233,6 +234,60 @@ TEST (InstallerParts, TemporaryExtractionFoldersArePrivateAndFresh)
         EXPECT_TRUE (scoped.getFile().isDirectory());
     }
     EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findDirectories), 2);
+}
+
+// Names that are not valid UTF-8 (Latin-1, overlong forms) in the folders the installer reads
+// and removes. Each listing of such a folder used to write past a string's block.
+TEST (InstallerParts, FoldersHoldingNamesThatAreNotUtf8)
+{
+    const auto foreign = namesThatAreNotUtf8 (".png");
+
+    // A copy stops with a reason rather than leave a file out unseen.
+    {
+        TempFolder temp;
+        const auto source = temp / "Assets";
+        ASSERT_TRUE (source.getChildFile ("Knobs/knob.png").create().wasOk());
+
+        for (const auto& name : foreign)
+            ASSERT_TRUE (makeRawFile (source.getChildFile ("Knobs"), name.bytes)) << name.label;
+
+        Installer::FileCopier copier (nullptr);
+        EXPECT_FALSE (copier.copyRecursively (source, temp / "Copy"));
+        EXPECT_EQ (copier.getLastError(), source.getChildFile ("Knobs").getFullPathName() + " holds a file whose name is not valid UTF-8");
+    }
+
+    // The temporary extraction folder goes with everything in it.
+    {
+        TempFolder temp;
+        juce::File made;
+        {
+            Installer::PrivateTempFolder scoped (temp.getFile());
+            made = scoped.getFile();
+
+            for (const auto& name : foreign)
+            {
+                ASSERT_TRUE (makeRawFolder (made, name.bytes)) << name.label;
+                ASSERT_TRUE (makeRawFile (made, name.bytes + "/" + name.bytes)) << name.label;
+            }
+        }
+        EXPECT_FALSE (rawEntryExists (temp.getFile(), made.getFileName().toStdString()));
+    }
+
+    // The uninstall keeps a folder that holds only the user's file of such a name, and does
+    // not call it an empty folder it could not remove.
+    {
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        const auto data = f.roots.dataDirectory();
+        ASSERT_TRUE (data.isDirectory());
+        ASSERT_TRUE (makeRawFile (data, foreign[3].bytes));
+
+        f.worker.performUninstall (true);
+        EXPECT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_EQ (f.reporter.uninstallEnds, 1);
+        EXPECT_TRUE (rawEntryExists (data, foreign[3].bytes));
+    }
 }
 
 TEST (InstallerParts, AnEntryNeverWritesMoreThanItDeclares)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/Expansion.h"
+#include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
@@ -253,5 +254,39 @@ TEST (ExpansionManager, DeletingALinkedPackRemovesOnlyTheLink)
     EXPECT_TRUE (manager.deleteExpansion (0));
     EXPECT_FALSE (root.getChildFile ("Linked").exists());
     EXPECT_TRUE (elsewhere.getChildFile ("Samples/keep.wav").existsAsFile());
+}
+
+// Names that are not valid UTF-8 (Latin-1, overlong forms) in the expansions folder and in a
+// pack's presets: left out of the lists, and deleting the pack still removes them. The
+// framework's listing used to overflow a string's block on each such name.
+TEST (ExpansionManager, NamesThatAreNotUtf8AreLeftOutAndRemovedWithTheirPack)
+{
+    Testing::TempFolder temp;
+    const auto root = temp / "Expansions";
+    writePack (root.getChildFile ("Strings"), "<EXPANSION expansionName=\"Strings\"/>");
+    const auto presets = root.getChildFile ("Strings/Presets");
+    ASSERT_TRUE (presets.createDirectory().wasOk());
+    ASSERT_TRUE (presets.getChildFile ("Lead.xml").replaceWithText ("<PRESET presetName=\"Lead\"/>"));
+
+    for (const auto& foreign : Testing::namesThatAreNotUtf8())
+    {
+        SCOPED_TRACE (foreign.label);
+        ASSERT_TRUE (Testing::makeRawFolder (root, "Pack" + foreign.bytes));
+        ASSERT_TRUE (Testing::makeRawFile (root, "Pack" + foreign.bytes + "/" + Expansion::k_metadataFile.toStdString(), "<EXPANSION/>"));
+        ASSERT_TRUE (Testing::makeRawFile (presets, foreign.bytes + ".xml", "<PRESET/>"));
+        ASSERT_TRUE (Testing::makeRawFolder (presets, foreign.bytes));
+        ASSERT_TRUE (Testing::makeRawFile (presets, foreign.bytes + "/" + foreign.bytes + ".wav"));
+    }
+
+    ExpansionManager manager;
+    manager.setExpansionsFolder (root);
+    ASSERT_EQ (manager.getNumExpansions(), 1);
+    EXPECT_EQ (manager.getExpansion (0)->name, "Strings");
+    EXPECT_EQ (Testing::sortedNames (manager.getExpansion (0)->getPresetFiles()), "Lead.xml");
+    EXPECT_EQ (manager.getExpansion (0)->loadAllPresets().size(), 1u);
+
+    EXPECT_TRUE (manager.deleteExpansion (0));
+    EXPECT_FALSE (Testing::rawEntryExists (root, "Strings"));
+    EXPECT_TRUE (Testing::rawEntryExists (root, "Pack" + Testing::namesThatAreNotUtf8()[0].bytes));
 }
 }

@@ -2,6 +2,7 @@
 // Every test process runs with HOME and the XDG folders in a fresh temporary folder, so no test
 // can read or write the real user's settings, documents or plug-in folders.
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -47,7 +48,7 @@ namespace
     void leaveSandbox()
     {
         if (std::getenv ("VELMORA_KEEP_TEST_HOME") == nullptr)
-            sandboxHome.deleteRecursively();
+            Velmora::Platform::deleteRecursively (sandboxHome);
     }
 
     // A bare Xvfb has no window manager; harmless X errors must not end the process.
@@ -129,7 +130,7 @@ ScopedExportedBundlesLock::~ScopedExportedBundlesLock()
 
 TempFolder::~TempFolder()
 {
-    folder.deleteRecursively();
+    Velmora::Platform::deleteRecursively (folder);
 }
 }
 

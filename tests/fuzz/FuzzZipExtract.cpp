@@ -2,6 +2,7 @@
 // The bytes of a ZIP archive, checked and extracted as the installer extracts its payload,
 // into a fresh folder inside a fresh parent. Anything that appears in the parent beside that
 // folder is a write outside it, and stops the run.
+#include "Utils/FolderListing.h"
 #include "Worker/ArchiveEntryNames.h"
 #include "Worker/ArchiveExtractor.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     static const auto parent = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                    .getChildFile ("velmora-fuzz-zip-" + juce::String ((int) ::getpid()));
-    parent.deleteRecursively();
+    Velmora::Platform::deleteRecursively (parent);
     parent.createDirectory();
     const auto target = parent.getChildFile ("target");
 
@@ -28,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         extractor.extract (zip, target);
     }
 
-    for (const auto& entry : juce::RangedDirectoryIterator (parent, false, "*", juce::File::findFilesAndDirectories))
-        if (entry.getFile() != target)
-            __builtin_trap();
+    // Whatever is left once the target is gone was written outside it, whatever its name.
+    Velmora::Platform::deleteRecursively (target);
 
-    parent.deleteRecursively();
+    if (! Velmora::Platform::isEmptyFolder (parent))
+        __builtin_trap();
+
+    Velmora::Platform::deleteRecursively (parent);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
+#include "Utils/FolderListing.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ namespace
         if (! folder.isDirectory())
             return {};
 
-        auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+        auto files = Velmora::Platform::listFolder (folder, juce::File::findFiles, pattern);
 
         struct ByName
         {

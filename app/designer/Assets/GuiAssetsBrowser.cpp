@@ -7,6 +7,7 @@
 #include "shell/Services/FileChooserService.h"
 
 #include "Parameters/FileUtil.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 GuiAssetsBrowser::GuiAssetsBrowser (FileChooserService* chooser)
@@ -62,7 +63,7 @@ juce::File GuiAssetsBrowser::getImagesRootFolder()
     const auto base = programAssets.isDirectory() ? programAssets : getUserAssetsFolder();
     const auto images = base.getChildFile ("Images");
 
-    if (images.isDirectory() && images.getNumberOfChildFiles (juce::File::findFiles) > 0)
+    if (! Velmora::Platform::listFolder (images, juce::File::findFiles).isEmpty())
         return images;
 
     return base;

@@ -3,6 +3,7 @@
 #include "canvas/ElementBase/ImageFileCheck.h"
 
 #include "shell/Services/FileChooserService.h"
+#include "Utils/FolderListing.h"
 
 namespace
 {
@@ -58,13 +59,13 @@ void GuiAssetsBrowser::ImagesBrowserPage::refresh()
 
     if (currentFolder.isDirectory())
     {
-        auto folders = currentFolder.findChildFiles (juce::File::findDirectories, false);
+        auto folders = Velmora::Platform::listFolder (currentFolder, juce::File::findDirectories);
         folders.sort();
 
         for (const auto& folder : folders)
             entries.push_back ({ folder.getFileName(), folder.getFullPathName(), true, {}, 0, 0 });
 
-        auto files = currentFolder.findChildFiles (juce::File::findFiles, false);
+        auto files = Velmora::Platform::listFolder (currentFolder, juce::File::findFiles);
         files.sort();
 
         for (const auto& file : files)

@@ -2,6 +2,7 @@
 #include "designer/Templates/TemplateBrowser.h"
 
 #include "Parameters/FileUtil.h"
+#include "Utils/FolderListing.h"
 
 std::function<void()> TemplateBrowser::onTemplatesChanged;
 
@@ -38,7 +39,7 @@ void TemplateBrowser::refreshTemplateList()
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.vlmraTemplate");
+    auto files = Velmora::Platform::listFolder (folder, juce::File::findFiles, "*.vlmraTemplate");
     files.sort();
 
     for (const auto& file : files)

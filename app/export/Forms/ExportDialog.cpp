@@ -13,6 +13,7 @@
 #include "Parameters/InstrumentParameters.h"
 #include "PluginInfo/PluginInfo.h"
 #include "shell/Services/ExportHost.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 namespace
@@ -207,7 +208,7 @@ void ExportDialog::exportPlugin()
                                    .getChildFile ("VST3").getChildFile ("DefaultInstrument.vst3");
 
     if (staleTemplate.exists())
-        staleTemplate.deleteRecursively (false);
+        Velmora::Platform::deleteRecursively (staleTemplate);
 
     // The plug-in carries the project as it is now, with the form's texts (and, while the face
     // is tried, the values leaving test mode would leave).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/TestBuild/TestBuildResult.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 namespace TestBuildResult
@@ -19,7 +20,7 @@ namespace
     {
         const auto folder = bundle.getChildFile ("Contents").getChildFile (Velmora::Platform::getBundleBinaryFolderName());
         const auto extension = Velmora::Platform::getBundleModuleExtension();
-        const auto modules = folder.findChildFiles (juce::File::findFiles, false, "*" + extension);
+        const auto modules = Velmora::Platform::listFolder (folder, juce::File::findFiles, "*" + extension);
 
         if (modules.size() != 1)
             return juce::Result::ok();   // not a bundle we know how to name; left as built
@@ -47,13 +48,13 @@ juce::Result install (const juce::File& built, const juce::File& target)
         return juce::Result::fail ("the folder " + parent.getFullPathName() + " could not be created");
 
     const auto staging = parent.getChildFile (target.getFileName() + ".part");
-    staging.deleteRecursively();
+    Velmora::Platform::deleteRecursively (staging);
 
-    const auto copied = built.isDirectory() ? built.copyDirectoryTo (staging) : built.copyFileTo (staging);
+    const auto copied = built.isDirectory() ? Velmora::Platform::copyFolder (built, staging) : built.copyFileTo (staging);
 
     if (! copied)
     {
-        staging.deleteRecursively();
+        Velmora::Platform::deleteRecursively (staging);
         return juce::Result::fail ("the built plug-in could not be copied to " + staging.getFullPathName());
     }
 
@@ -61,20 +62,20 @@ juce::Result install (const juce::File& built, const juce::File& target)
     {
         if (const auto renamed = renameModule (staging, target.getFileNameWithoutExtension()); renamed.failed())
         {
-            staging.deleteRecursively();
+            Velmora::Platform::deleteRecursively (staging);
             return renamed;
         }
     }
 
-    if (target.exists() && ! target.deleteRecursively())
+    if (target.exists() && ! Velmora::Platform::deleteRecursively (target))
     {
-        staging.deleteRecursively();
+        Velmora::Platform::deleteRecursively (staging);
         return juce::Result::fail ("the earlier copy " + target.getFullPathName() + " could not be removed");
     }
 
     if (! staging.moveFileTo (target))
     {
-        staging.deleteRecursively();
+        Velmora::Platform::deleteRecursively (staging);
         return juce::Result::fail ("the copy could not be moved to " + target.getFullPathName());
     }
 

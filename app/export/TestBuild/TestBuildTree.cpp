@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/TestBuild/TestBuildTree.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Utils/TextFile.h"
 
@@ -67,7 +68,7 @@ juce::Result TestBuildTree::clearStaleTree() const
         return juce::Result::fail ("The record " + record.getFullPathName() + " could not be removed.");
 
     // CMake keeps the project a tree was made from: a tree of another one cannot be reused.
-    if (const auto build = getBuildFolder(); build.exists() && ! build.deleteRecursively (false))
+    if (const auto build = getBuildFolder(); build.exists() && ! Velmora::Platform::deleteRecursively (build))
         return juce::Result::fail ("The earlier build tree " + build.getFullPathName() + " could not be removed.");
 
     return juce::Result::ok();

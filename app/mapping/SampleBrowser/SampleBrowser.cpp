@@ -6,6 +6,7 @@
 
 #include "shell/Services/ChooserFolders.h"
 #include "shell/Services/FileChooserService.h"
+#include "Utils/FolderListing.h"
 
 namespace
 {
@@ -401,7 +402,7 @@ void SampleBrowser::renameEntry (const juce::File& file, const juce::String& typ
 
 void SampleBrowser::deleteEntry (const juce::File& file)
 {
-    const auto deleted = file.isDirectory() ? file.deleteRecursively (false) : file.deleteFile();
+    const auto deleted = file.isDirectory() ? Velmora::Platform::deleteRecursively (file) : file.deleteFile();
 
     if (! deleted)
         showWarning ("Delete failed", "Could not delete item. It may be in use.");
@@ -461,7 +462,7 @@ void SampleBrowser::renameFolder (const juce::File& folder, const juce::String& 
 
 void SampleBrowser::deleteFolder (const juce::File& folder)
 {
-    if (! folder.deleteRecursively (false))
+    if (! Velmora::Platform::deleteRecursively (folder))
         return;
 
     moveViewOutOf (folder);

@@ -2,6 +2,7 @@
 #include "mapping/SampleBrowser/SampleLibrary.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <functional>
@@ -62,7 +63,7 @@ namespace SampleLibrary
         if (! folder.isDirectory())
             return result;
 
-        auto children = folder.findChildFiles (juce::File::findFiles, false, "*");
+        auto children = Velmora::Platform::listFolder (folder, juce::File::findFiles);
         std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 

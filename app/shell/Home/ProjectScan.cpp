@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Home/ProjectScan.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/SafeXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -19,7 +20,7 @@ std::vector<ProjectEntry> ProjectScan::scanFolder (const juce::File& folder)
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return projects;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.vlmra"))
+    for (const auto& file : Velmora::Platform::listFolder (folder, juce::File::findFiles, "*.vlmra"))
     {
         ProjectEntry entry;
         entry.name = file.getFileNameWithoutExtension();

@@ -5,6 +5,7 @@
 #include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
 #include "GUI/ControlTestSupport.h"
+#include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 
@@ -249,6 +250,49 @@ TEST (SampleBrowser, ListAndDragDescriptionHoldOnlyAudioFiles)
     juce::SparseSet<int> goneOnly;
     goneOnly.addRange ({ 2, 3 });
     EXPECT_TRUE (rig.browser->getDragDescription (goneOnly).isVoid()); // no drag starts
+}
+
+// Folders and files whose names are not valid UTF-8 (Latin-1, overlong forms), as sample
+// folders unpacked from other systems hold them: the folder tree (the framework's own listing)
+// and the file list leave them out, and deleting their folder removes them. Listing them used
+// to write past a string's block.
+TEST (SampleBrowser, NamesThatAreNotUtf8AreLeftOutAndGoWithTheirFolder)
+{
+    BrowserRig rig;
+    const auto loops = rig.root() / "Loops";
+    writeWav (loops / "kick.wav");
+
+    for (const auto& foreign : Velmora::Testing::namesThatAreNotUtf8())
+    {
+        SCOPED_TRACE (foreign.label);
+        ASSERT_TRUE (Velmora::Testing::makeRawFolder (rig.root(), foreign.bytes));
+        ASSERT_TRUE (Velmora::Testing::makeRawFile (loops, foreign.bytes + ".wav"));
+        ASSERT_TRUE (Velmora::Testing::makeRawFolder (loops, foreign.bytes));
+    }
+
+    auto& tree = rig.browser->getFolderTree();
+    const auto& listed = tree.directoryContentsList;
+    tree.refresh();
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return ! listed.isStillLoading() && tree.getRootItem() != nullptr
+                                                  && tree.getRootItem()->getNumSubItems() == listed.getNumFiles(); }));
+
+    juce::StringArray shown;
+
+    for (int i = 0; i < listed.getNumFiles(); ++i)
+        shown.add (listed.getFile (i).getFileName());
+
+    shown.sort (true);
+    EXPECT_EQ (shown, juce::StringArray ({ "Drums", "Effects", "Foley", "Instruments", "Loops", "One Shots" }));
+    EXPECT_EQ (tree.getRootItem()->getNumSubItems(), 6);
+
+    rig.browser->selectFolder (loops);
+    EXPECT_EQ (rig.listedNames(), juce::StringArray ({ "kick.wav" }));
+
+    rig.browser->showFolderContextMenu (loops);
+    rig.chooseMenuItem ("Delete Folder");
+    rig.answerDialog ("Delete");
+    EXPECT_FALSE (Velmora::Testing::rawEntryExists (rig.root(), "Loops"));
+    EXPECT_EQ (rig.browser->getCurrentFolder(), rig.root());
 }
 
 TEST (SampleBrowser, UpNeverLeavesTheLibrary)

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ShellRig.h"
+#include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
 #include "Support/ShippedAssets.h"
 
+#include "mapping/SampleBrowser/SampleBrowser.h"
+#include "mapping/SampleBrowser/SampleLibrary.h"
+#include "shell/Home/HomePage.h"
+#include "shell/Home/ProjectScan.h"
 #include "shell/Startup/DefaultGuiTemplate.h"
 #include "shell/Startup/StartupLog.h"
 
@@ -217,6 +222,54 @@ TEST (ShellStartup, ExpansionsRootIsTheNearestFolderHoldingThem)
     // The hub lists the program's own expansions folder.
     ShellRig rig;
     EXPECT_EQ (rig.hub().getExpansionManager().getExpansionsFolder(), FileUtil::getProgramExpansionsFolder());
+}
+
+// Names that are not valid UTF-8 (Latin-1, overlong forms) in the projects folder and the
+// sample library: the program starts, and its lists show the valid entries only. Any one of
+// them used to stop the program at start (a string written past its block).
+TEST (ShellStartup, NamesThatAreNotUtf8InTheUsersFoldersAreLeftOut)
+{
+    const auto projects = ProjectScan::getDefaultProjectsFolder();
+    const auto samples = SampleLibrary::getLibraryRoot();
+    ASSERT_TRUE (projects.isAChildOf (getSandboxHome()) && samples.isAChildOf (getSandboxHome()));
+    ASSERT_TRUE (projects.createDirectory().wasOk());
+    SampleLibrary::createLibraryFolders (samples);
+    ASSERT_TRUE (projects.getChildFile ("Kept.vlmra").replaceWithText ("<VELMORA_STATE/>"));
+
+    struct Made
+    {
+        ~Made()
+        {
+            for (const auto& [folder, name] : entries)
+                removeRawEntry (folder, name);
+        }
+
+        std::vector<std::pair<juce::File, std::string>> entries;
+    } made;
+
+    for (const auto& foreign : namesThatAreNotUtf8())
+    {
+        SCOPED_TRACE (foreign.label);
+        ASSERT_TRUE (makeRawFile (projects, foreign.bytes + ".vlmra", "<VELMORA_STATE/>"));
+        made.entries.emplace_back (projects, foreign.bytes + ".vlmra");
+        ASSERT_TRUE (makeRawFolder (samples, foreign.bytes));
+        made.entries.emplace_back (samples, foreign.bytes);
+    }
+
+    ShellRig rig;
+
+    juce::StringArray listedProjects;
+
+    for (const auto& project : rig.hub().getHomePage()->getContent().getProjects())
+        listedProjects.add (project.name);
+
+    EXPECT_EQ (listedProjects, juce::StringArray ("Kept"));
+
+    const auto& tree = rig.hub().getSampleBrowser()->getFolderTree().directoryContentsList;
+    ASSERT_TRUE (pumpUntil ([&] { return ! tree.isStillLoading(); }));
+    EXPECT_EQ (tree.getNumFiles(), SampleLibrary::categoryFolderNames().size());
+
+    EXPECT_TRUE (projects.getChildFile ("Kept.vlmra").deleteFile());
 }
 
 TEST (ShellStartup, ScreenshotOfTheMainWindow)

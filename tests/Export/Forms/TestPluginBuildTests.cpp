@@ -8,9 +8,11 @@
 #include "export/Forms/ExportDialog.h"
 #include "export/TestBuild/BuildOutputView.h"
 #include "export/TestBuild/BuildProcess.h"
+#include "export/TestBuild/TestBuildResult.h"
 #include "export/TestBuild/TestBuildTree.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/ProjectTree.h"
+#include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
@@ -149,6 +151,40 @@ TEST (TestPluginBuild, TheBuiltPluginIsCopiedToTheDesktopWhileTheOutputIsShown)
     EXPECT_FALSE (output.contains ("> cmake -S")) << output;
     EXPECT_FALSE (view->getBuild().didConfigure());
     EXPECT_EQ (cache.getLastModificationTime(), cacheTime);
+}
+
+// A built bundle and an earlier copy holding names that are not valid UTF-8 (a resource named
+// on another system): the copy keeps every name byte for byte and the earlier copy goes whole.
+// Copying or removing such a folder used to write past a string's block.
+TEST (TestPluginBuild, TheCopyKeepsNamesThatAreNotUtf8AndReplacesTheEarlierOneWhole)
+{
+    TempFolder temp;
+    const auto built = temp / "build/Plugin.vst3";
+    ASSERT_TRUE (built.getChildFile ("Contents/x86_64-linux").createDirectory().wasOk());
+    ASSERT_TRUE (built.getChildFile ("Contents/x86_64-linux/Plugin.so").replaceWithText ("module"));
+    const auto resources = built.getChildFile ("Contents/Resources");
+    ASSERT_TRUE (resources.createDirectory().wasOk());
+    const auto target = temp / "Desktop/VelmoraTest/Mine.vst3";
+    ASSERT_TRUE (target.getChildFile ("Contents/Resources").createDirectory().wasOk());
+
+    for (const auto& foreign : namesThatAreNotUtf8 (".png"))
+    {
+        ASSERT_TRUE (makeRawFile (resources, foreign.bytes, foreign.label)) << foreign.label;
+        ASSERT_TRUE (makeRawFile (target.getChildFile ("Contents/Resources"), "old " + foreign.bytes)) << foreign.label;
+    }
+
+    const auto installed = TestBuildResult::install (built, target);
+    ASSERT_TRUE (installed.wasOk()) << installed.getErrorMessage();
+
+    EXPECT_EQ (target.getChildFile ("Contents/x86_64-linux/Mine.so").loadFileAsString(), "module");
+
+    for (const auto& foreign : namesThatAreNotUtf8 (".png"))
+    {
+        EXPECT_EQ (rawContent (target.getChildFile ("Contents/Resources"), foreign.bytes), foreign.label);
+        EXPECT_FALSE (rawEntryExists (target.getChildFile ("Contents/Resources"), "old " + foreign.bytes)) << foreign.label;
+    }
+
+    EXPECT_FALSE (rawEntryExists (target.getParentDirectory(), "Mine.vst3.part"));
 }
 
 TEST (TestPluginBuild, ATreeSetUpOtherwiseOrHalfwayIsSetUpAgain)

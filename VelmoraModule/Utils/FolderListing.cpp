@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/FolderListing.h"
+
+#include "Utils/TraceFile.h"
+#include "Utils/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Every binary that links the module is linked with `-Wl,--wrap=readdir` (VelmoraModule's
+// CMakeLists.txt): each call to readdir outside this file, the framework's included, lands in
+// __wrap_readdir below, and __real_readdir is the system's own.
+extern "C" struct dirent* __real_readdir (DIR* stream);
+
+namespace Velmora::Platform
+{
+namespace
+{
+    bool isDotOrDotDot (const char* name) noexcept
+    {
+        return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+    }
+
+    bool isValidName (const char* name) noexcept
+    {
+        return Utf8::isValid (name, std::strlen (name));
+    }
+
+    /** The path with every byte outside printable ASCII (and the backslash) written as \xNN. */
+    std::string printable (const std::string& raw)
+    {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        std::string text;
+
+        for (const auto c : raw)
+        {
+            const auto byte = static_cast<unsigned char> (c);
+
+            if (byte >= 0x20 && byte < 0x7f && byte != '\\')
+            {
+                text += c;
+            }
+            else
+            {
+                text += "\\x";
+                text += digits[byte >> 4];
+                text += digits[byte & 15];
+            }
+        }
+
+        return text;
+    }
+
+    /** Says once, in the trace of left-out names, that `name` in `folder` is left out of
+        listings. */
+    void sayLeftOut (const std::string& folder, const char* name)
+    {
+        struct Said
+        {
+            std::mutex lock;
+            std::set<std::string> paths;
+        };
+
+        // Never destroyed: a framework thread may still list a folder while the process ends.
+        static auto* said = new Said();
+        constexpr size_t maxRemembered = 4096;
+        const auto path = folder + "/" + name;
+
+        {
+            const std::lock_guard<std::mutex> guard (said->lock);
+
+            if (said->paths.size() >= maxRemembered || ! said->paths.insert (path).second)
+                return;
+        }
+
+        TraceFile::append (leftOutNamesTraceFileName,
+                           "Left out of folder listings, its name is not valid UTF-8: " + juce::String (printable (path)));
+    }
+
+    std::string folderOfStream (DIR* stream)
+    {
+        char link[64];
+        std::snprintf (link, sizeof (link), "/proc/self/fd/%d", ::dirfd (stream));
+        char target[4096];
+        const auto length = ::readlink (link, target, sizeof (target));
+        return length > 0 ? std::string (target, (size_t) length) : std::string ("?");
+    }
+
+    std::string rawPath (const juce::File& item)
+    {
+        return item.getFullPathName().toStdString();
+    }
+
+    struct ClosesFolder
+    {
+        void operator() (DIR* stream) const noexcept { ::closedir (stream); }
+    };
+
+    using FolderStream = std::unique_ptr<DIR, ClosesFolder>;
+
+    /** The names in an open folder, every byte as it is, without "." and "..". */
+    std::vector<std::string> rawNamesIn (DIR* stream)
+    {
+        std::vector<std::string> names;
+
+        while (const auto* entry = __real_readdir (stream))
+            if (! isDotOrDotDot (entry->d_name))
+                names.emplace_back (entry->d_name);
+
+        return names;
+    }
+
+    juce::StringArray patternsOf (const juce::String& wildcard)
+    {
+        juce::StringArray patterns;
+        patterns.addTokens (wildcard, ";,", "\"'");
+        patterns.trim();
+        patterns.removeEmptyStrings();
+        return patterns;
+    }
+
+    /** Removes what it can inside the open folder `folder` (which it closes), never following
+        a link; a folder that could not be emptied stays, and so does its parent. */
+    void removeContents (int folder)
+    {
+        const FolderStream stream (::fdopendir (folder));
+
+        if (stream == nullptr)
+        {
+            ::close (folder);
+            return;
+        }
+
+        const auto fd = ::dirfd (stream.get());
+
+        // Read first, then remove: a folder changed while it is read may skip entries.
+        for (const auto& name : rawNamesIn (stream.get()))
+        {
+            struct stat info {};
+
+            if (::fstatat (fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+
+            if (S_ISDIR (info.st_mode))
+            {
+                // O_NOFOLLOW: a folder swapped for a link since the check is not entered.
+                if (const auto sub = ::openat (fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); sub >= 0)
+                    removeContents (sub);
+
+                ::unlinkat (fd, name.c_str(), AT_REMOVEDIR);
+            }
+            else
+            {
+                ::unlinkat (fd, name.c_str(), 0);
+            }
+        }
+    }
+
+    bool copyFileContent (const std::string& source, const std::string& target)
+    {
+        struct stat existing {};
+
+        if (::lstat (target.c_str(), &existing) == 0 && (S_ISDIR (existing.st_mode) || ::unlink (target.c_str()) != 0))
+            return false;
+
+        const auto in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC);
+
+        if (in < 0)
+            return false;
+
+        const auto out = ::open (target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (out < 0)
+        {
+            ::close (in);
+            return false;
+        }
+
+        bool copied = true;
+        std::vector<char> buffer (1 << 16);
+
+        for (;;)
+        {
+            const auto got = ::read (in, buffer.data(), buffer.size());
+
+            if (got == 0)
+                break;
+
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                copied = false;
+                break;
+            }
+
+            for (ssize_t written = 0; written < got && copied;)
+            {
+                const auto put = ::write (out, buffer.data() + written, (size_t) (got - written));
+
+                if (put < 0 && errno == EINTR)
+                    continue;
+
+                copied = put > 0;
+                written += put > 0 ? put : 0;
+            }
+
+            if (! copied)
+                break;
+        }
+
+        ::close (in);
+        copied = ::close (out) == 0 && copied;
+
+        if (! copied)
+            ::unlink (target.c_str());
+
+        return copied;
+    }
+
+    bool copyTree (const std::string& source, const std::string& target, int depthLeft)
+    {
+        // A link that leads back up the tree would otherwise make the copy endless.
+        if (depthLeft < 0)
+            return false;
+
+        struct stat made {};
+
+        if (::mkdir (target.c_str(), 0777) != 0 && ! (errno == EEXIST && ::stat (target.c_str(), &made) == 0 && S_ISDIR (made.st_mode)))
+            return false;
+
+        const FolderStream stream (::opendir (source.c_str()));
+
+        if (stream == nullptr)
+            return false;
+
+        std::vector<std::string> files, folders;
+
+        for (auto& name : rawNamesIn (stream.get()))
+        {
+            struct stat info {};
+            const bool isFolder = ::fstatat (::dirfd (stream.get()), name.c_str(), &info, 0) == 0 && S_ISDIR (info.st_mode);
+            (isFolder ? folders : files).push_back (std::move (name));
+        }
+
+        for (const auto& name : files)
+            if (! copyFileContent (source + "/" + name, target + "/" + name))
+                return false;
+
+        for (const auto& name : folders)
+            if (! copyTree (source + "/" + name, target + "/" + name, depthLeft - 1))
+                return false;
+
+        return true;
+    }
+}
+
+juce::Array<juce::File> listFolder (const juce::File& folder, int whatToFind, const juce::String& wildcard, int* numberLeftOut)
+{
+    juce::Array<juce::File> found;
+    int leftOut = 0;
+    const auto path = rawPath (folder);
+
+    if (const FolderStream stream (::opendir (path.c_str())); stream != nullptr)
+    {
+        const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
+        const auto patterns = patternsOf (wildcard);
+        const auto singlePattern = wildcard.toStdString();
+        const bool wantFiles = (whatToFind & juce::File::findFiles) != 0;
+        const bool wantFolders = (whatToFind & juce::File::findDirectories) != 0;
+        const bool skipHidden = (whatToFind & juce::File::ignoreHiddenFiles) != 0;
+
+        for (const auto& name : rawNamesIn (stream.get()))
+        {
+            // The check comes before any string is made of the name.
+            const auto decoded = Utf8::decode (name.data(), name.size());
+
+            if (! decoded.has_value())
+            {
+                ++leftOut;
+                sayLeftOut (folderOfStream (stream.get()), name.c_str());
+                continue;
+            }
+
+            if (skipHidden && name[0] == '.')
+                continue;
+
+            struct stat info {};
+            const bool isFolder = ::fstatat (::dirfd (stream.get()), name.c_str(), &info, 0) == 0 && S_ISDIR (info.st_mode);
+
+            if (! (isFolder ? wantFolders : wantFiles))
+                continue;
+
+            // As the framework: one pattern goes to fnmatch ignoring case, several are matched
+            // one by one as the framework matches wildcards.
+            const bool matches = patterns.size() > 1
+                ? std::any_of (patterns.begin(), patterns.end(), [&] (const juce::String& p) { return decoded->matchesWildcard (p, false); })
+                : ::fnmatch (singlePattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+
+            // Not getChildFile, which takes a name starting with '~' for a home folder.
+            if (matches)
+                found.add (juce::File (parent + *decoded));
+        }
+    }
+
+    if (numberLeftOut != nullptr)
+        *numberLeftOut = leftOut;
+
+    return found;
+}
+
+bool isEmptyFolder (const juce::File& folder)
+{
+    const FolderStream stream (::opendir (rawPath (folder).c_str()));
+
+    if (stream == nullptr)
+        return false;
+
+    while (const auto* entry = __real_readdir (stream.get()))
+        if (! isDotOrDotDot (entry->d_name))
+            return false;
+
+    return true;
+}
+
+bool deleteRecursively (const juce::File& item)
+{
+    const auto path = rawPath (item);
+    struct stat info {};
+
+    if (::lstat (path.c_str(), &info) != 0)
+        return errno == ENOENT;
+
+    if (! S_ISDIR (info.st_mode))
+        return ::unlink (path.c_str()) == 0;
+
+    if (const auto folder = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); folder >= 0)
+        removeContents (folder);
+
+    return ::rmdir (path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool copyFolder (const juce::File& source, const juce::File& target)
+{
+    constexpr int maxDepth = 64;
+    return source.isDirectory() && target.createDirectory().wasOk()
+        && copyTree (rawPath (source), rawPath (target), maxDepth);
+}
+}
+
+extern "C" struct dirent* __wrap_readdir (DIR* stream)
+{
+    for (;;)
+    {
+        auto* entry = __real_readdir (stream);
+
+        if (entry == nullptr || Velmora::Platform::isValidName (entry->d_name))
+            return entry;
+
+        const auto savedErrno = errno;
+        Velmora::Platform::sayLeftOut (Velmora::Platform::folderOfStream (stream), entry->d_name);
+        errno = savedErrno;
+    }
+}

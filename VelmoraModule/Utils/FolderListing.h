@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Reading, removing and copying folders, for every folder listing of the program, the
+    plug-ins and the installer.
+
+    The framework makes a string of each folder entry's bytes as they are, and a string made of
+    bytes that are not valid UTF-8 (a Latin-1 name unpacked from another system, an overlong
+    form) is written past the end of its block. These functions read the entries themselves and
+    check each name (Utf8) before any string is made of it.
+
+    The framework's own listings (its file browser and folder tree, its font scan, and its
+    File calls that list inside) read entries through `readdir`, which every binary that links
+    this module wraps (`-Wl,--wrap=readdir`): the wrapper leaves out the same names, so those
+    listings never see them either. Removing and copying work on the raw bytes and so reach
+    every entry.
+
+    Each path left out is written once into the trace file named below (bytes outside
+    printable ASCII as \xNN). Any thread but the audio thread. */
+namespace Velmora::Platform
+{
+    /** The trace file (TraceFile) that names the entries left out of listings. */
+    inline constexpr const char* leftOutNamesTraceFileName = "LeftOutFileNames.txt";
+
+    /** The entries directly in `folder` (not below it) that `whatToFind` asks for, in the order
+        the system gives them; the framework's `findChildFiles` without recursion:
+        - `whatToFind` is File::findFiles, File::findDirectories or File::findFilesAndDirectories,
+          plus File::ignoreHiddenFiles to leave out names that start with a dot;
+        - an entry is a folder when it is one or links to one; a broken link counts as a file;
+        - one pattern is matched like the shell's, ignoring the case of ASCII letters ("*.wav"
+          also finds "A.WAV"); several, separated by ';' or ',', are matched as the framework
+          matches them (`*` and `?`, letter case counts);
+        - "." and ".." are never listed.
+        An entry whose name is not valid UTF-8 is left out (and counted in `numberLeftOut`,
+        when given). Nothing when `folder` cannot be read. */
+    juce::Array<juce::File> listFolder (const juce::File& folder, int whatToFind,
+                                        const juce::String& wildcard = "*", int* numberLeftOut = nullptr);
+
+    /** True when `folder` is a folder without any entry, counting those whose names are not
+        valid UTF-8: a folder holding only such a name is not empty. */
+    bool isEmptyFolder (const juce::File& folder);
+
+    /** Removes `item` and, when it is a folder, everything inside it, whatever the names hold.
+        A symbolic link is removed itself, never what it points to, at any depth: nothing
+        outside `item` is touched. Goes on past entries it cannot remove; true when nothing is
+        left at `item`'s path (also when nothing was there). */
+    bool deleteRecursively (const juce::File& item);
+
+    /** Copies the folder `source` with everything inside it to `target` (made when missing),
+        every name byte for byte, so a name that is not valid UTF-8 is copied as it is rather
+        than dropped. As the framework's `copyDirectoryTo`: links are followed (a file's content
+        is copied, a linked folder is copied as a folder), a file already at a target path is
+        replaced, and the copy stops at the first failure, returning false. */
+    bool copyFolder (const juce::File& source, const juce::File& target);
+}
