@@ -2,6 +2,7 @@
 #include "Utils/Platform.h"
 #include "Utils/FolderListing.h"
 #include "Utils/PlatformModuleOverride.h"
+#include "Utils/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -42,8 +43,9 @@ namespace
 
     juce::File xdgFolder (const char* variable, const char* fallbackBelowHome)
     {
-        if (const auto* value = std::getenv (variable); value != nullptr && *value == '/')
-            return juce::File (juce::String::fromUTF8 (value));
+        // A value that is not valid UTF-8 names no folder a string can hold: the default.
+        if (const auto value = Utf8::decode (std::getenv (variable)); value.has_value() && value->startsWithChar ('/'))
+            return juce::File (*value);
 
         return homeFolder().getChildFile (fallbackBelowHome);
     }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 
@@ -24,6 +25,34 @@ TEST (Platform, EveryFolderLiesInTheTestSandbox)
     {
         const auto folder = Platform::getFolder (kind);
         EXPECT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
+    }
+}
+
+TEST (Platform, FolderVariablesThatAreNotUtf8NameTheDefaultFolders)
+{
+    // A string made of such a value would be written past its block; the folder below home
+    // that an unset variable gives is used instead.
+    const auto home = Testing::getSandboxHome();
+    using F = Platform::Folder;
+
+    struct Case { const char* variable; F kind; const char* expectedBelowHome; };
+    const Case cases[] = {
+        { "XDG_DATA_HOME", F::commonApplicationData, ".local/share" },
+        { "XDG_DATA_HOME", F::programFiles, ".local/share/Programs" },
+        { "XDG_STATE_HOME", F::traces, ".local/state/Thornquill/Traces" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String saved (std::getenv (c.variable));
+
+        for (const auto& form : Testing::invalidUtf8Forms())
+        {
+            ::setenv (c.variable, (home.getFullPathName().toStdString() + "/" + form.bytes).c_str(), 1);
+            EXPECT_EQ (Platform::getFolder (c.kind), home.getChildFile (c.expectedBelowHome)) << c.variable << ": " << form.label;
+        }
+
+        ::setenv (c.variable, saved.toRawUTF8(), 1);
     }
 }
 
