@@ -28,6 +28,22 @@ namespace Velmora::Testing
         return pumpMessagesUntil (condition, maxRounds * 20);
     }
 
+    /** The first showing component of class T under `root`, or null. */
+    template <typename T>
+    T* findShowing (juce::Component& root)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* found = dynamic_cast<T*> (child); found != nullptr && found->isShowing())
+                return found;
+
+            if (auto* inner = findShowing<T> (*child))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
     /** Answers file choosers from the test: the last request waits until `answer`. */
     class FakeFileChooser final : public FileChooserService
     {

@@ -28,22 +28,6 @@ namespace
         return services;
     }
 
-    /** The first showing component of class T under `root`, or null. */
-    template <typename T>
-    T* findShowing (juce::Component& root)
-    {
-        for (auto* child : root.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*> (child); found != nullptr && found->isShowing())
-                return found;
-
-            if (auto* inner = findShowing<T> (*child))
-                return inner;
-        }
-
-        return nullptr;
-    }
-
     juce::TreeViewItem* findItem (juce::TreeViewItem& parent, const juce::String& text)
     {
         for (int i = 0; i < parent.getNumSubItems(); ++i)

@@ -20,21 +20,6 @@ namespace
         return services;
     }
 
-    template <typename T>
-    T* findShowing (juce::Component& root)
-    {
-        for (auto* child : root.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*> (child); found != nullptr && found->isShowing())
-                return found;
-
-            if (auto* inner = findShowing<T> (*child))
-                return inner;
-        }
-
-        return nullptr;
-    }
-
     /** Mouse events through the main window's peer, as a user's reach the hub. */
     class WindowMouse
     {
