@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -305,12 +306,18 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
     {
         auto destination = std::make_unique<HoldingOutputStream> (createSampleOutput (encoded), failure);
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (targetFormat.createWriterFor (destination.get(),
-                                                                                       reader->sampleRate,
-                                                                                       reader->numChannels,
-                                                                                       bitDepth,
-                                                                                       reader->metadataValues,
-                                                                                       0));
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+
+        {
+            // The framework's Ogg writer draws its stream number from the process-wide random
+            // generator, which is not safe to share: the workers make their writers one at a time.
+            static std::mutex writerCreation;
+            const std::scoped_lock lock (writerCreation);
+            writer.reset (targetFormat.createWriterFor (destination.get(), reader->sampleRate,
+                                                        reader->numChannels, bitDepth,
+                                                        reader->metadataValues, 0));
+        }
+
         // Without a writer the stream was not taken over, and `destination` still owns it.
         if (writer != nullptr)
         {

@@ -73,7 +73,7 @@ void VelmoraSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velo
             if (auto* sound = matches (s); sound != nullptr && effectiveGroup (*sound) == next)
                 ++inGroup;
 
-        auto pick = juce::Random::getSystemRandom().nextInt (juce::jmax (1, inGroup));
+        auto pick = groupPicker.nextInt (juce::jmax (1, inGroup));
 
         for (auto* s : sounds)
         {

@@ -96,6 +96,10 @@ private:
     /** The round-robin group last played per note (0: none yet). */
     std::array<int, 128> lastPlayedGroup {};
 
+    /** Picks the sound within a round-robin group. Our own: the framework's shared generator is
+        also drawn from by other threads (its audio-file writers, temporary names). */
+    juce::Random groupPicker;
+
     static constexpr int traceCapacity = 512;
     std::array<NoteTrace, traceCapacity> traces {};
     juce::AbstractFifo traceFifo { traceCapacity };
