@@ -6,6 +6,7 @@
 #include "shell/Engine/AudioModuleManager.h"   // the hub's tests look into its engine host
 #include "shell/MainComponent.h"
 #include "shell/MainWindow.h"
+#include "designer/Panels/PanelServices.h"
 
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
@@ -42,6 +43,14 @@ namespace Velmora::Testing
         }
 
         return nullptr;
+    }
+
+    /** The hub's services with the program's own side panels and editor centres. */
+    inline ShellServices withDesignerPanels()
+    {
+        ShellServices services;
+        DesignerPanels::addTo (services);
+        return services;
     }
 
     /** Answers file choosers from the test: the last request waits until `answer`. */

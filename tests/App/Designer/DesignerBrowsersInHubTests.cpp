@@ -34,9 +34,8 @@ namespace
 {
     ShellServices programServices()
     {
-        ShellServices services;
+        auto services = Velmora::Testing::withDesignerPanels();
         services.makeGuiDesigner = GUIDesigner::create;
-        DesignerPanels::addTo (services);
         return services;
     }
 

@@ -7,7 +7,6 @@
 #include "canvas/Center/CenterCanvasView.h"
 #include "designer/Modules/DesignerModuleBrowser.h"
 #include "designer/Panels/FXAssetPanel.h"
-#include "designer/Panels/PanelServices.h"
 #include "editors/Fx/FXEditor.h"
 #include "editors/Synth/SynthEditor.h"
 
@@ -21,13 +20,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    ShellServices programServices()
-    {
-        ShellServices services;
-        DesignerPanels::addTo (services);
-        return services;
-    }
-
     juce::TreeViewItem* findItem (juce::TreeViewItem& parent, const juce::String& text)
     {
         for (int i = 0; i < parent.getNumSubItems(); ++i)
@@ -47,7 +39,7 @@ namespace
 
 TEST (EditorCentre, TheFXEditorPageShowsTheModuleTreeTheCentreCanvasAndItsSettings)
 {
-    ShellRig rig ({}, programServices());
+    ShellRig rig ({}, withDesignerPanels());
     auto& hub = rig.hub();
     hub.setPage (MainComponent::fxEditorPage);
     pump (50);
@@ -92,7 +84,7 @@ TEST (EditorCentre, TheFXEditorPageShowsTheModuleTreeTheCentreCanvasAndItsSettin
 
 TEST (EditorCentre, TheSynthEditorPageShowsItsOwnCentreCanvas)
 {
-    ShellRig rig ({}, programServices());
+    ShellRig rig ({}, withDesignerPanels());
     auto& hub = rig.hub();
     hub.setPage (MainComponent::fxEditorPage);
     pump (20);

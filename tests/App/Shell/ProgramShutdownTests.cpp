@@ -2,7 +2,6 @@
 #include "App/ShellRig.h"
 
 #include "designer/Panels/FXAssetPanel.h"
-#include "designer/Panels/PanelServices.h"
 #include "shell/Startup/ProgramShutdown.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +12,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    ShellServices programServices()
-    {
-        ShellServices services;
-        DesignerPanels::addTo (services);
-        return services;
-    }
-
     /** Mouse events through the main window's peer, as a user's reach the hub. */
     class WindowMouse
     {
@@ -50,7 +42,7 @@ TEST (ProgramShutdown, LeavesNoWindowOfADragThatEndedJustBeforeTheQuit)
     const auto windowsBefore = desktop.getNumComponents();
     const auto peersBefore = juce::ComponentPeer::getNumPeers();
 
-    ShellRig rig ({}, programServices());
+    ShellRig rig ({}, withDesignerPanels());
     rig.hub().setPage (MainComponent::fxEditorPage);
     rig.hub().setLeftPanelHidden (false);
     pump (50);
