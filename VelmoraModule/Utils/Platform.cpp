@@ -44,8 +44,8 @@ namespace
     juce::File xdgFolder (const char* variable, const char* fallbackBelowHome)
     {
         // A value that is not valid UTF-8 names no folder a string can hold: the default.
-        if (const auto value = Utf8::decode (std::getenv (variable)); value.has_value() && value->startsWithChar ('/'))
-            return juce::File (*value);
+        if (const auto value = getEnvironmentText (variable); value.startsWithChar ('/'))
+            return juce::File (value);
 
         return homeFolder().getChildFile (fallbackBelowHome);
     }
@@ -173,6 +173,11 @@ juce::String getBundleBinaryFolderName()
 juce::String getBundleModuleExtension()
 {
     return ".so";
+}
+
+juce::String getEnvironmentText (const char* name)
+{
+    return Utf8::decode (std::getenv (name)).value_or (juce::String());
 }
 
 juce::String getPlatformName()

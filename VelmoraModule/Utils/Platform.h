@@ -62,6 +62,10 @@ namespace Velmora::Platform
         platform whose plug-in bundle the export makes locally. */
     juce::String getPlatformName();
 
+    /** The value of an environment variable; empty when it is unset or not valid UTF-8 (the
+        framework's own reader would copy such bytes past the end of a string's block). */
+    juce::String getEnvironmentText (const char* name);
+
     /** The machine-wide folders hosts scan for VST3 bundles, most specific first. */
     juce::Array<juce::File> getSystemVST3Folders();
 

@@ -3,9 +3,6 @@
 
 #include "Utils/Platform.h"
 #include "Utils/SafeXml.h"
-#include "Utils/Utf8.h"
-
-#include <cstdlib>
 
 namespace ExportServiceSettings
 {
@@ -20,7 +17,7 @@ namespace ExportServiceSettings
                     return value;
 
             // A value that is not UTF-8 counts as none.
-            return Velmora::Utf8::decode (std::getenv (variable)).value_or (juce::String()).trim();
+            return Velmora::Platform::getEnvironmentText (variable).trim();
         };
 
         service.baseUrl = read (urlKey, urlVariable);

@@ -2,9 +2,6 @@
 #include "Worker/InstallRoots.h"
 
 #include "Utils/Platform.h"
-#include "Utils/Utf8.h"
-
-#include <cstdlib>
 
 #include <unistd.h>
 
@@ -16,7 +13,7 @@ namespace
         is not UTF-8. */
     juce::File fromVariable (const char* name, const juce::File& fallback)
     {
-        const auto value = Velmora::Utf8::decode (std::getenv (name)).value_or (juce::String());
+        const auto value = Velmora::Platform::getEnvironmentText (name);
         return juce::File::isAbsolutePath (value) ? juce::File (value) : fallback;
     }
 

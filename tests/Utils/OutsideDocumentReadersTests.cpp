@@ -67,7 +67,7 @@ namespace
         const char* reason = ""; ///< a part of the refusal's message
     };
 
-    /** The inputs and their neighbours, wrapped in `root`. */
+    /** Texts that are read and texts that are refused, side by side, wrapped in `root`. */
     std::vector<XmlCase> xmlCases (const std::string& root)
     {
         const auto open = "<" + root + ">", close = "</" + root + ">";

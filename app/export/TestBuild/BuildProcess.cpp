@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/TestBuild/BuildProcess.h"
 
-#include "Utils/Utf8.h"
+#include "Utils/Platform.h"
 
 #include <cerrno>
 #include <csignal>
@@ -55,7 +55,7 @@ BuildProcess::~BuildProcess()
 juce::String BuildProcess::getSearchPath()
 {
     // A search path that is not UTF-8 gives no folders to search.
-    return Velmora::Utf8::decode (std::getenv ("PATH")).value_or (juce::String());
+    return Velmora::Platform::getEnvironmentText ("PATH");
 }
 
 juce::File BuildProcess::findProgram (const juce::String& name, const juce::String& searchPath)

@@ -12,8 +12,8 @@ class MainWindow;
     its image moved back or faded out for about a tenth of a second, drawn by a copy in a window
     of its own that belongs to the framework's animator. The framework deletes that animator
     with its Desktop only after it has closed the display, and a window destroyed then detaches
-    its drawing memory from the closed display and crashes the program: a quit within that tenth
-    of a second did (issue 65). Here those copies go while the display is still open.
+    its drawing memory from the closed display and crashes the program, as a quit within that
+    tenth of a second did. Here those copies go while the display is still open.
 
     Message thread; the framework is still running.
 */
