@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,44 +26,6 @@ namespace
         return XmlNames::makeValidXmlName (imageNameOf (name));
     }
 
-    /** The new name of each image name of the design that is not saved as it is. A name the
-        design already holds is joined: it is the same picture renamed at an earlier save (an
-        undo or a redo may bring the old name back). Names made alike here are pictures of
-        their own and stay apart: "Grün" and "Grön" give "Gr_n" and "Gr_n_2". */
-    std::map<juce::String, juce::String> newNamesOf (const std::vector<ImageReferences::Reference>& references,
-                                                     const juce::ValueTree& images)
-    {
-        juce::StringArray held;
-
-        for (const auto& reference : references)
-            if (reference.imageName().isNotEmpty())
-                held.addIfNotAlreadyThere (reference.imageName());
-
-        for (const auto& image : images)
-            held.addIfNotAlreadyThere (image.getType().toString());
-
-        std::map<juce::String, juce::String> renamed;
-        juce::StringArray given;
-
-        for (const auto& name : held)
-        {
-            const auto saved = savedNameOf (name);
-
-            if (saved == name)
-                continue;
-
-            auto newName = saved;
-
-            for (int number = 2; ! held.contains (saved) && (given.contains (newName) || held.contains (newName)); ++number)
-                newName = saved + "_" + juce::String (number);
-
-            given.add (newName);
-            renamed[name] = newName;
-        }
-
-        return renamed;
-    }
-
     /** One picture under one name: the references that name it, the file it stands for
         (`source`) and that file when it can be found. */
     struct Use
@@ -73,6 +36,27 @@ namespace
         juce::String given;
 
         bool hasFile() const { return file.existsAsFile(); }
+
+        /** The data embedding the file gives (read once; empty without a readable file). */
+        const juce::String& fileData() const
+        {
+            if (! fileRead)
+            {
+                fileRead = true;
+
+                if (hasFile())
+                {
+                    const auto& reference = *references.front();
+                    data = encodeForElement (juce::ImageFileFormat::loadFrom (file), file, reference.node, reference.scaleStrip,
+                                             reference.fitHeight, reference.isBackground);
+                }
+            }
+
+            return data;
+        }
+
+        mutable bool fileRead = false;
+        mutable juce::String data;
     };
 
     std::vector<Use> usesOf (const std::vector<ImageReferences::Reference>& references)
@@ -91,7 +75,12 @@ namespace
             auto use = std::find_if (uses.begin(), uses.end(), [&] (const Use& u) { return u.name == name && u.source == source; });
 
             if (use == uses.end())
-                use = uses.insert (uses.end(), Use { name, source, file, {}, {} });
+            {
+                use = uses.insert (uses.end(), Use{});
+                use->name = name;
+                use->source = source;
+                use->file = file;
+            }
 
             use->references.push_back (&reference);
         }
@@ -99,17 +88,89 @@ namespace
         return uses;
     }
 
-    /** Whether the data under the name is the picture the use's file shows (the same picture
-        found at another path, as after a project folder was moved). */
+    /** Whether the data under an image name is the use's picture: data read from the use's
+        file (its record names that file), or the data the use's file gives now (the same
+        picture found at another path, as after a project folder was moved). The one rule for
+        "the same picture": the data a name holds is joined or replaced by no other. */
     bool holdsPictureOf (const juce::ValueTree& image, const Use& use)
     {
-        if (! use.hasFile())
+        const auto data = image[IDs::imageData].toString();
+
+        if (data.isEmpty())
             return false;
 
-        const auto& reference = *use.references.front();
-        const auto data = encodeForElement (juce::ImageFileFormat::loadFrom (use.file), use.file, reference.node,
-                                            reference.scaleStrip, reference.fitHeight, reference.isBackground);
-        return data.isNotEmpty() && data == image[IDs::imageData].toString();
+        return isSameSource (recordedSource (image), use.source) || (use.fileData().isNotEmpty() && use.fileData() == data);
+    }
+
+    /** Whether the elements naming `name` join `heldName`, the name it is saved under, which
+        the design already holds. Only a name without a copy of its own joins (its copy would
+        have to give way, taking its picture and a node the undo history may remember by its
+        place): when the data under the held name is the picture of every use of it, as after
+        an undo brought back a name an earlier save had renamed. */
+    bool joinsHeldName (const juce::String& name, const juce::String& heldName, const juce::ValueTree& images,
+                        const std::vector<Use>& uses)
+    {
+        if (images.getChildWithName (name).isValid())
+            return false;
+
+        const auto held = images.getChildWithName (heldName);
+        auto anyUse = false;
+
+        for (const auto& use : uses)
+        {
+            if (use.name != name)
+                continue;
+
+            if (! holdsPictureOf (held, use))
+                return false;
+
+            anyUse = true;
+        }
+
+        return anyUse;
+    }
+
+    /** The new name of each image name of the design that is not saved as it is. A held name
+        it is saved under is joined only as joinsHeldName says; any other name made alike is a
+        picture of its own and takes a name used nowhere yet: "Grün" and "Grön" give "Gr_n"
+        and "Gr_n_2", and "Grün" beside a "Gr_n" holding another picture gives "Gr_n_2". */
+    std::map<juce::String, juce::String> newNamesOf (const std::vector<ImageReferences::Reference>& references,
+                                                     const juce::ValueTree& images)
+    {
+        juce::StringArray held;
+
+        for (const auto& reference : references)
+            if (reference.imageName().isNotEmpty())
+                held.addIfNotAlreadyThere (reference.imageName());
+
+        for (const auto& image : images)
+            held.addIfNotAlreadyThere (image.getType().toString());
+
+        std::optional<std::vector<Use>> uses;   // looked for only when a held name may be joined
+        std::map<juce::String, juce::String> renamed;
+        juce::StringArray given;
+
+        for (const auto& name : held)
+        {
+            const auto saved = savedNameOf (name);
+
+            if (saved == name)
+                continue;
+
+            auto newName = saved;
+
+            if (held.contains (saved) && ! uses)
+                uses = usesOf (references);
+
+            if (! (held.contains (saved) && joinsHeldName (name, saved, images, *uses)))
+                for (int number = 2; given.contains (newName) || held.contains (newName); ++number)
+                    newName = saved + "_" + juce::String (number);
+
+            given.add (newName);
+            renamed[name] = newName;
+        }
+
+        return renamed;
     }
 
     class NameGiver
@@ -130,16 +191,16 @@ namespace
             forEachWaiting ([this] (Use& use)
             {
                 const auto image = images.getChildWithName (use.name);
-                const auto recorded = recordedSource (image);
 
-                if (recorded.isNotEmpty() && (isSameSource (recorded, use.source) || holdsPictureOf (image, use)))
+                if (recordedSource (image).isNotEmpty() && holdsPictureOf (image, use))
                     give (use, use.name);
             });
 
             // Data of unknown origin was shared by every element of its name when it was
             // embedded, and may be all that is left of each picture whose file is gone (or that
             // has no path): all of those keep the name. A picture with a file takes it only
-            // when none of them names it.
+            // when none of them names it, and only when that data is its picture: any other
+            // would be embedded over the one copy there is.
             forEachWaiting ([this] (Use& use)
             {
                 if (! use.hasFile() && recordedSource (images.getChildWithName (use.name)).isEmpty())
@@ -151,7 +212,10 @@ namespace
 
             forEachWaiting ([this] (Use& use)
             {
-                if (use.hasFile() && recordedSource (images.getChildWithName (use.name)).isEmpty())
+                const auto image = images.getChildWithName (use.name);
+
+                if (use.hasFile() && recordedSource (image).isEmpty()
+                    && (image[IDs::imageData].toString().isEmpty() || holdsPictureOf (image, use)))
                     give (use, use.name);
             });
 
@@ -180,12 +244,15 @@ namespace
         }
 
     private:
+        /** Pictures whose file is gone come first: the data under a name may be all that is
+            left of theirs, while one with a file can always be embedded under a name of its own. */
         template <typename Step>
         void forEachWaiting (Step step)
         {
-            for (auto& use : uses)
-                if (use.given.isEmpty())
-                    step (use);
+            for (const auto withFile : { false, true })
+                for (auto& use : uses)
+                    if (use.given.isEmpty() && use.hasFile() == withFile)
+                        step (use);
         }
 
         /** A name is given to one picture only (a shared name to none). */
@@ -219,6 +286,8 @@ void makeImageNamesValid (juce::ValueTree& design)
         if (const auto found = renamed.find (reference.imageName()); found != renamed.end())
             juce::ValueTree (reference.node).setProperty (reference.name, found->second, nullptr);
 
+    // A copy renamed takes a name the design holds nowhere yet and is replaced at its own
+    // place: the pass adds no node and takes none away.
     for (int i = images.getNumChildren(); --i >= 0;)
     {
         const auto image = images.getChild (i);
@@ -227,15 +296,10 @@ void makeImageNamesValid (juce::ValueTree& design)
         if (found == renamed.end())
             continue;
 
-        const auto validName = found->second;
+        juce::ValueTree copy (found->second);
+        copy.copyPropertiesAndChildrenFrom (image, nullptr);
         images.removeChild (i, nullptr);
-
-        if (images.getChildWithName (validName).isValid())
-            continue;
-
-        juce::ValueTree renamed (validName);
-        renamed.copyPropertiesAndChildrenFrom (image, nullptr);
-        images.addChild (renamed, i, nullptr);
+        images.addChild (copy, i, nullptr);
     }
 }
 

@@ -15,9 +15,12 @@ namespace EmbeddedImages
         (`XmlNames::makeValidXmlName`), since any other name would write a project that cannot
         be read back: the background's name, the names the elements of `design` and its
         descendants carry, and the names of IMAGES children, which are renamed with their data.
-        Every holder of one name takes the same new name. A new name the design already holds
-        joins it (a child renamed so gives way to the one already there); two names made alike
-        here stay apart, the later one taking "_2", "_3" ... */
+        Every holder of one name takes the same new name. A name whose new name the design
+        already holds joins it only when it has no copy of its own under IMAGES and the data
+        under the held name is its picture (read from its file, or what its file gives); any
+        other name made alike, here or with a held name, is a picture of its own and takes
+        "_2", "_3" ... (a name used nowhere yet). A copy renamed is replaced at its own place,
+        so no IMAGES child is added or taken away. */
     void makeImageNamesValid (juce::ValueTree& design);
 
     /** Gives each picture the design shows a name of its own. A picture is the file a stored
@@ -29,9 +32,15 @@ namespace EmbeddedImages
         - data of unknown origin (embedded by an older version) stays with every picture whose
           file is gone and every name stored without a path, whose picture it may be all that
           is left of (they shared it when it was embedded), before one whose file is there;
+          one whose file is there takes it only when that data is its file's picture, so a
+          file of the same name found elsewhere (as the repair of missing files on opening
+          finds one) is never embedded over the only copy of another picture;
         - any other picture takes the name whose data was read from its file, when there is
           one, else its name with "_2", "_3" ... appended (a name used nowhere yet);
         - a name stored without a path has only the data under it and is never changed.
+
+        Where two pictures would take one name, one whose file is gone goes first: the data
+        may be all that is left of it, while the other can be embedded from its file.
 
         A name whose data was read from another file is never given to a picture: that data
         stays with its own picture, which an undo or redo may bring back after its file has

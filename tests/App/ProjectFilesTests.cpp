@@ -8,6 +8,7 @@
 #include "shell/Project/ProjectFileIO.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/ProjectOpenTrace.h"
+#include "shell/Resolving/MissingAssetCheck.h"
 
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
@@ -1081,6 +1082,190 @@ TEST (ProjectFiles, PictureNamesBeyondASCIIFromATemplateAreSavedUnderNamesThatOp
         EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
         EXPECT_EQ (rig.alertTitle(), "");
         EXPECT_EQ (rig.project.getChildWithName (IDs::GUI)[IDs::bgImageName].toString(), "_pfel");
+    }
+}
+
+namespace
+{
+    /** A film strip of ten 40 x 40 frames in one colour, as PNG bytes. */
+    juce::MemoryBlock stripOf (juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 400, true);
+        image.clear (image.getBounds(), colour);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (image, png);
+        return png.getMemoryBlock();
+    }
+
+    void writeStrip (const juce::File& file, juce::Colour colour)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        const auto bytes = stripOf (colour);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    /** A copy under IMAGES as an earlier build embedded it, with the file it was read from
+        when `source` is given. */
+    juce::ValueTree embeddedStrip (const juce::String& name, juce::Colour colour, const juce::File& source)
+    {
+        juce::ValueTree image (name);
+        image.setProperty (IDs::imageScale, 1.0, nullptr);
+        image.setProperty (IDs::imageData, stripOf (colour).toBase64Encoding(), nullptr);
+
+        if (source != juce::File())
+            image.setProperty (IDs::imageSource, source.getFullPathName(), nullptr);
+
+        return image;
+    }
+
+    juce::ValueTree knobShowing (const juce::String& name, const juce::File& file)
+    {
+        auto knob = TabbedProjectFile::placed (IDs::KNOB, 0, 0);
+        knob.setProperty (IDs::frameHeight, 40, nullptr);
+        knob.setProperty (IDs::stripImagePath, file.getFullPathName(), nullptr);
+        knob.setProperty (IDs::stripImageName, name, nullptr);
+        return knob;
+    }
+
+    /** The colour of the copy the design holds under `name` ("none" without one). */
+    juce::String colourUnder (const juce::ValueTree& design, const juce::String& name)
+    {
+        const auto colour = EmbeddedImages::decode (design.getChildWithName (IDs::IMAGES).getChildWithName (name)).getPixelAt (5, 5);
+
+        for (const auto& [known, word] : { std::pair { juce::Colours::red, "red" }, std::pair { juce::Colours::blue, "blue" },
+                                           std::pair { juce::Colours::green, "green" } })
+            if (colour == known)
+                return word;
+
+        return colour.isTransparent() ? "none" : colour.toString();
+    }
+
+    /** Each knob's picture name and the colour of its copy, in design order. */
+    std::pair<juce::String, juce::String> knobPictures (const juce::ValueTree& design)
+    {
+        juce::StringArray names, colours;
+
+        for (const auto& element : design)
+        {
+            if (! element.hasType (IDs::KNOB))
+                continue;
+
+            names.add (element[IDs::stripImageName].toString());
+            colours.add (colourUnder (design, names[names.size() - 1]));
+        }
+
+        return { names.joinIntoString (" "), colours.joinIntoString (" ") };
+    }
+}
+
+TEST (ProjectFiles, ANameMadeLikeAHeldNameJoinsItOnlyWithItsPicture)
+{
+    // A template from an earlier build: knob "Gr_n" shows red (its file is there, its copy
+    // under IMAGES), knob "Grün" names "Gr_n" once only ASCII is kept. Its picture is its own
+    // blue copy, or it has none and names a file that is gone, or Gr_n's own file.
+    struct Case { const char* what; bool recorded, ownCopy, namesRedFile; const char* names; const char* colours; };
+    const Case cases[] = {
+        { "its blue copy, recorded", true, true, false, "Gr_n Gr_n_2", "red blue" },
+        { "its blue copy, in a file without records", false, true, false, "Gr_n Gr_n_2", "red blue" },
+        { "no copy and its file gone, without records", false, false, false, "Gr_n Gr_n_2", "red none" },
+        { "no copy, showing Gr_n's file (a name an undo brought back)", true, false, true, "Gr_n Gr_n", "red red" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectFilesRig rig;
+        const auto red = rig.folder / "A/Gr_n.png";
+        const auto blue = rig.folder / juce::String (juce::CharPointer_UTF8 ("B/Gr\xc3\xbcn.png"));
+        const auto gruen = juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbcn"));
+        writeStrip (red, juce::Colours::red);
+
+        auto gui = createBlankGUI();
+        gui.setProperty (IDs::bgImageName, "", nullptr);
+        auto images = gui.getChildWithName (IDs::IMAGES);
+        images.appendChild (embeddedStrip ("Gr_n", juce::Colours::red, c.recorded ? red : juce::File()), nullptr);
+
+        if (c.ownCopy)
+            images.appendChild (embeddedStrip (gruen, juce::Colours::blue, c.recorded ? blue : juce::File()), nullptr);
+
+        gui.appendChild (knobShowing ("Gr_n", red), nullptr);
+        gui.appendChild (knobShowing (gruen, c.namesRedFile ? red : blue), nullptr);
+
+        const auto templateFile = rig.folder / "Skin.vlmraTemplate";
+        ASSERT_TRUE (templateFile.replaceWithText (gui.toXmlString()));
+        rig.files.newProjectFromTemplate (templateFile);
+
+        // Saved twice, the second time from the project as the first save left it.
+        const auto target = rig.folder / "Skin.vlmra";
+
+        for (int save = 1; save <= 2; ++save)
+        {
+            SCOPED_TRACE ("save " + juce::String (save));
+            ASSERT_TRUE (rig.files.writeProject (target)) << rig.files.getLastWarningMessage();
+            const auto reopened = ProjectFile::load (target);
+            ASSERT_TRUE (reopened.wasOk()) << reopened.result.getErrorMessage();
+
+            for (const auto& design : { reopened.tree.getChildWithName (IDs::GUI), rig.project.getChildWithName (IDs::GUI) })
+            {
+                const auto [names, colours] = knobPictures (design);
+                EXPECT_EQ (names, juce::String (c.names));
+                EXPECT_EQ (colours, juce::String (c.colours));
+
+                // No copy is lost: the blue one stays, under whichever name.
+                juce::StringArray held;
+
+                for (const auto& image : design.getChildWithName (IDs::IMAGES))
+                    held.add (colourUnder (design, image.getType().toString()));
+
+                EXPECT_EQ (held.contains ("blue"), c.ownCopy) << held.joinIntoString (" ");
+            }
+        }
+    }
+}
+
+TEST (ProjectFiles, AFileFoundForAMissingPictureNeverTakesTheCopyTheProjectWasSavedWith)
+{
+    // A project from a build that kept no records: knob "wheel" names a file that is gone and
+    // shows the blue copy under IMAGES. After opening, the repair points it at a file of the
+    // same name in the assets folder or near the project; a save then embeds that file.
+    struct Case { const char* what; bool inAssets; juce::Colour found; const char* name; const char* colour; };
+    const Case cases[] = {
+        { "another picture in the assets folder", true, juce::Colours::green, "wheel_2", "green" },
+        { "another picture near the project", false, juce::Colours::green, "wheel_2", "green" },
+        { "the same picture in the assets folder", true, juce::Colours::blue, "wheel", "blue" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectFilesRig rig;
+        const auto assets = rig.folder / "Assets";
+        const auto target = rig.folder / "Older/older.vlmra";
+        writeStrip (c.inAssets ? assets.getChildFile ("wheel.png") : rig.folder / "Older/Images/wheel.png", c.found);
+        ASSERT_TRUE ((rig.folder / "Nothing").createDirectory());
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+
+        auto project = createProjectState (createBlankGUI());
+        auto gui = project.getChildWithName (IDs::GUI);
+        gui.setProperty (IDs::bgImageName, "", nullptr);
+        gui.getChildWithName (IDs::IMAGES).appendChild (embeddedStrip ("wheel", juce::Colours::blue, {}), nullptr);
+        gui.appendChild (knobShowing ("wheel", rig.folder / "Elsewhere/Images/wheel.png"), nullptr);
+        ASSERT_TRUE (ProjectFileIO::saveValueTree (project, target, true));
+
+        rig.files.openChosenProject (target);
+        MissingAssetCheck::run (rig.project, c.inAssets ? assets : rig.folder / "Nothing", target.getParentDirectory());
+        const auto knob = rig.project.getChildWithName (IDs::GUI).getChildWithName (IDs::KNOB);
+        ASSERT_TRUE (juce::File (knob[IDs::stripImagePath].toString()).existsAsFile()) << knob[IDs::stripImagePath].toString();
+
+        ASSERT_TRUE (rig.files.writeProject (target)) << rig.files.getLastWarningMessage();
+        const auto saved = readProject (target).getChildWithName (IDs::GUI);
+        const auto [names, colours] = knobPictures (saved);
+        EXPECT_EQ (names, juce::String (c.name));
+        EXPECT_EQ (colours, juce::String (c.colour));
+
+        // The copy the project was saved with is still there under its name.
+        EXPECT_EQ (colourUnder (saved, "wheel"), juce::String ("blue"));
+        EXPECT_EQ (saved.getChildWithName (IDs::IMAGES).getNumChildren(), c.found == juce::Colours::blue ? 1 : 2);
     }
 }
 }
