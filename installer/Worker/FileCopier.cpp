@@ -4,6 +4,7 @@
 #include "Utils/FolderListing.h"
 
 #include "Worker/FileWriting.h"
+#include "Worker/SafePaths.h"
 
 namespace Velmora::Installer
 {
@@ -19,11 +20,11 @@ bool FileCopier::copyRecursively (const juce::File& source, const juce::File& ta
     if (! source.exists())
         return fail ("Nothing to copy at " + source.getFullPathName());
 
-    // Copying a folder onto itself would first delete the source.
-    if (source == target)
+    // Copying a folder onto itself would first delete the source, however either is spelled.
+    if (SafePaths::isSame (source, target))
         return true;
 
-    if (target.isAChildOf (source) || source.isAChildOf (target))
+    if (SafePaths::Spelling (target).stepsFrom (source).has_value() || SafePaths::Spelling (source).stepsFrom (target).has_value())
         return fail ("Cannot copy " + source.getFullPathName() + " into " + target.getFullPathName());
 
     return copyItem (source, target);

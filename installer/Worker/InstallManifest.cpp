@@ -33,6 +33,13 @@ juce::String toJson (const InstallManifest& manifest)
 
     object->setProperty ("shortcuts", shortcuts);
 
+    juce::Array<juce::var> others;
+
+    for (const auto& folder : manifest.otherInstallDirs)
+        others.add (folder.getFullPathName());
+
+    object->setProperty ("otherInstallDirs", others);
+
     const auto text = juce::JSON::toString (root, false, 15);
     return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
 }
@@ -87,6 +94,11 @@ std::optional<InstallManifest> parse (const void* data, size_t sizeInBytes, cons
 
     if (manifest.shortcuts.isEmpty())
         manifest.shortcuts = defaultShortcuts;
+
+    if (const auto* others = object->getProperty ("otherInstallDirs").getArray())
+        for (const auto& other : *others)
+            if (const auto path = pathOf (other); path != juce::File() && path != manifest.installDir)
+                manifest.otherInstallDirs.addIfNotAlreadyThere (path);
 
     return manifest;
 }

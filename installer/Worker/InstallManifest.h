@@ -17,17 +17,36 @@ namespace Velmora::Installer
         juce::File dataDir;
         juce::Array<juce::File> shortcuts; ///< listed whether or not their creation succeeded
 
+        /** The other install folders whose places still hold files of the installation (a
+            reinstall into another folder could not take everything from them): the list of
+            installed files names them too, and the manifest keeps them so that an uninstall
+            finds them when that list is lost. Empty for an installation in one folder. */
+        juce::Array<juce::File> otherInstallDirs {};
+
+        /** installDir (when given), then the others. */
+        juce::Array<juce::File> installFolders() const
+        {
+            juce::Array<juce::File> folders;
+
+            if (installDir != juce::File())
+                folders.add (installDir);
+
+            folders.addArray (otherInstallDirs);
+            return folders;
+        }
+
         bool operator== (const InstallManifest& other) const
         {
             return installDir == other.installDir && vst3Bundle == other.vst3Bundle
                 && fxVst3Bundle == other.fxVst3Bundle && dataDir == other.dataDir
-                && shortcuts == other.shortcuts;
+                && shortcuts == other.shortcuts && otherInstallDirs == other.otherInstallDirs;
         }
     };
 
     namespace ManifestFile
     {
-        /** The manifest as JSON: the five members in fixed order, multi-line, CR LF line ends. */
+        /** The manifest as JSON: the five members of the first installers in fixed order, then
+            "otherInstallDirs", an array of paths; multi-line, CR LF line ends. */
         juce::String toJson (const InstallManifest& manifest);
 
         /** Replaces `file` (through a temporary file) with the JSON as UTF-8 without a
@@ -40,7 +59,9 @@ namespace Velmora::Installer
         /** The manifest in `file`; none when the file is missing, is no regular file (a link, a
             pipe, a device), is larger than maxSizeInBytes, or holds no JSON object. Missing
             members give empty paths (and relative paths count as missing); a missing, non-array
-            or empty "shortcuts" gives `defaultShortcuts`. */
+            or empty "shortcuts" gives `defaultShortcuts`. "otherInstallDirs" gives its absolute
+            paths, each once and not installDir; missing (a manifest of an earlier installer) or
+            not an array, none. */
         std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts);
 
         /** The same for the bytes of such a file. */

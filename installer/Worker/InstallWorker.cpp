@@ -3,13 +3,16 @@
 
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/Utf8.h"
 #include "Worker/ArchiveEntryNames.h"
 #include "Worker/ArchiveExtractor.h"
 #include "Worker/DeletionGuard.h"
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileWriting.h"
+#include "Worker/InstallRecords.h"
 #include "Worker/PrivateTempFolder.h"
 #include "Worker/SafePaths.h"
+#include "Worker/Sentence.h"
 #include "Worker/Uninstaller.h"
 
 #include <algorithm>
@@ -29,6 +32,12 @@ namespace
     {
         if (result.failed())
             fail (result.getErrorMessage());
+    }
+
+    // The text of an exception, read strictly as UTF-8 (paths in it may hold any letter).
+    juce::String describe (const std::exception& e)
+    {
+        return Sentence::of (Velmora::Utf8::decode (e.what()).value_or ("an error without a readable description"));
     }
 
     juce::File firstBundleInside (const juce::File& folder)
@@ -68,7 +77,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 {
     written = {};
     earlier = {};
-    earlierManifest.reset();
+    ownManifest.reset();
     areas.reset();
 
     try
@@ -99,17 +108,22 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         reporter.progressChanged (0.85, "Creating shortcuts...");
         installShortcuts (programFile);
 
-        const InstallManifest manifest { installFolder, roots.instrumentBundle(), roots.effectBundle(),
-                                         dataFolder, getShortcutFiles() };
+        // Until the end, the manifest names every earlier install folder as well: what this
+        // install leaves of them is listed with them should it stop.
+        InstallManifest manifest { installFolder, roots.instrumentBundle(), roots.effectBundle(), dataFolder, getShortcutFiles() };
+        auto everyFolder = written;
+        everyFolder.addAll (earlier);
+        manifest.otherInstallDirs = otherInstallFolders (everyFolder, installFolder);
         throwIfFailed (writeManifest (manifest));
+        ownManifest = manifest;
 
         copyAssets (templatesFolder);
         removeWhatIsNoLongerCarried();
 
-        throwIfFailed (saveList (written));
+        throwIfFailed (saveRecords (written));
         areas.reset();
 
-        reporter.installFinished (manifest, installFolder);
+        reporter.installFinished (*ownManifest, installFolder);
     }
     catch (const std::exception& e)
     {
@@ -119,12 +133,24 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         {
             auto list = written;
             list.addAll (earlier);
-            saveList (list);
+            saveRecords (list);
         }
 
         areas.reset();
-        reporter.operationFailed ("Installation failed: " + juce::String (e.what()));
+        reporter.operationFailed ("Installation failed: " + describe (e));
     }
+}
+
+// Every install folder of `list` but `installFolder`, in its order.
+juce::Array<juce::File> InstallWorker::otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder)
+{
+    juce::Array<juce::File> others;
+
+    for (const auto& folder : list.getInstallFolders())
+        if (! SafePaths::isSame (folder, installFolder))
+            others.add (folder);
+
+    return others;
 }
 
 void InstallWorker::makeFolder (const juce::File& folder)
@@ -208,17 +234,21 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
 // copied and returns false (a cancel still throws).
 bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder)
 {
-    if (sourceFolder == targetFolder)
+    if (SafePaths::isSame (sourceFolder, targetFolder))
         return true;
 
     const auto files = written.getFiles();
+    const auto realSource = SafePaths::canonical (sourceFolder);
+    SafePaths::RealPaths known;
 
     for (const auto& file : files)
     {
-        if (! file.isAChildOf (sourceFolder))
+        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (sourceFolder, realSource);
+
+        if (! steps.has_value() || steps->isEmpty())
             continue;
 
-        const auto target = targetFolder.getChildFile (file.getRelativePathFrom (sourceFolder));
+        const auto target = targetFolder.getChildFile (steps->joinIntoString ("/"));
 
         if (! copier.copyRecursively (file, target))
             return false;
@@ -228,27 +258,32 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 }
 
 //==============================================================================
-// The installation this one replaces: its list is used only when no one else can have
-// written it. An installation whose list is missing, or cannot be used, is not known whole.
-// Its install folders are those its list names and its manifest's, as far as an uninstall
-// would remove from them.
+// The installation this one replaces, as far as the uninstall would trust its records
+// (InstallRecords): its list, and its install folders from the manifest and the list. From
+// records it does not trust nothing is taken, and the installation is not known whole; nor is
+// one whose list is missing or cannot be used.
 void InstallWorker::readEarlierInstallation()
 {
-    earlierManifest = readManifest();
+    const auto manifest = readManifest();
     const auto listFile = roots.installedFilesList();
 
-    if (! earlierManifest.has_value() && ! listFile.exists() && ! listFile.isSymbolicLink())
+    if (! manifest.has_value() && ! listFile.exists() && ! listFile.isSymbolicLink())
         return;
 
-    InstalledFiles list;
+    InstallRecords records;
 
-    if (SafePaths::checkNotWritableByOthers (roots.manifestFile()).wasOk() && Uninstaller::readList (roots, list).wasOk())
-        earlier = list;
-    else
+    if (InstallRecords::read (roots, manifest, records).failed())
+    {
         earlier.markIncomplete();
+        return;
+    }
 
-    if (earlierManifest.has_value() && earlierManifest->installDir != juce::File())
-        earlier.addInstallFolder (earlierManifest->installDir);
+    earlier = records.list;
+
+    for (const auto& folder : records.installFolders)
+        earlier.addInstallFolder (folder);
+
+    ownManifest = manifest;
 }
 
 // Files of the earlier installation that this one did not write again are removed, and its
@@ -267,10 +302,10 @@ void InstallWorker::removeWhatIsNoLongerCarried()
     };
 
     std::vector<Owner> owners { { juce::File(), *areas } };
-    const DeletionGuard guard (roots);
 
+    // Each earlier install folder is a trusted one (readEarlierInstallation).
     for (const auto& folder : earlier.getInstallFolders())
-        if (! written.getInstallFolders().contains (folder) && guard.checkNotProtected (folder).wasOk())
+        if (! written.containsInstallFolder (folder))
             owners.push_back ({ folder, OwnedAreas (roots, folder) });
 
     auto ownerOf = [&] (auto&& covers) -> const Owner*
@@ -347,7 +382,10 @@ void InstallWorker::removeWhatIsNoLongerCarried()
         written.addInstallFolder (folder);
 }
 
-juce::Result InstallWorker::saveList (const InstalledFiles& list) const
+// The list, and with it the install folders it names into the manifest in place, which is
+// this install's or the trusted one of the installation it replaces; a stranger's manifest is
+// left as it is. So a lost list does not lose an install folder.
+juce::Result InstallWorker::saveRecords (const InstalledFiles& list)
 {
     juce::String text;
 
@@ -360,6 +398,20 @@ juce::Result InstallWorker::saveList (const InstalledFiles& list) const
         return saved;
 
     SafePaths::removeWriteForOthers (file);
+
+    if (! ownManifest.has_value())
+        return juce::Result::ok();
+
+    auto manifest = *ownManifest;
+    manifest.otherInstallDirs = otherInstallFolders (list, manifest.installDir);
+
+    if (manifest == *ownManifest)
+        return juce::Result::ok();
+
+    if (auto stored = writeManifest (manifest); stored.failed())
+        return stored;
+
+    ownManifest = manifest;
     return juce::Result::ok();
 }
 
@@ -570,7 +622,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
     }
     catch (const std::exception& e)
     {
-        reporter.operationFailed ("Uninstall failed: " + juce::String (e.what()));
+        reporter.operationFailed ("Uninstall failed: " + describe (e));
     }
 }
 }

@@ -29,7 +29,9 @@ namespace Velmora::Installer
         folder it had to create, goes into the list of installed files beside the manifest,
         from which the uninstall removes exactly that; so does what of the earlier
         installation could not be removed, with its install folder, and a cancelled or failed
-        install lists what both wrote. */
+        install lists what both wrote. The manifest names every install folder the list names.
+        Of the earlier installation's records only what the uninstall would trust is used
+        (InstallRecords), and paths are compared by their real paths (SafePaths::isSame). */
     class InstallWorker : private WriteRecorder
     {
     public:
@@ -85,7 +87,8 @@ namespace Velmora::Installer
 
         void readEarlierInstallation();
         void removeWhatIsNoLongerCarried();
-        juce::Result saveList (const InstalledFiles& list) const;
+        juce::Result saveRecords (const InstalledFiles& list);
+        static juce::Array<juce::File> otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder);
 
         juce::Result beforeWriting (const juce::File& file) override;
         juce::Result beforeCreating (const juce::File& folder) override;
@@ -99,7 +102,7 @@ namespace Velmora::Installer
         std::optional<OwnedAreas> areas;      // of the install running
         InstalledFiles written;               // by the install running
         InstalledFiles earlier;               // by the installation it replaces, when trusted
-        std::optional<InstallManifest> earlierManifest;
+        std::optional<InstallManifest> ownManifest; // the one in place: this install's, or the trusted earlier one
         juce::String lastError;
     };
 }

@@ -2,6 +2,7 @@
 #include "Worker/InstalledFiles.h"
 
 #include "Utils/Utf8.h"
+#include "Worker/SafePaths.h"
 
 #include <cstring>
 
@@ -9,59 +10,78 @@ namespace Velmora::Installer
 {
 namespace
 {
-    // File names compare exactly here, so a path's text stands for the file.
-    void addOnce (const juce::File& item, juce::Array<juce::File>& items, std::unordered_set<juce::String>& index)
+    // One item, however it is spelled: each is kept under the text of its real path, taken
+    // when it is added (SafePaths::identityOf), and found again by that.
+    void addOnce (const juce::File& item, juce::Array<juce::File>& items, std::vector<juce::String>& keys,
+                  std::unordered_set<juce::String>& index, SafePaths::RealPaths& known)
     {
-        if (index.insert (item.getFullPathName()).second)
+        auto key = SafePaths::identityOf (item, &known);
+
+        if (index.insert (key).second)
+        {
             items.add (item);
+            keys.push_back (std::move (key));
+        }
     }
 
-    void keepOnly (juce::Array<juce::File>& items, std::unordered_set<juce::String>& index,
+    void keepOnly (juce::Array<juce::File>& items, std::vector<juce::String>& keys, std::unordered_set<juce::String>& index,
                    const std::function<bool (const juce::File&)>& shouldDrop)
     {
         juce::Array<juce::File> kept;
+        std::vector<juce::String> keptKeys;
 
-        for (const auto& item : items)
+        for (int i = 0; i < items.size(); ++i)
         {
-            if (shouldDrop (item))
-                index.erase (item.getFullPathName());
+            if (shouldDrop (items.getReference (i)))
+            {
+                index.erase (keys[(size_t) i]);
+            }
             else
-                kept.add (item);
+            {
+                kept.add (items.getReference (i));
+                keptKeys.push_back (std::move (keys[(size_t) i]));
+            }
         }
 
         items.swapWith (kept);
+        keys.swap (keptKeys);
     }
 }
 
 bool InstalledFiles::containsFile (const juce::File& file) const
 {
-    return fileIndex.count (file.getFullPathName()) != 0;
+    return fileIndex.count (SafePaths::identityOf (file, &realPaths)) != 0;
 }
 
 bool InstalledFiles::containsFolder (const juce::File& folder) const
 {
-    return folderIndex.count (folder.getFullPathName()) != 0;
+    return folderIndex.count (SafePaths::identityOf (folder, &realPaths)) != 0;
+}
+
+bool InstalledFiles::containsInstallFolder (const juce::File& folder) const
+{
+    return installFolderIndex.count (SafePaths::identityOf (folder, &realPaths)) != 0;
 }
 
 void InstalledFiles::addFile (const juce::File& file)
 {
-    addOnce (file, files, fileIndex);
+    addOnce (file, files, fileKeys, fileIndex, realPaths);
 }
 
 void InstalledFiles::addFolder (const juce::File& folder)
 {
-    addOnce (folder, folders, folderIndex);
+    addOnce (folder, folders, folderKeys, folderIndex, realPaths);
 }
 
 void InstalledFiles::addInstallFolder (const juce::File& folder)
 {
-    addOnce (folder, installFolders, installFolderIndex);
+    addOnce (folder, installFolders, installFolderKeys, installFolderIndex, realPaths);
 }
 
 void InstalledFiles::removeIf (const std::function<bool (const juce::File&)>& shouldDrop)
 {
-    keepOnly (files, fileIndex, shouldDrop);
-    keepOnly (folders, folderIndex, shouldDrop);
+    keepOnly (files, fileKeys, fileIndex, shouldDrop);
+    keepOnly (folders, folderKeys, folderIndex, shouldDrop);
 }
 
 void InstalledFiles::noteFoldersToCreate (const juce::File& folder)

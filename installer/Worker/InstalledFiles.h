@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Worker/SafePaths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <unordered_set>
+#include <vector>
 
 namespace Velmora::Installer
 {
-    /** What an installation wrote: every file, and every folder it had to create, each once,
-        in the order first added, and the install folders whose places they lie in. The
+    /** What an installation wrote: every file, and every folder it had to create, each once
+        (by its real path: two spellings of one item are one, see SafePaths::isSame), in the
+        order first added, as first spelled, and the install folders whose places they lie in. The
         uninstall removes exactly these files and then these folders when they are empty, so
         what the user keeps beside them (images in the asset library, saved templates) stays.
 
@@ -26,7 +30,8 @@ namespace Velmora::Installer
         back incomplete. Lists without "I " lines name no install folder of their own: the
         manifest's is theirs.
 
-        Adding and looking up take constant time, so lists of any length are handled in time
+        Adding and looking up take constant time (with a look at the item itself, for its real
+        path; each folder's is worked out once), so lists of any length are handled in time
         that grows with their length. The indexes behind the look-ups follow every change, so the
         lists change only through these calls. Used by one thread at a time (the worker). */
     class InstalledFiles
@@ -39,8 +44,10 @@ namespace Velmora::Installer
         /** True when no file or folder is listed (install folders alone name nothing to remove). */
         bool isEmpty() const noexcept                              { return files.isEmpty() && folders.isEmpty(); }
 
+        /** Whether the item is listed, however either is spelled (SafePaths::isSame). */
         bool containsFile (const juce::File& file) const;
         bool containsFolder (const juce::File& folder) const;
+        bool containsInstallFolder (const juce::File& folder) const;
 
         void addFile (const juce::File& file);
         void addFolder (const juce::File& folder);
@@ -83,7 +90,9 @@ namespace Velmora::Installer
 
     private:
         juce::Array<juce::File> files, folders, installFolders;
+        std::vector<juce::String> fileKeys, folderKeys, installFolderKeys; // the real path of each, in step
         std::unordered_set<juce::String> fileIndex, folderIndex, installFolderIndex;
+        mutable SafePaths::RealPaths realPaths; // of the folders of the items, as first looked at
         bool complete = true;
     };
 

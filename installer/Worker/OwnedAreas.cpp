@@ -5,14 +5,19 @@
 
 namespace Velmora::Installer
 {
-juce::File OwnedAreas::Place::path() const
+namespace
 {
-    auto result = fixedFolder;
+    bool beginsWith (const juce::StringArray& steps, const juce::StringArray& start)
+    {
+        if (steps.size() < start.size())
+            return false;
 
-    for (const auto& step : steps)
-        result = result.getChildFile (step);
+        for (int i = 0; i < start.size(); ++i)
+            if (steps[i] != start[i])
+                return false;
 
-    return result;
+        return true;
+    }
 }
 
 OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFolder)
@@ -21,13 +26,20 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFold
 }
 
 OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders)
+    : home (SafePaths::canonical (juce::File ("~")))
 {
-    places.add ({ roots.userData, { "Thornquill", "Velmora" }, true });
-    places.add ({ roots.userData, { "Velmora", InstallNames::assetsFolder }, true });
-    places.add ({ roots.vst3Folder, { InstallNames::instrumentBundle }, true });
-    places.add ({ roots.vst3Folder, { InstallNames::effectBundle }, true });
-    places.add ({ roots.desktop, { InstallNames::shortcutFile }, false });
-    places.add ({ roots.applicationMenu, { "Velmora", InstallNames::shortcutFile }, false });
+    auto add = [this] (const juce::File& fixedFolder, juce::StringArray steps, bool holdsFiles)
+    {
+        if (fixedFolder != juce::File())
+            places.add ({ fixedFolder, SafePaths::canonical (fixedFolder), std::move (steps), holdsFiles });
+    };
+
+    add (roots.userData, { "Thornquill", "Velmora" }, true);
+    add (roots.userData, { "Velmora", InstallNames::assetsFolder }, true);
+    add (roots.vst3Folder, { InstallNames::instrumentBundle }, true);
+    add (roots.vst3Folder, { InstallNames::effectBundle }, true);
+    add (roots.desktop, { InstallNames::shortcutFile }, false);
+    add (roots.applicationMenu, { "Velmora", InstallNames::shortcutFile }, false);
 
     // In the install folder, only what the installer puts there: the folder may be one the
     // user keeps other files in.
@@ -38,80 +50,83 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>
 
         const auto parent = installFolder.getParentDirectory();
         const auto name = installFolder.getFileName();
-        places.add ({ parent, { name, InstallNames::programFile }, false });
+        add (parent, { name, InstallNames::programFile }, false);
 
         for (const auto* inTemplates : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
-            places.add ({ parent, { name, InstallNames::templatesFolder, inTemplates }, true });
+            add (parent, { name, InstallNames::templatesFolder, inTemplates }, true);
     }
 }
 
+// Each look-up takes the steps from a place's fixed folder as written first, then by real path
+// (SafePaths::Spelling): the same item, however spelled, lies in the same place.
 std::optional<OwnedAreas::Located> OwnedAreas::locateFile (const juce::File& file) const
 {
-    for (const auto& place : places)
+    const SafePaths::Spelling spelling (file);
+
+    auto locate = [&] (auto&& stepsFromFixedFolder) -> std::optional<Located>
     {
-        if (place.fixedFolder == juce::File())
-            continue;
-
-        if (! place.holdsFiles)
+        for (const auto& place : places)
         {
-            if (file == place.path())
-                return Located { place.fixedFolder, place.steps };
+            const auto steps = stepsFromFixedFolder (place);
 
-            continue;
+            if (! steps.has_value())
+                continue;
+
+            if (place.holdsFiles ? steps->size() > place.steps.size() && beginsWith (*steps, place.steps)
+                                 : *steps == place.steps)
+                return Located { place.fixedFolder, *steps };
         }
 
-        if (const auto below = SafePaths::stepsBelow (place.path(), file))
-        {
-            auto steps = place.steps;
-            steps.addArray (*below);
-            return Located { place.fixedFolder, steps };
-        }
-    }
+        return std::nullopt;
+    };
 
-    return std::nullopt;
+    if (auto byText = locate ([&] (const Place& p) { return spelling.stepsByText (p.fixedFolder); }))
+        return byText;
+
+    return locate ([&] (const Place& p) { return spelling.stepsByRealPath (p.realFixedFolder); });
 }
 
 std::optional<OwnedAreas::Located> OwnedAreas::locateFolder (const juce::File& folder) const
 {
-    const juce::File home ("~");
-
-    if (folder == juce::File() || folder.getParentDirectory() == folder || folder == home || home.isAChildOf (folder))
+    if (folder == juce::File())
         return std::nullopt;
 
-    for (const auto& place : places)
+    const SafePaths::Spelling spelling (folder);
+    const auto& real = spelling.real();
+
+    if (real.getParentDirectory() == real || real == home || home.isAChildOf (real))
+        return std::nullopt;
+
+    auto locate = [&] (auto&& stepsFromFixedFolder, auto&& holdsFixedFolder) -> std::optional<Located>
     {
-        if (place.fixedFolder == juce::File())
-            continue;
-
-        const auto placePath = place.path();
-
-        // The place itself, or a folder inside one that holds files.
-        if (place.holdsFiles && folder == placePath)
-            return Located { place.fixedFolder, place.steps };
-
-        if (place.holdsFiles)
+        for (const auto& place : places)
         {
-            if (const auto below = SafePaths::stepsBelow (placePath, folder))
+            if (const auto steps = stepsFromFixedFolder (place))
             {
-                auto steps = place.steps;
-                steps.addArray (*below);
-                return Located { place.fixedFolder, steps };
+                // The place itself, or a folder inside one that holds files.
+                if (place.holdsFiles && beginsWith (*steps, place.steps))
+                    return Located { place.fixedFolder, *steps };
+
+                // A folder on the way from the fixed folder to the place, or the fixed folder.
+                if (steps->size() < place.steps.size() && beginsWith (place.steps, *steps))
+                    return steps->isEmpty() ? Located { folder, {} } : Located { place.fixedFolder, *steps };
+            }
+            else if (holdsFixedFolder (place))
+            {
+                // One above the fixed folder that the install had to create.
+                return Located { folder, {} };
             }
         }
 
-        // A folder on the way from the fixed folder to the place.
-        if (placePath.isAChildOf (folder))
-        {
-            if (const auto below = SafePaths::stepsBelow (place.fixedFolder, folder))
-                return Located { place.fixedFolder, *below };
+        return std::nullopt;
+    };
 
-            // The fixed folder, or one above it that the install had to create.
-            if (folder == place.fixedFolder || place.fixedFolder.isAChildOf (folder))
-                return Located { folder, {} };
-        }
-    }
+    if (auto byText = locate ([&] (const Place& p) { return spelling.stepsByText (p.fixedFolder); },
+                              [&] (const Place& p) { return p.fixedFolder.isAChildOf (folder); }))
+        return byText;
 
-    return std::nullopt;
+    return locate ([&] (const Place& p) { return spelling.stepsByRealPath (p.realFixedFolder); },
+                   [&] (const Place& p) { return p.realFixedFolder.isAChildOf (real); });
 }
 
 juce::Result OwnedAreas::checkFile (const juce::File& file) const

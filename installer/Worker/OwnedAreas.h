@@ -16,9 +16,11 @@ namespace Velmora::Installer
         install folder has the places of each of its install folders.
 
         Each place is reached from a fixed folder (one of the roots, or the install folder's
-        parent) by named steps. The fixed folder is taken with its links resolved; below it,
-        every step is looked at as it is, so a symbolic link anywhere below, put there by
-        anyone, never leads a write or a removal elsewhere. Any thread; plain data. */
+        parent) by named steps. The fixed folder is taken with its links resolved, and a path
+        reaching it through another spelling (a link to it, a linked parent) lies in the same
+        places (SafePaths::Spelling); below it, every step is looked at as it is, so a symbolic
+        link anywhere below, put there by anyone, never leads a write or a removal elsewhere.
+        Any thread; plain data. */
     class OwnedAreas
     {
     public:
@@ -31,7 +33,8 @@ namespace Velmora::Installer
 
         /** Ok when `folder`, which the installer created, may be removed when empty: it lies
             in one of the places or on the way to one, and no step below a fixed folder is a
-            symbolic link. The top of the file system and the home folder never qualify. */
+            symbolic link. The top of the file system and the home folder (by real path) never
+            qualify. */
         juce::Result checkFolder (const juce::File& folder) const;
 
         /** True when `file` lies in one of the places, or `folder` in or on the way to one,
@@ -48,11 +51,10 @@ namespace Velmora::Installer
     private:
         struct Place
         {
-            juce::File fixedFolder;   ///< where the steps start
-            juce::StringArray steps;  ///< down to the place itself
-            bool holdsFiles;          ///< a folder whose whole content is Velmora's (else one file)
-
-            juce::File path() const;
+            juce::File fixedFolder;     ///< where the steps start
+            juce::File realFixedFolder; ///< its real path
+            juce::StringArray steps;    ///< down to the place itself
+            bool holdsFiles;            ///< a folder whose whole content is Velmora's (else one file)
         };
 
         struct Located
@@ -65,5 +67,6 @@ namespace Velmora::Installer
         std::optional<Located> locateFolder (const juce::File& folder) const;
 
         juce::Array<Place> places;
+        juce::File home; ///< its real path: never one of Velmora's folders
     };
 }

@@ -86,7 +86,7 @@ namespace
         if (! folder.isOpen())
         {
             if (errno != ENOENT)
-                walk.result.problem = "The folder " + walk.path.getFullPathName() + " cannot be opened (" + systemError() + ")";
+                walk.result.problem = "the folder " + walk.path.getFullPathName() + " cannot be opened (" + systemError() + ")";
 
             return walk;
         }
@@ -166,6 +166,141 @@ juce::File canonical (const juce::File& path)
         result = result.getChildFile (part);
 
     return result;
+}
+
+bool isSame (const juce::File& a, const juce::File& b)
+{
+    return a == b || canonical (a) == canonical (b);
+}
+
+juce::File RealPaths::of (const juce::File& path)
+{
+    const auto name = path.getFileName();
+    const auto parent = path.getParentDirectory();
+    struct stat info {};
+
+    // A link is followed as canonical follows it; anything else is its folder's real path and
+    // its own name, whether it exists or not.
+    if (parent == path || name.isEmpty() || name == "." || name == ".."
+        || (::lstat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode)))
+        return canonical (path);
+
+    const auto key = parent.getFullPathName();
+    auto found = folders.find (key);
+
+    if (found == folders.end())
+        found = folders.emplace (key, canonical (parent)).first;
+
+    return found->second.getChildFile (name);
+}
+
+juce::String identityOf (const juce::File& path, RealPaths* known)
+{
+    return (known != nullptr ? known->of (path) : canonical (path)).getFullPathName();
+}
+
+//==============================================================================
+namespace
+{
+    bool holdsNoDotStep (const juce::StringArray& steps)
+    {
+        for (const auto& step : steps)
+            if (step.isEmpty() || step == "." || step == "..")
+                return false;
+
+        return true;
+    }
+
+    // The names of `path` from the top ("/a/b" gives "a", "b").
+    juce::StringArray namesOf (const juce::File& path)
+    {
+        juce::StringArray names;
+        names.addTokens (path.getFullPathName(), "/", {});
+        names.removeEmptyStrings (false);
+        return names;
+    }
+}
+
+Spelling::Spelling (const juce::File& pathToUse, RealPaths* knownToUse) : path (pathToUse), known (knownToUse) {}
+
+juce::File Spelling::realPathOf (const juce::File& item) const
+{
+    return known != nullptr ? known->of (item) : canonical (item);
+}
+
+const juce::File& Spelling::real() const
+{
+    if (! realPath.has_value())
+        realPath = realPathOf (path);
+
+    return *realPath;
+}
+
+std::optional<juce::StringArray> Spelling::stepsByText (const juce::File& folder) const
+{
+    if (folder == juce::File())
+        return std::nullopt;
+
+    if (path == folder)
+        return juce::StringArray();
+
+    return stepsBelow (folder, path);
+}
+
+std::optional<juce::StringArray> Spelling::stepsByRealPath (const juce::File& realFolder) const
+{
+    if (realFolder == juce::File())
+        return std::nullopt;
+
+    // Through the real path: the steps between it and the folder's, which must be the path's
+    // own last names, after a folder of the same real path.
+    juce::StringArray steps;
+
+    if (real() != realFolder)
+    {
+        const auto below = stepsBelow (realFolder, real());
+
+        if (! below.has_value())
+            return std::nullopt;
+
+        steps = *below;
+    }
+
+    const auto names = namesOf (path);
+    const auto first = names.size() - steps.size();
+
+    if (first < 0)
+        return std::nullopt;
+
+    for (int i = 0; i < steps.size(); ++i)
+        if (names[first + i] != steps[i])
+            return std::nullopt;
+
+    auto folder = juce::File ("/");
+
+    for (int i = 0; i < first; ++i)
+        folder = folder.getChildFile (names[i]);
+
+    if (! holdsNoDotStep (steps) || realPathOf (folder) != realFolder)
+        return std::nullopt;
+
+    return steps;
+}
+
+std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder, const juce::File& realFolder) const
+{
+    if (auto steps = stepsByText (folder))
+        return steps;
+
+    return stepsByRealPath (realFolder);
+}
+
+std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder) const
+{
+    if (auto steps = stepsByText (folder))
+        return steps;
+
+    return stepsByRealPath (canonical (folder));
 }
 
 std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const juce::File& path)
@@ -283,13 +418,13 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
         const auto folderPath = folder.getFullPathName();
 
         if (::stat (folderPath.toRawUTF8(), &info) != 0)
-            return juce::Result::fail ("The folder " + folderPath + " cannot be read (" + systemError() + ")");
+            return juce::Result::fail ("the folder " + folderPath + " cannot be read (" + systemError() + ")");
 
         if (! isOwnedByUs (info))
-            return juce::Result::fail ("The folder " + folderPath + " belongs to another user");
+            return juce::Result::fail ("the folder " + folderPath + " belongs to another user");
 
         if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
-            return juce::Result::fail ("The folder " + folderPath + " can be changed by other users");
+            return juce::Result::fail ("the folder " + folderPath + " can be changed by other users");
 
         if (folder.getParentDirectory() == folder)
             break;

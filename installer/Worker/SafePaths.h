@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <unordered_map>
 
 namespace Velmora::Installer::SafePaths
 {
@@ -56,8 +57,68 @@ namespace Velmora::Installer::SafePaths
         this process made), whatever the process's umask gave it. */
     bool removeWriteForOthers (const juce::File& item);
 
-    /** `path` with symbolic links and ".." resolved as far as it exists. */
+    /** `path` with symbolic links and ".." resolved as far as it exists: its real path. */
     juce::File canonical (const juce::File& path);
+
+    /** The real paths of many paths that share folders, each folder's worked out once: what
+        `canonical` gives, for a look at the item itself (is it a link?) in place of a walk up
+        its path. For the items of one list, at one time (a folder that becomes a link later is
+        not seen; nothing is ever removed on its strength, see OwnedAreas). */
+    class RealPaths
+    {
+    public:
+        juce::File of (const juce::File& path);
+
+    private:
+        std::unordered_map<juce::String, juce::File> folders;
+    };
+
+    /** The one rule of the installer for "the same file or folder": two paths name the same
+        item when their real paths are equal, however each is spelled (through a link to a
+        folder, a linked parent, ".."). Every comparison of install folders, of the files an
+        installation wrote, of what a reinstall no longer carries and of protected folders
+        goes through it or through identityOf. */
+    bool isSame (const juce::File& a, const juce::File& b);
+
+    /** The text that stands for the item at `path` in sets and maps: its real path, so that
+        two spellings of one item are one entry (see isSame); `known`, when given, holds the
+        real paths of folders already worked out. */
+    juce::String identityOf (const juce::File& path, RealPaths* known = nullptr);
+
+    /** Where a path lies, by the same rule: `path` as written, with its real path worked out
+        once, when first asked for, to be matched against many folders.
+
+        `path` lies in a folder, with some steps below it, when it is a folder of the same real
+        path followed by those steps as written: found by the text first, else through the real
+        path, the steps then being the path's own last names. The folder may so be reached
+        through any spelling, while a link below it is never followed (a path through such a
+        link lies in the folder only as written, where the walk below refuses the link). A ".",
+        ".." or empty step never counts. */
+    class Spelling
+    {
+    public:
+        /** `known`, when given, holds the real paths of folders already worked out. */
+        explicit Spelling (const juce::File& path, RealPaths* known = nullptr);
+
+        /** The steps from `folder` down to the path (empty: the path is the folder itself), or
+            none when it does not lie there. `realFolder` is canonical (folder), when known. */
+        std::optional<juce::StringArray> stepsFrom (const juce::File& folder, const juce::File& realFolder) const;
+        std::optional<juce::StringArray> stepsFrom (const juce::File& folder) const;
+
+        /** The same by the text alone, and by the real path alone. */
+        std::optional<juce::StringArray> stepsByText (const juce::File& folder) const;
+        std::optional<juce::StringArray> stepsByRealPath (const juce::File& realFolder) const;
+
+        const juce::File& getPath() const noexcept { return path; }
+        const juce::File& real() const;
+
+    private:
+        juce::File realPathOf (const juce::File& item) const;
+
+        juce::File path;
+        RealPaths* known;
+        mutable std::optional<juce::File> realPath;
+    };
 
     /** The steps from `ancestor` down to `path`, or none when `path` does not lie strictly
         below it. A "." or ".." step or an empty one makes the result none as well. */

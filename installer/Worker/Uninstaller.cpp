@@ -2,11 +2,13 @@
 #include "Worker/Uninstaller.h"
 
 #include "Utils/FolderListing.h"
-#include "Worker/DeletionGuard.h"
+#include "Worker/InstallRecords.h"
 #include "Worker/SafePaths.h"
+#include "Worker/Sentence.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -14,21 +16,9 @@ namespace Velmora::Installer
 {
 namespace
 {
-    const juce::String nothingRemoved ("; nothing was removed.");
-
-    bool isSame (const juce::File& a, const juce::File& b)
-    {
-        return a == b || SafePaths::canonical (a) == SafePaths::canonical (b);
-    }
-
     int depthOf (const juce::File& file)
     {
         return file.getFullPathName().retainCharacters ("/").length();
-    }
-
-    bool isAtOrIn (const juce::File& item, const juce::File& place)
-    {
-        return item == place || item.isAChildOf (place);
     }
 
     // What stands at `item` itself (a link is not followed).
@@ -54,66 +44,24 @@ Uninstaller::Uninstaller (const InstallRoots& rootsToUse, const InstallManifest&
     : roots (rootsToUse),
       manifest (manifestToUse),
       carried (carriedToUse),
-      installFolders (manifestToUse.installDir != juce::File() ? juce::Array<juce::File> { manifestToUse.installDir }
-                                                               : juce::Array<juce::File>()),
-      areas (rootsToUse, installFolders),
+      areas (rootsToUse, juce::Array<juce::File>()),
       checkCancelled (std::move (checkCancelledToUse))
 {
-}
-
-juce::Result Uninstaller::readList (const InstallRoots& roots, InstalledFiles& list)
-{
-    list = {};
-    const auto file = roots.installedFilesList();
-
-    if (! file.exists() && ! file.isSymbolicLink())
-    {
-        list.markIncomplete();
-        return juce::Result::ok();
-    }
-
-    if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
-        return trusted;
-
-    juce::MemoryBlock bytes;
-    auto failure = SafePaths::ReadFailure::none;
-
-    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes, &failure); read.failed())
-    {
-        // No installer writes a list this long: it is damaged, as one cut short is.
-        if (failure == SafePaths::ReadFailure::tooLarge)
-        {
-            list.markIncomplete();
-            return juce::Result::ok();
-        }
-
-        return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
-    }
-
-    return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
 }
 
 //==============================================================================
 juce::Result Uninstaller::check()
 {
-    if (const auto folder = checkRecordsFolder(); folder.failed())
-        return folder;
+    // The records are used only as far as they are trusted, by the rule a reinstall over the
+    // installation follows too.
+    InstallRecords records;
 
-    // Whoever can write the manifest decides what is removed: it must be this user's (or
-    // root's) alone.
-    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
-        if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
-            return juce::Result::fail (trusted.getErrorMessage() + ", so the install manifest may have been written by "
-                                       "someone else" + nothingRemoved);
+    if (const auto trusted = InstallRecords::read (roots, manifest, records); trusted.failed())
+        return trusted;
 
-    if (const auto named = checkManifest(); named.failed())
-        return named;
-
-    if (const auto read = readList (roots, list); read.failed())
-        return juce::Result::fail (read.getErrorMessage() + nothingRemoved);
-
-    if (const auto folders = takeInstallFoldersOfList(); folders.failed())
-        return folders;
+    list = records.list;
+    installFolders = records.installFolders;
+    areas = OwnedAreas (roots, installFolders);
 
     findExportBundles();
 
@@ -133,7 +81,7 @@ juce::Result Uninstaller::check()
 
         if (const auto allowed = areas.checkFile (file); allowed.failed())
             return juce::Result::fail ("The uninstall would remove " + file.getFullPathName() + ", but "
-                                       + allowed.getErrorMessage() + nothingRemoved);
+                                       + allowed.getErrorMessage() + InstallRecords::nothingRemoved);
     }
 
     for (const auto& folder : list.getFolders())
@@ -142,97 +90,9 @@ juce::Result Uninstaller::check()
 
         if (const auto allowed = areas.checkFolder (folder); allowed.failed())
             return juce::Result::fail ("The uninstall would remove the folder " + folder.getFullPathName() + ", but "
-                                       + allowed.getErrorMessage() + nothingRemoved);
+                                       + allowed.getErrorMessage() + InstallRecords::nothingRemoved);
     }
 
-    return juce::Result::ok();
-}
-
-// The manifest and the list are looked for, and at the end removed, in the folder
-// Thornquill/Velmora of the shared data: that folder is taken as it is, step by step from the
-// shared data, so a link in its place cannot send the removal of both into another folder.
-juce::Result Uninstaller::checkRecordsFolder() const
-{
-    for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
-    {
-        const auto steps = SafePaths::stepsBelow (roots.commonData, file);
-
-        if (! steps.has_value())
-            return juce::Result::fail ("The install manifest " + file.getFullPathName() + " lies outside the shared data folder"
-                                       + nothingRemoved);
-
-        if (const auto found = SafePaths::inspect (roots.commonData, *steps); ! found.isUsable())
-            return juce::Result::fail (found.problem + ", so the install manifest may have been written by someone else"
-                                       + nothingRemoved);
-    }
-
-    return juce::Result::ok();
-}
-
-juce::Result Uninstaller::checkManifest() const
-{
-    const DeletionGuard guard (roots);
-    auto checkIfGiven = [] (const juce::File& path, auto&& check)
-    {
-        return path == juce::File() ? juce::Result::ok() : check (path);
-    };
-
-    const juce::Result general[] = {
-        checkIfGiven (manifest.installDir, [&] (const juce::File& p) { return guard.checkNotProtected (p); }),
-        checkIfGiven (manifest.vst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
-        checkIfGiven (manifest.fxVst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
-        checkIfGiven (manifest.dataDir, [&] (const juce::File& p) { return guard.check (p, { roots.userData }); }),
-    };
-
-    for (const auto& result : general)
-        if (result.failed())
-            return result;
-
-    for (const auto& shortcut : manifest.shortcuts)
-        if (const auto result = guard.check (shortcut, { roots.desktop, roots.applicationMenu }); result.failed())
-            return result;
-
-    // Beyond lying in the right root, each must be the very item this installer writes there:
-    // another application's folder in the user data is no data folder of Velmora's.
-    const std::pair<juce::File, juce::File> named[] = {
-        { manifest.vst3Bundle, roots.instrumentBundle() },
-        { manifest.fxVst3Bundle, roots.effectBundle() },
-        { manifest.dataDir, roots.dataDirectory() },
-    };
-
-    for (const auto& [given, own] : named)
-        if (given != juce::File() && ! isSame (given, own))
-            return juce::Result::fail (DeletionGuard::refusal (given, "which is not Velmora's own ("
-                                                                          + own.getFullPathName() + ")"));
-
-    const auto ownShortcuts = roots.shortcutFiles();
-
-    for (const auto& shortcut : manifest.shortcuts)
-        if (std::none_of (ownShortcuts.begin(), ownShortcuts.end(), [&] (const juce::File& own) { return isSame (shortcut, own); }))
-            return juce::Result::fail (DeletionGuard::refusal (shortcut, "which is not one of Velmora's shortcuts"));
-
-    return juce::Result::ok();
-}
-
-// The install folders the list names besides the manifest's are held to the same rule: none
-// may be a folder the installer never removes from.
-juce::Result Uninstaller::takeInstallFoldersOfList()
-{
-    const DeletionGuard guard (roots);
-
-    for (const auto& folder : list.getInstallFolders())
-    {
-        if (installFolders.contains (folder))
-            continue;
-
-        if (guard.checkNotProtected (folder).failed())
-            return juce::Result::fail ("The list of installed files names the install folder " + folder.getFullPathName()
-                                       + ", which is a folder this installer never removes" + nothingRemoved);
-
-        installFolders.add (folder);
-    }
-
-    areas = OwnedAreas (roots, installFolders);
     return juce::Result::ok();
 }
 
@@ -261,13 +121,18 @@ void Uninstaller::findExportBundles()
 // beside the program's settings, where the user's images join the default ones.
 void Uninstaller::leaveOutWhatStays()
 {
-    const auto library = roots.assetLibrary();
+    std::vector<std::pair<juce::File, juce::File>> staying { { roots.assetLibrary(), SafePaths::canonical (roots.assetLibrary()) } };
+
+    for (const auto& bundle : exportBundles)
+        staying.emplace_back (bundle, SafePaths::canonical (bundle));
+
+    SafePaths::RealPaths known;
 
     list.removeIf ([&] (const juce::File& item)
     {
-        return isAtOrIn (item, library)
-            || std::any_of (exportBundles.begin(), exportBundles.end(),
-                            [&] (const juce::File& bundle) { return isAtOrIn (item, bundle); });
+        const SafePaths::Spelling spelling (item, &known);
+        return std::any_of (staying.begin(), staying.end(),
+                            [&] (const auto& place) { return spelling.stepsFrom (place.first, place.second).has_value(); });
     });
 }
 
@@ -300,12 +165,23 @@ void Uninstaller::addWhatIsKnownByName()
     addNamed (dataFolder.getChildFile (InstallNames::assetsFolder), carried.assets, dataFolder);
 
     // The folders that held the listed data files (an earlier installer's list included), up
-    // to the data folder itself.
+    // to the data folder itself, however the list spells it.
+    const auto realDataFolder = SafePaths::canonical (dataFolder);
+    SafePaths::RealPaths known;
+
     for (const auto& file : juce::Array<juce::File> (list.getFiles()))
-        if (file.isAChildOf (dataFolder))
-            for (auto folder = file.getParentDirectory(); folder == dataFolder || folder.isAChildOf (dataFolder);
-                 folder = folder.getParentDirectory())
-                list.addFolder (folder);
+    {
+        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (dataFolder, realDataFolder);
+
+        if (steps.has_value() && ! steps->isEmpty())
+        {
+            auto folder = dataFolder;
+            list.addFolder (folder);
+
+            for (int i = 0; i < steps->size() - 1; ++i)
+                list.addFolder (folder = folder.getChildFile (steps->getReference (i)));
+        }
+    }
 }
 
 // The regular files of `names` below `folder`, and the folders between them and `top` (which
@@ -392,6 +268,8 @@ void Uninstaller::removeShortcuts()
             remove (shortcut);
 }
 
+// By the text, for the order of the removal only: every file of the list goes in removeFolders
+// in any case.
 void Uninstaller::removeFilesIn (const juce::File& place)
 {
     if (place == juce::File())
@@ -456,8 +334,7 @@ juce::String Uninstaller::describeFailures() const
     }
 
     // Each reason is a clause of its own ("X could not be removed (...)", "X is a symbolic
-    // link"); the message begins with the first.
-    auto text = shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String());
-    return text.substring (0, 1).toUpperCase() + text.substring (1);
+    // link", "the folder X cannot be opened (...)"); the message begins with the first.
+    return Sentence::of (shown.joinIntoString (", ") + (rest > 0 ? " and " + juce::String (rest) + " more" : juce::String()));
 }
 }

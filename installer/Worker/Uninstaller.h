@@ -15,7 +15,8 @@ namespace Velmora::Installer
         then the folders it created, when they are empty.
 
         The install folders are the manifest's and those the list names (a reinstall into another
-        folder that could not take everything from the earlier one names both).
+        folder that could not take everything from the earlier one names both, in the manifest
+        as well as in the list).
 
         Without a complete list (an installation by an earlier installer, or a list lost or
         damaged), what an earlier installer's list names goes, and besides only what is
@@ -27,11 +28,12 @@ namespace Velmora::Installer
         with the default images the install put there.
 
         `check` looks at everything first and refuses the whole uninstall, with the reason,
-        when anything is off: the manifest or the list can be changed by another user, or is
-        reached through a symbolic link, the manifest names a bundle, data folder or shortcut
-        other than Velmora's own, the manifest or the list names an install folder the
-        installer never removes from, an entry lies outside Velmora's places or reaches its file
-        through a symbolic link, or stands where a regular file should. Only after a passed
+        when anything is off: the records are not to be trusted (InstallRecords::read: the
+        manifest or the list can be changed by another user, or is reached through a symbolic
+        link, the manifest names a bundle, data folder or shortcut other than Velmora's own,
+        the manifest or the list names an install folder the installer never removes from), an
+        entry lies outside Velmora's places or reaches its file through a symbolic link, or
+        stands where a regular file should. Only after a passed
         check do the remove calls act; each file is removed without following links
         (OwnedAreas). Worker thread; one per run. */
     class Uninstaller
@@ -45,7 +47,7 @@ namespace Velmora::Installer
         /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
         juce::Result check();
 
-        /** The manifest's install folder, then any other the list names (known after check). */
+        /** The manifest's install folders, then any other the list names (known after check). */
         const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders; }
 
         void removeShortcuts();
@@ -69,15 +71,7 @@ namespace Velmora::Installer
             could not be removed or why, once. */
         juce::String describeFailures() const;
 
-        /** Reads the list of installed files kept beside the manifest, after checking that no
-            other user can have changed it. A missing list, and one larger than any installer
-            writes, read as an empty, incomplete one (lost). */
-        static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
-
     private:
-        juce::Result checkRecordsFolder() const;
-        juce::Result checkManifest() const;
-        juce::Result takeInstallFoldersOfList();
         void findExportBundles();
         void addWhatIsKnownByName();
         void addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top);

@@ -4,7 +4,7 @@
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileCopier.h"
 #include "Worker/PrivateTempFolder.h"
-#include "Worker/Uninstaller.h"
+#include "Worker/InstallRecords.h"
 
 #include "Worker/ArchiveExtractor.h"
 
@@ -90,17 +90,24 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
     // Hostile files too: each read or refused within a second.
     const std::string brackets (100000, '[');
 
-    struct Case { const char* label; const char* json; bool present; int numShortcuts; };
+    // The install folders: installDir first, then each other absolute one once. A manifest of
+    // an earlier installer names its one folder.
+    struct Case { const char* label; const char* json; bool present; int numShortcuts; juce::StringArray installFolders; };
     const std::vector<Case> cases {
-        { "100,000 open brackets", brackets.c_str(), false, 0 },
-        { "numbers past int64 and double", "{\"installDir\": 123456789012345678901234567890, \"x\": -9223372036854775809}", true, 2 },
-        { "a number past double", "{\"installDir\": \"/opt/V\", \"x\": 1e999}", false, 0 },
-        { "invalid UTF-8", "{\"installDir\": \"/opt/\xe2\x82\"}", false, 0 },
-        { "not an object", "[1, 2]", false, 0 },
-        { "not JSON", "installDir=/x", false, 0 },
-        { "empty shortcuts", "{\"installDir\": \"/opt/V\", \"shortcuts\": []}", true, 2 },
-        { "no shortcuts", "{\"installDir\": \"/opt/V\"}", true, 2 },
-        { "one shortcut", "{\"shortcuts\": [\"/d/x.desktop\"]}", true, 1 },
+        { "100,000 open brackets", brackets.c_str(), false, 0, {} },
+        { "numbers past int64 and double", "{\"installDir\": 123456789012345678901234567890, \"x\": -9223372036854775809}", true, 2, {} },
+        { "a number past double", "{\"installDir\": \"/opt/V\", \"x\": 1e999}", false, 0, {} },
+        { "invalid UTF-8", "{\"installDir\": \"/opt/\xe2\x82\"}", false, 0, {} },
+        { "not an object", "[1, 2]", false, 0, {} },
+        { "not JSON", "installDir=/x", false, 0, {} },
+        { "empty shortcuts", "{\"installDir\": \"/opt/V\", \"shortcuts\": []}", true, 2, { "/opt/V" } },
+        { "no shortcuts", "{\"installDir\": \"/opt/V\"}", true, 2, { "/opt/V" } },
+        { "one shortcut", "{\"shortcuts\": [\"/d/x.desktop\"]}", true, 1, {} },
+        { "other install folders, some twice, relative or the install folder",
+          "{\"installDir\": \"/opt/V\", \"otherInstallDirs\": [\"/a/V\", \"rel/V\", \"/opt/V\", \"/a/V\", 3, \"/b/V\"]}", true, 2,
+          { "/opt/V", "/a/V", "/b/V" } },
+        { "other install folders that are no array", "{\"installDir\": \"/opt/V\", \"otherInstallDirs\": \"/a/V\"}", true, 2,
+          { "/opt/V" } },
     };
 
     for (const auto& c : cases)
@@ -120,6 +127,13 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
             {
                 EXPECT_EQ (manifest->shortcuts, defaults) << c.label;
             }
+
+            juce::StringArray installFolders;
+
+            for (const auto& folder : manifest->installFolders())
+                installFolders.add (folder.getFullPathName());
+
+            EXPECT_EQ (installFolders, c.installFolders) << c.label;
         }
     }
 
@@ -175,7 +189,7 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
         ASSERT_TRUE (list.deleteRecursively());
         c.put (list);
         Installer::InstalledFiles read;
-        const auto result = Installer::Uninstaller::readList (f.roots, read);
+        const auto result = Installer::InstallRecords::readList (f.roots, read);
 
         if (c.listReason == nullptr)
         {

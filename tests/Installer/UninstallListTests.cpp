@@ -17,45 +17,6 @@ namespace Installer = Velmora::Installer;
 
 namespace
 {
-    juce::StringArray linesOf (const juce::File& list)
-    {
-        juce::StringArray lines;
-        lines.addLines (list.loadFileAsString());
-        lines.removeEmptyStrings();
-        return lines;
-    }
-
-    juce::MemoryBlock textOf (const juce::StringArray& lines)
-    {
-        return bytesOf (lines.joinIntoString ("\n") + "\n");
-    }
-
-    // The list with `raw` (bytes that need not be valid UTF-8) put after the path of its
-    // `index`th line, which then names a file that is not there.
-    juce::MemoryBlock withRawBytesInLine (const juce::StringArray& lines, int index, const juce::MemoryBlock& raw)
-    {
-        auto before = lines;
-        before.removeRange (index + 1, lines.size());
-        auto after = lines;
-        after.removeRange (0, index + 1);
-
-        juce::MemoryBlock bytes = bytesOf (before.joinIntoString ("\n") + "/");
-        bytes.append (raw.getData(), raw.getSize());
-        const auto rest = bytesOf ("\n" + after.joinIntoString ("\n") + "\n");
-        bytes.append (rest.getData(), rest.getSize());
-        return bytes;
-    }
-
-    juce::MemoryBlock repeated (const char* bytes, int times)
-    {
-        juce::MemoryBlock block;
-
-        for (int i = 0; i < times; ++i)
-            block.append (bytes, std::strlen (bytes));
-
-        return block;
-    }
-
     juce::StringArray firstHalf (juce::StringArray lines)
     {
         lines.removeRange (lines.size() / 2, lines.size());
@@ -72,39 +33,6 @@ namespace
                 lines.remove (i);
 
         return lines;
-    }
-
-    // Every file below `root` but the records and the asset library beside the program's
-    // settings (which the uninstall leaves by design).
-    juce::Array<juce::File> installationBelow (const juce::File& root, const Installer::InstallRoots& roots)
-    {
-        juce::Array<juce::File> files;
-
-        for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-            if (! file.isAChildOf (roots.manifestFolder()) && ! file.isAChildOf (roots.userData.getChildFile ("Velmora")))
-                files.add (file);
-
-        return files;
-    }
-
-    void addAllOnce (juce::Array<juce::File>& files, const juce::Array<juce::File>& more)
-    {
-        for (const auto& file : more)
-            files.addIfNotAlreadyThere (file);
-    }
-
-    // Files of `installed` still there that lie in none of the places the end of the uninstall
-    // named, relative to `base`.
-    juce::StringArray leftUnnamed (const juce::Array<juce::File>& installed, const juce::Array<juce::File>& named,
-                                   const juce::File& base)
-    {
-        juce::StringArray unnamed;
-
-        for (const auto& file : installed)
-            if (file.exists() && std::none_of (named.begin(), named.end(), [&] (const juce::File& place) { return file.isAChildOf (place); }))
-                unnamed.add (file.getRelativePathFrom (base));
-
-        return unnamed;
     }
 
     /** Runs the fixture's uninstall on a thread of its own and waits for its end at most

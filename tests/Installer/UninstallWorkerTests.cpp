@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
-#include "Worker/Uninstaller.h"
+#include "Worker/InstallRecords.h"
 
 #include <sys/stat.h>
 
@@ -218,7 +218,7 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           [&]
           {
               Installer::InstalledFiles list;
-              ASSERT_TRUE (Installer::Uninstaller::readList (f.roots, list).wasOk());
+              ASSERT_TRUE (Installer::InstallRecords::readList (f.roots, list).wasOk());
               list.addFile (other.getChildFile ("Default.vlmraTemplate"));
               juce::String text;
               ASSERT_TRUE (list.toText (text).wasOk());
@@ -230,7 +230,7 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           [&]
           {
               Installer::InstalledFiles list;
-              ASSERT_TRUE (Installer::Uninstaller::readList (f.roots, list).wasOk());
+              ASSERT_TRUE (Installer::InstallRecords::readList (f.roots, list).wasOk());
               list.addInstallFolder (juce::File ("~"));
               juce::String text;
               ASSERT_TRUE (list.toText (text).wasOk());

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/InstallRecords.h"
+
+#include "Worker/DeletionGuard.h"
+#include "Worker/SafePaths.h"
+#include "Worker/Sentence.h"
+
+#include <algorithm>
+
+namespace Velmora::Installer
+{
+namespace
+{
+    // The manifest and the list are looked for in the folder Thornquill/Velmora of the shared
+    // data: that folder is taken as it is, step by step from the shared data, so a link in its
+    // place cannot bring records from another folder (nor, at the end of an uninstall, send
+    // their removal there).
+    juce::Result checkRecordsFolder (const InstallRoots& roots)
+    {
+        for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+        {
+            const auto steps = SafePaths::stepsBelow (roots.commonData, file);
+
+            if (! steps.has_value())
+                return juce::Result::fail ("The install manifest " + file.getFullPathName() + " lies outside the shared data folder"
+                                           + InstallRecords::nothingRemoved);
+
+            if (const auto found = SafePaths::inspect (roots.commonData, *steps); ! found.isUsable())
+                return juce::Result::fail (Sentence::of (found.problem) + ", so the install manifest may have been written by someone else"
+                                           + InstallRecords::nothingRemoved);
+        }
+
+        return juce::Result::ok();
+    }
+
+    juce::Result checkManifest (const InstallRoots& roots, const InstallManifest& manifest)
+    {
+        const DeletionGuard guard (roots);
+        auto checkIfGiven = [] (const juce::File& path, auto&& check)
+        {
+            return path == juce::File() ? juce::Result::ok() : check (path);
+        };
+
+        for (const auto& installFolder : manifest.installFolders())
+            if (const auto result = guard.checkNotProtected (installFolder); result.failed())
+                return result;
+
+        const juce::Result general[] = {
+            checkIfGiven (manifest.vst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
+            checkIfGiven (manifest.fxVst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
+            checkIfGiven (manifest.dataDir, [&] (const juce::File& p) { return guard.check (p, { roots.userData }); }),
+        };
+
+        for (const auto& result : general)
+            if (result.failed())
+                return result;
+
+        for (const auto& shortcut : manifest.shortcuts)
+            if (const auto result = guard.check (shortcut, { roots.desktop, roots.applicationMenu }); result.failed())
+                return result;
+
+        // Beyond lying in the right root, each must be the very item this installer writes there:
+        // another application's folder in the user data is no data folder of Velmora's.
+        const std::pair<juce::File, juce::File> named[] = {
+            { manifest.vst3Bundle, roots.instrumentBundle() },
+            { manifest.fxVst3Bundle, roots.effectBundle() },
+            { manifest.dataDir, roots.dataDirectory() },
+        };
+
+        for (const auto& [given, own] : named)
+            if (given != juce::File() && ! SafePaths::isSame (given, own))
+                return juce::Result::fail (DeletionGuard::refusal (given, "which is not Velmora's own ("
+                                                                              + own.getFullPathName() + ")"));
+
+        const auto ownShortcuts = roots.shortcutFiles();
+
+        for (const auto& shortcut : manifest.shortcuts)
+            if (std::none_of (ownShortcuts.begin(), ownShortcuts.end(),
+                              [&] (const juce::File& own) { return SafePaths::isSame (shortcut, own); }))
+                return juce::Result::fail (DeletionGuard::refusal (shortcut, "which is not one of Velmora's shortcuts"));
+
+        return juce::Result::ok();
+    }
+
+    juce::Result readTrusted (const InstallRoots& roots, const std::optional<InstallManifest>& manifest, InstallRecords& result)
+    {
+        if (const auto folder = checkRecordsFolder (roots); folder.failed())
+            return folder;
+
+        // Whoever can write the manifest or the list decides what is removed: each must be
+        // this user's (or root's) alone.
+        for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
+            if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
+                return juce::Result::fail (Sentence::of (trusted.getErrorMessage()) + ", so the install manifest may have been "
+                                           "written by someone else" + InstallRecords::nothingRemoved);
+
+        if (manifest.has_value())
+        {
+            if (const auto named = checkManifest (roots, *manifest); named.failed())
+                return named;
+
+            for (const auto& folder : manifest->installFolders())
+                if (std::none_of (result.installFolders.begin(), result.installFolders.end(),
+                                  [&] (const juce::File& f) { return SafePaths::isSame (f, folder); }))
+                    result.installFolders.add (folder);
+        }
+
+        if (const auto read = InstallRecords::readList (roots, result.list); read.failed())
+            return juce::Result::fail (Sentence::of (read.getErrorMessage()) + InstallRecords::nothingRemoved);
+
+        // The install folders the list names besides the manifest's are held to the same rule:
+        // none may be a folder the installer never removes from.
+        const DeletionGuard guard (roots);
+
+        for (const auto& folder : result.list.getInstallFolders())
+        {
+            if (std::any_of (result.installFolders.begin(), result.installFolders.end(),
+                             [&] (const juce::File& f) { return SafePaths::isSame (f, folder); }))
+                continue;
+
+            if (guard.checkNotProtected (folder).failed())
+                return juce::Result::fail ("The list of installed files names the install folder " + folder.getFullPathName()
+                                           + ", which is a folder this installer never removes" + InstallRecords::nothingRemoved);
+
+            result.installFolders.add (folder);
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result InstallRecords::read (const InstallRoots& roots, const std::optional<InstallManifest>& manifest, InstallRecords& result)
+{
+    result = {};
+    const auto trusted = readTrusted (roots, manifest, result);
+
+    if (trusted.failed())
+    {
+        result = {};
+        result.list.markIncomplete();
+    }
+
+    return trusted;
+}
+
+juce::Result InstallRecords::readList (const InstallRoots& roots, InstalledFiles& list)
+{
+    list = {};
+    const auto file = roots.installedFilesList();
+
+    if (! file.exists() && ! file.isSymbolicLink())
+    {
+        list.markIncomplete();
+        return juce::Result::ok();
+    }
+
+    if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
+        return trusted;
+
+    juce::MemoryBlock bytes;
+    auto failure = SafePaths::ReadFailure::none;
+
+    if (const auto read = SafePaths::readRegularFile (file, InstalledFiles::maxSizeInBytes, bytes, &failure); read.failed())
+    {
+        // No installer writes a list this long: it is damaged, as one cut short is.
+        if (failure == SafePaths::ReadFailure::tooLarge)
+        {
+            list.markIncomplete();
+            return juce::Result::ok();
+        }
+
+        return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
+    }
+
+    return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
+}
+}

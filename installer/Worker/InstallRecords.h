@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Worker/InstallManifest.h"
+#include "Worker/InstallRoots.h"
+#include "Worker/InstalledFiles.h"
+
+#include <optional>
+
+namespace Velmora::Installer
+{
+    /** What an installation's records may be trusted with: the install manifest and the list
+        of installed files beside it. Whoever can change them decides what is removed, so the
+        uninstall and a reinstall over the installation take them only through `read`, the one
+        decision for both: from records it refuses, neither takes anything. Worker thread. */
+    struct InstallRecords
+    {
+        InstalledFiles list;                    ///< incomplete when missing or lost
+        juce::Array<juce::File> installFolders; ///< the manifest's, then the others the list names; each once, by real path
+
+        /** Checks the records and reads the list, for `manifest` (none when there is no
+            manifest, as after a first install that was cancelled). Fails, saying why and that
+            nothing was removed, when: the folder of the records is reached through a link; the
+            manifest or the list may have been written by another user; the manifest names a
+            bundle, data folder or shortcut other than Velmora's own, or an install folder the
+            installer never removes from; the list cannot be read, names a place outside the
+            data folder or such an install folder. `result` then is empty and incomplete. */
+        static juce::Result read (const InstallRoots& roots, const std::optional<InstallManifest>& manifest,
+                                  InstallRecords& result);
+
+        /** Reads the list of installed files kept beside the manifest, after checking that no
+            other user can have changed it. A missing list, and one larger than any installer
+            writes, read as an empty, incomplete one (lost). */
+        static juce::Result readList (const InstallRoots& roots, InstalledFiles& list);
+
+        /** The end of every refusal of the uninstall. */
+        static constexpr const char* nothingRemoved = "; nothing was removed.";
+    };
+}

@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Installer/InstallerTestSupport.h"
+
+#include <sys/stat.h>
+
+namespace ReinstallTests
+{
+using namespace Velmora::Testing;
+namespace Installer = Velmora::Installer;
+
+namespace
+{
+    void setMode (const juce::File& item, mode_t mode)
+    {
+        ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), mode), 0) << item.getFullPathName();
+    }
+
+    // The list with one more file line, its last line counting it.
+    void addFileLine (const juce::File& list, const juce::File& file)
+    {
+        auto lines = linesOf (list);
+        ASSERT_TRUE (lines[lines.size() - 1].startsWith ("End "));
+        lines.insert (lines.size() - 1, "F " + file.getFullPathName());
+        lines.set (lines.size() - 1, "End " + juce::String (lines.size() - 2));
+        const auto text = textOf (lines);
+        ASSERT_TRUE (list.replaceWithData (text.getData(), text.getSize()));
+    }
+
+    bool namesAnythingIn (const juce::File& list, const juce::File& folder)
+    {
+        return list.loadFileAsString().contains (folder.getFullPathName());
+    }
+}
+
+TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
+{
+    // Records the uninstall refuses name a folder someone else chose as the install folder, and
+    // an image there. The folder holds the user's own file "Velmora" and a file of a name the
+    // payload carries. A reinstall into the default folder takes nothing from those records:
+    // its list is not whole, names nothing in that folder, and the uninstall after it leaves
+    // the folder as it was.
+    struct Case
+    {
+        const char* label;
+        std::function<void (WorkerFixture&)> distrust;
+        std::function<void (WorkerFixture&)> trustAgain; // once the reinstall is done, or null
+        const char* refusal;
+    };
+
+    const std::vector<Case> cases {
+        { "the manifest can be changed by other users",
+          [] (WorkerFixture& f) { setMode (f.roots.manifestFile(), 0666); }, nullptr,
+          "install_manifest.json can be changed by other users" },
+        { "the list can be changed by other users",
+          [] (WorkerFixture& f) { setMode (f.roots.installedFilesList(), 0666); }, nullptr,
+          "install_files.txt can be changed by other users" },
+        { "the folder of the records can be changed by other users",
+          [] (WorkerFixture& f) { setMode (f.roots.manifestFolder(), 0777); },
+          [] (WorkerFixture& f) { setMode (f.roots.manifestFolder(), 0755); },
+          "Thornquill/Velmora can be changed by other users" },
+        { "the manifest names a bundle that is not Velmora's",
+          [] (WorkerFixture& f)
+          {
+              auto manifest = *f.worker.readManifest();
+              manifest.vst3Bundle = f.roots.userData.getChildFile ("OtherApp/Other.vst3");
+              ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+          },
+          nullptr, "which lies outside the folders this installer uses" },
+        { "the folder of the records is a link",
+          [] (WorkerFixture& f)
+          {
+              const auto folder = f.roots.manifestFolder();
+              ASSERT_TRUE (folder.moveFileTo (f.temp / "records elsewhere"));
+              ASSERT_TRUE ((f.temp / "records elsewhere").createSymbolicLink (folder, false));
+          },
+          [] (WorkerFixture& f)
+          {
+              ASSERT_TRUE (f.roots.manifestFolder().deleteFile());
+              ASSERT_TRUE ((f.temp / "records elsewhere").moveFileTo (f.roots.manifestFolder()));
+          },
+          "common/Thornquill/Velmora is a symbolic link" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto chosen = f.temp / "someone-else-chose-this";
+        const auto own = chosen.getChildFile ("Velmora");
+        const auto image = chosen.getChildFile ("Templates/Assets/knob.png");
+        ASSERT_TRUE (writeText (own, "the user's own"));
+        ASSERT_TRUE (writeText (image, "the user's image"));
+
+        auto manifest = *f.worker.readManifest();
+        manifest.installDir = chosen;
+        ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+        addFileLine (f.roots.installedFilesList(), image);
+        c.distrust (f);
+
+        RecordingReporter refused;
+        Installer::InstallWorker (*f.payload, f.roots, refused, nullptr).performUninstall (true);
+        ASSERT_EQ (refused.failures.size(), 1);
+        EXPECT_TRUE (refused.failures[0].contains (c.refusal)) << refused.failures[0];
+        EXPECT_TRUE (refused.failures[0].endsWith ("nothing was removed.")) << refused.failures[0];
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performInstall (f.installFolder());
+        ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        if (c.trustAgain != nullptr)
+            c.trustAgain (f);
+
+        const auto list = f.roots.installedFilesList();
+        EXPECT_EQ (linesOf (list)[0], "Velmora installed files 2") << "the new list is not whole";
+        EXPECT_FALSE (namesAnythingIn (list, chosen)) << list.loadFileAsString();
+        EXPECT_FALSE (namesAnythingIn (f.roots.manifestFile(), chosen));
+
+        worker.performUninstall (true);
+        EXPECT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        EXPECT_EQ (own.loadFileAsString(), "the user's own");
+        EXPECT_EQ (image.loadFileAsString(), "the user's image");
+        EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+    }
+}
+
+TEST (Reinstall, ThroughAnotherSpellingOfTheSameFolderKeepsWhatItWrites)
+{
+    // The second install names the folders of the first through a link: the same folders, so
+    // every file it writes stays, its list is whole, and the uninstall removes both.
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File& base)> link; // made before the first install
+        const char* firstInto;
+        const char* secondInto;
+        bool rootsThroughLinks; // the second install's VST3 folder and user data
+    };
+
+    auto linkTo = [] (const juce::File& target, const juce::File& link)
+    {
+        ASSERT_TRUE (target.createDirectory().wasOk());
+        ASSERT_TRUE (target.createSymbolicLink (link, false));
+    };
+
+    const std::vector<Case> cases {
+        { "a linked folder", [&] (const juce::File& b) { linkTo (b.getChildFile ("real"), b.getChildFile ("alias")); },
+          "real/Velmora", "alias/Velmora", false },
+        { "back through the folder itself", [&] (const juce::File& b) { linkTo (b.getChildFile ("real"), b.getChildFile ("alias")); },
+          "alias/Velmora", "real/Velmora", false },
+        { "a linked parent", [&] (const juce::File& b) { linkTo (b.getChildFile ("top"), b.getChildFile ("top link")); },
+          "top/real/Velmora", "top link/real/Velmora", false },
+        { "the VST3 folder and the user data through links",
+          [&] (const juce::File& b) { linkTo (b.getChildFile ("vst3"), b.getChildFile ("vst3 link")); linkTo (b.getChildFile ("config"), b.getChildFile ("config link")); },
+          "programs/Velmora", "programs/Velmora", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        c.link (base);
+
+        f.worker.performInstall (base.getChildFile (c.firstInto));
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        auto installed = installationBelow (base, f.roots);
+
+        auto roots = f.roots;
+
+        if (c.rootsThroughLinks)
+        {
+            roots.vst3Folder = base.getChildFile ("vst3 link");
+            roots.userData = base.getChildFile ("config link");
+        }
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, roots, reporter, nullptr);
+        const auto second = base.getChildFile (c.secondInto);
+        worker.performInstall (second);
+        ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        EXPECT_TRUE (second.getChildFile ("Velmora").existsAsFile());
+        EXPECT_TRUE (second.getChildFile ("Templates/Velmora.vst3/Contents/x86_64-linux/Velmora.so").existsAsFile());
+        EXPECT_TRUE (roots.instrumentBundle().getChildFile ("Contents/x86_64-linux/Velmora.so").existsAsFile());
+
+        const auto lines = linesOf (roots.installedFilesList());
+        EXPECT_EQ (lines[0], "Velmora installed files 3") << "the list is whole";
+
+        for (const auto& line : lines)
+        {
+            if (line.startsWith ("F "))
+            {
+                EXPECT_TRUE (juce::File (line.substring (2)).existsAsFile()) << "listed but gone: " << line;
+            }
+        }
+
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        EXPECT_TRUE (reporter.leftInPlace.isEmpty());
+
+        const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files of the installation are left, such as " << unnamed[0];
+        EXPECT_FALSE (base.getChildFile (c.firstInto).exists());
+        EXPECT_FALSE (roots.installedFilesList().exists());
+    }
+}
+
+TEST (Reinstall, ALostListStillFindsEveryInstallFolder)
+{
+    // Velmora is installed in A, then in B, and the reinstall cannot take A's images, which
+    // stay listed with A. Then the list is damaged or lost. The manifest names every install
+    // folder as the list did, so the uninstall, directly or after another reinstall into B,
+    // still removes by name what is A's, or names where it is left.
+    struct Damage
+    {
+        const char* label;
+        std::function<juce::MemoryBlock (const juce::StringArray&)> damage; // null: the list is deleted
+    };
+
+    const std::vector<Damage> damages {
+        { "an end that counts no items, and no items", [] (const auto& lines) { return textOf ({ lines[0], "End 0" }); } },
+        { "a NUL byte in the middle",
+          [] (const auto& lines)
+          {
+              auto bytes = textOf (lines);
+              static_cast<char*> (bytes.getData())[bytes.getSize() / 2] = 0;
+              return bytes;
+          } },
+        { "a path holding bytes that are not UTF-8",
+          [] (const auto& lines) { return withRawBytesInLine (lines, lines.size() / 2, repeated ("caf\xe9-\xe0", 4)); } },
+        { "larger than any list an installer writes",
+          [] (const auto& lines)
+          {
+              auto bytes = textOf (lines);
+              juce::MemoryBlock blankLines (Installer::InstalledFiles::maxSizeInBytes, false);
+              blankLines.fillWith ('\n');
+              bytes.append (blankLines.getData(), blankLines.getSize());
+              return bytes;
+          } },
+        { "deleted", nullptr },
+    };
+
+    for (const auto& d : damages)
+    {
+        for (const bool reinstallFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (d.label) + (reinstallFirst ? ", then installed into B again" : ""));
+            WorkerFixture f;
+            const auto base = f.temp.getFile();
+            const auto a = f.installFolder();
+            const auto b = base.getChildFile ("elsewhere/Velmora");
+            f.worker.performInstall (a);
+            ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+            auto installed = installationBelow (base, f.roots);
+
+            // While B is installed, A's images are behind a link (as for a user other than
+            // root a folder they cannot change would be): they cannot be removed.
+            const auto assets = a.getChildFile ("Templates/Assets");
+            const auto aside = base.getChildFile ("assets aside");
+            RecordingReporter reporter;
+            reporter.onProgress = [&] (const juce::String& text)
+            {
+                if (text == "Creating shortcuts...")
+                {
+                    ASSERT_TRUE (assets.moveFileTo (aside));
+                    ASSERT_TRUE (aside.createSymbolicLink (assets, false));
+                }
+            };
+
+            Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+            worker.performInstall (b);
+            ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+            ASSERT_TRUE (assets.deleteFile());
+            ASSERT_TRUE (aside.moveFileTo (assets));
+            addAllOnce (installed, installationBelow (base, f.roots));
+
+            const auto list = f.roots.installedFilesList();
+            ASSERT_TRUE (linesOf (list).contains ("I " + a.getFullPathName()));
+            ASSERT_TRUE (assets.getChildFile ("Knobs/big knob.png").existsAsFile());
+
+            if (d.damage == nullptr)
+            {
+                ASSERT_TRUE (list.deleteFile());
+            }
+            else
+            {
+                const auto damaged = d.damage (linesOf (list));
+                ASSERT_TRUE (list.replaceWithData (damaged.getData(), damaged.getSize()));
+            }
+
+            if (reinstallFirst)
+            {
+                RecordingReporter again;
+                Installer::InstallWorker (*f.payload, f.roots, again, nullptr).performInstall (b);
+                ASSERT_EQ (again.installEnds, 1) << again.failures.joinIntoString ("\n");
+                addAllOnce (installed, installationBelow (base, f.roots));
+            }
+
+            worker.performUninstall (true);
+            ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+            const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+            EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files of the installations are left unnamed, such as " << unnamed[0];
+            EXPECT_FALSE (a.getChildFile ("Templates/Assets/knob.png").exists());
+            EXPECT_FALSE (b.getChildFile ("Velmora").exists());
+            EXPECT_FALSE (f.worker.readManifest().has_value());
+        }
+    }
+}
+}
