@@ -360,15 +360,19 @@ TEST (ProjectFiles, ALicenceTextIsStoredAsBase64OfItsBytesAndAZero)
     rig.files.importEula (file);
     EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
 
-    // A file that is not text fails as an unreadable one does: nothing changes. Stored bytes
-    // that are not UTF-8 (from an edited project) are no licence text.
+    // A licence that is not UTF-8 is read all the same, and what is stored reads back through
+    // the strict decoding: no overlong form reaches the project. Stored bytes that are not
+    // UTF-8 (from an edited project) are no licence text.
     for (const auto& form : invalidUtf8Forms())
     {
         SCOPED_TRACE (form.label);
         const auto bytes = "Lizenz " + form.bytes;
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        rig.project.setProperty (IDs::eula, ProjectFileIO::encodeEula ("earlier"), nullptr);
         rig.files.importEula (file);
-        EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+        const auto stored = ProjectFileIO::decodeEula (rig.project[IDs::eula].toString());
+        EXPECT_TRUE (stored.startsWith ("Lizenz ")) << stored;
+        EXPECT_GT (stored.length(), 7);
 
         EXPECT_EQ (ProjectFileIO::decodeEula (juce::Base64::toBase64 (bytes.data(), bytes.size() + 1)), juce::String());
     }
@@ -378,6 +382,42 @@ TEST (ProjectFiles, ALicenceTextIsStoredAsBase64OfItsBytesAndAZero)
     ASSERT_TRUE (file.replaceWithData (utf16.data(), utf16.size()));
     rig.files.importEula (file);
     EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Li\xc3\xbc"));
+}
+
+TEST (ProjectFiles, ALicenceIsReadAsUtf8OrElseAsWindows1252)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "eula.txt";
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
+    const juce::String earlier ("earlier licence");
+
+    // An expected text of nothing: the licence is not read and the earlier one stays.
+    struct Case { const char* label; std::string bytes; juce::String expected; };
+    const Case cases[] = {
+        { "UTF-8", "Lizenz f\xc3\xbcr M\xc3\xbcller \xc2\xa9 2024", utf8 ("Lizenz f\xc3\xbcr M\xc3\xbcller \xc2\xa9 2024") },
+        { "UTF-8 behind a byte-order mark", "\xef\xbb\xbf" "f\xc3\xbcr", utf8 ("f\xc3\xbcr") },
+        { "UTF-16 behind a byte-order mark", std::string ("\xff\xfe" "f\0" "\xfc\0" "r\0", 8), utf8 ("f\xc3\xbcr") },
+        { "Windows-1252", "Lizenz f\xfcr M\xfcller \xa9 2024, \x80 5, \x93" "fair\x94 \x96 ok",
+          utf8 ("Lizenz f\xc3\xbcr M\xc3\xbcller \xc2\xa9 2024, \xe2\x82\xac 5, \xe2\x80\x9c" "fair\xe2\x80\x9d \xe2\x80\x93 ok") },
+        { "Windows-1252 behind a UTF-8 byte-order mark", "\xef\xbb\xbf" "f\xfcr", utf8 ("f\xc3\xbcr") },
+        { "the bytes Windows-1252 leaves undefined", "a\x81\x8d\x8f\x90\x9d" "b", utf8 ("a\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d" "b") },
+        { "overlong forms", "a\xc0\xaf" "b\xe0\x80\xaf", utf8 ("a\xc3\x80\xc2\xaf" "b\xc3\xa0\xe2\x82\xac\xc2\xaf") },
+        { "a sequence cut short", "ab\xe2\x82", utf8 ("ab\xc3\xa2\xe2\x80\x9a") },
+        { "ends at a NUL byte", std::string ("f\xfcr\0rest", 8), utf8 ("f\xc3\xbcr") },
+        { "marked as UTF-16 and is not", std::string ("\xff\xfe" "a\0" "\x3d\xd8" "b\0", 8), {} },
+        { "only a NUL byte", std::string ("\0\xfc", 2), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        rig.project.setProperty (IDs::eula, ProjectFileIO::encodeEula (earlier), nullptr);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        rig.files.importEula (file);
+        EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), c.expected.isNotEmpty() ? c.expected : earlier);
+    }
+
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
 }
 
 TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)

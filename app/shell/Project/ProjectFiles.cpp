@@ -496,10 +496,10 @@ void ProjectFiles::importFont (const juce::File& file)
 
 void ProjectFiles::importEula (const juce::File& file)
 {
-    // Far longer than any licence. A file that is larger or is not text (not UTF-8, nor UTF-16
-    // behind a byte-order mark) fails as an unreadable one does: nothing changes.
+    // Far longer than any licence: a file that is larger fails as an unreadable one does, and
+    // nothing changes. A licence written on Windows (not UTF-8) is read in its encoding there.
     constexpr size_t maxLicenceBytes = 16 << 20;
-    const auto text = Velmora::TextFile::read (file, maxLicenceBytes);
+    const auto text = Velmora::TextFile::readHandWritten (file, maxLicenceBytes);
 
     if (text && text->isNotEmpty())
         project.setProperty (IDs::eula, ProjectFileIO::encodeEula (*text), nullptr);
