@@ -15,6 +15,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/Utf8.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -542,6 +543,84 @@ TEST (ProjectFiles, NewFromTemplateTakesTheTemplatesGUIAndReloadsAtOnce)
     rig.files.newProjectFromTemplate (notATemplate);
     EXPECT_EQ ((int) rig.project.getChildWithName (IDs::GUI)[IDs::guiW], 1000);
     EXPECT_EQ (reloads, 1);
+}
+
+TEST (ProjectFiles, ATemplateThatCannotBeReadIsRefusedAsAProjectIsAndChangesNothing)
+{
+    ProjectFilesRig rig;
+    int reloads = 0;
+    rig.files.hooks.reloadNow = [&] { ++reloads; };
+
+    // A face with a label, whose text the cases replace with bytes that are not UTF-8.
+    juce::ValueTree gui (IDs::GUI);
+    juce::ValueTree label (IDs::LABEL);
+    label.setProperty (IDs::text, "PLACE", nullptr);
+    gui.appendChild (label, nullptr);
+    const auto good = rig.folder / "good.vlmraTemplate";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (gui, good, true));
+    const auto goodText = good.loadFileAsString().toStdString();
+    const auto place = goodText.find ("PLACE");
+    ASSERT_NE (place, std::string::npos);
+
+    struct Case { juce::String label; std::string bytes; juce::String reason; };
+    std::vector<Case> cases;
+
+    for (const auto& form : invalidUtf8Forms())
+    {
+        auto bytes = goodText;
+        bytes.replace (place, 5, form.bytes);
+        const auto firstBad = Velmora::Utf8::findInvalid (bytes.data(), bytes.size());
+        cases.push_back ({ form.label, bytes, "is not readable XML: the text is not valid UTF-8 (at byte " + juce::String (firstBad) + ")." });
+    }
+
+    cases.push_back ({ "not XML", "not xml at all", "is not readable XML: " });
+    cases.push_back ({ "cut short", goodText.substr (0, goodText.size() / 2), "is not readable XML: " });
+    cases.push_back ({ "empty", "", "is empty." });
+
+    rig.project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "The open one", nullptr);
+    const auto before = rig.project.createCopy();
+    const auto handle = rig.project;
+
+    const auto write = [] (const juce::File& file, const std::string& bytes)
+    {
+        // By hand: the framework deletes a file it is asked to replace with no bytes.
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.write (bytes.data(), bytes.size());
+    };
+
+    const auto reasonIn = [] (const juce::String& message, const juce::String& kind)
+    {
+        return message.fromFirstOccurrenceOf ("\n\nThe " + kind + " ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = rig.folder / "face.vlmraTemplate";
+        ASSERT_TRUE (write (file, c.bytes));
+        rig.files.newProjectFromTemplate (file);
+
+        EXPECT_EQ (rig.project, handle);
+        expectSameTree (rig.project, before);
+        EXPECT_EQ (rig.replacedCount, 0);
+        EXPECT_EQ (reloads, 0);
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+        ASSERT_EQ (rig.alertTitle(), "Could not open template");
+        const auto message = rig.files.getLastWarningMessage();
+        EXPECT_TRUE (message.startsWith ("Could not open the template:\n" + file.getFullPathName() + "\n\nThe template " + c.reason)) << message;
+        EXPECT_TRUE (message.endsWith ("\n\nThe open project was left as it was.")) << message;
+        rig.files.getAlertWindow()->exitModalState (1);
+
+        // The same bytes opened as a project are refused for the same reason.
+        const auto asProject = rig.folder / "face.vlmra";
+        ASSERT_TRUE (write (asProject, c.bytes));
+        rig.files.openChosenProject (asProject);
+        ASSERT_EQ (rig.alertTitle(), "Could not open project");
+        EXPECT_EQ (reasonIn (rig.files.getLastWarningMessage(), "project"), reasonIn (message, "template"));
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
 }
 
 TEST (ProjectFiles, StartUpReopensTheLastEditedProjectIntoTheSameTree)
