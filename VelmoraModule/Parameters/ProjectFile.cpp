@@ -33,16 +33,28 @@ juce::ValueTree toTree (const juce::XmlElement& element)
     return tree;
 }
 
-LoadResult fromDocument (const SafeXml::Parsed& document, const juce::String& sourceName)
+DocumentResult documentOf (SafeXml::Parsed parsed, const juce::String& kind, const juce::String& sourceName)
 {
-    const auto& xml = document.element;
+    DocumentResult document;
 
-    if (xml == nullptr)
+    if (parsed.failed())
     {
-        const auto& why = document.error;
-        return failure ("The project " + sourceName + " is not readable XML"
-                        + (why.isNotEmpty() ? ": " + why : juce::String()) + ".");
+        const auto& why = parsed.error;
+        document.result = juce::Result::fail ("The " + kind + " " + sourceName + " is not readable XML"
+                                              + (why.isNotEmpty() ? ": " + why : juce::String()) + ".");
+        return document;
     }
+
+    document.element = std::move (parsed.element);
+    return document;
+}
+
+LoadResult projectOf (const DocumentResult& document, const juce::String& sourceName)
+{
+    if (document.result.failed())
+        return failure (document.result.getErrorMessage());
+
+    const auto& xml = document.element;
 
     if (! xml->hasTagName (IDs::VELMORA_STATE.toString()))
         return failure ("The file " + sourceName + " is not a Velmora project (its root element is "
@@ -126,29 +138,40 @@ juce::Result save (const juce::ValueTree& project, const juce::File& file)
     return writeTree (project, file, true);
 }
 
-LoadResult load (const juce::File& file)
+DocumentResult readDocument (const juce::File& file, const juce::String& kind)
 {
     const auto name = file.getFullPathName();
+    DocumentResult document;
 
     if (! file.existsAsFile())
-        return failure ("The project " + name + " does not exist.");
+        document.result = juce::Result::fail ("The " + kind + " " + name + " does not exist.");
+    else if (file.getSize() == 0)
+        document.result = juce::Result::fail ("The " + kind + " " + name + " is empty.");
 
-    if (file.getSize() == 0)
-        return failure ("The project " + name + " is empty.");
+    if (document.result.failed())
+        return document;
 
-    // A project never makes the reader open other files (a DOCTYPE may name some), and
+    // Never a document that makes the reader open other files (a DOCTYPE may name some), and
     // bytes that are not UTF-8 or nest too deep are refused before any tree is built.
     juce::MemoryBlock bytes;
 
     if (! file.loadFileAsData (bytes))
-        return failure ("The project " + name + " could not be read.");
+    {
+        document.result = juce::Result::fail ("The " + kind + " " + name + " could not be read.");
+        return document;
+    }
 
-    return parse (bytes.getData(), bytes.getSize(), name);
+    return documentOf (SafeXml::parse (bytes.getData(), bytes.getSize()), kind, name);
+}
+
+LoadResult load (const juce::File& file)
+{
+    return projectOf (readDocument (file, "project"), file.getFullPathName());
 }
 
 LoadResult parse (const void* data, size_t sizeInBytes, const juce::String& sourceName)
 {
-    return fromDocument (SafeXml::parse (data, sizeInBytes), sourceName);
+    return projectOf (documentOf (SafeXml::parse (data, sizeInBytes), "project", sourceName), sourceName);
 }
 
 LoadResult parse (const juce::String& xmlText, const juce::String& sourceName)
@@ -156,6 +179,6 @@ LoadResult parse (const juce::String& xmlText, const juce::String& sourceName)
     if (xmlText.trim().isEmpty())
         return failure ("The project " + sourceName + " is empty.");
 
-    return fromDocument (SafeXml::parse (xmlText), sourceName);
+    return projectOf (documentOf (SafeXml::parse (xmlText), "project", sourceName), sourceName);
 }
 }

@@ -3,6 +3,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 /** Saving and loading a project tree as an XML project file (root VELMORA_STATE).
 
     Saving goes through a temporary file beside the target, so a failed save leaves the old
@@ -22,6 +24,20 @@ namespace ProjectFile
         bool wasOk() const noexcept { return result.wasOk(); }
     };
 
+    /** An XML document read from a file, whatever its root element. */
+    struct DocumentResult
+    {
+        std::unique_ptr<juce::XmlElement> element; ///< null unless the read succeeded
+        juce::Result result = juce::Result::ok();
+    };
+
+    /** Reads a file's XML document through the checked reader (`SafeXml`), whatever its root:
+        how a project is read, and a GUI template. A failure says what `kind` of document the
+        file was to be ("project", "template"), names the file and gives the reason: it does
+        not exist, is empty, cannot be read, or is not readable XML ("The template … is not
+        readable XML: the text is not valid UTF-8 (at byte 40).", say). */
+    DocumentResult readDocument (const juce::File& file, const juce::String& kind);
+
     /** Writes the project as XML. Fails, leaving any existing file untouched, when the tree is
         not a project root or the file cannot be written. */
     juce::Result save (const juce::ValueTree& project, const juce::File& file);
@@ -34,7 +50,8 @@ namespace ProjectFile
         from the temporary file first and refused when it does not parse. */
     juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
 
-    /** Reads a project file. */
+    /** Reads a project file: `readDocument`, then the root must be VELMORA_STATE holding an
+        INSTRUMENT. */
     LoadResult load (const juce::File& file);
 
     /** Reads a project from XML text; `sourceName` names the source in error messages. */

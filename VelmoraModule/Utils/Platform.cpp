@@ -14,8 +14,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velmora::Platform
 {
@@ -178,6 +180,20 @@ juce::String getBundleModuleExtension()
 juce::String getEnvironmentText (const char* name)
 {
     return Utf8::decode (std::getenv (name)).value_or (juce::String());
+}
+
+std::optional<std::string> getEnvironmentBytes (const char* name)
+{
+    if (name == nullptr || *name == 0 || std::strchr (name, '=') != nullptr)
+        return std::nullopt;
+
+    const auto length = std::strlen (name);
+
+    for (auto** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (std::strncmp (*entry, name, length) == 0 && (*entry)[length] == '=')
+            return std::string (*entry + length + 1);
+
+    return std::nullopt;
 }
 
 juce::String getPlatformName()

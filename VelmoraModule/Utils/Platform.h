@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 /** The one narrow layer between Velmora and the operating system's folders and files.
 
@@ -65,6 +67,12 @@ namespace Velmora::Platform
     /** The value of an environment variable; empty when it is unset or not valid UTF-8 (the
         framework's own reader would copy such bytes past the end of a string's block). */
     juce::String getEnvironmentText (const char* name);
+
+    /** The bytes of an environment variable's value as the process holds them, read from the
+        environment itself rather than through `getenv`: for a value read piece by piece (the
+        search path, whose folders are checked one by one), where a value that is not UTF-8 as
+        a whole must not count as unset. Nothing when the variable is unset. */
+    std::optional<std::string> getEnvironmentBytes (const char* name);
 
     /** The machine-wide folders hosts scan for VST3 bundles, most specific first. */
     juce::Array<juce::File> getSystemVST3Folders();

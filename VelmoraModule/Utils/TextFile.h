@@ -8,7 +8,9 @@
 
 /** Reads a whole text file from outside the process (a settings text, a licence text the user
     picks) through the strict UTF-8 decoding of `Velmora::Utf8`, in place of the framework's
-    `loadFileAsString`, whose loose check lets overlong forms into a string. Any thread. */
+    `loadFileAsString`, whose loose check lets overlong forms into a string. A text a person
+    wrote is read in the encoding Windows saves it in where it is not UTF-8 (`readHandWritten`);
+    a file the program wrote for itself is read strictly (`read`). Any thread. */
 namespace Velmora::TextFile
 {
     /** The file's text, or nothing when the file is missing, cannot be read, holds more than
@@ -19,6 +21,19 @@ namespace Velmora::TextFile
 
     /** The text of bytes in one of the encodings `read` takes, or nothing. */
     std::optional<juce::String> decode (const void* data, size_t size);
+
+    /** The text of a file a person wrote and chose to be read as text (a licence): as `read`
+        gives it when the file is text in one of those encodings, and otherwise each byte
+        (after a UTF-8 byte-order mark) taken as a character of Windows-1252, the encoding of
+        such texts saved on Windows; the five bytes that encoding leaves undefined stand for
+        the control characters of the same number. So a Latin-1 text reads with its letters,
+        and overlong forms become the characters of their bytes, never a string holding them.
+        Nothing when the file is missing, cannot be read or holds more than `maxBytes` bytes,
+        or when it is marked as UTF-16 and is not. A NUL byte ends the text. */
+    std::optional<juce::String> readHandWritten (const juce::File& file, size_t maxBytes);
+
+    /** The text `readHandWritten` gives for these bytes. */
+    std::optional<juce::String> decodeHandWritten (const void* data, size_t size);
 
     /** The lines of a UTF-8 text file (a byte-order mark is skipped), split as the framework
         splits them (at LF, CR LF or CR), each decoded on its own: a line that is not UTF-8 is

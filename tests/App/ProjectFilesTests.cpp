@@ -16,6 +16,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/Utf8.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -361,15 +362,19 @@ TEST (ProjectFiles, ALicenceTextIsStoredAsBase64OfItsBytesAndAZero)
     rig.files.importEula (file);
     EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
 
-    // A file that is not text fails as an unreadable one does: nothing changes. Stored bytes
-    // that are not UTF-8 (from an edited project) are no licence text.
+    // A licence that is not UTF-8 is read all the same, and what is stored reads back through
+    // the strict decoding: no overlong form reaches the project. Stored bytes that are not
+    // UTF-8 (from an edited project) are no licence text.
     for (const auto& form : invalidUtf8Forms())
     {
         SCOPED_TRACE (form.label);
         const auto bytes = "Lizenz " + form.bytes;
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        rig.project.setProperty (IDs::eula, ProjectFileIO::encodeEula ("earlier"), nullptr);
         rig.files.importEula (file);
-        EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Lizenz \xc3\xbc"));
+        const auto stored = ProjectFileIO::decodeEula (rig.project[IDs::eula].toString());
+        EXPECT_TRUE (stored.startsWith ("Lizenz ")) << stored;
+        EXPECT_GT (stored.length(), 7);
 
         EXPECT_EQ (ProjectFileIO::decodeEula (juce::Base64::toBase64 (bytes.data(), bytes.size() + 1)), juce::String());
     }
@@ -379,6 +384,42 @@ TEST (ProjectFiles, ALicenceTextIsStoredAsBase64OfItsBytesAndAZero)
     ASSERT_TRUE (file.replaceWithData (utf16.data(), utf16.size()));
     rig.files.importEula (file);
     EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), juce::String::fromUTF8 ("Li\xc3\xbc"));
+}
+
+TEST (ProjectFiles, ALicenceIsReadAsUtf8OrElseAsWindows1252)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "eula.txt";
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
+    const juce::String earlier ("earlier licence");
+
+    // An expected text of nothing: the licence is not read and the earlier one stays.
+    struct Case { const char* label; std::string bytes; juce::String expected; };
+    const Case cases[] = {
+        { "UTF-8", "Lizenz f\xc3\xbcr M\xc3\xbcller \xc2\xa9 2024", utf8 ("Lizenz f\xc3\xbcr M\xc3\xbcller \xc2\xa9 2024") },
+        { "UTF-8 behind a byte-order mark", "\xef\xbb\xbf" "f\xc3\xbcr", utf8 ("f\xc3\xbcr") },
+        { "UTF-16 behind a byte-order mark", std::string ("\xff\xfe" "f\0" "\xfc\0" "r\0", 8), utf8 ("f\xc3\xbcr") },
+        { "Windows-1252", "Lizenz f\xfcr M\xfcller \xa9 2024, \x80 5, \x93" "fair\x94 \x96 ok",
+          utf8 ("Lizenz f\xc3\xbcr M\xc3\xbcller \xc2\xa9 2024, \xe2\x82\xac 5, \xe2\x80\x9c" "fair\xe2\x80\x9d \xe2\x80\x93 ok") },
+        { "Windows-1252 behind a UTF-8 byte-order mark", "\xef\xbb\xbf" "f\xfcr", utf8 ("f\xc3\xbcr") },
+        { "the bytes Windows-1252 leaves undefined", "a\x81\x8d\x8f\x90\x9d" "b", utf8 ("a\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d" "b") },
+        { "overlong forms", "a\xc0\xaf" "b\xe0\x80\xaf", utf8 ("a\xc3\x80\xc2\xaf" "b\xc3\xa0\xe2\x82\xac\xc2\xaf") },
+        { "a sequence cut short", "ab\xe2\x82", utf8 ("ab\xc3\xa2\xe2\x80\x9a") },
+        { "ends at a NUL byte", std::string ("f\xfcr\0rest", 8), utf8 ("f\xc3\xbcr") },
+        { "marked as UTF-16 and is not", std::string ("\xff\xfe" "a\0" "\x3d\xd8" "b\0", 8), {} },
+        { "only a NUL byte", std::string ("\0\xfc", 2), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        rig.project.setProperty (IDs::eula, ProjectFileIO::encodeEula (earlier), nullptr);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        rig.files.importEula (file);
+        EXPECT_EQ (ProjectFileIO::decodeEula (rig.project[IDs::eula].toString()), c.expected.isNotEmpty() ? c.expected : earlier);
+    }
+
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
 }
 
 TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
@@ -503,6 +544,84 @@ TEST (ProjectFiles, NewFromTemplateTakesTheTemplatesGUIAndReloadsAtOnce)
     rig.files.newProjectFromTemplate (notATemplate);
     EXPECT_EQ ((int) rig.project.getChildWithName (IDs::GUI)[IDs::guiW], 1000);
     EXPECT_EQ (reloads, 1);
+}
+
+TEST (ProjectFiles, ATemplateThatCannotBeReadIsRefusedAsAProjectIsAndChangesNothing)
+{
+    ProjectFilesRig rig;
+    int reloads = 0;
+    rig.files.hooks.reloadNow = [&] { ++reloads; };
+
+    // A face with a label, whose text the cases replace with bytes that are not UTF-8.
+    juce::ValueTree gui (IDs::GUI);
+    juce::ValueTree label (IDs::LABEL);
+    label.setProperty (IDs::text, "PLACE", nullptr);
+    gui.appendChild (label, nullptr);
+    const auto good = rig.folder / "good.vlmraTemplate";
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (gui, good, true));
+    const auto goodText = good.loadFileAsString().toStdString();
+    const auto place = goodText.find ("PLACE");
+    ASSERT_NE (place, std::string::npos);
+
+    struct Case { juce::String label; std::string bytes; juce::String reason; };
+    std::vector<Case> cases;
+
+    for (const auto& form : invalidUtf8Forms())
+    {
+        auto bytes = goodText;
+        bytes.replace (place, 5, form.bytes);
+        const auto firstBad = Velmora::Utf8::findInvalid (bytes.data(), bytes.size());
+        cases.push_back ({ form.label, bytes, "is not readable XML: the text is not valid UTF-8 (at byte " + juce::String (firstBad) + ")." });
+    }
+
+    cases.push_back ({ "not XML", "not xml at all", "is not readable XML: " });
+    cases.push_back ({ "cut short", goodText.substr (0, goodText.size() / 2), "is not readable XML: " });
+    cases.push_back ({ "empty", "", "is empty." });
+
+    rig.project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "The open one", nullptr);
+    const auto before = rig.project.createCopy();
+    const auto handle = rig.project;
+
+    const auto write = [] (const juce::File& file, const std::string& bytes)
+    {
+        // By hand: the framework deletes a file it is asked to replace with no bytes.
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.write (bytes.data(), bytes.size());
+    };
+
+    const auto reasonIn = [] (const juce::String& message, const juce::String& kind)
+    {
+        return message.fromFirstOccurrenceOf ("\n\nThe " + kind + " ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = rig.folder / "face.vlmraTemplate";
+        ASSERT_TRUE (write (file, c.bytes));
+        rig.files.newProjectFromTemplate (file);
+
+        EXPECT_EQ (rig.project, handle);
+        expectSameTree (rig.project, before);
+        EXPECT_EQ (rig.replacedCount, 0);
+        EXPECT_EQ (reloads, 0);
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+        ASSERT_EQ (rig.alertTitle(), "Could not open template");
+        const auto message = rig.files.getLastWarningMessage();
+        EXPECT_TRUE (message.startsWith ("Could not open the template:\n" + file.getFullPathName() + "\n\nThe template " + c.reason)) << message;
+        EXPECT_TRUE (message.endsWith ("\n\nThe open project was left as it was.")) << message;
+        rig.files.getAlertWindow()->exitModalState (1);
+
+        // The same bytes opened as a project are refused for the same reason.
+        const auto asProject = rig.folder / "face.vlmra";
+        ASSERT_TRUE (write (asProject, c.bytes));
+        rig.files.openChosenProject (asProject);
+        ASSERT_EQ (rig.alertTitle(), "Could not open project");
+        EXPECT_EQ (reasonIn (rig.files.getLastWarningMessage(), "project"), reasonIn (message, "template"));
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
 }
 
 TEST (ProjectFiles, StartUpReopensTheLastEditedProjectIntoTheSameTree)

@@ -56,6 +56,34 @@ TEST (Platform, FolderVariablesThatAreNotUtf8NameTheDefaultFolders)
     }
 }
 
+TEST (Platform, EnvironmentBytesAreTheValueAsTheProcessHoldsIt)
+{
+    // Whatever the bytes: a value read piece by piece must not vanish as a whole.
+    const std::string latin1 ("/opt/caf\xe9:/usr/bin");
+    ASSERT_EQ (::setenv ("VELMORA_TEST_VALUE", latin1.c_str(), 1), 0);
+    ASSERT_EQ (::setenv ("VELMORA_TEST_VALUE_LONGER", "other", 1), 0);
+    ASSERT_EQ (::setenv ("VELMORA_TEST_EMPTY", "", 1), 0);
+    ::unsetenv ("VELMORA_TEST_UNSET");
+
+    struct Case { const char* name; std::optional<std::string> expected; };
+    const Case cases[] = {
+        { "VELMORA_TEST_VALUE", latin1 },
+        { "VELMORA_TEST_VALUE_LONGER", std::string ("other") },
+        { "VELMORA_TEST_VAL", std::nullopt },
+        { "VELMORA_TEST_EMPTY", std::string() },
+        { "VELMORA_TEST_UNSET", std::nullopt },
+        { "VELMORA_TEST_VALUE=/opt", std::nullopt },
+        { "", std::nullopt },
+        { nullptr, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Platform::getEnvironmentBytes (c.name), c.expected) << (c.name != nullptr ? c.name : "(null)");
+
+    for (const auto* name : { "VELMORA_TEST_VALUE", "VELMORA_TEST_VALUE_LONGER", "VELMORA_TEST_EMPTY" })
+        ::unsetenv (name);
+}
+
 TEST (Platform, FolderOverridesRedirectAndReset)
 {
     Testing::TempFolder temp;

@@ -2,7 +2,9 @@
 #include "export/TestBuild/BuildProcess.h"
 
 #include "Utils/Platform.h"
+#include "Utils/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -54,8 +56,29 @@ BuildProcess::~BuildProcess()
 
 juce::String BuildProcess::getSearchPath()
 {
-    // A search path that is not UTF-8 gives no folders to search.
-    return Velmora::Platform::getEnvironmentText ("PATH");
+    // Split as bytes, each folder checked on its own: a folder whose name is not UTF-8 cannot
+    // be searched and is left out, and the others still are.
+    const auto bytes = Velmora::Platform::getEnvironmentBytes ("PATH");
+
+    if (! bytes)
+        return {};
+
+    juce::StringArray folders;
+
+    for (size_t start = 0;;)
+    {
+        const auto end = std::min (bytes->find (':', start), bytes->size());
+
+        if (const auto folder = Velmora::Utf8::decode (bytes->data() + start, end - start))
+            folders.add (*folder);
+
+        if (end == bytes->size())
+            break;
+
+        start = end + 1;
+    }
+
+    return folders.joinIntoString (":");
 }
 
 juce::File BuildProcess::findProgram (const juce::String& name, const juce::String& searchPath)

@@ -25,7 +25,7 @@ public:
         path. By default the process's own PATH is searched. */
     static juce::File findProgram (const juce::String& name, const juce::String& searchPath = getSearchPath());
 
-    /** The process's PATH. */
+    /** The process's PATH, without the folders whose names are not UTF-8. */
     static juce::String getSearchPath();
 
     /** Starts `executable` with `arguments` in `workingFolder`. False when it could not be

@@ -152,12 +152,17 @@ juce::ValueTree ProjectFiles::loadOrExplain (const juce::File& file)
     if (loaded.wasOk())
         return loaded.tree;
 
-    // The reason names the file too; it is said once, above it.
-    const auto reason = loaded.result.getErrorMessage().replace (" " + file.getFullPathName(), "");
-    showWarning ("Could not open project",
-                 "Could not open the project:\n" + file.getFullPathName() + "\n\n" + reason
-                     + "\n\nThe open project was left as it was.");
+    explainNotOpened ("project", file, loaded.result);
     return {};
+}
+
+void ProjectFiles::explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure)
+{
+    // The reason names the file too; it is said once, above it.
+    const auto reason = failure.getErrorMessage().replace (" " + file.getFullPathName(), "");
+    showWarning ("Could not open " + kind,
+                 "Could not open the " + kind + ":\n" + file.getFullPathName() + "\n\n" + reason
+                     + "\n\nThe open project was left as it was.");
 }
 
 void ProjectFiles::loadProjectFromFile (const juce::File& file)
@@ -442,13 +447,31 @@ void ProjectFiles::newProjectFromTemplate (const juce::File& file)
     if (file == juce::File())
         return;
 
+    // Read as a project is read, before anything changes: a template that is not readable
+    // XML (its text not UTF-8, say) is said so and the open project stays. Nothing a template
+    // names is ever opened. A file that is gone, or a document that is no GUI, still gives
+    // the new empty project.
+    std::unique_ptr<juce::XmlElement> document;
+
+    if (file.existsAsFile())
+    {
+        auto read = ProjectFile::readDocument (file, "template");
+
+        if (read.result.failed())
+        {
+            explainNotOpened ("template", file, read.result);
+            return;
+        }
+
+        document = std::move (read.element);
+    }
+
     newProject();
 
-    if (! file.existsAsFile())
+    if (document == nullptr)
         return;
 
-    // Read as a document on its own: nothing a template names is ever opened.
-    const auto templateGUI = SafeXml::readTree (file);
+    const auto templateGUI = SafeXml::toValueTree (*document);
 
     if (! templateGUI.hasType (IDs::GUI))
         return;
@@ -496,10 +519,10 @@ void ProjectFiles::importFont (const juce::File& file)
 
 void ProjectFiles::importEula (const juce::File& file)
 {
-    // Far longer than any licence. A file that is larger or is not text (not UTF-8, nor UTF-16
-    // behind a byte-order mark) fails as an unreadable one does: nothing changes.
+    // Far longer than any licence: a file that is larger fails as an unreadable one does, and
+    // nothing changes. A licence written on Windows (not UTF-8) is read in its encoding there.
     constexpr size_t maxLicenceBytes = 16 << 20;
-    const auto text = Velmora::TextFile::read (file, maxLicenceBytes);
+    const auto text = Velmora::TextFile::readHandWritten (file, maxLicenceBytes);
 
     if (text && text->isNotEmpty())
         project.setProperty (IDs::eula, ProjectFileIO::encodeEula (*text), nullptr);

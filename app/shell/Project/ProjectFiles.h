@@ -120,7 +120,11 @@ public:
     juce::File getUsableProjectFile() const;
 
     //==============================================================================
-    /** Results of the New From Template, Import Font and Import EULA choosers. */
+    /** Results of the New From Template, Import Font and Import EULA choosers.
+
+        A template that cannot be read (empty, not XML, its text not UTF-8) shows "Could not
+        open template" with the file and the reason, as an unreadable project does, and leaves
+        the open project as it was. */
     void newProjectFromTemplate (const juce::File& file);
     void importFont (const juce::File& file);
     void importEula (const juce::File& file);
@@ -159,6 +163,8 @@ private:
     void launchChooser (const FileChoice& choice, ChooserResult result);
     /** The project of the file, or an invalid tree after showing why it cannot be opened. */
     juce::ValueTree loadOrExplain (const juce::File& file);
+    /** "Could not open <kind>", the file, the reason, and that the open project stays. */
+    void explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure);
     void projectWasReplaced();
     void clearUndoHistory();
     void loadImportedFontsOfProject();

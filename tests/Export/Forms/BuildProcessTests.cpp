@@ -58,15 +58,34 @@ TEST (BuildProcess, ProgramsAreFoundOnlyAsExecutablesInAbsoluteSearchFolders)
     for (const auto& c : cases)
         EXPECT_EQ (BuildProcess::findProgram (c.name, c.path), c.expected) << c.label;
 
-    // A search path that is not UTF-8 gives no folders.
+    // A folder of the search path whose name is not UTF-8 is left out, and only that one:
+    // the folders before and after it are still searched.
     const auto previous = BuildProcess::getSearchPath();
     const juce::ScopeGuard restore { [&] { ::setenv ("PATH", previous.toRawUTF8(), 1); } };
+    const auto binPath = bin.getFullPathName().toStdString();
 
     for (const auto& form : invalidUtf8Forms())
     {
-        ASSERT_EQ (::setenv ("PATH", ("/usr/bin:/" + form.bytes).c_str(), 1), 0);
-        EXPECT_EQ (BuildProcess::getSearchPath(), juce::String()) << form.label;
+        struct PathCase { const char* label; std::string path; juce::String expected; };
+        const PathCase paths[] = {
+            { "in the middle", "/usr/bin:/" + form.bytes + ":" + binPath, "/usr/bin:" + bin.getFullPathName() },
+            { "first", "/" + form.bytes + "/bin:" + binPath, bin.getFullPathName() },
+            { "last, after an empty entry", binPath + "::/opt/" + form.bytes, bin.getFullPathName() + ":" },
+            { "the only one", "/" + form.bytes, {} },
+        };
+
+        for (const auto& p : paths)
+        {
+            SCOPED_TRACE (juce::String (form.label) + ", " + p.label);
+            ASSERT_EQ (::setenv ("PATH", p.path.c_str(), 1), 0);
+            EXPECT_EQ (BuildProcess::getSearchPath(), p.expected);
+            EXPECT_EQ (BuildProcess::findProgram ("tool").getFullPathName(),
+                       p.expected.contains (bin.getFullPathName()) ? tool.getFullPathName() : juce::String());
+        }
     }
+
+    ::unsetenv ("PATH");
+    EXPECT_EQ (BuildProcess::getSearchPath(), juce::String());
 }
 
 TEST (BuildProcess, RunsInItsWorkingFolderWithBothStreamsAndItsExitCode)
