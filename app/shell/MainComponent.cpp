@@ -417,6 +417,10 @@ void MainComponent::setPage (int page)
 {
     currentPage = page;
 
+    // Whoever shows the page (the bar, a menu, a key, a project load), the bar lights it.
+    if (navigation != nullptr)
+        navigation->showPage (page);
+
     // While the Playground is shown its engine renders the device's blocks in place of the hub.
     playgroundActive = page == playgroundPage && playgroundAudio != nullptr;
 

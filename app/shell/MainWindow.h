@@ -12,8 +12,8 @@ class MainComponent;
 
 /** The program's only window, its content the hub. Closing it asks the program to quit (the
     application decides whether to ask about unsaved changes first). Where one of the
-    program's dialogs closed over it, it is repainted at once (ClosedWindowRepaint). Message
-    thread.
+    program's windows closed over it or over another of its windows, what lay beneath is
+    repainted at once (ClosedWindowRepaint). Message thread.
 */
 class MainWindow final : public juce::DocumentWindow
 {
@@ -33,7 +33,7 @@ public:
     void closeButtonPressed() override;
 
 private:
-    // The program's dialogs leave no picture of themselves behind on this window.
+    // The program's dialogs leave no picture of themselves behind on this window or another.
     ClosedWindowRepaint closedWindowRepaint { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -718,58 +718,76 @@ TEST (StereoChain, MovingParametersNeverAllocateNorFree)
 {
     Chain chain (48000.0);
     auto p = everythingOn();
+    const auto irSize = [&chain] { return chain.chain.get<ConvReverbPos>().getCurrentIRSize(); };
+    auto playing = irSize();   // the response built by the preparation
     chain.update (p, 120.0, true);
 
     const auto noise = makeNoise (blockSize, 0.3f, 13);
     Signal left ((size_t) blockSize), right ((size_t) blockSize);
+
+    // Each differs from the one before, so each swap shows as a new length; 9 is out of range
+    // and plays the plate.
     const ImpulseResponse responses[] { room, hall, plate, church, gallery, (ImpulseResponse) 9 };
-    int swaps = 0, lastIrSize = chain.chain.get<ConvReverbPos>().getCurrentIRSize();
+    int block = 0;
 
     ScopedAllocationCounter counter;
 
-    for (int block = 0; block < 600; ++block)
+    for (const auto response : responses)
     {
-        // Cutoff ramps to a new target every 30 blocks, type and slope move with it.
-        p.filterOneCutoff = block % 60 < 30 ? 300.0f + 40.0f * (float) (block % 7) : 9000.0f;
-        p.filterOneType = (block / 90) % 2 == 0 ? lowPass : highPass;
-        p.filterOneSlope = (FilterSlope) ((block / 45) % 4);
+        p.convReverbIR = response;
 
-        // Tempo drifts every block; sync and division switch.
-        p.delaySync = (block / 50) % 2 == 1;
-        p.delayDivision = (block / 20) % 16;
-        p.delayTimeMSecs = 50.0f + (float) block;
-        const auto tempo = 60.0 + 0.2 * block;
+        // Blocks keep coming, with every parameter moving, while the loader builds the new
+        // response: at least 100 blocks, and until the chain plays it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        int blocksOfThisResponse = 0;
 
-        // A new impulse response every 100 blocks; mixes, gains and dynamics move.
-        p.convReverbIR = responses[block / 100];
-        p.convReverbMix = 10.0f + (float) (block % 50);
-        p.eqMidGain = -6.0f + (float) (block % 13);
-        p.masterGain = -6.0f + 0.01f * (float) block;
-        p.compressorRatio = 1.0f + (float) (block % 10);
-        p.chorusRate = 0.5f + 0.01f * (float) block;
-        p.reverbSize = (float) (block % 100) / 100.0f;
-        p.distInputGain = (float) (block % 24);
-        p.driveOnOff = block % 150 < 140;
+        for (; blocksOfThisResponse < 100 || irSize() == playing; ++blocksOfThisResponse, ++block)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
 
-        chain.update (p, tempo, block % 200 == 0);
+            // The moves repeat every 600 blocks, however long a response takes.
+            const auto phase = block % 600;
 
-        std::copy (noise.begin(), noise.end(), left.begin());
-        std::copy (noise.begin(), noise.end(), right.begin());
-        float* channels[] = { left.data(), right.data() };
-        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) blockSize);
-        chain.chain.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            // Cutoff ramps to a new target every 30 blocks, type and slope move with it.
+            p.filterOneCutoff = phase % 60 < 30 ? 300.0f + 40.0f * (float) (phase % 7) : 9000.0f;
+            p.filterOneType = (phase / 90) % 2 == 0 ? lowPass : highPass;
+            p.filterOneSlope = (FilterSlope) ((phase / 45) % 4);
 
-        const auto irSize = chain.chain.get<ConvReverbPos>().getCurrentIRSize();
-        swaps += irSize != lastIrSize ? 1 : 0;
-        lastIrSize = irSize;
+            // Tempo drifts every block; sync and division switch.
+            p.delaySync = (phase / 50) % 2 == 1;
+            p.delayDivision = (phase / 20) % 16;
+            p.delayTimeMSecs = 50.0f + (float) phase;
+            const auto tempo = 60.0 + 0.2 * phase;
 
-        // Blocks keep coming while the convolution loader builds each new response.
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            // Mixes, gains and dynamics move.
+            p.convReverbMix = 10.0f + (float) (phase % 50);
+            p.eqMidGain = -6.0f + (float) (phase % 13);
+            p.masterGain = -6.0f + 0.01f * (float) phase;
+            p.compressorRatio = 1.0f + (float) (phase % 10);
+            p.chorusRate = 0.5f + 0.01f * (float) phase;
+            p.reverbSize = (float) (phase % 100) / 100.0f;
+            p.distInputGain = (float) (phase % 24);
+            p.driveOnOff = phase % 150 < 140;
+
+            chain.update (p, tempo, phase % 200 == 0);
+
+            std::copy (noise.begin(), noise.end(), left.begin());
+            std::copy (noise.begin(), noise.end(), right.begin());
+            float* channels[] = { left.data(), right.data() };
+            juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) blockSize);
+            chain.chain.process (juce::dsp::ProcessContextReplacing<float> (audio));
+
+            // Leave the loader the processor between blocks.
+            std::this_thread::yield();
+        }
+
+        ASSERT_NE (irSize(), playing) << "response " << (int) response << " was not played within a minute";
+        playing = irSize();
     }
 
     EXPECT_EQ (counter.getCount(), 0u);
     EXPECT_EQ (counter.getFreeCount(), 0u);
-    EXPECT_GE (swaps, 5);
 
     for (auto x : left)
         ASSERT_TRUE (std::isfinite (x));

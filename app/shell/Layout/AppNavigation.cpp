@@ -54,9 +54,11 @@ void AppNavigation::addNavButton (const juce::String& text, int page, const void
     button->setTooltip (text);
     button->setClickingTogglesState (true);
     button->setRadioGroupId (radioGroup, juce::sendNotification);
-    button->onClick = [this, page]
+    button->onClick = [this, button, page]
     {
-        if (onPageSelected)
+        // The group tells the button it turns off with a click as well; only the button
+        // turned on chooses its page.
+        if (onPageSelected && button->getToggleState())
             onPageSelected (page);
     };
     addAndMakeVisible (button);
@@ -66,6 +68,12 @@ NavButton* AppNavigation::getButtonForPage (int page) const
 {
     const auto index = buttonPages.indexOf (page);
     return index >= 0 ? navButtons[index] : nullptr;
+}
+
+void AppNavigation::showPage (int page)
+{
+    for (int i = 0; i < navButtons.size(); ++i)
+        navButtons[i]->setToggleState (buttonPages[i] == page, juce::dontSendNotification);
 }
 
 void AppNavigation::setPageAvailable (int page, bool available)

@@ -6,9 +6,9 @@
 #include <functional>
 
 /** The navigation bar under the top bar: one radio button per page, and the "Connect" and
-    "Test" toggles at its right end. The lit page button follows only the bar's own clicks: a
-    page chosen through a menu or a command leaves the button clicked last lit. Message
-    thread. */
+    "Test" toggles at its right end. The lit page button is the page shown, whoever showed it:
+    the hub tells the bar through `showPage`, which raises no callback. A page without a
+    button of its own lights none. Message thread. */
 class AppNavigation final : public juce::Component,
                             private ThemeChangeListener
 {
@@ -22,6 +22,10 @@ public:
 
     /** The page button for `page`, or null when the bar has none. */
     NavButton* getButtonForPage (int page) const;
+
+    /** Lights the button of `page` and no other (none when the bar has no button for it),
+        without raising `onPageSelected`. */
+    void showPage (int page);
 
     /** Enables or disables the page's button (pages whose subsystem is missing). */
     void setPageAvailable (int page, bool available);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-ClosedWindowRepaint::ClosedWindowRepaint (juce::Component& windowToRepaint) : window (windowToRepaint)
+ClosedWindowRepaint::ClosedWindowRepaint (juce::Component& mainWindow) : window (mainWindow)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
@@ -52,6 +52,11 @@ void ClosedWindowRepaint::uncovered (juce::Component& other)
     other.removeComponentListener (this);
     followed.removeIf ([&other] (const auto& entry) { return entry == &other || entry == nullptr; });
 
-    if (window.isShowing())
-        window.repaint (window.getLocalArea (nullptr, other.getScreenBounds()));
+    // Whichever windows lay beneath it (the main window, a dialog under its progress window).
+    const auto area = other.getScreenBounds();
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* beneath = desktop.getComponent (i); beneath != nullptr && beneath != &other && beneath->isShowing())
+            beneath->repaint (beneath->getLocalArea (nullptr, area));
 }

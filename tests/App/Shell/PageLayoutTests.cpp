@@ -8,6 +8,7 @@
 #include "shell/Layout/AppTopBar.h"
 #include "shell/Layout/LeftPanelResizeBar.h"
 #include "shell/Marketplace/Marketplace.h"
+#include "shell/Neighbours/PlaygroundPage.h"
 #include "shell/Settings/SettingsPanel.h"
 
 #include "editors/Dock/RightDockPanel.h"
@@ -29,6 +30,17 @@ namespace
                                      &component, &component, now, start, now, 1, false);
         component.mouseDown (down);
         component.mouseDrag (down.withNewPosition (start.translated ((float) dx, 0.0f)));
+    }
+
+    void chooseMenuItem (MainComponent& hub, const char* menuName, const char* text)
+    {
+        const auto menu = hub.getMenuForIndex (menuName);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().action();
+
+        ADD_FAILURE() << "no item " << text;
     }
 
     bool hasNegativeSize (juce::Component& component)
@@ -181,15 +193,6 @@ TEST (ShellPages, TheNavigationSwitchesPagesAndDisablesPagesThatAreNotBuilt)
     EXPECT_TRUE (navigation->getButtonForPage (1)->getToggleState());
     EXPECT_FALSE (navigation->getButtonForPage (0)->getToggleState());
 
-    // The lit button follows only the bar's own clicks: a page switch through a command or a
-    // call leaves the button clicked last lit.
-    hub.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::openAudioSettings));
-    EXPECT_EQ (hub.getCurrentPage(), MainComponent::settingsPage);
-    hub.setPage (MainComponent::marketplacePage);
-
-    for (const auto page : pages)
-        EXPECT_EQ (navigation->getButtonForPage (page)->getToggleState(), page == 1) << page;
-
     // "Test" toggles the designer's preview and test mode.
     navigation->getTestButton().triggerClick();
     pump (20);
@@ -198,6 +201,99 @@ TEST (ShellPages, TheNavigationSwitchesPagesAndDisablesPagesThatAreNotBuilt)
     const auto w = hub.getWidth();
     EXPECT_EQ (navigation->getTestButton().getBounds(), juce::Rectangle<int> (w - 10 - 110, 8, 110, 34));
     EXPECT_EQ (navigation->getConnectButton().getBounds(), juce::Rectangle<int> (w - 10 - 110 - 10 - 120, 8, 120, 34));
+}
+
+TEST (ShellPages, TheLitNavigationButtonIsThePageShownWhoeverShowedIt)
+{
+    struct FakePlayground final : PlaygroundPage
+    {
+        juce::Component component;
+        juce::Component& getComponent() override { return component; }
+        void setEngineHost (AudioModuleManager*) override {}
+    };
+
+    FakeNeighbours neighbours;
+    auto services = neighbours.makeServices();
+    services.makePlayground = [] { return std::make_unique<FakePlayground>(); };
+    ShellRig rig ({}, std::move (services));
+    auto& hub = rig.hub();
+    auto* navigation = hub.getNavigation();
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE (navigation, nullptr);
+    ASSERT_NE (peer, nullptr);
+
+    // Every page the bar asks for: lighting a button must not make the bar ask again.
+    juce::Array<int> asked;
+    navigation->onPageSelected = [&asked, choose = navigation->onPageSelected] (int page)
+    {
+        asked.add (page);
+        choose (page);
+    };
+
+    const auto key = [peer] (juce::juce_wchar c)
+    {
+        return [peer, c] { peer->handleKeyPress (juce::KeyPress (c, juce::ModifierKeys::commandModifier, 0)); };
+    };
+
+    // A press and a release of the left button through the window, as a user's click comes.
+    const auto click = [&rig, navigation, peer] (int page)
+    {
+        return [&rig, navigation, peer, page]
+        {
+            auto& button = *navigation->getButtonForPage (page);
+            const auto at = rig.window->getLocalPoint (&button, button.getLocalBounds().getCentre().toFloat());
+            const auto time = juce::Time::currentTimeMillis();
+
+            for (const auto& [mods, offset] : { std::pair { juce::ModifierKeys(), 0 },
+                                               { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 30 },
+                                               { juce::ModifierKeys(), 60 } })
+            {
+                juce::ModifierKeys::currentModifiers = mods;
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, time + offset, {}, 0);
+            }
+        };
+    };
+
+    // What the user does, the page then shown, and whether the bar itself chose it.
+    struct Case { const char* action; std::function<void()> act; int shown; bool byTheBar; };
+    const Case cases[] = {
+        { "click Sample Editor", click (2), MainComponent::sampleEditorPage, true },
+        { "Ctrl+N (new project) on the Sample Editor", key ('n'), MainComponent::guiDesignerPage, false },
+        { "Ctrl+1 on the GUI Designer", key ('1'), MainComponent::sampleEditorPage, false },
+        { "Ctrl+2", key ('2'), MainComponent::guiDesignerPage, false },
+        { "Ctrl+3", key ('3'), MainComponent::settingsPage, false },
+        { "click FX Editor", click (3), MainComponent::fxEditorPage, true },
+        { "Ctrl+4", key ('4'), MainComponent::playgroundPage, false },
+        { "the hub shows the Marketplace (no button)", [&hub] { hub.setPage (MainComponent::marketplacePage); },
+          MainComponent::marketplacePage, false },
+        { "click Home", click (0), MainComponent::homePage, true },
+        { "Ctrl+1 on Home", key ('1'), MainComponent::sampleEditorPage, false },
+        { "View > Open Synth Editor", [&hub] { chooseMenuItem (hub, "View", "Open Synth Editor"); }, MainComponent::synthEditorPage, false },
+        { "click Synth Editor, the page shown", click (4), MainComponent::synthEditorPage, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        asked.clear();
+        c.act();
+        pump (50);
+        juce::ModifierKeys::currentModifiers = {};
+
+        ASSERT_EQ (hub.getCurrentPage(), c.shown) << c.action;
+        juce::StringArray askedPages;
+
+        for (const auto page : asked)
+            askedPages.add (juce::String (page));
+
+        EXPECT_EQ (asked, c.byTheBar ? juce::Array<int> { c.shown } : juce::Array<int>())
+            << c.action << ": the bar asked for pages " << askedPages.joinIntoString (", ");
+
+        for (const auto page : { 0, 1, 2, 3, 4, 5, 6, 8 })
+            EXPECT_EQ (navigation->getButtonForPage (page)->getToggleState(), page == c.shown)
+                << c.action << ": the button of page " << page;
+    }
 }
 
 TEST (ShellPages, TheTopBarRaisesItsCallbacksAndPlacesItsButtonsFromTheRight)
