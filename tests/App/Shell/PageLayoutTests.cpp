@@ -278,8 +278,12 @@ TEST (ShellPages, TheLitNavigationButtonIsThePageShownWhoeverShowedIt)
     {
         asked.clear();
         c.act();
-        pump (50);
         juce::ModifierKeys::currentModifiers = {};
+
+        // A new project shows its page once the hub's timer has taken the load; then what is
+        // still queued (a click's own callbacks) is delivered before the bar is looked at.
+        pumpUntil ([&hub, &c] { return hub.getCurrentPage() == c.shown; }, 500);
+        pump (20);
 
         ASSERT_EQ (hub.getCurrentPage(), c.shown) << c.action;
         juce::StringArray askedPages;
