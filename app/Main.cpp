@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/VelmorApplication.h"
+#include "shell/Startup/StartupLog.h"
 
+#include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
+
+#include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
 
@@ -10,6 +14,18 @@ JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
 // another system) would be copied past its block. The program takes no arguments.
 int main (int argc, char* argv[])
 {
+    // A program whose own path is not UTF-8 can name nothing beside it (its assets, templates
+    // and expansions): it says so, on its standard error and in its start-up log, and stops.
+    if (! Velmora::Platform::isOwnPathText())
+    {
+        const auto message = "Velmora cannot start from " + juce::String (Velmora::Utf8::printable (Velmora::Platform::getOwnPathBytes()))
+                           + ": that path is not valid UTF-8, so the assets, templates and expansions beside the program"
+                             " cannot be found. Move Velmora to a folder whose name is valid UTF-8 and start it again.";
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+        writeStartupLog (message);
+        return 1;
+    }
+
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     const auto words = Velmora::Utf8::validArguments (argc, argv);
     return juce::JUCEApplicationBase::main ((int) words.size() - 1, const_cast<const char**> (words.data()));

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllInOneInstaller.h"
 
+#include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
+
+#include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
 
@@ -10,6 +13,16 @@ JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
 // one that is not would be copied past its block. The installer takes no arguments.
 int main (int argc, char* argv[])
 {
+    // An installer whose own path is not UTF-8 says so on its standard error and stops: no
+    // string can name where it runs from.
+    if (! Velmora::Platform::isOwnPathText())
+    {
+        std::fprintf (stderr, "The Velmora installer cannot start from %s: that path is not valid UTF-8. "
+                              "Move the installer to a folder whose name is valid UTF-8 and start it again.\n",
+                      Velmora::Utf8::printable (Velmora::Platform::getOwnPathBytes()).c_str());
+        return 1;
+    }
+
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     const auto words = Velmora::Utf8::validArguments (argc, argv);
     return juce::JUCEApplicationBase::main ((int) words.size() - 1, const_cast<const char**> (words.data()));

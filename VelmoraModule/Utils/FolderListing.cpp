@@ -20,10 +20,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Every binary that links the module is linked with `-Wl,--wrap=readdir` (VelmoraModule's
-// CMakeLists.txt): each call to readdir outside this file, the framework's included, lands in
-// __wrap_readdir below, and __real_readdir is the system's own.
+// Every binary that links the module is linked with `-Wl,--wrap=readdir` and `--wrap=readlink`
+// (cmake/VelmoraSystemTexts.cmake): each call to readdir outside this file, the framework's
+// included, lands in __wrap_readdir below, and __real_readdir is the system's own. The folder
+// a left-out name is in is read through the system's own readlink, every byte as it is (the
+// wrapper in SystemTexts.cpp would read a folder whose path is not UTF-8 as none).
 extern "C" struct dirent* __real_readdir (DIR* stream);
+extern "C" ssize_t __real_readlink (const char* path, char* buffer, size_t size);
 
 namespace Velmora::Platform
 {
@@ -37,31 +40,6 @@ namespace
     bool isValidName (const char* name) noexcept
     {
         return Utf8::isValid (name, std::strlen (name));
-    }
-
-    /** The path with every byte outside printable ASCII (and the backslash) written as \xNN. */
-    std::string printable (const std::string& raw)
-    {
-        static constexpr char digits[] = "0123456789ABCDEF";
-        std::string text;
-
-        for (const auto c : raw)
-        {
-            const auto byte = static_cast<unsigned char> (c);
-
-            if (byte >= 0x20 && byte < 0x7f && byte != '\\')
-            {
-                text += c;
-            }
-            else
-            {
-                text += "\\x";
-                text += digits[byte >> 4];
-                text += digits[byte & 15];
-            }
-        }
-
-        return text;
     }
 
     /** Says once, in the trace of left-out names, that `name` in `folder` is left out of
@@ -87,7 +65,7 @@ namespace
         }
 
         TraceFile::append (leftOutNamesTraceFileName,
-                           "Left out of folder listings, its name is not valid UTF-8: " + juce::String (printable (path)));
+                           "Left out of folder listings, its name is not valid UTF-8: " + juce::String (Utf8::printable (path)));
     }
 
     std::string folderOfStream (DIR* stream)
@@ -95,7 +73,7 @@ namespace
         char link[64];
         std::snprintf (link, sizeof (link), "/proc/self/fd/%d", ::dirfd (stream));
         char target[4096];
-        const auto length = ::readlink (link, target, sizeof (target));
+        const auto length = __real_readlink (link, target, sizeof (target));
         return length > 0 ? std::string (target, (size_t) length) : std::string ("?");
     }
 

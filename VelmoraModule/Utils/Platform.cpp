@@ -2,6 +2,7 @@
 #include "Utils/Platform.h"
 #include "Utils/FolderListing.h"
 #include "Utils/PlatformModuleOverride.h"
+#include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
 #include <algorithm>
@@ -58,9 +59,10 @@ namespace
 
         switch (kind)
         {
-            case Folder::userApplicationData:   return juce::File::getSpecialLocation (SL::userApplicationDataDirectory);
-            case Folder::userDocuments:         return juce::File::getSpecialLocation (SL::userDocumentsDirectory);
-            case Folder::userDesktop:           return juce::File::getSpecialLocation (SL::userDesktopDirectory);
+            // As the framework places them, but read strictly from the user's folders file.
+            case Folder::userApplicationData:   return getUserFolder ("XDG_CONFIG_HOME", ".config");
+            case Folder::userDocuments:         return getUserFolder ("XDG_DOCUMENTS_DIR", "Documents");
+            case Folder::userDesktop:           return getUserFolder ("XDG_DESKTOP_DIR", "Desktop");
             case Folder::temporary:             return juce::File::getSpecialLocation (SL::tempDirectory);
             // JUCE maps these to /usr and /opt here, which an ordinary user cannot write.
             case Folder::programFiles:          return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("Programs");
@@ -158,6 +160,10 @@ juce::File getRunningModuleFile()
         if (overrides.runningModule != juce::File())
             return overrides.runningModule;
     }
+
+    // No string can name a binary whose path is not UTF-8, nor anything beside it.
+    if (! isOwnPathText())
+        return {};
 
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }

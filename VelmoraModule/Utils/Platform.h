@@ -48,7 +48,8 @@ namespace Velmora::Platform
     bool setPermissions (const juce::File& item, int mode);
 
     /** The binary (executable or plug-in module) this code is running in. Inside a plug-in
-        this is the module inside the bundle, not the host. */
+        this is the module inside the bundle, not the host. An invalid File when the binary's
+        path is not valid UTF-8 (isOwnPathText in SystemTexts.h). */
     juce::File getRunningModuleFile();
 
     /** The program the process was started from (the host, when running inside a plug-in). */
@@ -64,8 +65,8 @@ namespace Velmora::Platform
         platform whose plug-in bundle the export makes locally. */
     juce::String getPlatformName();
 
-    /** The value of an environment variable; empty when it is unset or not valid UTF-8 (the
-        framework's own reader would copy such bytes past the end of a string's block). */
+    /** The value of an environment variable; empty when it is unset or not valid UTF-8 (read
+        as unset for the framework too: SystemTexts.h). */
     juce::String getEnvironmentText (const char* name);
 
     /** The bytes of an environment variable's value as the process holds them, read from the

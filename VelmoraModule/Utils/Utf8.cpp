@@ -108,4 +108,28 @@ std::vector<const char*> validArguments (int argc, const char* const* argv)
     words.push_back (nullptr);
     return words;
 }
+
+std::string printable (const std::string& bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+
+    for (const auto c : bytes)
+    {
+        const auto byte = static_cast<unsigned char> (c);
+
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\')
+        {
+            text += c;
+        }
+        else
+        {
+            text += "\\x";
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        }
+    }
+
+    return text;
+}
 }

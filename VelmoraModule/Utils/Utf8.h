@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 /** Checks on UTF-8 bytes before anything else reads them as text: the framework's string
@@ -44,4 +45,8 @@ namespace Velmora::Utf8
         makes strings of them unchecked: the program's own name, then the arguments that are
         valid UTF-8, in their order, ended by a null pointer. */
     std::vector<const char*> validArguments (int argc, const char* const* argv);
+
+    /** The bytes with every one outside printable ASCII (and the backslash) written as \xNN:
+        how a text that may not be UTF-8 (a path) is shown in a message or a trace. */
+    std::string printable (const std::string& bytes);
 }

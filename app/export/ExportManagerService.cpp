@@ -15,7 +15,8 @@ namespace
 {
     /** The user's logon name, where the framework finds it ($USER, else the password entry),
         but through the strict decoding: the framework's own conversion copies a name that is
-        not UTF-8 past its block. Such a name gives none. */
+        not UTF-8 past its block. A USER that is not UTF-8 reads as unset (Utils/SystemTexts);
+        a password entry's name that is not gives none. */
     juce::String logonName()
     {
         if (const auto* user = std::getenv ("USER"))

@@ -14,7 +14,8 @@ VelmoraPluginInfo::Data& getPluginIdentity()
     static const bool loaded = [] {
         using namespace Velmora::EffectDefaults;
         identity.init (pluginName, manufacturerName, pluginCode, manufacturerCode, JucePlugin_VersionString);
-        identity.load (Velmora::locateIdentityRecord());
+        if (const auto record = Velmora::locateIdentityRecord(); record != juce::File())
+            identity.load (record);
         return true;
     }();
 

@@ -11,7 +11,8 @@ VelmoraPluginInfo::Data& getPluginIdentity()
     static const bool loaded = [] {
         const auto defaultCode = VelmoraPluginInfo::Data::fourCharCode ("Vlmo");
         identity.init ("Velmora", "Thornquill", defaultCode, defaultCode, JucePlugin_VersionString);
-        identity.load (Velmora::locateIdentityRecord());
+        if (const auto record = Velmora::locateIdentityRecord(); record != juce::File())
+            identity.load (record);
         return true;
     }();
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shared/PluginIdentity.h"
 #include "Utils/Platform.h"
+#include "Utils/SystemTexts.h"
+#include "Utils/TraceFile.h"
+#include "Utils/Utf8.h"
 
 juce::String getPluginIdentityName()             { return getPluginIdentity().getPluginName(); }
 juce::String getPluginIdentityManufacturer()     { return getPluginIdentity().getManufacturerName(); }
@@ -11,6 +14,20 @@ namespace Velmora
 {
 juce::File locateIdentityRecord()
 {
+    if (! Platform::isOwnPathText())
+    {
+        // Said once: the effect looks for its record twice.
+        static const bool said = [] {
+            TraceFile::append (VelmoraPluginInfo::Data::traceFileName,
+                               "The module's path is not valid UTF-8 (" + juce::String (Utf8::printable (Platform::getOwnPathBytes()))
+                                   + "): no identity record beside it can be read, the default identity is used");
+            return true;
+        }();
+
+        juce::ignoreUnused (said);
+        return {};
+    }
+
     // module: X.vst3/Contents/<arch>/X.so  ->  X.vst3/Contents/Resources/PluginInfo.dat
     return Platform::getRunningModuleFile().getParentDirectory().getParentDirectory()
                .getChildFile ("Resources").getChildFile ("PluginInfo.dat");

@@ -17,7 +17,9 @@ std::int32_t getPluginIdentityManufacturerCode();
 
 namespace Velmora
 {
-    /** Contents/Resources/PluginInfo.dat of the bundle this module was loaded from. */
+    /** Contents/Resources/PluginInfo.dat of the bundle this module was loaded from; an
+        invalid File, and a line in the identity's trace saying why, when the module's path is
+        not valid UTF-8 (no string names anything beside it). */
     juce::File locateIdentityRecord();
 
     /** Cuts a text to at most 63 UTF-8 bytes without splitting a character, so it fits a

@@ -4,14 +4,20 @@
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
 #include "export/ModuleInfoJson.h"
+#include "Support/ForeignNames.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BundleExportTests
 {
@@ -237,6 +243,58 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
     EXPECT_EQ (juce::JSON::parse (entryText (zip, "Alpha.vst3/Contents/Resources/moduleinfo.json"))["Version"].toString(), "1.0.0")
         << "a record without a version reads as 1.0.0 in the plug-in";
     EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("<Export> Found installed template VST3 at: " + installed.getFullPathName()));
+}
+
+// The export takes its temporary files from TMPDIR (Publish and "Test as Velmora") and reads
+// the template bundle's links through. The framework made strings of the variable and of a
+// link's target unchecked, and wrote past their blocks. A variable that is not UTF-8 counts as
+// unset; a link whose target is not UTF-8 is read as the file it leads to.
+TEST (BundleExport, SystemTextsThatAreNotUtf8LeaveTheBundleWhole)
+{
+    TempFolder folder;
+    const auto installed = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3).getChildFile ("Velmora.vst3");
+
+    // Removed whatever way the test ends: later tests must find the build output again.
+    struct Remover { juce::File folder; ~Remover() { Velmora::Platform::deleteRecursively (folder); } } remover { installed };
+    ASSERT_TRUE ((installed.getChildFile ("Contents/x86_64-linux/Velmora.so")).create().wasOk());
+    const auto resources = installed.getChildFile ("Contents/Resources");
+    ASSERT_TRUE (resources.createDirectory().wasOk());
+    ASSERT_TRUE ((folder / "plain").createDirectory().wasOk());
+    ASSERT_TRUE (makeRawFile (folder / "plain", "readme.txt", "read through a plain link"));
+
+    const juce::String savedTemporary (std::getenv ("TMPDIR"));
+    int row = 0;
+
+    for (const auto& form : systemTextForms())
+    {
+        for (const bool linkTargetIsForeign : { true, false })
+        {
+            SCOPED_TRACE (juce::String (linkTargetIsForeign ? "H: a link's target" : "E: TMPDIR") + ", " + form.label);
+            const auto foreign = rawPathIn (folder.getFile(), form.bytes);
+            ::mkdir (foreign.c_str(), 0755);
+            ASSERT_TRUE (makeRawFile (folder.getFile(), form.bytes + "/readme.txt", "read through a foreign link"));
+
+            const auto link = rawPathIn (resources, "readme.txt");
+            ::unlink (link.c_str());
+            const auto target = linkTargetIsForeign ? foreign + "/readme.txt" : rawPathIn (folder / "plain", "readme.txt");
+            ASSERT_EQ (::symlink (target.c_str(), link.c_str()), 0);
+
+            if (! linkTargetIsForeign)
+                ::setenv ("TMPDIR", (foreign + "/tmp").c_str(), 1);
+
+            ExportManager manager;
+            VelmoraPluginInfo::Data identity;
+            identity.init ("Alpha", "Beta", "Abcd");
+            const auto out = folder / ("out" + juce::String (row++));
+            const bool exported = manager.exportVST3ToFolder (out, identity);
+            ::setenv ("TMPDIR", savedTemporary.toRawUTF8(), 1);
+
+            ASSERT_TRUE (exported) << manager.getMemoryLog().getBuffer();
+            const auto readme = out.getChildFile ("Alpha.vst3/Contents/Resources/readme.txt");
+            EXPECT_FALSE (readme.isSymbolicLink());
+            EXPECT_EQ (readme.loadFileAsString(), linkTargetIsForeign ? "read through a foreign link" : "read through a plain link");
+        }
+    }
 }
 
 TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)

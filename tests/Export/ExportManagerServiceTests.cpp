@@ -172,13 +172,21 @@ TEST (ExportManagerService, TheFileMenusExportFormItemAndABareTopBarOpenTheExpor
     });
 }
 
-TEST (ExportManagerService, AUserNameThatIsNotUtf8GivesNoUserId)
+TEST (ExportManagerService, AUserNameThatIsNotUtf8CountsAsUnset)
 {
-    // The user id is the logon name from the environment.
+    // The user id is the logon name from the environment; a name that is not UTF-8 counts as
+    // no name, so the id is the one the program takes when USER is unset (the password
+    // entry's, as the framework finds the logon name).
     const auto* user = std::getenv ("USER");
     const bool hadUser = user != nullptr;
     const std::string previous = hadUser ? user : "";
     const juce::ScopeGuard restore { [&] { if (hadUser) ::setenv ("USER", previous.c_str(), 1); else ::unsetenv ("USER"); } };
+
+    const auto idLineOf = [] (const juce::String& log) { return log.fromFirstOccurrenceOf ("Export user ID is:", true, false)
+                                                                   .upToFirstOccurrenceOf ("\n", true, false); };
+    ASSERT_EQ (::unsetenv ("USER"), 0);
+    const auto unsetLine = idLineOf (ExportManagerService().getManager().getMemoryLog().getBuffer());
+    ASSERT_TRUE (unsetLine.endsWithChar ('\n')) << unsetLine;
 
     for (const auto& form : invalidUtf8Forms())
     {
@@ -186,7 +194,7 @@ TEST (ExportManagerService, AUserNameThatIsNotUtf8GivesNoUserId)
         ExportManagerService service;
         const auto log = service.getManager().getMemoryLog().getBuffer();
         EXPECT_TRUE (Velmora::Utf8::isValid (log)) << form.label;
-        EXPECT_TRUE (log.contains ("Export user ID is: \n")) << form.label << ": " << log;
+        EXPECT_EQ (idLineOf (log), unsetLine) << form.label << ": " << log;
     }
 }
 }

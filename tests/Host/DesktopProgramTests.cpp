@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/ForeignNames.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/ProgramStarts.h"
 #include "Support/TestEnvironment.h"
 
 #include "Utils/FolderListing.h"
@@ -136,6 +137,86 @@ TEST (DesktopProgram, StartsWithArgumentsThatAreNotUtf8)
 
     program.kill();
     XCloseDisplay (display);
+}
+
+// Texts the program takes from the system as it starts: its own name (through a link, or
+// the name it is called by), its working folder, the font folder variables and the audio
+// devices' descriptions. The framework made a string of each unchecked and wrote past its
+// block; such a text now counts as unset (the working folder as the home folder, a description
+// as missing).
+TEST (DesktopProgram, StartsWithSystemTextsThatAreNotUtf8)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const auto starts = Velmora::Testing::programStarts ("ABCDG");
+    const auto& forms = Velmora::Testing::systemTextForms();
+
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        const auto& start = starts[i];
+        const auto& form = forms[i % forms.size()];
+        SCOPED_TRACE (juce::String::charToString (start.letter) + ": " + start.which + ", " + form.label);
+
+        const Velmora::Testing::TempFolder folder;
+        const Velmora::Testing::ScopedHomeFile homeFile (start, form.bytes);
+        ASSERT_TRUE (homeFile.isReady());
+
+        const Velmora::Testing::ScopedDisplayLock displayLock;
+        juce::ChildProcess program;
+        ASSERT_TRUE (Velmora::Testing::startThroughShell (program, VELMORA_APP_PATH, start, form.bytes, folder.getFile()));
+        EXPECT_TRUE (Velmora::Testing::waitForPaintedWindowNamed ("Velmora"));
+        EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
+        program.kill();
+        program.waitForProcessToFinish (10000);
+        EXPECT_TRUE (Velmora::Testing::waitForNoWindowNamed ("Velmora"));
+    }
+
+    XCloseDisplay (display);
+}
+
+// A program whose own path is not UTF-8 can name nothing beside it (its assets, templates and
+// expansions were not found, and Publish failed): it says so and stops before the framework
+// starts.
+TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
+{
+    const auto& forms = Velmora::Testing::systemTextForms();
+    const auto programName = juce::File (VELMORA_APP_PATH).getFileName();
+
+    for (const auto* form : { &forms[0], &forms[2] })
+    {
+        SCOPED_TRACE (form->label);
+
+        // Beside the build's output, so the program can be linked rather than copied there.
+        const auto folder = Velmora::Testing::getArtefactsFolder().getNonexistentChildFile ("own-path", {}, false);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
+
+        const auto startupLog = Velmora::TraceFile::locate ("Velmora_startup.log");
+        const auto logSizeBefore = startupLog.getSize();
+        const Velmora::Testing::ProgramStart start {
+            'A', "the program's own folder",
+            R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
+
+        juce::ChildProcess program;
+        ASSERT_TRUE (Velmora::Testing::startThroughShell (program, VELMORA_APP_PATH, start, form->bytes, folder,
+                                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const bool ended = program.waitForProcessToFinish (30000);
+        program.kill();
+        const auto output = program.readAllProcessOutput();
+
+        ASSERT_TRUE (ended) << "the program did not stop";
+        EXPECT_EQ (program.getExitCode(), 1u) << output;
+
+        const auto shownPath = folder.getFullPathName() + "/" + form->shown + "/" + programName;
+        EXPECT_TRUE (output.contains (shownPath) && output.contains ("not valid UTF-8")) << output;
+
+        juce::FileInputStream log (startupLog);
+        ASSERT_TRUE (log.openedOk() && log.setPosition (logSizeBefore));
+        EXPECT_TRUE (log.readEntireStreamAsString().contains (shownPath)) << "the start-up log says why too";
+    }
 }
 
 }

@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/PluginInfo.h"
+#include "Support/ForeignNames.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"
+#include "Utils/TraceFile.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace IdentityHostTests
 {
@@ -54,6 +65,60 @@ namespace
     {
         return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (name + ".so");
     }
+
+    /** The text the trace file `name` gained since `sizeBefore`. */
+    juce::String traceSince (const char* name, juce::int64 sizeBefore)
+    {
+        juce::FileInputStream in (Velmora::TraceFile::locate (name));
+        return in.openedOk() && in.setPosition (sizeBefore) ? in.readEntireStreamAsString() : juce::String();
+    }
+
+    /** The host process's working folder or one of its variables holding bytes that are not
+        UTF-8, for the life of the object. */
+    class ScopedHostText
+    {
+    public:
+        /** `variable` null: the working folder, a new folder of that name in `parent`. */
+        ScopedHostText (const char* variable, const juce::File& parent, const std::string& bytes)
+            : name (variable)
+        {
+            if (name == nullptr)
+            {
+                char previous[PATH_MAX];
+                previousFolder = ::getcwd (previous, sizeof (previous)) != nullptr ? previous : "/";
+                const auto folder = rawPathIn (parent, bytes);
+                ready = ::mkdir (folder.c_str(), 0755) == 0 && ::chdir (folder.c_str()) == 0;
+                return;
+            }
+
+            if (const auto* value = std::getenv (name))
+                previousValue = value;
+
+            ready = ::setenv (name, (rawPathIn (parent, bytes)).c_str(), 1) == 0;
+        }
+
+        ~ScopedHostText()
+        {
+            if (name == nullptr)
+            {
+                if (::chdir (previousFolder.c_str()) != 0)
+                    ADD_FAILURE() << "the working folder could not be restored";
+            }
+            else if (previousValue.has_value())
+                ::setenv (name, previousValue->c_str(), 1);
+            else
+                ::unsetenv (name);
+        }
+
+        bool isReady() const noexcept { return ready; }
+
+    private:
+        const char* name;
+        std::string previousFolder;
+        std::optional<std::string> previousValue;
+        bool ready = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostText)
+    };
 }
 
 TEST (PluginIdentity, BundleWithRecordRegistersUnderItsName)
@@ -217,5 +282,80 @@ TEST (PluginIdentity, BusLayoutsOfTheTemplates)
     EXPECT_EQ (effect->getTotalNumInputChannels(), 2);
     EXPECT_EQ (effect->getTotalNumOutputChannels(), 2);
     EXPECT_FALSE (effect->acceptsMidi());
+}
+
+// A bundle in a folder whose name is not UTF-8, loaded by a host that lists folders itself
+// and names the module by its bytes (the framework's own hosting names bundles by strings and
+// leaves such folders out). No string can name the record beside the module: it keeps its
+// default identity, and its trace says why.
+TEST (PluginIdentity, ModuleWhosePathIsNotUtf8KeepsTheDefaultsAndSaysWhy)
+{
+    const auto& forms = systemTextForms();
+
+    for (const auto& t : templates)
+    {
+        for (const auto* form : { &forms[0], &forms[2], &forms[4] })
+        {
+            SCOPED_TRACE (juce::String (t.label) + ", " + form->label);
+            TempFolder folder;
+            ASSERT_TRUE (copyBundle (t.module(), folder.getFile(), "Alpha", identityRecord ("Alpha", "Beta", "Abcd")).isDirectory());
+            ASSERT_TRUE (makeRawFolder (folder.getFile(), form->bytes));
+            ASSERT_EQ (std::rename (rawPathIn (folder.getFile(), "Alpha.vst3").c_str(),
+                                    rawPathIn (folder.getFile(), form->bytes + "/Alpha.vst3").c_str()), 0);
+
+            const auto traceBefore = Velmora::TraceFile::locate (Data::traceFileName).getSize();
+            const auto report = probeVst3ModuleAt (rawPathIn (folder.getFile(), form->bytes + "/Alpha.vst3/Contents/x86_64-linux/Alpha.so"));
+            ASSERT_TRUE (report.loaded) << report.error;
+            EXPECT_EQ (report.vendor, t.defaultVendor);
+
+            for (const auto& c : report.classes)
+                EXPECT_EQ (c.name, t.defaultName);
+
+            const auto trace = traceSince (Data::traceFileName, traceBefore);
+            EXPECT_TRUE (trace.contains (folder.getFile().getFullPathName() + "/" + form->shown + "/Alpha.vst3/Contents/x86_64-linux/Alpha.so")
+                         && trace.contains ("not valid UTF-8")) << trace;
+        }
+    }
+}
+
+// A host whose working folder or font folder variables hold bytes that are not UTF-8: the
+// module read them unchecked in its static initialisation, inside the host's dlopen, so the
+// host process was the one corrupted. The module loads and reads its record as in any host.
+TEST (PluginIdentity, ModuleInAHostWithSystemTextsThatAreNotUtf8ReadsItsRecord)
+{
+    struct Case { const char* which; const char* variable; };
+    const Case cases[] = {
+        { "I: the host's working folder", nullptr },
+        { "C: XDG_DATA_HOME", "XDG_DATA_HOME" },
+        { "D: JUCE_FONT_PATH", "JUCE_FONT_PATH" },
+    };
+
+    const auto& forms = systemTextForms();
+    size_t row = 0;
+
+    for (const auto& c : cases)
+    {
+        for (const auto& t : templates)
+        {
+            const auto& form = forms[row++ % forms.size()];
+            SCOPED_TRACE (juce::String (c.which) + ", " + t.label + ", " + form.label);
+            TempFolder folder;
+            const auto bundle = copyBundle (t.module(), folder.getFile(), "Alpha", identityRecord ("Alpha", "Beta", "Abcd"));
+            ASSERT_TRUE (bundle.isDirectory());
+
+            const ScopedHostText text (c.variable, folder.getFile(), form.bytes);
+            ASSERT_TRUE (text.isReady());
+
+            PluginHost host;
+            const auto found = host.describe (bundle);
+            ASSERT_EQ (found.size(), 1);
+            EXPECT_EQ (found[0]->name, "Alpha");
+
+            juce::String error;
+            auto instance = host.load (bundle, error);
+            ASSERT_NE (instance, nullptr) << error;
+            EXPECT_EQ (instance->getName(), "Alpha");
+        }
+    }
 }
 }

@@ -2,7 +2,9 @@
 #include "Installer/InstallerTestSupport.h"
 #include "Support/DesktopWindows.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/ProgramStarts.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <cstdlib>
@@ -81,5 +83,97 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
 
     for (const auto* name : { "VELMORA_INSTALL_PREFIX", "VELMORA_VST3_DIR", "VELMORA_COMMON_DATA_DIR", "VELMORA_APPLICATIONS_DIR" })
         ::unsetenv (name);
+}
+
+namespace
+{
+    /** Every root of a started installer inside the sandbox, through its variables. */
+    struct ScopedSandboxRoots
+    {
+        ScopedSandboxRoots()
+        {
+            const auto roots = makeRoots (temp.getFile());
+            ::setenv ("VELMORA_INSTALL_PREFIX", roots.installPrefix.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("VELMORA_VST3_DIR", roots.vst3Folder.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("VELMORA_COMMON_DATA_DIR", roots.commonData.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("VELMORA_APPLICATIONS_DIR", roots.applicationMenu.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedSandboxRoots()
+        {
+            for (const auto* name : { "VELMORA_INSTALL_PREFIX", "VELMORA_VST3_DIR", "VELMORA_COMMON_DATA_DIR", "VELMORA_APPLICATIONS_DIR" })
+                ::unsetenv (name);
+        }
+
+        TempFolder temp;
+    };
+}
+
+// Texts the installer takes from the system as it starts: its working folder, the font folder
+// variables and the temporary folder variable. The framework made a string of each unchecked
+// and wrote past its block; such a text now counts as unset (the working folder as the home
+// folder).
+TEST (InstallerProgram, StartsWithSystemTextsThatAreNotUtf8)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedSandboxRoots roots;
+    const auto starts = programStarts ("BCDE");
+    const auto& forms = systemTextForms();
+
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        const auto& start = starts[i];
+        const auto& form = forms[i % forms.size()];
+        SCOPED_TRACE (juce::String::charToString (start.letter) + ": " + start.which + ", " + form.label);
+
+        const TempFolder folder;
+        const ScopedHomeFile homeFile (start, form.bytes);
+        ASSERT_TRUE (homeFile.isReady());
+
+        const ScopedDisplayLock displayLock;
+        juce::ChildProcess program;
+        ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, start, form.bytes, folder.getFile()));
+        EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora 2.5 Installer"));
+        EXPECT_TRUE (isStillRunning (program));
+        program.kill();
+        program.waitForProcessToFinish (10000);
+        EXPECT_TRUE (waitForNoWindowNamed ("Velmora 2.5 Installer"));
+    }
+}
+
+// An installer whose own path is not UTF-8 says so and stops before the framework starts.
+TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
+{
+    const ScopedSandboxRoots roots;
+    const auto& forms = systemTextForms();
+    const auto programName = juce::File (VELMORA_INSTALLER_PATH).getFileName();
+
+    for (const auto* form : { &forms[1], &forms[5] })
+    {
+        SCOPED_TRACE (form->label);
+
+        // Beside the build's output, so the installer can be linked rather than copied there.
+        const auto folder = getArtefactsFolder().getNonexistentChildFile ("own-path", {}, false);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
+
+        const ProgramStart start {
+            'A', "the installer's own folder",
+            R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
+
+        juce::ChildProcess program;
+        ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, start, form->bytes, folder,
+                                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const bool ended = program.waitForProcessToFinish (30000);
+        program.kill();
+        const auto output = program.readAllProcessOutput();
+
+        ASSERT_TRUE (ended) << "the installer did not stop";
+        EXPECT_EQ (program.getExitCode(), 1u) << output;
+        EXPECT_TRUE (output.contains (folder.getFullPathName() + "/" + form->shown + "/" + programName)
+                     && output.contains ("not valid UTF-8")) << output;
+    }
 }
 }

@@ -29,4 +29,42 @@ namespace Velmora::Testing
 
         return forms;
     }
+
+    /** A text the system hands over (a folder name, a variable, a link's target, a device's
+        description) holding bytes that are not UTF-8, and how a message shows it. */
+    struct SystemTextForm
+    {
+        const char* label;
+        std::string bytes;
+        std::string shown; ///< the bytes outside printable ASCII as \xNN
+    };
+
+    inline std::string repeated (const std::string& text, int times)
+    {
+        std::string result;
+
+        for (int i = 0; i < times; ++i)
+            result += text;
+
+        return result;
+    }
+
+    /** Overlong forms, and Latin-1 and Windows-1252 bytes that the framework reads as a zero
+        character: it sizes its string up to there and then copies the whole text, so the ten
+        and more bytes after it are written past the block (an overlong form is sized as the
+        shorter form it stands for; a string's block has some bytes to spare, so the overlong
+        forms are repeated). Each is a whole file name (no '/'). */
+    inline const std::vector<SystemTextForm>& systemTextForms()
+    {
+        static const std::vector<SystemTextForm> forms {
+            { "two-byte overlong slashes", "ol" + repeated ("\xC0\xAF", 24), ("ol" + repeated ("\\xC0\\xAF", 24)) },
+            { "three-byte overlong slashes", "ol" + repeated ("\xE0\x80\xAF", 12), ("ol" + repeated ("\\xE0\\x80\\xAF", 12)) },
+            { "Latin-1 a grave", "Sortie voil\xE0 du salon principal", "Sortie voil\\xE0 du salon principal" },
+            { "Latin-1 eth", "Sta\xF0ur heimilisins", "Sta\\xF0ur heimilisins" },
+            { "Latin-1 A grave", "\xC0 propos du salon", "\\xC0 propos du salon" },
+            { "Windows-1252 euro", "Prix 20\x80 et quelques centimes", "Prix 20\\x80 et quelques centimes" },
+        };
+
+        return forms;
+    }
 }

@@ -9,9 +9,14 @@ namespace Velmora::Testing
 {
 Vst3FactoryReport probeVst3Module (const juce::File& moduleFile)
 {
+    return probeVst3ModuleAt (moduleFile.getFullPathName().toStdString());
+}
+
+Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath)
+{
     Vst3FactoryReport report;
 
-    auto* handle = ::dlopen (moduleFile.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    auto* handle = ::dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
 
     if (handle == nullptr)
     {

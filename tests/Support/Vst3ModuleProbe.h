@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Velmora::Testing
@@ -29,6 +30,10 @@ namespace Velmora::Testing
     };
 
     Vst3FactoryReport probeVst3Module (const juce::File& moduleFile);
+
+    /** The same for a module named by its path's bytes, as a host that lists folders itself
+        may load one whose path is not UTF-8 (which no juce::String can hold). */
+    Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath);
 
     /** The names a module's dynamic symbol table exports (defined symbols only). */
     juce::StringArray exportedSymbols (const juce::File& moduleFile);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Support/ForeignNames.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -82,6 +84,50 @@ TEST (Platform, EnvironmentBytesAreTheValueAsTheProcessHoldsIt)
 
     for (const auto* name : { "VELMORA_TEST_VALUE", "VELMORA_TEST_VALUE_LONGER", "VELMORA_TEST_EMPTY" })
         ::unsetenv (name);
+}
+
+// The user's folders file (~/.config/user-dirs.dirs) names the Documents and Desktop folders.
+// The framework reads it loosely: it takes overlong forms for the characters they stand for
+// and any other bytes that are not UTF-8 for Windows-1252, so such a line named a folder it
+// does not name. A line that is not UTF-8 counts as unset: its folder is the default one, for
+// the program and for the framework's own file browser, and the other lines keep naming theirs.
+TEST (Platform, UserFoldersFileLinesThatAreNotUtf8NameTheDefaultFolders)
+{
+    using F = Platform::Folder;
+    const auto home = Testing::getSandboxHome();
+    const auto config = home.getChildFile (".config");
+    ASSERT_TRUE (config.createDirectory().wasOk());
+    struct Remover { juce::File file; ~Remover() { file.deleteFile(); } } remover { config.getChildFile ("user-dirs.dirs") };
+
+    const auto documents = home.getChildFile ("Dokumente"), desktop = home.getChildFile ("Schreibtisch");
+    ASSERT_TRUE (documents.createDirectory().wasOk() && desktop.createDirectory().wasOk());
+
+    for (const auto& form : Testing::systemTextForms())
+    {
+        SCOPED_TRACE (form.label);
+
+        // The folder the framework's reading of the bytes names exists.
+        const auto looseReading = juce::String::createStringFromData (form.bytes.data(), (int) form.bytes.size());
+        ASSERT_TRUE (home.getChildFile (looseReading).createDirectory().wasOk()) << looseReading;
+
+        for (const bool documentsLineIsForeign : { true, false })
+        {
+            const std::string foreignLine = "=\"$HOME/" + form.bytes + "\"\n";
+            const std::string lines = documentsLineIsForeign
+                ? "XDG_DOCUMENTS_DIR" + foreignLine + "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                : "# written by hand\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_DESKTOP_DIR" + foreignLine + "XDG_MUSIC_DIR" + foreignLine;
+            ASSERT_TRUE (Testing::makeRawFile (config, "user-dirs.dirs", lines));
+
+            const auto expectedDocuments = documentsLineIsForeign ? home.getChildFile ("Documents") : documents;
+            const auto expectedDesktop = documentsLineIsForeign ? desktop : home.getChildFile ("Desktop");
+            EXPECT_EQ (Platform::getFolder (F::userDocuments), expectedDocuments);
+            EXPECT_EQ (Platform::getFolder (F::userDesktop), expectedDesktop);
+
+            juce::StringArray rootNames, rootPaths;
+            juce::FileBrowserComponent::getDefaultRoots (rootNames, rootPaths);
+            EXPECT_EQ (rootPaths[rootNames.indexOf ("Desktop")], expectedDesktop.getFullPathName());
+        }
+    }
 }
 
 TEST (Platform, FolderOverridesRedirectAndReset)

@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/SystemTexts.h"
+
+#include "Utils/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <pwd.h>
+#include <unistd.h>
+
+// With `-Wl,--wrap=X` every call to X outside this file lands in __wrap_X, and __real_X is the
+// system's own (cmake/VelmoraSystemTexts.cmake).
+extern "C"
+{
+    char* __real_getenv (const char* name);
+    char* __real_getcwd (char* buffer, size_t size);
+    ssize_t __real_readlink (const char* path, char* buffer, size_t size);
+    // Weak: a build of the framework without ALSA (the fuzz targets') has no such call.
+    char* __real_snd_device_name_get_hint (const void* hint, const char* id) __attribute__ ((weak));
+
+    char* __wrap_getenv (const char* name);
+    char* __wrap_getcwd (char* buffer, size_t size);
+    ssize_t __wrap_readlink (const char* path, char* buffer, size_t size);
+    int __wrap_dladdr (const void* address, Dl_info* info);
+    char* __wrap_snd_device_name_get_hint (const void* hint, const char* id);
+}
+
+// The framework's File::getSpecialLocation, wrapped the same way under the name the linker
+// knows it by.
+juce::File realGetSpecialLocation (juce::File::SpecialLocationType type)
+    __asm__ ("__real__ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE");
+juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
+    __asm__ ("__wrap__ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE");
+
+namespace Velmora::Platform
+{
+namespace
+{
+    bool isSystemText (const char* text) noexcept
+    {
+        return Utf8::isValid (text, std::strlen (text));
+    }
+
+    /** The target of the link `path`, every byte as it is; empty when it is none. */
+    std::string rawLinkTarget (const char* path)
+    {
+        for (size_t size = 1024; size <= ((size_t) 1 << 20); size *= 4)
+        {
+            std::vector<char> buffer (size);
+            const auto length = __real_readlink (path, buffer.data(), size);
+
+            if (length < 0)
+                return {};
+
+            if ((size_t) length < size)
+                return { buffer.data(), (size_t) length };
+        }
+
+        return {};
+    }
+
+    /** The link map of the binary that holds `address`, with the file name the loader gives. */
+    const link_map* binaryHolding (const void* address, Dl_info& info)
+    {
+        void* map = nullptr;
+        return ::dladdr1 (address, &info, &map, RTLD_DL_LINKMAP) != 0 ? static_cast<const link_map*> (map) : nullptr;
+    }
+
+    /** The loader names the program itself by the name it was called by (argv[0]), which is
+        whatever its caller chose; its link map has no name of its own. */
+    bool isTheProgram (const link_map* map) noexcept
+    {
+        return map != nullptr && (map->l_name == nullptr || map->l_name[0] == 0);
+    }
+
+    constexpr const char* programLink = "/proc/self/exe";
+
+    /** The home folder as the framework finds it (HOME, else the user's record), when it is an
+        absolute path that is valid UTF-8; else the root folder. */
+    std::string homeFolderBytes()
+    {
+        if (const auto* home = __wrap_getenv ("HOME"); home != nullptr && home[0] == '/')
+            return home;
+
+        passwd record {};
+        passwd* found = nullptr;
+        std::vector<char> buffer (16384);
+
+        if (::getpwuid_r (::getuid(), &record, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+            && found->pw_dir != nullptr && found->pw_dir[0] == '/' && isSystemText (found->pw_dir))
+            return found->pw_dir;
+
+        return "/";
+    }
+}
+
+std::string getOwnPathBytes()
+{
+    Dl_info info {};
+    const auto* map = binaryHolding (reinterpret_cast<const void*> (&getOwnPathBytes), info);
+
+    if (map == nullptr)
+        return {};
+
+    if (isTheProgram (map))
+        return rawLinkTarget (programLink);
+
+    return info.dli_fname != nullptr ? info.dli_fname : "";
+}
+
+bool isOwnPathText()
+{
+    const auto path = getOwnPathBytes();
+    return Utf8::isValid (path.data(), path.size());
+}
+
+juce::File getUserFolder (const char* key, const char* fallbackBelowHome)
+{
+    // The framework reads this file in place of XDG_CONFIG_HOME's; a larger one is no such file.
+    constexpr juce::int64 largestPlausibleFile = 1 << 20;
+    const juce::File home ("~");
+    const auto file = home.getChildFile (".config/user-dirs.dirs");
+    juce::MemoryBlock bytes;
+
+    if (file.getSize() <= largestPlausibleFile && file.loadFileAsData (bytes))
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto* end = data + bytes.getSize();
+        const auto keyLength = std::strlen (key);
+
+        for (const auto* line = data; line < end;)
+        {
+            const auto* lineEnd = std::find (line, end, '\n');
+            auto* start = line;
+
+            while (start < lineEnd && (*start == ' ' || *start == '\t'))
+                ++start;
+
+            // As the framework: the first line of the key whose folder exists; XDG_DOCUMENTS_DIR="$HOME/Documents".
+            if ((size_t) (lineEnd - start) >= keyLength && std::memcmp (start, key, keyLength) == 0)
+            {
+                if (const auto text = Utf8::decode (start, (size_t) (lineEnd - start)))
+                {
+                    const auto value = text->fromFirstOccurrenceOf ("=", false, false).trim().unquoted()
+                                           .replace ("$HOME", home.getFullPathName());
+
+                    if (juce::File::isAbsolutePath (value))
+                        if (const juce::File folder (value); folder.isDirectory())
+                            return folder;
+                }
+            }
+
+            line = lineEnd + 1;
+        }
+    }
+
+    return home.getChildFile (fallbackBelowHome);
+}
+}
+
+extern "C" char* __wrap_getenv (const char* name)
+{
+    auto* value = __real_getenv (name);
+    return value != nullptr && Velmora::Platform::isSystemText (value) ? value : nullptr;
+}
+
+extern "C" char* __wrap_getcwd (char* buffer, size_t size)
+{
+    auto* folder = __real_getcwd (buffer, size);
+
+    if (folder == nullptr || Velmora::Platform::isSystemText (folder))
+        return folder;
+
+    // No string can name this folder: the home folder stands in for it.
+    const auto home = Velmora::Platform::homeFolderBytes();
+
+    if (buffer == nullptr)
+        std::free (folder);
+
+    if (size != 0 && home.size() >= size)
+    {
+        errno = ERANGE;
+        return nullptr;
+    }
+
+    auto* result = buffer != nullptr ? buffer : static_cast<char*> (std::malloc (home.size() + 1));
+
+    if (result == nullptr)
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+
+    std::memcpy (result, home.c_str(), home.size() + 1);
+    return result;
+}
+
+extern "C" ssize_t __wrap_readlink (const char* path, char* buffer, size_t size)
+{
+    const auto length = __real_readlink (path, buffer, size);
+
+    if (length <= 0)
+        return length;
+
+    // A target cut at the caller's buffer is judged whole.
+    const bool isText = (size_t) length < size
+        ? Velmora::Utf8::isValid (buffer, (size_t) length)
+        : [path] { const auto whole = Velmora::Platform::rawLinkTarget (path); return Velmora::Utf8::isValid (whole.data(), whole.size()); }();
+
+    if (isText)
+        return length;
+
+    errno = EILSEQ;
+    return -1;
+}
+
+extern "C" int __wrap_dladdr (const void* address, Dl_info* info)
+{
+    const auto* map = Velmora::Platform::binaryHolding (address, *info);
+
+    if (map == nullptr)
+        return 0;
+
+    if (Velmora::Platform::isTheProgram (map))
+        info->dli_fname = Velmora::Platform::programLink;
+    else if (info->dli_fname != nullptr && ! Velmora::Platform::isSystemText (info->dli_fname))
+        info->dli_fname = "";
+
+    return 1;
+}
+
+extern "C" char* __wrap_snd_device_name_get_hint (const void* hint, const char* id)
+{
+    if (__real_snd_device_name_get_hint == nullptr)
+        return nullptr;
+
+    auto* text = __real_snd_device_name_get_hint (hint, id);
+
+    if (text == nullptr || Velmora::Platform::isSystemText (text))
+        return text;
+
+    std::free (text);
+    return nullptr;
+}
+
+juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
+{
+    using SL = juce::File::SpecialLocationType;
+    using Velmora::Platform::getUserFolder;
+
+    switch (type)
+    {
+        case SL::userDocumentsDirectory:       return getUserFolder ("XDG_DOCUMENTS_DIR", "Documents");
+        case SL::userMusicDirectory:           return getUserFolder ("XDG_MUSIC_DIR", "Music");
+        case SL::userMoviesDirectory:          return getUserFolder ("XDG_VIDEOS_DIR", "Videos");
+        case SL::userPicturesDirectory:        return getUserFolder ("XDG_PICTURES_DIR", "Pictures");
+        case SL::userDesktopDirectory:         return getUserFolder ("XDG_DESKTOP_DIR", "Desktop");
+        case SL::userApplicationDataDirectory: return getUserFolder ("XDG_CONFIG_HOME", ".config");
+        default:                               return realGetSpecialLocation (type);
+    }
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+/** The texts the system hands a program or plug-in, checked before any string is made of them:
+    the variables, the working folder, the targets of links, the binary's own path, the
+    descriptions of audio devices and the user's folders file.
+
+    The framework makes strings of such bytes as they are, and a string of bytes that are not
+    valid UTF-8 (a Latin-1 name from another system, an overlong form) is written past the end
+    of its block. Every binary that links this module, plug-ins and fuzz targets included, is
+    linked with `-Wl,--wrap=` for the calls those bytes come from (cmake/VelmoraSystemTexts.cmake),
+    so the framework's calls, and ours, land in the wrappers of SystemTexts.cpp:
+    - getenv: a value that is not UTF-8 reads as unset;
+    - getcwd: a working folder that is not UTF-8 reads as the home folder;
+    - readlink: a target that is not UTF-8 reads as no link, so the path is read through;
+    - dladdr: the program's own file is named "/proc/self/exe", which the framework resolves
+      through readlink (the name it was called by is whatever its caller chose); a module's
+      file name that is not UTF-8 reads as empty;
+    - snd_device_name_get_hint (ALSA): a device's name, description or direction that is not
+      UTF-8 reads as missing;
+    - juce::File::getSpecialLocation: the user folders that ~/.config/user-dirs.dirs names come
+      from getUserFolder below, for the framework's own callers too (its file browser, its
+      settings files).
+    Folder listings are closed the same way in FolderListing (readdir).
+
+    Any thread but the audio thread.
+*/
+namespace Velmora::Platform
+{
+    /** The path of the binary this code runs in, byte for byte: in a program its own file as
+        the system started it (links resolved), in a plug-in the module's file as the host
+        loaded it. Empty when the system does not say. */
+    std::string getOwnPathBytes();
+
+    /** Whether getOwnPathBytes is valid UTF-8. When it is not, no string names the binary or
+        anything beside it: the program and the installer stop before the framework starts,
+        and a plug-in keeps its default identity (getRunningModuleFile gives no file). */
+    bool isOwnPathText();
+
+    /** The user folder that ~/.config/user-dirs.dirs names under `key` (such as
+        "XDG_DOCUMENTS_DIR"; "$HOME" stands for the home folder), read as the framework reads
+        it but strictly: a line that is not valid UTF-8 counts as unset. The folder
+        `fallbackBelowHome` of the home folder when no valid line names an existing folder. */
+    juce::File getUserFolder (const char* key, const char* fallbackBelowHome);
+}

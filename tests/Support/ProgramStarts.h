@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Support/ForeignNames.h"
+#include "Support/InvalidUtf8.h"
+#include "Support/TestEnvironment.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+/** Starting a program (the desktop program, the installer) with a text it takes from the
+    system holding bytes that are not UTF-8. A juce::String cannot carry such bytes, so bash
+    makes them from octal escapes and then becomes the program. */
+namespace Velmora::Testing
+{
+    /** One way in which the system hands a program such a text as it starts. In `script` (run
+        by bash), $0 is the program, $1 a fresh folder and $B the text's bytes; `homeFile`,
+        when set, is written into the test's HOME first, its `@` replaced by the bytes. */
+    struct ProgramStart
+    {
+        char letter; ///< which text: a letter of the list below
+        const char* which;
+        const char* script;
+        const char* homeFile = nullptr;
+        const char* homeFileContent = nullptr;
+    };
+
+    /** The starts of the cases in `letters`: A the program's own name (a link to it, the name
+        it is called by), B its working folder, C and D the font folder variables, E the
+        temporary folder variable, G an audio device's description in ~/.asoundrc. */
+    inline std::vector<ProgramStart> programStarts (const std::string& letters)
+    {
+        static const ProgramStart all[] {
+            { 'A', "started through a link of that name", R"(ln -s "$0" "$1/$B" && exec "$1/$B")" },
+            { 'A', "called by that name (argv[0])", R"(exec -a "$1/$B" "$0")" },
+            { 'B', "working folder", R"(mkdir "$1/$B" && cd "$1/$B" && exec "$0")" },
+            { 'C', "XDG_DATA_HOME", R"(export XDG_DATA_HOME="$1/$B" && exec "$0")" },
+            { 'D', "JUCE_FONT_PATH", R"(export JUCE_FONT_PATH="$1/$B" && exec "$0")" },
+            { 'E', "TMPDIR", R"(export TMPDIR="$1/$B" && exec "$0")" },
+            { 'G', "description of a device in ~/.asoundrc", R"(exec "$0")", ".asoundrc",
+              "pcm.salon {\n    type null\n    hint {\n        show on\n        description \"@\"\n    }\n}\n" },
+        };
+
+        std::vector<ProgramStart> starts;
+
+        for (const auto& start : all)
+            if (letters.find (start.letter) != std::string::npos)
+                starts.push_back (start);
+
+        return starts;
+    }
+
+    /** Shell words that give exactly `bytes`. */
+    inline juce::String shellBytes (const std::string& bytes)
+    {
+        juce::String words ("\"$(printf '");
+
+        for (const auto byte : bytes)
+            words << "\\" << juce::String::formatted ("%03o", (unsigned) (unsigned char) byte);
+
+        return words + "')\"";
+    }
+
+    /** Writes the start's file into HOME for the life of the object. */
+    class ScopedHomeFile
+    {
+    public:
+        ScopedHomeFile (const ProgramStart& start, const std::string& bytes)
+        {
+            if (start.homeFile == nullptr)
+                return;
+
+            file = getSandboxHome().getChildFile (start.homeFile);
+            file.getParentDirectory().createDirectory();
+            std::string content (start.homeFileContent);
+
+            for (auto at = content.find ('@'); at != std::string::npos; at = content.find ('@', at + bytes.size()))
+                content.replace (at, 1, bytes);
+
+            written = makeRawFile (file.getParentDirectory(), file.getFileName().toStdString(), content);
+        }
+
+        ~ScopedHomeFile() { file.deleteFile(); }
+
+        bool isReady() const noexcept { return file == juce::File() || written; }
+
+    private:
+        juce::File file;
+        bool written = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHomeFile)
+    };
+
+    /** Starts `program` the start's way, with its text made of `bytes`, the fresh folder
+        `folder` as $1. `streamFlags` as juce::ChildProcess::start takes them. */
+    inline bool startThroughShell (juce::ChildProcess& process, const juce::String& program, const ProgramStart& start,
+                                   const std::string& bytes, const juce::File& folder, int streamFlags = 0)
+    {
+        const auto script = "B=" + shellBytes (bytes) + "; " + start.script;
+        return process.start (juce::StringArray { "/bin/bash", "-c", script, program, folder.getFullPathName() }, streamFlags);
+    }
+}
