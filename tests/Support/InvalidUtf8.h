@@ -39,7 +39,7 @@ namespace Velmora::Testing
         std::string shown; ///< the bytes outside printable ASCII as \xNN
     };
 
-    inline std::string repeated (const std::string& text, int times)
+    inline std::string repeatedText (const std::string& text, int times)
     {
         std::string result;
 
@@ -57,8 +57,8 @@ namespace Velmora::Testing
     inline const std::vector<SystemTextForm>& systemTextForms()
     {
         static const std::vector<SystemTextForm> forms {
-            { "two-byte overlong slashes", "ol" + repeated ("\xC0\xAF", 24), ("ol" + repeated ("\\xC0\\xAF", 24)) },
-            { "three-byte overlong slashes", "ol" + repeated ("\xE0\x80\xAF", 12), ("ol" + repeated ("\\xE0\\x80\\xAF", 12)) },
+            { "two-byte overlong slashes", "ol" + repeatedText ("\xC0\xAF", 24), ("ol" + repeatedText ("\\xC0\\xAF", 24)) },
+            { "three-byte overlong slashes", "ol" + repeatedText ("\xE0\x80\xAF", 12), ("ol" + repeatedText ("\\xE0\\x80\\xAF", 12)) },
             { "Latin-1 a grave", "Sortie voil\xE0 du salon principal", "Sortie voil\\xE0 du salon principal" },
             { "Latin-1 eth", "Sta\xF0ur heimilisins", "Sta\\xF0ur heimilisins" },
             { "Latin-1 A grave", "\xC0 propos du salon", "\\xC0 propos du salon" },
