@@ -2,6 +2,7 @@
 #include "Utils/Platform.h"
 #include "Utils/FolderListing.h"
 #include "Utils/PlatformModuleOverride.h"
+#include "Utils/RealPath.h"
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
@@ -75,22 +76,10 @@ namespace
         return {};
     }
 
-    /** The real path of a folder as the system spells it, byte for byte: a link may lead to a
-        folder whose name is not valid UTF-8, so it never becomes a string. */
-    std::string realPathOf (const juce::File& folder)
-    {
-        char resolved[PATH_MAX];
-
-        if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return resolved;
-
-        return folder.getFullPathName().toStdString();
-    }
-
     juce::File searchFolder (const juce::File& folder, const juce::String& name, int depthLeft,
                              std::set<std::string>& visited)
     {
-        if (depthLeft < 0 || ! visited.insert (realPathOf (folder)).second)
+        if (depthLeft < 0 || ! visited.insert (realPathBytes (folder)).second)
             return {};
 
         if (auto direct = findChildIgnoringCase (folder, name); direct.existsAsFile())
@@ -114,7 +103,7 @@ namespace
     void collectFiles (const juce::File& folder, const juce::String& wildcard, int depthLeft,
                        std::set<std::string>& visited, juce::Array<juce::File>& found)
     {
-        if (depthLeft < 0 || ! visited.insert (realPathOf (folder)).second)
+        if (depthLeft < 0 || ! visited.insert (realPathBytes (folder)).second)
             return;
 
         found.addArray (sortedChildren (folder, juce::File::findFiles, wildcard));
@@ -297,7 +286,7 @@ namespace
             if (depthLeft < 0 || (shouldStop && shouldStop()))
                 return;
 
-            const auto realPath = realPathOf (folder);
+            const auto realPath = realPathBytes (folder);
 
             if (! liesInsideRoot (realPath) || ! visited.insert (realPath).second)
                 return;
@@ -320,7 +309,7 @@ juce::Array<juce::File> findFilesBelow (const juce::File& folder, const juce::St
     if (! folder.isDirectory())
         return {};
 
-    BoundedScan scan { realPathOf (folder), wildcard, shouldStop, onFolder, {}, {} };
+    BoundedScan scan { realPathBytes (folder), wildcard, shouldStop, onFolder, {}, {} };
     scan.collect (folder, maxDepth);
     return scan.found;
 }

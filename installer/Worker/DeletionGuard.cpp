@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/DeletionGuard.h"
 
+#include "Utils/RealPath.h"
 #include "Worker/SafePaths.h"
 
 #include <utility>
@@ -26,7 +27,7 @@ DeletionGuard::DeletionGuard (const InstallRoots& roots)
         if (folder == juce::File())
             continue;
 
-        const auto real = canonical (folder);
+        const auto real = Velmora::Platform::realPath (folder);
 
         if (! protectedFolders.contains (real))
         {
@@ -34,11 +35,6 @@ DeletionGuard::DeletionGuard (const InstallRoots& roots)
             protectedNames.add (name);
         }
     }
-}
-
-juce::File DeletionGuard::canonical (const juce::File& path)
-{
-    return SafePaths::canonical (path);
 }
 
 juce::String DeletionGuard::refusal (const juce::File& path, const juce::String& why)
@@ -57,7 +53,7 @@ bool DeletionGuard::isProtected (const juce::File& canonicalPath) const
 
 juce::Result DeletionGuard::checkNotProtected (const juce::File& folder) const
 {
-    if (isProtected (canonical (folder)))
+    if (isProtected (Velmora::Platform::realPath (folder)))
         return juce::Result::fail (refusal (folder, "which is a folder this installer never removes"));
 
     return juce::Result::ok();
@@ -65,7 +61,7 @@ juce::Result DeletionGuard::checkNotProtected (const juce::File& folder) const
 
 juce::Result DeletionGuard::checkInstallLocation (const juce::File& folder) const
 {
-    const auto real = canonical (folder);
+    const auto real = Velmora::Platform::realPath (folder);
 
     for (int i = 0; i < protectedFolders.size(); ++i)
     {
@@ -86,10 +82,10 @@ juce::Result DeletionGuard::check (const juce::File& path, const juce::Array<juc
     if (auto notProtected = checkNotProtected (path); notProtected.failed())
         return notProtected;
 
-    const auto real = canonical (path);
+    const auto real = Velmora::Platform::realPath (path);
 
     for (const auto& root : allowedRoots)
-        if (root != juce::File() && real.isAChildOf (canonical (root)))
+        if (root != juce::File() && real.isAChildOf (Velmora::Platform::realPath (root)))
             return juce::Result::ok();
 
     return juce::Result::fail (refusal (path, "which lies outside the folders this installer uses"));

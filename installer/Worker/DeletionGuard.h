@@ -30,9 +30,6 @@ namespace Velmora::Installer
             folder inside. */
         juce::Result checkInstallLocation (const juce::File& folder) const;
 
-        /** `path` with symbolic links and ".." resolved as far as it exists. */
-        static juce::File canonical (const juce::File& path);
-
         /** The message that refuses to remove `path`, named by an install manifest, and says
             `why` (the guard's own refusals and the uninstaller's). */
         static juce::String refusal (const juce::File& path, const juce::String& why);

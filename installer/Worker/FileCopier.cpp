@@ -2,7 +2,7 @@
 #include "Worker/FileCopier.h"
 
 #include "Utils/FolderListing.h"
-
+#include "Utils/RealPath.h"
 #include "Worker/FileWriting.h"
 #include "Worker/SafePaths.h"
 
@@ -21,7 +21,7 @@ bool FileCopier::copyRecursively (const juce::File& source, const juce::File& ta
         return fail ("Nothing to copy at " + source.getFullPathName());
 
     // Copying a folder onto itself would first delete the source, however either is spelled.
-    if (SafePaths::isSame (source, target))
+    if (Velmora::Platform::isSameItem (source, target))
         return true;
 
     if (SafePaths::Spelling (target).stepsFrom (source).has_value() || SafePaths::Spelling (source).stepsFrom (target).has_value())

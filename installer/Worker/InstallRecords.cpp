@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstallRecords.h"
 
+#include "Utils/RealPath.h"
 #include "Worker/DeletionGuard.h"
 #include "Worker/SafePaths.h"
 #include "Worker/Sentence.h"
@@ -68,7 +69,7 @@ namespace
         };
 
         for (const auto& [given, own] : named)
-            if (given != juce::File() && ! SafePaths::isSame (given, own))
+            if (given != juce::File() && ! Velmora::Platform::isSameItem (given, own))
                 return juce::Result::fail (DeletionGuard::refusal (given, "which is not Velmora's own ("
                                                                               + own.getFullPathName() + ")"));
 
@@ -76,7 +77,7 @@ namespace
 
         for (const auto& shortcut : manifest.shortcuts)
             if (std::none_of (ownShortcuts.begin(), ownShortcuts.end(),
-                              [&] (const juce::File& own) { return SafePaths::isSame (shortcut, own); }))
+                              [&] (const juce::File& own) { return Velmora::Platform::isSameItem (shortcut, own); }))
                 return juce::Result::fail (DeletionGuard::refusal (shortcut, "which is not one of Velmora's shortcuts"));
 
         return juce::Result::ok();
@@ -101,7 +102,7 @@ namespace
 
             for (const auto& folder : manifest->installFolders())
                 if (std::none_of (result.installFolders.begin(), result.installFolders.end(),
-                                  [&] (const juce::File& f) { return SafePaths::isSame (f, folder); }))
+                                  [&] (const juce::File& f) { return Velmora::Platform::isSameItem (f, folder); }))
                     result.installFolders.add (folder);
         }
 
@@ -115,7 +116,7 @@ namespace
         for (const auto& folder : result.list.getInstallFolders())
         {
             if (std::any_of (result.installFolders.begin(), result.installFolders.end(),
-                             [&] (const juce::File& f) { return SafePaths::isSame (f, folder); }))
+                             [&] (const juce::File& f) { return Velmora::Platform::isSameItem (f, folder); }))
                 continue;
 
             if (guard.checkNotProtected (folder).failed())

@@ -3,6 +3,7 @@
 
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 #include "Worker/ArchiveEntryNames.h"
 #include "Worker/ArchiveExtractor.h"
@@ -147,7 +148,7 @@ juce::Array<juce::File> InstallWorker::otherInstallFolders (const InstalledFiles
     juce::Array<juce::File> others;
 
     for (const auto& folder : list.getInstallFolders())
-        if (! SafePaths::isSame (folder, installFolder))
+        if (! Velmora::Platform::isSameItem (folder, installFolder))
             others.add (folder);
 
     return others;
@@ -234,11 +235,11 @@ void InstallWorker::copyAssets (const juce::File& templatesFolder)
 // copied and returns false (a cancel still throws).
 bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder)
 {
-    if (SafePaths::isSame (sourceFolder, targetFolder))
+    if (Velmora::Platform::isSameItem (sourceFolder, targetFolder))
         return true;
 
     const auto files = written.getFiles();
-    const auto realSource = SafePaths::canonical (sourceFolder);
+    const auto realSource = Velmora::Platform::realPath (sourceFolder);
     SafePaths::RealPaths known;
 
     for (const auto& file : files)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/OwnedAreas.h"
 
+#include "Utils/RealPath.h"
 #include "Worker/SafePaths.h"
 
 namespace Velmora::Installer
@@ -26,12 +27,12 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFold
 }
 
 OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders)
-    : home (SafePaths::canonical (juce::File ("~")))
+    : home (Velmora::Platform::realPath (juce::File ("~")))
 {
     auto add = [this] (const juce::File& fixedFolder, juce::StringArray steps, bool holdsFiles)
     {
         if (fixedFolder != juce::File())
-            places.add ({ fixedFolder, SafePaths::canonical (fixedFolder), std::move (steps), holdsFiles });
+            places.add ({ fixedFolder, Velmora::Platform::realPath (fixedFolder), std::move (steps), holdsFiles });
     };
 
     add (roots.userData, { "Thornquill", "Velmora" }, true);

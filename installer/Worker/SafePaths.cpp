@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/SafePaths.h"
 
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
 #include <cerrno>
@@ -80,7 +81,7 @@ namespace
     Walk walkToLastStep (const juce::File& anchor, const juce::StringArray& steps)
     {
         Walk walk;
-        walk.path = canonical (anchor);
+        walk.path = Velmora::Platform::realPath (anchor);
         Descriptor folder (::open (walk.path.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
         if (! folder.isOpen())
@@ -142,61 +143,30 @@ namespace
     }
 }
 
-juce::File canonical (const juce::File& path)
-{
-    juce::StringArray missingParts;
-    auto existing = path;
-
-    while (! existing.exists() && ! existing.isSymbolicLink() && existing.getParentDirectory() != existing)
-    {
-        missingParts.insert (0, existing.getFileName());
-        existing = existing.getParentDirectory();
-    }
-
-    // A link may lead to a name that is not valid UTF-8: that path stays as given.
-    char resolved[PATH_MAX];
-    std::optional<juce::String> real;
-
-    if (::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        real = Velmora::Utf8::decode (resolved);
-
-    auto result = real.has_value() ? juce::File (*real) : existing;
-
-    for (const auto& part : missingParts)
-        result = result.getChildFile (part);
-
-    return result;
-}
-
-bool isSame (const juce::File& a, const juce::File& b)
-{
-    return a == b || canonical (a) == canonical (b);
-}
-
 juce::File RealPaths::of (const juce::File& path)
 {
     const auto name = path.getFileName();
     const auto parent = path.getParentDirectory();
     struct stat info {};
 
-    // A link is followed as canonical follows it; anything else is its folder's real path and
+    // A link is followed as realPath follows it; anything else is its folder's real path and
     // its own name, whether it exists or not.
     if (parent == path || name.isEmpty() || name == "." || name == ".."
         || (::lstat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode)))
-        return canonical (path);
+        return Velmora::Platform::realPath (path);
 
     const auto key = parent.getFullPathName();
     auto found = folders.find (key);
 
     if (found == folders.end())
-        found = folders.emplace (key, canonical (parent)).first;
+        found = folders.emplace (key, Velmora::Platform::realPath (parent)).first;
 
     return found->second.getChildFile (name);
 }
 
 juce::String identityOf (const juce::File& path, RealPaths* known)
 {
-    return (known != nullptr ? known->of (path) : canonical (path)).getFullPathName();
+    return (known != nullptr ? known->of (path) : Velmora::Platform::realPath (path)).getFullPathName();
 }
 
 //==============================================================================
@@ -225,7 +195,7 @@ Spelling::Spelling (const juce::File& pathToUse, RealPaths* knownToUse) : path (
 
 juce::File Spelling::realPathOf (const juce::File& item) const
 {
-    return known != nullptr ? known->of (item) : canonical (item);
+    return known != nullptr ? known->of (item) : Velmora::Platform::realPath (item);
 }
 
 const juce::File& Spelling::real() const
@@ -300,7 +270,7 @@ std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder) 
     if (auto steps = stepsByText (folder))
         return steps;
 
-    return stepsByRealPath (canonical (folder));
+    return stepsByRealPath (Velmora::Platform::realPath (folder));
 }
 
 std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const juce::File& path)
@@ -328,7 +298,7 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
 {
     if (steps.isEmpty())
     {
-        const auto real = canonical (anchor);
+        const auto real = Velmora::Platform::realPath (anchor);
         return inspect (real.getParentDirectory(), { real.getFileName() });
     }
 
@@ -383,7 +353,7 @@ bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps
 {
     if (steps.isEmpty())
     {
-        const auto real = canonical (anchor);
+        const auto real = Velmora::Platform::realPath (anchor);
         return real.getParentDirectory() != real && removeEmptyFolder (real.getParentDirectory(), { real.getFileName() });
     }
 
@@ -413,7 +383,7 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return juce::Result::fail (path + " can be changed by other users");
 
-    for (auto folder = canonical (file.getParentDirectory());; folder = folder.getParentDirectory())
+    for (auto folder = Velmora::Platform::realPath (file.getParentDirectory());; folder = folder.getParentDirectory())
     {
         const auto folderPath = folder.getFullPathName();
 

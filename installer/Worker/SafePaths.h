@@ -57,11 +57,8 @@ namespace Velmora::Installer::SafePaths
         this process made), whatever the process's umask gave it. */
     bool removeWriteForOthers (const juce::File& item);
 
-    /** `path` with symbolic links and ".." resolved as far as it exists: its real path. */
-    juce::File canonical (const juce::File& path);
-
     /** The real paths of many paths that share folders, each folder's worked out once: what
-        `canonical` gives, for a look at the item itself (is it a link?) in place of a walk up
+        `Platform::realPath` gives, for a look at the item itself (is it a link?) in place of a walk up
         its path. For the items of one list, at one time (a folder that becomes a link later is
         not seen; nothing is ever removed on its strength, see OwnedAreas). */
     class RealPaths
@@ -73,15 +70,10 @@ namespace Velmora::Installer::SafePaths
         std::unordered_map<juce::String, juce::File> folders;
     };
 
-    /** The one rule of the installer for "the same file or folder": two paths name the same
-        item when their real paths are equal, however each is spelled (through a link to a
-        folder, a linked parent, ".."). Every comparison of install folders, of the files an
-        installation wrote, of what a reinstall no longer carries and of protected folders
-        goes through it or through identityOf. */
-    bool isSame (const juce::File& a, const juce::File& b);
-
     /** The text that stands for the item at `path` in sets and maps: its real path, so that
-        two spellings of one item are one entry (see isSame); `known`, when given, holds the
+        two spellings of one item are one entry, as `Platform::isSameItem` decides (every
+        comparison of install folders, of the files an installation wrote, of what a reinstall
+        no longer carries and of protected folders goes through one or the other); `known`, when given, holds the
         real paths of folders already worked out. */
     juce::String identityOf (const juce::File& path, RealPaths* known = nullptr);
 
@@ -101,7 +93,7 @@ namespace Velmora::Installer::SafePaths
         explicit Spelling (const juce::File& path, RealPaths* known = nullptr);
 
         /** The steps from `folder` down to the path (empty: the path is the folder itself), or
-            none when it does not lie there. `realFolder` is canonical (folder), when known. */
+            none when it does not lie there. `realFolder` is the folder's real path, when known. */
         std::optional<juce::StringArray> stepsFrom (const juce::File& folder, const juce::File& realFolder) const;
         std::optional<juce::StringArray> stepsFrom (const juce::File& folder) const;
 

@@ -2,6 +2,7 @@
 #include "Worker/Uninstaller.h"
 
 #include "Utils/FolderListing.h"
+#include "Utils/RealPath.h"
 #include "Worker/InstallRecords.h"
 #include "Worker/SafePaths.h"
 #include "Worker/Sentence.h"
@@ -121,10 +122,10 @@ void Uninstaller::findExportBundles()
 // beside the program's settings, where the user's images join the default ones.
 void Uninstaller::leaveOutWhatStays()
 {
-    std::vector<std::pair<juce::File, juce::File>> staying { { roots.assetLibrary(), SafePaths::canonical (roots.assetLibrary()) } };
+    std::vector<std::pair<juce::File, juce::File>> staying { { roots.assetLibrary(), Velmora::Platform::realPath (roots.assetLibrary()) } };
 
     for (const auto& bundle : exportBundles)
-        staying.emplace_back (bundle, SafePaths::canonical (bundle));
+        staying.emplace_back (bundle, Velmora::Platform::realPath (bundle));
 
     SafePaths::RealPaths known;
 
@@ -166,7 +167,7 @@ void Uninstaller::addWhatIsKnownByName()
 
     // The folders that held the listed data files (an earlier installer's list included), up
     // to the data folder itself, however the list spells it.
-    const auto realDataFolder = SafePaths::canonical (dataFolder);
+    const auto realDataFolder = Velmora::Platform::realPath (dataFolder);
     SafePaths::RealPaths known;
 
     for (const auto& file : juce::Array<juce::File> (list.getFiles()))

@@ -11,9 +11,8 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
-
-#include <filesystem>
 
 namespace
 {
@@ -55,19 +54,17 @@ namespace
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     }
 
-    juce::File canonical (const juce::File& file)
-    {
-        std::error_code error;
-        const auto path = std::filesystem::weakly_canonical (file.getFullPathName().toStdString(), error);
-        return error ? juce::File() : juce::File (juce::String (path.string()));
-    }
-
-    /** A template comes only from the templates folder (links resolved first). */
+    /** A template comes only from the templates folder (links resolved first, byte for byte:
+        a link may lead to a name no string can hold, which lies elsewhere). */
     bool isInTemplatesFolder (const juce::File& file)
     {
-        const auto folder = canonical (FileUtil::getTemplatesDirectory());
-        const auto resolved = canonical (file);
-        return folder != juce::File() && resolved != juce::File() && resolved.isAChildOf (folder);
+        const auto folder = FileUtil::getTemplatesDirectory();
+
+        if (folder == juce::File())
+            return false;
+
+        const auto inFolder = Velmora::Platform::realPathBytes (folder) + "/";
+        return Velmora::Platform::realPathBytes (file).compare (0, inFolder.size(), inFolder) == 0;
     }
 
     bool isParameterID (const juce::String& name)

@@ -3,8 +3,8 @@
 
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
-#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -37,17 +37,6 @@ juce::Image load (const juce::String& storedPath)
     return juce::ImageCache::getFromFile (file);
 }
 
-namespace
-{
-    /** The path with every link resolved, or empty when it cannot be resolved. */
-    std::filesystem::path resolved (const juce::File& file)
-    {
-        std::error_code error;
-        auto path = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
-        return error ? std::filesystem::path() : path;
-    }
-}
-
 juce::File findByName (const juce::String& storedPath, const juce::File& folder)
 {
     const auto name = Velmora::Platform::fileNameOfStoredPath (storedPath);
@@ -60,9 +49,11 @@ juce::File findByName (const juce::String& storedPath, const juce::File& folder)
     if (file.getParentDirectory() != folder || ! file.existsAsFile())
         return {};
 
-    const auto inFolder = resolved (folder), target = resolved (file);
+    // The file itself, not one a link in the folder leads to elsewhere (compared byte for
+    // byte: the target's name may be one no string can hold).
+    const auto target = Velmora::Platform::realPathBytes (file);
 
-    if (inFolder.empty() || target.empty() || target.parent_path() != inFolder)
+    if (target.substr (0, target.find_last_of ('/')) != Velmora::Platform::realPathBytes (folder))
         return {};
 
     return file;

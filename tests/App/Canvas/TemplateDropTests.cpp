@@ -8,6 +8,9 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
+#include "Support/ForeignNames.h"
+
+#include <unistd.h>
 
 namespace TemplateDropTests
 {
@@ -457,6 +460,45 @@ TEST (CanvasDrops, DropsTrustNothingTheyCarry)
     EXPECT_TRUE (rig.gui().getChildWithName ("SOMETHING").isValid());
     VUndoManager::getInstance()->undo();
     EXPECT_EQ (rig.gui().getNumChildren(), 4);
+}
+
+TEST (CanvasDrops, ATemplateReachedThroughALinkIsTakenOnlyWhereItLies)
+{
+    // The folder a template lies in is told by its real path. A link in the templates folder
+    // may lead elsewhere, also to a folder whose name is no UTF-8 (no string can hold that
+    // path, so it is compared as the system spells it).
+    const auto folder = templatesFolder();
+    const auto home = Velmora::Testing::getSandboxHome();
+    const auto xml = panelTemplate().toXmlString().toStdString();
+    ASSERT_TRUE (folder.getChildFile ("kept.vlmraTemplate").replaceWithText (xml));
+    ASSERT_TRUE (home.getChildFile ("outside.vlmraTemplate").replaceWithText (xml));
+
+    struct Case { std::string label; std::string target; bool taken; };
+    std::vector<Case> cases {
+        { "a link to a template in the folder", folder.getChildFile ("kept.vlmraTemplate").getFullPathName().toStdString(), true },
+        { "a link to a template outside it", home.getChildFile ("outside.vlmraTemplate").getFullPathName().toStdString(), false },
+    };
+
+    for (const auto& form : Velmora::Testing::systemTextForms())
+    {
+        ASSERT_TRUE (Velmora::Testing::makeRawFolder (home, form.bytes));
+        ASSERT_TRUE (Velmora::Testing::makeRawFile (home, form.bytes + "/t.vlmraTemplate", xml));
+        cases.push_back ({ std::string ("a link into a folder named in ") + form.label, Velmora::Testing::rawPathIn (home, form.bytes + "/t.vlmraTemplate"), false });
+    }
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.label);
+        const auto link = folder.getChildFile ("link" + juce::String ((int) i) + ".vlmraTemplate");
+        ASSERT_EQ (::symlink (c.target.c_str(), link.getFullPathName().toRawUTF8()), 0);
+
+        CanvasRig rig (makeProject());
+        auto& canvas = rig.build();
+        drop (canvas, describe ({ { "source", "TemplateBrowser" }, { "templateFile", link.getFullPathName() } }), { 50, 50 });
+
+        EXPECT_EQ (rig.gui().getNumChildren(), c.taken ? 4 : 0);
+    }
 }
 
 TEST (CanvasDrops, AWholeFaceKeptAsATemplateIsLeftAlone)

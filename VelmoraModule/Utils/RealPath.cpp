@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/RealPath.h"
+
+#include "Utils/Utf8.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace Velmora::Platform
+{
+std::string realPathBytes (const juce::File& path)
+{
+    char resolved[PATH_MAX];
+
+    if (::realpath (path.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return resolved;
+
+    return path.getFullPathName().toStdString();
+}
+
+juce::File realPath (const juce::File& path)
+{
+    juce::StringArray missingParts;
+    auto existing = path;
+
+    while (! existing.exists() && ! existing.isSymbolicLink() && existing.getParentDirectory() != existing)
+    {
+        missingParts.insert (0, existing.getFileName());
+        existing = existing.getParentDirectory();
+    }
+
+    const auto real = Utf8::decode (realPathBytes (existing).c_str());
+    auto result = real.has_value() ? juce::File (*real) : existing;
+
+    for (const auto& part : missingParts)
+        result = result.getChildFile (part);
+
+    return result;
+}
+
+bool isSameItem (const juce::File& a, const juce::File& b)
+{
+    return a == b || realPath (a) == realPath (b);
+}
+}
