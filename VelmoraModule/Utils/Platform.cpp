@@ -217,7 +217,7 @@ juce::File createPrivateFolder (const juce::File& parent, const juce::String& pr
 bool setPermissions (const juce::File& item, int mode)
 {
     // A link's own mode means nothing; the target is not ours to change through it.
-    if (item.isSymbolicLink())
+    if (isLink (item))
         return false;
 
     return ::chmod (item.getFullPathName().toRawUTF8(), (mode_t) (mode & 07777)) == 0;

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace Velmora::Platform
 {
 std::string realPathBytes (const juce::File& path)
@@ -23,7 +25,7 @@ juce::File realPath (const juce::File& path)
     juce::StringArray missingParts;
     auto existing = path;
 
-    while (! existing.exists() && ! existing.isSymbolicLink() && existing.getParentDirectory() != existing)
+    while (! existing.exists() && ! isLink (existing) && existing.getParentDirectory() != existing)
     {
         missingParts.insert (0, existing.getFileName());
         existing = existing.getParentDirectory();
@@ -41,5 +43,11 @@ juce::File realPath (const juce::File& path)
 bool isSameItem (const juce::File& a, const juce::File& b)
 {
     return a == b || realPath (a) == realPath (b);
+}
+
+bool isLink (const juce::File& path)
+{
+    struct stat info {};
+    return ::lstat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 }

@@ -5,9 +5,10 @@
 
 #include <string>
 
-/** Whether two paths name the same file or folder, decided in one place for the program, the
-    plug-ins and the installer: by their real paths, however each is spelled (through a link to
-    a folder, a linked parent, ".."). Any thread but the audio thread. */
+/** Whether two paths name the same file or folder, and whether an item is a link, decided in
+    one place for the program, the plug-ins and the installer: by their real paths, however each
+    is spelled (through a link to a folder, a linked parent, ".."), and by the item itself. Any
+    thread but the audio thread. */
 namespace Velmora::Platform
 {
     /** `path` with symbolic links and ".." resolved as far as it exists, the rest appended as
@@ -22,4 +23,9 @@ namespace Velmora::Platform
 
     /** Whether `a` and `b` name the same item: their real paths are equal. */
     bool isSameItem (const juce::File& a, const juce::File& b);
+
+    /** Whether the item at `path` is itself a symbolic link, whatever its target names. The
+        framework's isSymbolicLink reads the target, and one that is not valid UTF-8 is no text
+        for it (SystemTexts): a decision that must not pass through a link asks here. */
+    bool isLink (const juce::File& path);
 }

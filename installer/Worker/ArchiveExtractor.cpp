@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/ArchiveExtractor.h"
 
+#include "Utils/RealPath.h"
 #include "Worker/ArchiveEntryNames.h"
 #include "Worker/FileWriting.h"
 
@@ -11,7 +12,7 @@ namespace
     bool passesThroughLink (const juce::File& root, juce::File folder)
     {
         for (; folder != root && folder.isAChildOf (root); folder = folder.getParentDirectory())
-            if (folder.isSymbolicLink())
+            if (Velmora::Platform::isLink (folder))
                 return true;
 
         return false;

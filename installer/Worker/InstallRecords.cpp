@@ -149,7 +149,7 @@ juce::Result InstallRecords::readList (const InstallRoots& roots, InstalledFiles
     list = {};
     const auto file = roots.installedFilesList();
 
-    if (! file.exists() && ! file.isSymbolicLink())
+    if (! file.exists() && ! Velmora::Platform::isLink (file))
     {
         list.markIncomplete();
         return juce::Result::ok();

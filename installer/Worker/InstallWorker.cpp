@@ -268,7 +268,7 @@ void InstallWorker::readEarlierInstallation()
     const auto manifest = readManifest();
     const auto listFile = roots.installedFilesList();
 
-    if (! manifest.has_value() && ! listFile.exists() && ! listFile.isSymbolicLink())
+    if (! manifest.has_value() && ! listFile.exists() && ! Velmora::Platform::isLink (listFile))
         return;
 
     InstallRecords records;
@@ -332,7 +332,7 @@ void InstallWorker::removeWhatIsNoLongerCarried()
         if (written.containsFile (file))
             continue;
 
-        const auto stillThere = [&file] { return file.exists() || file.isSymbolicLink(); };
+        const auto stillThere = [&file] { return file.exists() || Velmora::Platform::isLink (file); };
 
         if (const auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.coversFile (file); }))
         {

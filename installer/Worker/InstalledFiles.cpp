@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstalledFiles.h"
 
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 #include "Worker/SafePaths.h"
 
@@ -88,7 +89,7 @@ void InstalledFiles::noteFoldersToCreate (const juce::File& folder)
 {
     juce::Array<juce::File> missing;
 
-    for (auto f = folder; f != juce::File() && ! f.exists() && ! f.isSymbolicLink() && f.getParentDirectory() != f;
+    for (auto f = folder; f != juce::File() && ! f.exists() && ! Velmora::Platform::isLink (f) && f.getParentDirectory() != f;
          f = f.getParentDirectory())
         missing.add (f);
 

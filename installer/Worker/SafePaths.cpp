@@ -147,12 +147,11 @@ juce::File RealPaths::of (const juce::File& path)
 {
     const auto name = path.getFileName();
     const auto parent = path.getParentDirectory();
-    struct stat info {};
 
     // A link is followed as realPath follows it; anything else is its folder's real path and
     // its own name, whether it exists or not.
     if (parent == path || name.isEmpty() || name == "." || name == ".."
-        || (::lstat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode)))
+        || Velmora::Platform::isLink (path))
         return Velmora::Platform::realPath (path);
 
     const auto key = parent.getFullPathName();

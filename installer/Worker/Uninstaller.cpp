@@ -306,7 +306,7 @@ void Uninstaller::removeFolders()
     {
         checkCancelled();
 
-        if (! folder.isDirectory() || folder.isSymbolicLink() || areas.removeFolderIfEmpty (folder))
+        if (! folder.isDirectory() || Velmora::Platform::isLink (folder) || areas.removeFolderIfEmpty (folder))
             continue;
 
         if (Velmora::Platform::isEmptyFolder (folder))

@@ -329,4 +329,27 @@ TEST (InstallerParts, AnEntryNeverWritesMoreThanItDeclares)
     EXPECT_TRUE (result.getErrorMessage().contains ("holds more than the 1000 bytes it declares")) << result.getErrorMessage();
     EXPECT_FALSE ((temp / "target/big.bin").existsAsFile());
 }
+
+TEST (InstallerParts, NoEntryIsUnpackedThroughALinkWhateverItsTargetNames)
+{
+    for (const auto& form : systemTextForms())
+    {
+        SCOPED_TRACE (form.label);
+        TempFolder temp;
+        const auto target = temp / "target";
+        ASSERT_TRUE (target.createDirectory().wasOk());
+        ASSERT_TRUE (makeRawFolder (temp.getFile(), form.bytes));
+        ASSERT_EQ (::symlink (rawPathIn (temp.getFile(), form.bytes).c_str(), target.getChildFile ("sub").getFullPathName().toRawUTF8()), 0);
+
+        const auto zip = makeZip ({ { "sub/planted.txt", "planted" } });
+        juce::MemoryInputStream in (zip, false);
+        juce::ZipFile archive (in);
+        Installer::ArchiveExtractor extractor (nullptr, nullptr);
+        const auto result = extractor.extract (archive, target);
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("passes through a symbolic link")) << result.getErrorMessage();
+        EXPECT_FALSE (rawEntryExists (temp.getFile(), form.bytes + "/planted.txt"));
+    }
+}
 }

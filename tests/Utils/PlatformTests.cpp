@@ -3,11 +3,13 @@
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PlatformTests
@@ -127,6 +129,46 @@ TEST (Platform, UserFoldersFileLinesThatAreNotUtf8NameTheDefaultFolders)
             juce::FileBrowserComponent::getDefaultRoots (rootNames, rootPaths);
             EXPECT_EQ (rootPaths[rootNames.indexOf ("Desktop")], expectedDesktop.getFullPathName());
         }
+    }
+}
+
+// A link is a link whatever its target names: the framework reads the target to tell, and one
+// that is not UTF-8 is no text for it. A decision that must not pass through a link (a mode
+// set on an item, an archive unpacked below a folder) asks the item itself.
+TEST (Platform, ALinkIsALinkWhateverItsTargetNames)
+{
+    const auto home = Testing::getSandboxHome();
+    const auto plain = home.getChildFile ("plain");
+    ASSERT_TRUE (plain.createDirectory().wasOk());
+    ASSERT_FALSE (Platform::isLink (plain));
+    EXPECT_TRUE (Platform::setPermissions (plain, 0700));
+
+    struct Case { std::string label; std::string target; bool targetExists; };
+    std::vector<Case> cases { { "a folder named in UTF-8", plain.getFullPathName().toStdString(), true } };
+
+    for (const auto& form : Testing::systemTextForms())
+    {
+        ASSERT_TRUE (Testing::makeRawFolder (home, form.bytes));
+        cases.push_back ({ std::string ("a folder named in ") + form.label, Testing::rawPathIn (home, form.bytes), true });
+        cases.push_back ({ std::string ("nothing named in ") + form.label, Testing::rawPathIn (home, form.bytes + "-gone"), false });
+    }
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.label);
+        const auto link = home.getChildFile ("link" + juce::String ((int) i));
+        ASSERT_EQ (::symlink (c.target.c_str(), link.getFullPathName().toRawUTF8()), 0);
+
+        struct stat before {}, after {};
+        const auto targetMode = [&c] (struct stat& info) { return ! c.targetExists || ::stat (c.target.c_str(), &info) == 0; };
+        ASSERT_TRUE (targetMode (before));
+
+        EXPECT_TRUE (Platform::isLink (link));
+        EXPECT_FALSE (Platform::setPermissions (link, 0777));
+
+        ASSERT_TRUE (targetMode (after));
+        EXPECT_EQ (after.st_mode, before.st_mode) << "the target's mode was changed through the link";
     }
 }
 
