@@ -60,10 +60,10 @@ namespace
 
         switch (kind)
         {
-            // As the framework places them, but read strictly from the user's folders file.
-            case Folder::userApplicationData:   return getUserFolder ("XDG_CONFIG_HOME", ".config");
-            case Folder::userDocuments:         return getUserFolder ("XDG_DOCUMENTS_DIR", "Documents");
-            case Folder::userDesktop:           return getUserFolder ("XDG_DESKTOP_DIR", "Desktop");
+            // Read strictly from the user's folders file (the call is wrapped: SystemTexts.h).
+            case Folder::userApplicationData:   return juce::File::getSpecialLocation (SL::userApplicationDataDirectory);
+            case Folder::userDocuments:         return juce::File::getSpecialLocation (SL::userDocumentsDirectory);
+            case Folder::userDesktop:           return juce::File::getSpecialLocation (SL::userDesktopDirectory);
             case Folder::temporary:             return juce::File::getSpecialLocation (SL::tempDirectory);
             // JUCE maps these to /usr and /opt here, which an ordinary user cannot write.
             case Folder::programFiles:          return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("Programs");

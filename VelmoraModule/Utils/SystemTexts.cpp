@@ -99,6 +99,53 @@ namespace
 
         return "/";
     }
+
+    /** The user folder that ~/.config/user-dirs.dirs names under `key` (such as
+        "XDG_DOCUMENTS_DIR"; "$HOME" stands for the home folder), read as the framework reads
+        it but strictly: a line that is not valid UTF-8 counts as unset. The folder
+        `fallbackBelowHome` of the home folder when no valid line names an existing folder. */
+    juce::File getUserFolder (const char* key, const char* fallbackBelowHome)
+    {
+        // The framework reads this file in place of XDG_CONFIG_HOME's; a larger one is no such file.
+        constexpr juce::int64 largestPlausibleFile = 1 << 20;
+        const juce::File home ("~");
+        const auto file = home.getChildFile (".config/user-dirs.dirs");
+        juce::MemoryBlock bytes;
+
+        if (file.getSize() <= largestPlausibleFile && file.loadFileAsData (bytes))
+        {
+            const auto* data = static_cast<const char*> (bytes.getData());
+            const auto* end = data + bytes.getSize();
+            const auto keyLength = std::strlen (key);
+
+            for (const auto* line = data; line < end;)
+            {
+                const auto* lineEnd = std::find (line, end, '\n');
+                auto* start = line;
+
+                while (start < lineEnd && (*start == ' ' || *start == '\t'))
+                    ++start;
+
+                // As the framework: the first line of the key whose folder exists; XDG_DOCUMENTS_DIR="$HOME/Documents".
+                if ((size_t) (lineEnd - start) >= keyLength && std::memcmp (start, key, keyLength) == 0)
+                {
+                    if (const auto text = Utf8::decode (start, (size_t) (lineEnd - start)))
+                    {
+                        const auto value = text->fromFirstOccurrenceOf ("=", false, false).trim().unquoted()
+                                               .replace ("$HOME", home.getFullPathName());
+
+                        if (juce::File::isAbsolutePath (value))
+                            if (const juce::File folder (value); folder.isDirectory())
+                                return folder;
+                    }
+                }
+
+                line = lineEnd + 1;
+            }
+        }
+
+        return home.getChildFile (fallbackBelowHome);
+    }
 }
 
 std::string getOwnPathBytes()
@@ -121,48 +168,6 @@ bool isOwnPathText()
     return Utf8::isValid (path.data(), path.size());
 }
 
-juce::File getUserFolder (const char* key, const char* fallbackBelowHome)
-{
-    // The framework reads this file in place of XDG_CONFIG_HOME's; a larger one is no such file.
-    constexpr juce::int64 largestPlausibleFile = 1 << 20;
-    const juce::File home ("~");
-    const auto file = home.getChildFile (".config/user-dirs.dirs");
-    juce::MemoryBlock bytes;
-
-    if (file.getSize() <= largestPlausibleFile && file.loadFileAsData (bytes))
-    {
-        const auto* data = static_cast<const char*> (bytes.getData());
-        const auto* end = data + bytes.getSize();
-        const auto keyLength = std::strlen (key);
-
-        for (const auto* line = data; line < end;)
-        {
-            const auto* lineEnd = std::find (line, end, '\n');
-            auto* start = line;
-
-            while (start < lineEnd && (*start == ' ' || *start == '\t'))
-                ++start;
-
-            // As the framework: the first line of the key whose folder exists; XDG_DOCUMENTS_DIR="$HOME/Documents".
-            if ((size_t) (lineEnd - start) >= keyLength && std::memcmp (start, key, keyLength) == 0)
-            {
-                if (const auto text = Utf8::decode (start, (size_t) (lineEnd - start)))
-                {
-                    const auto value = text->fromFirstOccurrenceOf ("=", false, false).trim().unquoted()
-                                           .replace ("$HOME", home.getFullPathName());
-
-                    if (juce::File::isAbsolutePath (value))
-                        if (const juce::File folder (value); folder.isDirectory())
-                            return folder;
-                }
-            }
-
-            line = lineEnd + 1;
-        }
-    }
-
-    return home.getChildFile (fallbackBelowHome);
-}
 }
 
 extern "C" char* __wrap_getenv (const char* name)
@@ -253,16 +258,15 @@ extern "C" char* __wrap_snd_device_name_get_hint (const void* hint, const char* 
 juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
 {
     using SL = juce::File::SpecialLocationType;
-    using Velmora::Platform::getUserFolder;
 
     switch (type)
     {
-        case SL::userDocumentsDirectory:       return getUserFolder ("XDG_DOCUMENTS_DIR", "Documents");
-        case SL::userMusicDirectory:           return getUserFolder ("XDG_MUSIC_DIR", "Music");
-        case SL::userMoviesDirectory:          return getUserFolder ("XDG_VIDEOS_DIR", "Videos");
-        case SL::userPicturesDirectory:        return getUserFolder ("XDG_PICTURES_DIR", "Pictures");
-        case SL::userDesktopDirectory:         return getUserFolder ("XDG_DESKTOP_DIR", "Desktop");
-        case SL::userApplicationDataDirectory: return getUserFolder ("XDG_CONFIG_HOME", ".config");
+        case SL::userDocumentsDirectory:       return Velmora::Platform::getUserFolder ("XDG_DOCUMENTS_DIR", "Documents");
+        case SL::userMusicDirectory:           return Velmora::Platform::getUserFolder ("XDG_MUSIC_DIR", "Music");
+        case SL::userMoviesDirectory:          return Velmora::Platform::getUserFolder ("XDG_VIDEOS_DIR", "Videos");
+        case SL::userPicturesDirectory:        return Velmora::Platform::getUserFolder ("XDG_PICTURES_DIR", "Pictures");
+        case SL::userDesktopDirectory:         return Velmora::Platform::getUserFolder ("XDG_DESKTOP_DIR", "Desktop");
+        case SL::userApplicationDataDirectory: return Velmora::Platform::getUserFolder ("XDG_CONFIG_HOME", ".config");
         default:                               return realGetSpecialLocation (type);
     }
 }

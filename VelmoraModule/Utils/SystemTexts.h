@@ -22,9 +22,9 @@
       file name that is not UTF-8 reads as empty;
     - snd_device_name_get_hint (ALSA): a device's name, description or direction that is not
       UTF-8 reads as missing;
-    - juce::File::getSpecialLocation: the user folders that ~/.config/user-dirs.dirs names come
-      from getUserFolder below, for the framework's own callers too (its file browser, its
-      settings files).
+    - juce::File::getSpecialLocation: the user folders that ~/.config/user-dirs.dirs names are
+      read from it strictly (a line that is not UTF-8 counts as unset: the default folder), for
+      the framework's own callers too (its file browser, its settings files) and ours.
     Folder listings are closed the same way in FolderListing (readdir).
 
     Any thread but the audio thread.
@@ -40,10 +40,4 @@ namespace Velmora::Platform
         anything beside it: the program and the installer stop before the framework starts,
         and a plug-in keeps its default identity (getRunningModuleFile gives no file). */
     bool isOwnPathText();
-
-    /** The user folder that ~/.config/user-dirs.dirs names under `key` (such as
-        "XDG_DOCUMENTS_DIR"; "$HOME" stands for the home folder), read as the framework reads
-        it but strictly: a line that is not valid UTF-8 counts as unset. The folder
-        `fallbackBelowHome` of the home folder when no valid line names an existing folder. */
-    juce::File getUserFolder (const char* key, const char* fallbackBelowHome);
 }
