@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole CTest suite with one X server per parallel job:
-#   tests/run-ctest.sh <build folder> <jobs> [timeout in seconds, 900 when not given]
+#   tests/run-ctest.sh <build folder> <jobs> [timeout in seconds, 900 when not given] [-- ctest arguments]
+# Arguments after "--" go to ctest as they are, e.g. `-- -R InstallerProgram --repeat until-fail:5`
+# or `-- --schedule-random`.
 # Tests that share a server disturb each other (a window that takes the focus closes another
 # program's popup menu; a pointer grab holds everyone's clicks), so every test takes a display of
 # its own from a pool through CTest's resource allocation, and the test main points DISPLAY at it.
@@ -9,7 +11,18 @@ set -euo pipefail
 
 build=$1
 jobs=$2
-timeout=${3:-900}
+timeout=900
+shift 2
+
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then
+    timeout=$1
+    shift
+fi
+
+if [ $# -gt 0 ] && [ "$1" = "--" ]; then
+    shift
+fi
+
 pool=$(mktemp -d "${TMPDIR:-/tmp}/velmora-displays.XXXXXX")
 pids=()
 
@@ -54,4 +67,4 @@ done
 
 # Test discovery and the tests that need no display of their own use the first one.
 export DISPLAY=":${displays[0]}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout" --resource-spec-file "$pool/resources.json"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout" --resource-spec-file "$pool/resources.json" "$@"

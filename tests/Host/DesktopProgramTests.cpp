@@ -190,8 +190,8 @@ TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
         SCOPED_TRACE (form->label);
 
         // Beside the build's output, so the program can be linked rather than copied there.
-        const auto folder = Velmora::Testing::getArtefactsFolder().getNonexistentChildFile ("own-path", {}, false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto folder = Velmora::Testing::createArtefactsFolder ("own-path");
+        ASSERT_TRUE (folder.isDirectory());
         const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
 
         const auto startupLog = Velmora::TraceFile::locate ("Velmora_startup.log");

@@ -2,6 +2,7 @@
 #include "Installer/InstallerTestSupport.h"
 #include "Support/DesktopWindows.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/OneInstanceProgram.h"
 #include "Support/ProgramStarts.h"
 
 #include "Utils/FolderListing.h"
@@ -13,6 +14,9 @@ namespace InstallerProgramTests
 {
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
+
+/** The installer's application name: the title of its window and the name of its lock. */
+const juce::String installerName ("Velmora 2.5 Installer");
 
 TEST (InstallerProgram, RootsFollowThePlatformFoldersAndTheirVariables)
 {
@@ -66,10 +70,12 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     ::setenv ("VELMORA_APPLICATIONS_DIR", roots.applicationMenu.getFullPathName().toRawUTF8(), 1);
 
     const ScopedDisplayLock displayLock;
-    juce::ChildProcess program;
+    OneInstanceProgram installer (installerName);
+    ASSERT_TRUE (installer.isReady());
+    auto& program = installer.process();
     ASSERT_TRUE (program.start (juce::StringArray { VELMORA_INSTALLER_PATH }, 0));
 
-    EXPECT_TRUE (waitForWindowNamed (program, "Velmora 2.5 Installer"));
+    EXPECT_TRUE (waitForWindowNamed (program, installerName));
     EXPECT_TRUE (isStillRunning (program));
 
     // The window may map before its content has looked for the manifest.
@@ -79,7 +85,7 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     EXPECT_TRUE (roots.manifestFolder().isDirectory()) << "the manifest is looked for where the variable says";
     EXPECT_FALSE (roots.defaultInstallFolder().exists()) << "nothing is installed before the user asks";
 
-    program.kill();
+    EXPECT_TRUE (installer.end());
 
     for (const auto* name : { "VELMORA_INSTALL_PREFIX", "VELMORA_VST3_DIR", "VELMORA_COMMON_DATA_DIR", "VELMORA_APPLICATIONS_DIR" })
         ::unsetenv (name);
@@ -133,13 +139,13 @@ TEST (InstallerProgram, StartsWithSystemTextsThatAreNotUtf8)
         ASSERT_TRUE (homeFile.isReady());
 
         const ScopedDisplayLock displayLock;
-        juce::ChildProcess program;
-        ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, start, form.bytes, folder.getFile()));
-        EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora 2.5 Installer"));
-        EXPECT_TRUE (isStillRunning (program));
-        program.kill();
-        program.waitForProcessToFinish (10000);
-        EXPECT_TRUE (waitForNoWindowNamed ("Velmora 2.5 Installer"));
+        OneInstanceProgram installer (installerName);
+        ASSERT_TRUE (installer.isReady());
+        ASSERT_TRUE (startThroughShell (installer.process(), VELMORA_INSTALLER_PATH, start, form.bytes, folder.getFile()));
+        EXPECT_TRUE (waitForPaintedWindowNamed (installerName));
+        EXPECT_TRUE (isStillRunning (installer.process()));
+        EXPECT_TRUE (installer.end());
+        EXPECT_TRUE (waitForNoWindowNamed (installerName));
     }
 }
 
@@ -155,19 +161,22 @@ TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
         SCOPED_TRACE (form->label);
 
         // Beside the build's output, so the installer can be linked rather than copied there.
-        const auto folder = getArtefactsFolder().getNonexistentChildFile ("own-path", {}, false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto folder = createArtefactsFolder ("own-path");
+        ASSERT_TRUE (folder.isDirectory());
         const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
 
         const ProgramStart start {
             'A', "the installer's own folder",
             R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
 
-        juce::ChildProcess program;
+        // Should it start after all, it holds the installer's lock.
+        OneInstanceProgram installer (installerName);
+        ASSERT_TRUE (installer.isReady());
+        auto& program = installer.process();
         ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, start, form->bytes, folder,
                                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
         const bool ended = program.waitForProcessToFinish (30000);
-        program.kill();
+        EXPECT_TRUE (installer.end());
         const auto output = program.readAllProcessOutput();
 
         ASSERT_TRUE (ended) << "the installer did not stop";

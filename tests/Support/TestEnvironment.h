@@ -11,6 +11,11 @@ namespace Velmora::Testing
     /** Where tests keep screenshots and other artefacts worth looking at after a run. */
     juce::File getArtefactsFolder();
 
+    /** A new folder in the artefacts folder, named `prefix`, a dash and six random characters:
+        the test processes running at the same time share the artefacts folder. Invalid when
+        it could not be made. */
+    juce::File createArtefactsFolder (const juce::String& prefix);
+
     /** Small checked-in files for tests that exercise real file I/O. */
     juce::File getTestDataFolder();
 

@@ -82,6 +82,13 @@ juce::File getArtefactsFolder()
     return folder;
 }
 
+juce::File createArtefactsFolder (const juce::String& prefix)
+{
+    // mkdtemp never hands out a name that exists, in this process or another.
+    auto pattern = getArtefactsFolder().getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+    return ::mkdtemp (pattern.data()) != nullptr ? juce::File (juce::String::fromUTF8 (pattern.c_str())) : juce::File();
+}
+
 juce::File getTestDataFolder() { return juce::File (VELMORA_TEST_DATA_DIR); }
 
 bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }

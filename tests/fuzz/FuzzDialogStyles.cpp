@@ -35,6 +35,9 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // A private HOME: the desktop settings cache the window system's libraries create
+    // (~/.cache/dconf) goes there, not into the HOME of whoever runs the fuzzers.
+    FuzzSupport::usePrivateHome();
     FuzzSupport::initialiseMessageThread();
     return 0;
 }
