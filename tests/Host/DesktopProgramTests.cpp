@@ -140,10 +140,11 @@ TEST (DesktopProgram, StartsWithArgumentsThatAreNotUtf8)
 }
 
 // Texts the program takes from the system as it starts: its own name (through a link, or
-// the name it is called by), its working folder, the font folder variables and the audio
-// devices' descriptions. The framework made a string of each unchecked and wrote past its
-// block; such a text now counts as unset (the working folder as the home folder, a description
-// as missing).
+// the name it is called by), its working folder, the font folder variables, the user's folders
+// file (read again and again from the first seconds on) and the audio devices' descriptions.
+// The framework made a string of each unchecked and wrote past its block; such a text now
+// counts as unset (the working folder as the home folder, a line of the folders file as
+// missing, a description as missing).
 TEST (DesktopProgram, StartsWithSystemTextsThatAreNotUtf8)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -151,13 +152,12 @@ TEST (DesktopProgram, StartsWithSystemTextsThatAreNotUtf8)
     if (display == nullptr)
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    const auto starts = Velmora::Testing::programStarts ("ABCDG");
-    const auto& forms = Velmora::Testing::systemTextForms();
+    const auto starts = Velmora::Testing::programStarts ("ABCDFG");
 
     for (size_t i = 0; i < starts.size(); ++i)
     {
         const auto& start = starts[i];
-        const auto& form = forms[i % forms.size()];
+        const auto& form = Velmora::Testing::formForStart (start, i);
         SCOPED_TRACE (juce::String::charToString (start.letter) + ": " + start.which + ", " + form.label);
 
         const Velmora::Testing::TempFolder folder;
