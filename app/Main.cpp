@@ -14,13 +14,19 @@ JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
 // another system) would be copied past its block. The program takes no arguments.
 int main (int argc, char* argv[])
 {
-    // A program whose own path is not UTF-8 can name nothing beside it (its assets, templates
-    // and expansions): it says so, on its standard error and in its start-up log, and stops.
+    // A program whose own path is not UTF-8, or that the system does not tell where it is,
+    // can name nothing beside it (its assets, templates and expansions): it says so, on its
+    // standard error and in its start-up log, and stops.
     if (! Velmora::Platform::isOwnPathText())
     {
-        const auto message = "Velmora cannot start from " + juce::String (Velmora::Utf8::printable (Velmora::Platform::getOwnPathBytes()))
-                           + ": that path is not valid UTF-8, so the assets, templates and expansions beside the program"
-                             " cannot be found. Move Velmora to a folder whose name is valid UTF-8 and start it again.";
+        const auto ownPath = Velmora::Platform::getOwnPathBytes();
+        const auto message = ownPath.empty()
+            ? juce::String ("Velmora cannot start: the system does not say where the program is (/proc/self/exe cannot be read),"
+                            " so the assets, templates and expansions beside the program cannot be found."
+                            " Start Velmora where /proc is mounted.")
+            : "Velmora cannot start from " + juce::String (Velmora::Utf8::printable (ownPath))
+                  + ": that path is not valid UTF-8, so the assets, templates and expansions beside the program"
+                    " cannot be found. Move Velmora to a folder whose name is valid UTF-8 and start it again.";
         std::fprintf (stderr, "%s\n", message.toRawUTF8());
         writeStartupLog (message);
         return 1;

@@ -5,6 +5,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -38,7 +39,7 @@ inline double threadCpuSeconds()
 struct BenchFolder
 {
     explicit BenchFolder (const juce::String& folderName) : name (folderName) { folder.createDirectory(); }
-    ~BenchFolder() { folder.deleteRecursively(); }
+    ~BenchFolder() { Velmora::Platform::deleteRecursively (folder); }
 
     juce::String name;
     juce::File folder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary)

@@ -6,6 +6,7 @@
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/DadaduzoWriter.h"
 #include "BenchSupport.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ void throughput (int samples, double seconds, const juce::File& folder)
                      (double) framesDecoded / rate / decodeSeconds, (long long) framesDecoded);
     }
 
-    folder.getChildFile ("sources").deleteRecursively();
+    Velmora::Platform::deleteRecursively (folder.getChildFile ("sources"));
     container.deleteFile();
 }
 
@@ -162,7 +163,7 @@ void lookupScaling (const juce::File& folder)
         std::printf ("  %6d %12.3f %11.2f ms %15.1f us %17.2f ms%s\n", n, writeSeconds, oneReader * 1e3,
                      oneReader * 1e6 / n, freshEach * 1e3, found == 2 * n ? "" : "  (MISSING SAMPLES)");
 
-        sub.deleteRecursively();
+        Velmora::Platform::deleteRecursively (sub);
     }
 }
 }

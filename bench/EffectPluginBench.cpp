@@ -8,6 +8,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Utils/FolderListing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -144,6 +145,6 @@ int main()
                 measure (formats, bundle, what, blockSize);
     }
 
-    home.deleteRecursively();
+    Velmora::Platform::deleteRecursively (home);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/FolderListing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -182,6 +183,6 @@ int main()
         FontLibrary::removeRef();
     }
 
-    home.deleteRecursively();
+    Velmora::Platform::deleteRecursively (home);
     return 0;
 }

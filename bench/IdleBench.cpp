@@ -17,6 +17,7 @@
 #include "GUI/FontLibrary.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/FolderListing.h"
 
 #include <X11/Xlib.h>
 
@@ -190,6 +191,6 @@ int main (int argc, char** argv)
         FontLibrary::removeRef();
     }
 
-    home.deleteRecursively();
+    Velmora::Platform::deleteRecursively (home);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -365,7 +366,7 @@ namespace
         if (exportOnly)
         {
             const auto kept = juce::File::getCurrentWorkingDirectory().getChildFile ("idle-bench-plugins");
-            kept.deleteRecursively();
+            Velmora::Platform::deleteRecursively (kept);
             plugins.copyDirectoryTo (kept);
             std::printf ("%s\n", kept.getFullPathName().toRawUTF8());
             return 0;

@@ -8,6 +8,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Shared/PluginIdentity.h"
 #include "Shared/PluginProcessor.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ struct BenchFolder
             Velmora::Platform::setFolderOverride (kind, folder.getChildFile ("home").getChildFile (juce::String ((int) kind)));
     }
 
-    ~BenchFolder() { folder.deleteRecursively(); }
+    ~BenchFolder() { Velmora::Platform::deleteRecursively (folder); }
 };
 
 /** A short decaying tone, different per sample. */

@@ -12,6 +12,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerProcessor.h"
+#include "Utils/FolderListing.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -133,6 +134,6 @@ int main (int argc, char** argv)
             std::printf ("growth per sample, 1000 against 100: %.2fx (1.00 is linear)\n\n", perSample / perSample100);
     }
 
-    folder.deleteRecursively();
+    Velmora::Platform::deleteRecursively (folder);
     return 0;
 }

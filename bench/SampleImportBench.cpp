@@ -8,6 +8,7 @@
 #include "mapping/Editor/MappingEditor.h"
 
 #include "Parameters/ProjectTree.h"
+#include "Utils/FolderListing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -105,6 +106,6 @@ int main()
         }
     }
 
-    home.deleteRecursively();
+    Velmora::Platform::deleteRecursively (home);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerProcessor.h"
+#include "Utils/FolderListing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -375,6 +376,6 @@ int main (int argc, char** argv)
         print (effects ? "full effect chain:" : "effects bypassed:", best, audioSeconds);
     }
 
-    folder.deleteRecursively();
+    Velmora::Platform::deleteRecursively (folder);
     return 0;
 }

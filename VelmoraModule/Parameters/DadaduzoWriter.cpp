@@ -3,6 +3,7 @@
 
 #include "Parameters/SampleFileResolver.h"
 #include "Utils/CipherOutputStream.h"
+#include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
 #include "Utils/Utf8.h"
 
@@ -371,7 +372,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         ~Slot()
         {
             if (resolved.isTemporaryCopy)
-                resolved.file.deleteFile();
+                Velmora::Platform::deleteItem (resolved.file);
         }
     };
 
@@ -469,7 +470,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
 
         if (slot.resolved.isTemporaryCopy)
         {
-            slot.resolved.file.deleteFile();
+            Velmora::Platform::deleteItem (slot.resolved.file);
             slot.resolved.isTemporaryCopy = false;
         }
 

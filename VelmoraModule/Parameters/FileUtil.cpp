@@ -124,16 +124,19 @@ juce::File findAssetsNear (const juce::File& start)
 
 juce::File getAssetsFile()
 {
-    auto module = Velmora::Platform::getRunningModuleFile();
+    // A module no string can name (its path is not UTF-8, or unknown) has no folder of its own,
+    // and its host's stands in for none: only the user's folders are searched.
+    if (auto module = Velmora::Platform::getRunningModuleFile(); module != juce::File())
+    {
+        if (! module.existsAsFile())
+            module = Velmora::Platform::getExecutableFile();
 
-    if (! module.existsAsFile())
-        module = Velmora::Platform::getExecutableFile();
+        if (auto found = findAssetsNear (module); found != juce::File())
+            return found;
 
-    if (auto found = findAssetsNear (module); found != juce::File())
-        return found;
-
-    if (auto found = findAssetsNear (Velmora::Platform::getExecutableFile()); found != juce::File())
-        return found;
+        if (auto found = findAssetsNear (Velmora::Platform::getExecutableFile()); found != juce::File())
+            return found;
+    }
 
     const auto appData = folder (Folder::userApplicationData);
     const auto fallback = appData.getChildFile ("Velmora/Assets");
@@ -304,12 +307,18 @@ juce::File getPluginSamplesFolder (const juce::String& company, const juce::Stri
 juce::File getCurrentModuleFile()
 {
     const auto module = Velmora::Platform::getRunningModuleFile();
+
+    // No string names the module: nothing, rather than its host, stands in for it.
+    if (module == juce::File())
+        return {};
+
     return module.existsAsFile() ? module : Velmora::Platform::getExecutableFile();
 }
 
 juce::File getBundleResourcesDir()
 {
-    return getCurrentModuleFile().getParentDirectory().getParentDirectory().getChildFile ("Resources");
+    const auto module = getCurrentModuleFile();
+    return module != juce::File() ? module.getParentDirectory().getParentDirectory().getChildFile ("Resources") : juce::File();
 }
 
 juce::File getPluginAppDataDir (const juce::String& manufacturer, const juce::String& pluginName)
@@ -338,14 +347,17 @@ juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::
     if (inAppData.existsAsFile())
         return inAppData;
 
-    const auto moduleFolder = getCurrentModuleFile().getParentDirectory();
-    const auto name = toSafeFolderName (pluginName);
+    if (const auto module = getCurrentModuleFile(); module != juce::File())
+    {
+        const auto moduleFolder = module.getParentDirectory();
+        const auto name = toSafeFolderName (pluginName);
 
-    for (const auto& candidate : { moduleFolder.getChildFile (name + ".rom"),
-                                   moduleFolder.getChildFile (name + "_Data").getChildFile ("PluginData.rom"),
-                                   moduleFolder.getChildFile (name + " Data").getChildFile ("PluginData.rom") })
-        if (candidate.existsAsFile())
-            return candidate;
+        for (const auto& candidate : { moduleFolder.getChildFile (name + ".rom"),
+                                       moduleFolder.getChildFile (name + "_Data").getChildFile ("PluginData.rom"),
+                                       moduleFolder.getChildFile (name + " Data").getChildFile ("PluginData.rom") })
+            if (candidate.existsAsFile())
+                return candidate;
+    }
 
     return inAppData;
 }

@@ -43,7 +43,9 @@ namespace FileUtil
     juce::File findAssetsNear (const juce::File& start);
 
     /** The assets folder: next to the running module or the executable, else one of the
-        installed places; the last fallback may not exist. */
+        installed places; the last fallback may not exist. When no string can name the running
+        module (isOwnPathText in Utils/SystemTexts.h), only the installed places: nothing
+        beside the host stands in for the module's folder. */
     juce::File getAssetsFile();
 
     /** The folder Images in the assets folder; the assets folder itself when it has no such
@@ -117,11 +119,12 @@ namespace FileUtil
     juce::File getPluginSamplesFolder (const juce::String& company, const juce::String& instrumentName);
 
     /** The running plug-in module (or program) file; the executable when the module's file
-        cannot be found. */
+        cannot be found. An invalid File when no string can name the module (its path is not
+        valid UTF-8, or unknown): the host's file does not stand in for it then. */
     juce::File getCurrentModuleFile();
 
     /** Contents/Resources of the bundle the running module sits in (module folder, its parent,
-        child Resources). Not created. */
+        child Resources). Not created; invalid when getCurrentModuleFile is. */
     juce::File getBundleResourcesDir();
 
     /** user application data / manufacturer / plug-in name (safe forms), created when missing.
@@ -130,9 +133,9 @@ namespace FileUtil
 
     /** Where a plug-in finds its data container outside the bundle, first hit wins: the
         application-data folder's PluginData.rom, then beside the module <name>.rom,
-        <name>_Data/PluginData.rom and "<name> Data"/PluginData.rom; otherwise the
-        application-data path, which does not exist. Creates the application-data folder.
-        Invalid when a name is refused by checkFolderName. */
+        <name>_Data/PluginData.rom and "<name> Data"/PluginData.rom (not when no string names
+        the module); otherwise the application-data path, which does not exist. Creates the
+        application-data folder. Invalid when a name is refused by checkFolderName. */
     juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::String& pluginName);
 
     /** An image or other asset named by a stored path: the path itself, the assets folder /

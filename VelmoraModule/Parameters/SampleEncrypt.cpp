@@ -123,7 +123,7 @@ void SampleEncryption::releaseTempAudioFile (const juce::File& file)
     const auto folder = decipheredFolder().get();
 
     if (folder != juce::File() && file.isAChildOf (folder))
-        file.deleteFile();
+        Velmora::Platform::deleteItem (file);
 }
 
 juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const juce::String& key,
@@ -151,7 +151,7 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
     decryptBlock (data, key);
 
     if (data.getSize() == 0 || ! target.replaceWithData (data.getData(), data.getSize()))
-        target.deleteFile();
+        Velmora::Platform::deleteItem (target);
 
     return target;
 }

@@ -8,6 +8,7 @@
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/WrapperSupport.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 namespace
@@ -280,7 +281,7 @@ void SampleParameters::releaseTemporaryCopies()
     const juce::ScopedLock lock (temporaryCopiesLock);
 
     for (const auto& copy : temporaryCopies)
-        copy.file.deleteFile();
+        Velmora::Platform::deleteItem (copy.file);
 
     temporaryCopies.clear();
 }

@@ -315,7 +315,7 @@ bool isEmptyFolder (const juce::File& folder)
     return true;
 }
 
-bool deleteRecursively (const juce::File& item)
+bool deleteItem (const juce::File& item)
 {
     const auto path = rawPath (item);
     struct stat info {};
@@ -323,13 +323,17 @@ bool deleteRecursively (const juce::File& item)
     if (::lstat (path.c_str(), &info) != 0)
         return errno == ENOENT;
 
-    if (! S_ISDIR (info.st_mode))
-        return ::unlink (path.c_str()) == 0;
+    const auto removed = S_ISDIR (info.st_mode) ? ::rmdir (path.c_str()) : ::unlink (path.c_str());
+    return removed == 0 || errno == ENOENT;
+}
 
-    if (const auto folder = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); folder >= 0)
+bool deleteRecursively (const juce::File& item)
+{
+    // O_NOFOLLOW: a link is not opened, so only the link itself goes.
+    if (const auto folder = ::open (rawPath (item).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); folder >= 0)
         removeContents (folder);
 
-    return ::rmdir (path.c_str()) == 0 || errno == ENOENT;
+    return deleteItem (item);
 }
 
 bool copyFolder (const juce::File& source, const juce::File& target)

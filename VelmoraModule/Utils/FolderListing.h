@@ -42,10 +42,20 @@ namespace Velmora::Platform
         valid UTF-8: a folder holding only such a name is not empty. */
     bool isEmptyFolder (const juce::File& folder);
 
+    /** Removes the file, link or empty folder at `item`'s path, as the item itself is: a
+        symbolic link is removed, never what it leads to, whatever its target names (the
+        framework's deleteFile asks the target, and takes a link whose target is not valid
+        UTF-8 for no link, so such a broken link stays while it answers true). A folder that
+        is not empty stays. True when nothing is left at the path (also when nothing was
+        there); false, with the item left, when it could not be removed. */
+    bool deleteItem (const juce::File& item);
+
     /** Removes `item` and, when it is a folder, everything inside it, whatever the names hold.
         A symbolic link is removed itself, never what it points to, at any depth: nothing
-        outside `item` is touched. Goes on past entries it cannot remove; true when nothing is
-        left at `item`'s path (also when nothing was there). */
+        outside `item` is touched (the framework's deleteRecursively enters a link to a folder
+        whose target is not valid UTF-8 and empties that folder). Goes on past entries it
+        cannot remove; true when nothing is left at `item`'s path (also when nothing was
+        there). */
     bool deleteRecursively (const juce::File& item);
 
     /** Copies the folder `source` with everything inside it to `target` (made when missing),

@@ -150,7 +150,7 @@ juce::File getRunningModuleFile()
             return overrides.runningModule;
     }
 
-    // No string can name a binary whose path is not UTF-8, nor anything beside it.
+    // No string can name a binary whose path is not UTF-8 or unknown, nor anything beside it.
     if (! isOwnPathText())
         return {};
 

@@ -49,7 +49,7 @@ namespace Velmora::Platform
 
     /** The binary (executable or plug-in module) this code is running in. Inside a plug-in
         this is the module inside the bundle, not the host. An invalid File when the binary's
-        path is not valid UTF-8 (isOwnPathText in SystemTexts.h). */
+        path is not valid UTF-8 or the system does not say it (isOwnPathText in SystemTexts.h). */
     juce::File getRunningModuleFile();
 
     /** The program the process was started from (the host, when running inside a plug-in). */

@@ -164,8 +164,10 @@ std::string getOwnPathBytes()
 
 bool isOwnPathText()
 {
+    // Without its own path the framework takes "/proc/self/exe" for the program's file and
+    // "/proc/self" for its folder: no more a place of its own than a path no string holds.
     const auto path = getOwnPathBytes();
-    return Utf8::isValid (path.data(), path.size());
+    return ! path.empty() && Utf8::isValid (path.data(), path.size());
 }
 
 }

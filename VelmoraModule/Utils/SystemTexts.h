@@ -32,12 +32,15 @@
 namespace Velmora::Platform
 {
     /** The path of the binary this code runs in, byte for byte: in a program its own file as
-        the system started it (links resolved), in a plug-in the module's file as the host
-        loaded it. Empty when the system does not say. */
+        the system started it (links resolved, read from /proc/self/exe), in a plug-in the
+        module's file as the host loaded it. Empty when the system does not say (no /proc, as
+        in a container or chroot without it). */
     std::string getOwnPathBytes();
 
-    /** Whether getOwnPathBytes is valid UTF-8. When it is not, no string names the binary or
-        anything beside it: the program and the installer stop before the framework starts,
-        and a plug-in keeps its default identity (getRunningModuleFile gives no file). */
+    /** Whether getOwnPathBytes names the binary in valid UTF-8. When it does not (its bytes
+        are not UTF-8, or the system does not say), no string names the binary or anything
+        beside it: the program and the installer stop before the framework starts, and a
+        plug-in keeps its default identity and reads nothing beside itself or its host
+        (getRunningModuleFile gives no file). */
     bool isOwnPathText();
 }

@@ -55,8 +55,7 @@ namespace
                  folder = folder.upToLastOccurrenceOf ("/", false, false))
                 folders.addIfNotAlreadyThere (folder);
 
-            // Links inside the template are followed: the bundle must hold real files.
-            entries.push_back ({ file.isSymbolicLink() ? file.getLinkedTarget() : file, entry, attributes });
+            entries.push_back ({ file, entry, attributes });
         }
 
         folders.sort (false);
@@ -64,8 +63,10 @@ namespace
         for (const auto& folder : folders)
             zip.addFolder (folder, now);
 
+        // Links inside the template are followed to the end, whatever their targets name: the
+        // bundle must hold real files.
         for (const auto& entry : entries)
-            zip.addFile (entry.content, entryCompression, entry.name, entry.attributes);
+            zip.addFile (entry.content, entryCompression, entry.name, entry.attributes, ExportZipBuilder::Links::followed);
     }
 
     /** Gives every unpacked entry the permissions the archive stores for it (the framework's
@@ -200,7 +201,7 @@ bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraP
     // export of the same name is replaced whole (no stale file of it stays).
     const auto bundleName = identity.getPluginName() + ".vst3";
     const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-");
-    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) Velmora::Platform::deleteRecursively (staging); zip.deleteFile(); } };
+    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) Velmora::Platform::deleteRecursively (staging); Velmora::Platform::deleteItem (zip); } };
 
     if (staging == juce::File())
     {

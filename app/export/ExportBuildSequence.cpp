@@ -2,6 +2,7 @@
 #include "export/ExportBuildSequence.h"
 
 #include "export/ExportOptions.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 ExportBuildSequence::ExportBuildSequence (ExportManager& m)
@@ -51,7 +52,7 @@ void ExportBuildSequence::removeTemporaryFiles()
 
     for (const auto* file : { options.bundleZipFile.get(), options.serverResultFile.get() })
         if (file != nullptr)
-            file->getFile().deleteFile();
+            Velmora::Platform::deleteItem (file->getFile());
 }
 
 bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ExportZipBuilder.h"
 
+#include "Utils/RealPath.h"
+
 #include <array>
 #include <memory>
 
@@ -52,7 +54,18 @@ struct ExportZipBuilder::Item
 
         if (symbolicLink)
         {
-            const auto target = file.getNativeLinkedTarget().replace (juce::File::getSeparatorString(), "/");
+            // The framework reads a target that is not valid UTF-8 as none: no string holds
+            // it, and an archive entry of its bytes would be a text no reader could take.
+            const auto native = file.getNativeLinkedTarget();
+
+            if (native.isEmpty())
+            {
+                error = "Cannot store the link " + file.getFullPathName()
+                      + ": its target is not valid UTF-8 (or could not be read)";
+                return false;
+            }
+
+            const auto target = native.replace (juce::File::getSeparatorString(), "/");
             const auto* utf8 = target.toRawUTF8();
             const auto numBytes = target.getNumBytesAsUTF8();
             data.replaceAll (utf8, numBytes);
@@ -191,7 +204,7 @@ ExportZipBuilder::ExportZipBuilder() = default;
 ExportZipBuilder::~ExportZipBuilder() = default;
 
 void ExportZipBuilder::addFile (const juce::File& file, int compressionLevel, const juce::String& storedPath,
-                                juce::uint32 unixAttributes)
+                                juce::uint32 unixAttributes, Links links)
 {
     auto item = std::make_unique<Item>();
     item->file = file;
@@ -199,7 +212,9 @@ void ExportZipBuilder::addFile (const juce::File& file, int compressionLevel, co
     item->fileTime = file.getLastModificationTime();
     item->compressionLevel = compressionLevel;
     item->unixAttributes = unixAttributes == 0 ? regularFileAttributes : unixAttributes;
-    item->symbolicLink = file.exists() && file.isSymbolicLink();
+    // Asked of the item itself: the framework's check reads a link whose target is not
+    // valid UTF-8 as no link.
+    item->symbolicLink = links == Links::stored && Velmora::Platform::isLink (file);
     items.add (item.release());
 }
 

@@ -37,10 +37,20 @@ public:
     ExportZipBuilder();
     ~ExportZipBuilder();
 
+    /** What `addFile` stores for a symbolic link. */
+    enum class Links
+    {
+        stored,   ///< the link itself: its target text
+        followed  ///< what the link leads to, as a regular file
+    };
+
     /** Adds a file. An empty `storedPath` stores it under its own name; attributes of 0 mean
-        regular permissions 0644. A symbolic link is stored as a link (its target text). */
+        regular permissions 0644. Whether `file` is a symbolic link is asked of the item itself;
+        a link is stored as a link (its target text), or with Links::followed as the file it
+        leads to. A link whose target is not valid UTF-8 cannot be stored as a link: the write
+        then fails, naming it. */
     void addFile (const juce::File& file, int compressionLevel, const juce::String& storedPath = {},
-                  juce::uint32 unixAttributes = 0);
+                  juce::uint32 unixAttributes = 0, Links links = Links::stored);
 
     /** Adds a stream, which the builder then owns. Attributes of 0 mean regular permissions
         0644, like a file's. */

@@ -31,7 +31,7 @@ namespace
 
             for (int i = madeFolders.size(); --i >= 0;)
                 if (Velmora::Platform::isEmptyFolder (madeFolders[i]))
-                    madeFolders[i].deleteFile();
+                    Velmora::Platform::deleteItem (madeFolders[i]);
         }
 
         /** A copy of `source` that will replace `target`. */
@@ -401,11 +401,11 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
         log ("macOS package created: " + macTarget.getFullPathName());
 
     status.setProgress (0.95);
-    temporary.deleteFile();
+    Velmora::Platform::deleteItem (temporary);
 
     for (const auto* file : { options->serverResultFile.get(), options->bundleZipFile.get() })
         if (file != nullptr)
-            file->getFile().deleteFile();
+            Velmora::Platform::deleteItem (file->getFile());
 
     status.setStatusText ("Export complete!");
 

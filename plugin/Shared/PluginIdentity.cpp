@@ -18,9 +18,12 @@ juce::File locateIdentityRecord()
     {
         // Said once: the effect looks for its record twice.
         static const bool said = [] {
+            const auto ownPath = Platform::getOwnPathBytes();
+            const auto why = ownPath.empty() ? juce::String ("The module's path cannot be read")
+                                             : "The module's path is not valid UTF-8 (" + juce::String (Utf8::printable (ownPath)) + ")";
             TraceFile::append (VelmoraPluginInfo::Data::traceFileName,
-                               "The module's path is not valid UTF-8 (" + juce::String (Utf8::printable (Platform::getOwnPathBytes()))
-                                   + "): no identity record beside it can be read, the default identity is used");
+                               why + ": no identity record beside it can be read, the default identity is used;"
+                                     " no data container or assets are read beside the module or the host");
             return true;
         }();
 

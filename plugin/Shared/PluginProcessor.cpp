@@ -356,13 +356,19 @@ juce::AudioProcessor::BusesProperties VelmorAudioProcessor::makeBuses (PluginVar
 
 juce::File VelmorAudioProcessor::locateDataContainer (const juce::String& manufacturer, const juce::String& pluginName) const
 {
+    const auto module = FileUtil::getCurrentModuleFile();
+
+    // A module no string can name has no bundle to look in (and its host's folder is none).
+    if (module == juce::File())
+        return FileUtil::getPluginDadaduzoFile (manufacturer, pluginName);
+
     if (const auto inBundle = FileUtil::getBundleResourcesDir().getChildFile ("PluginData.rom"); inBundle.existsAsFile())
         return inBundle;
 
     // The names come from the identity record: only a plain folder name is used in a path.
     if (FileUtil::checkFolderName (pluginName).wasOk())
     {
-        const auto moduleFolder = FileUtil::getCurrentModuleFile().getParentDirectory();
+        const auto moduleFolder = module.getParentDirectory();
 
         for (const auto& suffix : { "_Data", " Data" })
             if (const auto candidate = moduleFolder.getChildFile (pluginName + suffix).getChildFile ("PluginData.rom");

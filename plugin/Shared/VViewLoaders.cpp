@@ -392,9 +392,11 @@ juce::File VView::getFXPresetsFactoryFolder (const juce::String& maker, const ju
 {
     static const char* const candidates[] = { "FX Presets", "Presets/FX Chains", "Presets/FX", "Assets/FX Presets" };
 
-    auto folder = Velmora::Platform::getRunningModuleFile().getParentDirectory();
+    const auto module = Velmora::Platform::getRunningModuleFile();
+    auto folder = module.getParentDirectory();
 
-    for (int searched = 0; searched < 7; ++searched)
+    // A module no string can name has no folders of its own to search.
+    for (int searched = 0; searched < 7 && module != juce::File(); ++searched)
     {
         for (const auto* candidate : candidates)
             if (const auto found = findFolderIgnoringCase (folder, candidate); found.isDirectory())

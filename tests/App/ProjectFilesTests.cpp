@@ -16,6 +16,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Utf8.h"
 
 #include <csignal>
@@ -945,8 +946,8 @@ TEST (ProjectFiles, EachPictureKeepsAnEmbeddedCopyOfItsOwnThatFollowsItsFile)
 
     // Files moved away: the file alone still shows each knob its own picture, also once more
     // saved without them.
-    ASSERT_TRUE ((rig.folder / "A").deleteRecursively());
-    ASSERT_TRUE ((rig.folder / "B").deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (rig.folder / "A"));
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (rig.folder / "B"));
     ASSERT_TRUE (rig.files.writeProject (target));
     EXPECT_EQ (savedColours (target), colourNames ({ juce::Colours::red, juce::Colours::green }));
     EXPECT_TRUE (rig.files.getFilesLeftOut().isEmpty()) << rig.files.getFilesLeftOut().joinIntoString ("\n");

@@ -11,6 +11,7 @@
 #include "Support/Vst3ModuleProbe.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
     const auto installed = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3).getChildFile ("Velmora.vst3");
 
     // Removed whatever way the test ends: later tests must find the build output again.
-    struct Remover { juce::File folder; ~Remover() { folder.deleteRecursively(); } } remover { installed };
+    struct Remover { juce::File folder; ~Remover() { Velmora::Platform::deleteRecursively (folder); } } remover { installed };
     ASSERT_TRUE ((installed.getChildFile ("Contents/x86_64-linux/Velmora.so")).create().wasOk());
     const auto write = [] (const juce::File& file, const juce::String& text) { return file.create().wasOk() && file.replaceWithText (text); };
     ASSERT_TRUE (write (installed.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"stale\": true }"));
@@ -248,7 +249,8 @@ TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
 // The export takes its temporary files from TMPDIR (Publish and "Test as Velmora") and reads
 // the template bundle's links through. The framework made strings of the variable and of a
 // link's target unchecked, and wrote past their blocks. A variable that is not UTF-8 counts as
-// unset; a link whose target is not UTF-8 is read as the file it leads to.
+// unset; a link whose target is not UTF-8 is read as the file it leads to, as is a link to a
+// link (which the bundle held as a link, leading out of it).
 TEST (BundleExport, SystemTextsThatAreNotUtf8LeaveTheBundleWhole)
 {
     TempFolder folder;
@@ -262,24 +264,36 @@ TEST (BundleExport, SystemTextsThatAreNotUtf8LeaveTheBundleWhole)
     ASSERT_TRUE ((folder / "plain").createDirectory().wasOk());
     ASSERT_TRUE (makeRawFile (folder / "plain", "readme.txt", "read through a plain link"));
 
+    const auto hop = folder / "hop.txt";
+    ASSERT_TRUE ((folder / "plain/readme.txt").createSymbolicLink (hop, true));
+
+    struct Case { const char* which; bool linkTargetIsForeign; bool temporaryIsForeign; bool throughAHop; };
+    const Case cases[] = {
+        { "H: a link's target", true, false, false },
+        { "E: TMPDIR", false, true, false },
+        { "a link to a link", false, false, true },
+    };
+
     const juce::String savedTemporary (std::getenv ("TMPDIR"));
     int row = 0;
 
     for (const auto& form : systemTextForms())
     {
-        for (const bool linkTargetIsForeign : { true, false })
+        for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (linkTargetIsForeign ? "H: a link's target" : "E: TMPDIR") + ", " + form.label);
+            SCOPED_TRACE (juce::String (c.which) + ", " + form.label);
             const auto foreign = rawPathIn (folder.getFile(), form.bytes);
             ::mkdir (foreign.c_str(), 0755);
             ASSERT_TRUE (makeRawFile (folder.getFile(), form.bytes + "/readme.txt", "read through a foreign link"));
 
             const auto link = rawPathIn (resources, "readme.txt");
             ::unlink (link.c_str());
-            const auto target = linkTargetIsForeign ? foreign + "/readme.txt" : rawPathIn (folder / "plain", "readme.txt");
+            const auto target = c.linkTargetIsForeign ? foreign + "/readme.txt"
+                              : c.throughAHop         ? hop.getFullPathName().toStdString()
+                                                      : rawPathIn (folder / "plain", "readme.txt");
             ASSERT_EQ (::symlink (target.c_str(), link.c_str()), 0);
 
-            if (! linkTargetIsForeign)
+            if (c.temporaryIsForeign)
                 ::setenv ("TMPDIR", (foreign + "/tmp").c_str(), 1);
 
             ExportManager manager;
@@ -291,8 +305,8 @@ TEST (BundleExport, SystemTextsThatAreNotUtf8LeaveTheBundleWhole)
 
             ASSERT_TRUE (exported) << manager.getMemoryLog().getBuffer();
             const auto readme = out.getChildFile ("Alpha.vst3/Contents/Resources/readme.txt");
-            EXPECT_FALSE (readme.isSymbolicLink());
-            EXPECT_EQ (readme.loadFileAsString(), linkTargetIsForeign ? "read through a foreign link" : "read through a plain link");
+            EXPECT_FALSE (Velmora::Platform::isLink (readme));
+            EXPECT_EQ (readme.loadFileAsString(), c.linkTargetIsForeign ? "read through a foreign link" : "read through a plain link");
         }
     }
 }

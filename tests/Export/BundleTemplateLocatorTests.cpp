@@ -2,6 +2,7 @@
 #include "export/BundleTemplateLocator.h"
 
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST (BundleTemplateLocator, AFreshTemplateOfAnyBuildTypeIsFound)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        (temp / "build/plugin").deleteRecursively();
+        Velmora::Platform::deleteRecursively (temp / "build/plugin");
 
         for (const auto& [buildType, minutes] : c.builtMinutesAgo)
         {

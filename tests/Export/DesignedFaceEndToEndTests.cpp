@@ -14,6 +14,7 @@
 #include "Support/PluginHost.h"
 #include "Support/ShippedAssets.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +123,10 @@ TEST (DesignedFaceEndToEnd, AKnobDesignedOnTheDesignerPageTurnsFilterCutoffInThe
         pumpUntil ([&] { return manager.getState() == ExportManager::idle; }, 250);
 
         // The bundle as a user installs it, kept among the artefacts.
-        bundle.deleteRecursively();
+        Velmora::Platform::deleteRecursively (bundle);
         ASSERT_TRUE (juce::ZipFile (folder.getFile().getChildFile ("Designed_VST3.zip")).uncompressTo (exported).wasOk());
         ASSERT_TRUE (module.existsAsFile());
-        module.getSiblingFile ("Designed_Data").deleteRecursively();
+        Velmora::Platform::deleteRecursively (module.getSiblingFile ("Designed_Data"));
         ASSERT_TRUE (folder.getFile().getChildFile ("Designed_Data").copyDirectoryTo (module.getSiblingFile ("Designed_Data")));
     }
 

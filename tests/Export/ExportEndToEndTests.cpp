@@ -11,6 +11,7 @@
 #include "Support/ImageFiles.h"
 #include "Support/ShippedAssets.h"
 #include "shell/Startup/DefaultGuiTemplate.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -130,10 +131,10 @@ TEST (ExportEndToEnd, TheDefaultFaceOfAFreshInstallIsExportedWithItsImages)
 
     const auto exported = getArtefactsFolder().getChildFile ("exported");
     const auto bundle = exported.getChildFile ("Faced.vst3");
-    bundle.deleteRecursively();
+    Velmora::Platform::deleteRecursively (bundle);
     ASSERT_TRUE (juce::ZipFile (exportFolder.getChildFile ("Faced_VST3.zip")).uncompressTo (exported).wasOk());
     const auto module = bundle.getChildFile ("Contents/x86_64-linux/Faced.so");
-    module.getSiblingFile ("Faced_Data").deleteRecursively();
+    Velmora::Platform::deleteRecursively (module.getSiblingFile ("Faced_Data"));
     ASSERT_TRUE (exportFolder.getChildFile ("Faced_Data").copyDirectoryTo (module.getSiblingFile ("Faced_Data")));
 
     PluginHost host;

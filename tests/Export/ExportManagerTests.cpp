@@ -11,6 +11,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "shell/Services/ChooserFolders.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Support/ImageFiles.h"
 #include "Support/PluginHost.h"
@@ -558,7 +559,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
     // a named pipe, whose opening waits for a writer. The build is held inside that step; the
     // test cancels only once the build waits there (a slow build may not have got so far).
     const auto held = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3).getChildFile ("Velmora.vst3");
-    struct Remover { juce::File folder; ~Remover() { folder.deleteRecursively(); } } remover { held };
+    struct Remover { juce::File folder; ~Remover() { Velmora::Platform::deleteRecursively (folder); } } remover { held };
     const auto pipe = held.getChildFile ("Contents/Resources/held.bin");
 
     enum class Moment { bundle, samples, service };
@@ -574,7 +575,7 @@ TEST (ExportManager, CancelIsAnsweredAtOnceAndLeavesNothingHalfWritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        held.deleteRecursively();
+        Velmora::Platform::deleteRecursively (held);
 
         if (c.moment == Moment::bundle)
         {

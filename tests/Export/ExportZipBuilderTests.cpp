@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ExportZipBuilder.h"
+#include "Support/ForeignNames.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/RealPath.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <iterator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ExportZipBuilderTests
 {
@@ -157,7 +161,7 @@ TEST (ExportZipBuilder, EntriesOfEveryKindReadBackWithTheirHeaderFields)
     const auto unpacked = folder / "unpacked";
     ASSERT_TRUE (reader.uncompressTo (unpacked).wasOk());
     EXPECT_EQ ((unpacked.getChildFile ("dir/file.txt")).loadFileAsString(), text);
-    EXPECT_TRUE ((unpacked.getChildFile ("dir/link.txt")).isSymbolicLink());
+    EXPECT_TRUE (Velmora::Platform::isLink (unpacked.getChildFile ("dir/link.txt")));
     EXPECT_EQ ((unpacked.getChildFile ("dir/link.txt")).getNativeLinkedTarget(), source.getFullPathName());
 }
 
@@ -198,6 +202,56 @@ TEST (ExportZipBuilder, FailuresAreReportedAndNothingLooksComplete)
         EXPECT_FALSE (builder.writeToStream (out));
         EXPECT_EQ (out.getDataSize(), 0u) << "refused before anything is written";
         EXPECT_TRUE (builder.getLastError().contains ("Too many entries"));
+    }
+}
+
+// Whether a file is a link is asked of the item itself. The framework's check takes a link
+// whose target is not UTF-8 for no link, so the builder stored what it led to as a file of
+// the link's name. Stored as a link, such a target would be a text no reader could take: the
+// write fails and names the link. Followed (as the bundle export asks), any link gives the
+// file it leads to, through a link to a link too.
+TEST (ExportZipBuilder, LinksAreAskedOfTheItemItself)
+{
+    TempFolder folder;
+    const auto& form = systemTextForms()[2];
+    ASSERT_TRUE (makeRawFolder (folder.getFile(), form.bytes));
+    ASSERT_TRUE (makeRawFile (folder.getFile(), form.bytes + "/target.txt", "led to"));
+    const auto link = folder / "link.txt";
+    ASSERT_EQ (::symlink ((rawPathIn (folder.getFile(), form.bytes) + "/target.txt").c_str(), link.getFullPathName().toRawUTF8()), 0);
+    const auto hop = folder / "hop.txt";
+    ASSERT_TRUE (link.createSymbolicLink (hop, true));
+
+    {
+        SCOPED_TRACE ("stored as a link");
+        ExportZipBuilder builder;
+        builder.addFile (link, 9, "link.txt");
+        juce::MemoryOutputStream out;
+        EXPECT_FALSE (builder.writeToStream (out));
+        EXPECT_TRUE (builder.getLastError().contains (link.getFullPathName()) && builder.getLastError().contains ("not valid UTF-8"))
+            << builder.getLastError();
+    }
+
+    {
+        SCOPED_TRACE ("followed");
+        ExportZipBuilder builder;
+        builder.addFile (link, 9, "link.txt", 0, ExportZipBuilder::Links::followed);
+        builder.addFile (hop, 9, "hop.txt", 0, ExportZipBuilder::Links::followed);
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE (builder.writeToStream (out)) << builder.getLastError();
+
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        juce::ZipFile reader (in);
+
+        for (const auto* name : { "link.txt", "hop.txt" })
+        {
+            const auto* entry = reader.getEntry (name);
+            ASSERT_NE (entry, nullptr) << name;
+            EXPECT_FALSE (entry->isSymbolicLink) << name;
+            EXPECT_EQ (entry->externalFileAttributes, ExportZipBuilder::regularFileAttributes) << name;
+            std::unique_ptr<juce::InputStream> content (reader.createStreamForEntry (*entry));
+            ASSERT_NE (content, nullptr) << name;
+            EXPECT_EQ (content->readEntireStreamAsString(), "led to") << name;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "NormalUser.h"
 #include "export/ExportBuildSequence.h"
 #include "Support/PluginHost.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST (ExportedBundle, UnzipsForAnyUserAndLoadsFromAFreshFolderUnderItsOwnNamePre
             const auto exported = getArtefactsFolder().getChildFile ("exported");
             exported.createDirectory();
             ASSERT_TRUE (zip.copyFileTo (exported.getChildFile (zip.getFileName())));
-            exported.getChildFile (c.name + ".vst3").deleteRecursively();
+            Velmora::Platform::deleteRecursively (exported.getChildFile (c.name + ".vst3"));
             juce::String output;
             ASSERT_TRUE (runHere ({ "unzip", "-o", "-q", zip.getFullPathName(), "-d", exported.getFullPathName() }, output)) << output;
         }

@@ -3,6 +3,8 @@
 // "nobody" when the tests run as root (as CI does), else the user running the tests.
 #pragma once
 
+#include "Utils/FolderListing.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
@@ -34,7 +36,7 @@ namespace Velmora::Testing
         ~NormalUser()
         {
             if (home != juce::File())
-                home.deleteRecursively();
+                Velmora::Platform::deleteRecursively (home);
         }
 
         bool isReady() const noexcept { return home != juce::File(); }

@@ -6,6 +6,7 @@
 #include "export/ExportZipBuilder.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/FileUtil.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,7 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
             const auto installed = FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom");
             const auto portable = exportFolder.getChildFile ("Alpha_Data/PluginData.rom");
             const auto package = exportFolder.getChildFile ("Alpha_VST3.zip");
-            ASSERT_TRUE (installed.getParentDirectory().deleteRecursively());
+            ASSERT_TRUE (Velmora::Platform::deleteRecursively (installed.getParentDirectory()));
             const auto blocked = juce::String (c.label) == "application data" ? installed
                                  : juce::String (c.label) == "portable copy" ? portable : package;
             ASSERT_TRUE (blocked.getChildFile ("in the way").create().wasOk());
@@ -261,7 +262,7 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
 
             EXPECT_EQ (report.contains ("Plugin data installed to: "), blocked != installed && c.ok);
             EXPECT_EQ (report.contains ("=== EXPORT SUCCESSFUL ==="), c.ok);
-            ASSERT_TRUE (installed.getParentDirectory().deleteRecursively());
+            ASSERT_TRUE (Velmora::Platform::deleteRecursively (installed.getParentDirectory()));
         }
     }
 

@@ -2,6 +2,7 @@
 #include "GUI/FontLibrary.h"
 #include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <VelmoraBinaryData.h>
@@ -268,7 +269,7 @@ TEST_F (FontLibraryTest, AFontTheAssetsLackKeepsTheBytesItsTreeCarries)
     carried.getChildWithName ("LABEL").setProperty ("labelTypeface", "Studio Display", nullptr);
 
     removeRef();
-    ASSERT_TRUE (fonts.deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (fonts));
     addRef();
     ASSERT_TRUE (FontLibrary::getAssetFonts().empty());
 

@@ -140,10 +140,11 @@ TEST (DesktopProgram, StartsWithArgumentsThatAreNotUtf8)
 }
 
 // Texts the program takes from the system as it starts: its own name (through a link, or
-// the name it is called by), its working folder, the font folder variables and the audio
-// devices' descriptions. The framework made a string of each unchecked and wrote past its
-// block; such a text now counts as unset (the working folder as the home folder, a description
-// as missing).
+// the name it is called by), its working folder, the font folder variables, the user's folders
+// file (read again and again from the first seconds on) and the audio devices' descriptions.
+// The framework made a string of each unchecked and wrote past its block; such a text now
+// counts as unset (the working folder as the home folder, a line of the folders file as
+// missing, a description as missing).
 TEST (DesktopProgram, StartsWithSystemTextsThatAreNotUtf8)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -151,13 +152,12 @@ TEST (DesktopProgram, StartsWithSystemTextsThatAreNotUtf8)
     if (display == nullptr)
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    const auto starts = Velmora::Testing::programStarts ("ABCDG");
-    const auto& forms = Velmora::Testing::systemTextForms();
+    const auto starts = Velmora::Testing::programStarts ("ABCDFG");
 
     for (size_t i = 0; i < starts.size(); ++i)
     {
         const auto& start = starts[i];
-        const auto& form = forms[i % forms.size()];
+        const auto& form = Velmora::Testing::formForStart (start, i);
         SCOPED_TRACE (juce::String::charToString (start.letter) + ": " + start.which + ", " + form.label);
 
         const Velmora::Testing::TempFolder folder;
@@ -179,15 +179,40 @@ TEST (DesktopProgram, StartsWithSystemTextsThatAreNotUtf8)
 
 // A program whose own path is not UTF-8 can name nothing beside it (its assets, templates and
 // expansions were not found, and Publish failed): it says so and stops before the framework
-// starts.
-TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
+// starts. So does one the system does not tell where it is: without /proc (a container or a
+// chroot that does not mount it) the framework took "/proc/self" for the program's folder and
+// looked for its assets there without a word.
+TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
 {
     const auto& forms = Velmora::Testing::systemTextForms();
     const auto programName = juce::File (VELMORA_APP_PATH).getFileName();
 
-    for (const auto* form : { &forms[0], &forms[2] })
+    // In a mount namespace of its own (and a user namespace, so no privilege is needed), an
+    // empty file system over /proc.
+    const Velmora::Testing::ProgramStart withoutProc {
+        'J', "without /proc", R"sh(exec unshare --map-root-user --mount /bin/sh -c 'mount -t tmpfs none /proc && exec "$0"' "$0")sh" };
+    const Velmora::Testing::ProgramStart fromAFolderOfThatName {
+        'A', "the program's own folder",
+        R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
+
+    struct Case { const Velmora::Testing::ProgramStart* start; const Velmora::Testing::SystemTextForm* form; };
+    const Case cases[] = { { &fromAFolderOfThatName, &forms[0] }, { &fromAFolderOfThatName, &forms[2] }, { &withoutProc, &forms[0] } };
+    bool procCanBeHidden = false;
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (form->label);
+        SCOPED_TRACE (juce::String (c.start->which) + ", " + c.form->label);
+
+        if (c.start == &withoutProc)
+        {
+            juce::ChildProcess probe;
+            procCanBeHidden = probe.start (juce::StringArray { "unshare", "--map-root-user", "--mount", "/bin/sh", "-c",
+                                                               "mount -t tmpfs none /proc && test ! -e /proc/self/exe" }, 0)
+                           && probe.waitForProcessToFinish (30000) && probe.getExitCode() == 0;
+
+            if (! procCanBeHidden)
+                continue;
+        }
 
         // Beside the build's output, so the program can be linked rather than copied there.
         const auto folder = Velmora::Testing::createArtefactsFolder ("own-path");
@@ -196,12 +221,9 @@ TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
 
         const auto startupLog = Velmora::TraceFile::locate ("Velmora_startup.log");
         const auto logSizeBefore = startupLog.getSize();
-        const Velmora::Testing::ProgramStart start {
-            'A', "the program's own folder",
-            R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
 
         juce::ChildProcess program;
-        ASSERT_TRUE (Velmora::Testing::startThroughShell (program, VELMORA_APP_PATH, start, form->bytes, folder,
+        ASSERT_TRUE (Velmora::Testing::startThroughShell (program, VELMORA_APP_PATH, *c.start, c.form->bytes, folder,
                                                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
         const bool ended = program.waitForProcessToFinish (30000);
         program.kill();
@@ -210,13 +232,17 @@ TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
         ASSERT_TRUE (ended) << "the program did not stop";
         EXPECT_EQ (program.getExitCode(), 1u) << output;
 
-        const auto shownPath = folder.getFullPathName() + "/" + form->shown + "/" + programName;
-        EXPECT_TRUE (output.contains (shownPath) && output.contains ("not valid UTF-8")) << output;
+        const auto why = c.start == &withoutProc ? juce::String ("/proc/self/exe cannot be read")
+                                                 : folder.getFullPathName() + "/" + c.form->shown + "/" + programName;
+        EXPECT_TRUE (output.contains (why) && (c.start == &withoutProc || output.contains ("not valid UTF-8"))) << output;
 
         juce::FileInputStream log (startupLog);
         ASSERT_TRUE (log.openedOk() && log.setPosition (logSizeBefore));
-        EXPECT_TRUE (log.readEntireStreamAsString().contains (shownPath)) << "the start-up log says why too";
+        EXPECT_TRUE (log.readEntireStreamAsString().contains (why)) << "the start-up log says why too";
     }
+
+    if (! procCanBeHidden)
+        GTEST_SKIP() << "no mount namespace could be made here (unshare --map-root-user --mount): the case without /proc was not run";
 }
 
 }

@@ -7,6 +7,7 @@
 
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/TreeValues.h"
+#include "Utils/FolderListing.h"
 
 #include <optional>
 
@@ -61,8 +62,8 @@ namespace
 
         void clearFolders() const
         {
-            folders.user.deleteRecursively();
-            folders.legacy.deleteRecursively();
+            Velmora::Platform::deleteRecursively (folders.user);
+            Velmora::Platform::deleteRecursively (folders.legacy);
         }
 
         enum class Content { presets, noPresets, noInstrument };

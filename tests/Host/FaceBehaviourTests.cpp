@@ -11,6 +11,7 @@
 #include "GUI/SpectrumAnalysis.h"
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/TreeValues.h"
+#include "Utils/FolderListing.h"
 
 namespace FaceBehaviourTests
 {
@@ -106,12 +107,12 @@ namespace
         void SetUp() override
         {
             FaceFixture::SetUp();
-            userFxFolder().deleteRecursively();
+            Velmora::Platform::deleteRecursively (userFxFolder());
         }
 
         void TearDown() override
         {
-            userFxFolder().deleteRecursively();
+            Velmora::Platform::deleteRecursively (userFxFolder());
             FaceFixture::TearDown();
         }
 
@@ -413,7 +414,7 @@ TEST_F (FaceBehaviour, AnFxSelectorWithoutUserPresetsListsTheFactoryFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        factory.deleteRecursively();
+        Velmora::Platform::deleteRecursively (factory);
         factory.createDirectory();
         factory.getChildFile ("readme.txt").replaceWithText ("not a preset");
 
@@ -433,7 +434,7 @@ TEST_F (FaceBehaviour, AnFxSelectorWithoutUserPresetsListsTheFactoryFolder)
         EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 0);
     }
 
-    factory.deleteRecursively();
+    Velmora::Platform::deleteRecursively (factory);
 }
 
 TEST_F (FaceBehaviour, TogglesShowAndHidePanelsAndTheBrowser)

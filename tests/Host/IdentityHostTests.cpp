@@ -3,6 +3,7 @@
 #include "Support/ForeignNames.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
+#include "Support/ProgramStarts.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"
 #include "Utils/TraceFile.h"
@@ -12,8 +13,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +121,60 @@ namespace
         std::optional<std::string> previousValue;
         bool ready = false;
         JUCE_DECLARE_NON_COPYABLE (ScopedHostText)
+    };
+
+    /** Every open or read of the given files and folders, by any process, from the making of
+        the object on (inotify). */
+    class ReadWatch
+    {
+    public:
+        explicit ReadWatch (const juce::Array<juce::File>& items)
+            : fd (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+        {
+            for (const auto& item : items)
+                if (const auto wd = fd >= 0 ? ::inotify_add_watch (fd, item.getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS) : -1; wd >= 0)
+                    watched[wd] = item;
+
+            ready = fd >= 0 && (int) watched.size() == items.size();
+        }
+
+        ~ReadWatch()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        bool isReady() const noexcept { return ready; }
+
+        /** What was opened or read so far, each path once. */
+        juce::StringArray itemsRead()
+        {
+            juce::StringArray read;
+            alignas (inotify_event) char buffer[16384];
+
+            for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            {
+                for (const auto* at = buffer; at < buffer + got;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (at);
+                    auto path = watched[event->wd].getFullPathName();
+
+                    if (event->len > 0)
+                        path << "/" << juce::String::fromUTF8 (event->name);
+
+                    read.addIfNotAlreadyThere (path);
+                    at += sizeof (inotify_event) + event->len;
+                }
+            }
+
+            return read;
+        }
+
+    private:
+        int fd;
+        std::map<int, juce::File> watched;
+        bool ready = false;
+        JUCE_DECLARE_NON_COPYABLE (ReadWatch)
     };
 }
 
@@ -315,6 +372,67 @@ TEST (PluginIdentity, ModuleWhosePathIsNotUtf8KeepsTheDefaultsAndSaysWhy)
             EXPECT_TRUE (trace.contains (folder.getFile().getFullPathName() + "/" + form->shown + "/Alpha.vst3/Contents/x86_64-linux/Alpha.so")
                          && trace.contains ("not valid UTF-8")) << trace;
         }
+    }
+}
+
+// The same module, built by a host in a folder of its own (a host that names modules by their
+// bytes). The plug-in took its host's file for its own: it read a data container from the
+// folders around the host (the Resources folder beside the host's, <name>_Data and the like)
+// and its assets and their fonts from an Assets folder there. It reads nothing there now, and
+// its trace says so.
+TEST (PluginIdentity, ModuleWhosePathIsNotUtf8ReadsNothingBesideTheHost)
+{
+    const auto& form = systemTextForms()[3];
+
+    for (const auto& t : templates)
+    {
+        SCOPED_TRACE (t.label);
+        TempFolder folder;
+        const auto host = folder / "Host/bin/velmora_bundle_probe";
+        ASSERT_TRUE (host.getParentDirectory().createDirectory().wasOk());
+
+        if (::link (VELMORA_BUNDLE_PROBE_PATH, host.getFullPathName().toRawUTF8()) != 0)
+        {
+            ASSERT_TRUE (juce::File (VELMORA_BUNDLE_PROBE_PATH).copyFileTo (host) && host.setExecutePermission (true));
+        }
+
+        // What the plug-in could take for its own, around the host.
+        const auto bin = host.getParentDirectory();
+        const juce::String name (t.defaultName);
+        const juce::Array<juce::File> planted {
+            folder / "Host/Resources/PluginData.rom", bin.getChildFile (name + ".rom"),
+            bin.getChildFile (name + "_Data/PluginData.rom"), bin.getChildFile (name + " Data/PluginData.rom"),
+            bin.getChildFile ("Assets/Fonts/Planted.ttf") };
+        juce::Array<juce::File> watched { bin.getChildFile ("Assets"), bin.getChildFile ("Assets/Fonts") };
+
+        for (const auto& file : planted)
+        {
+            ASSERT_TRUE (file.create().wasOk() && file.replaceWithText ("planted")) << file.getFullPathName();
+            watched.add (file);
+        }
+
+        ASSERT_TRUE (copyBundle (t.module(), folder.getFile(), "Alpha", identityRecord ("Alpha", "Beta", "Abcd")).isDirectory());
+        ASSERT_TRUE (makeRawFolder (folder.getFile(), form.bytes));
+        ASSERT_EQ (std::rename (rawPathIn (folder.getFile(), "Alpha.vst3").c_str(),
+                                rawPathIn (folder.getFile(), form.bytes + "/Alpha.vst3").c_str()), 0);
+
+        const auto traceBefore = Velmora::TraceFile::locate (Data::traceFileName).getSize();
+        ReadWatch reads (watched);
+        ASSERT_TRUE (reads.isReady());
+
+        const ProgramStart start { 'K', "a host of its own", R"(exec "$0" --module-at "$1/$B/Alpha.vst3/Contents/x86_64-linux/Alpha.so")" };
+        juce::ChildProcess process;
+        ASSERT_TRUE (startThroughShell (process, host.getFullPathName(), start, form.bytes, folder.getFile(), juce::ChildProcess::wantStdOut));
+        const auto output = process.readAllProcessOutput();
+        ASSERT_TRUE (process.waitForProcessToFinish (60000));
+        ASSERT_EQ (process.getExitCode(), 0u) << output;
+
+        EXPECT_TRUE (output.contains ("vendor=" + juce::String (t.defaultVendor) + "\n")) << output;
+        EXPECT_TRUE (output.contains ("instances=1\n")) << output;
+        EXPECT_EQ (reads.itemsRead().joinIntoString ("\n"), juce::String()) << "read beside the host";
+
+        const auto trace = traceSince (Data::traceFileName, traceBefore);
+        EXPECT_TRUE (trace.contains ("not valid UTF-8") && trace.contains ("no data container or assets are read")) << trace;
     }
 }
 

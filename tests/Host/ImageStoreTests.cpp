@@ -3,6 +3,7 @@
 #include "Support/TestEnvironment.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ namespace
                                       .getChildFile ("Velmora/Assets");
 
         void SetUp() override { assets.createDirectory(); }
-        void TearDown() override { assets.deleteRecursively(); }
+        void TearDown() override { Velmora::Platform::deleteRecursively (assets); }
     };
 }
 

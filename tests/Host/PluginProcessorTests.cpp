@@ -11,6 +11,7 @@
 #include "Support/TestEnvironment.h"
 
 #include "GUI/FontLibrary.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <VelmoraBinaryData.h>
@@ -1078,7 +1079,7 @@ TEST_F (ProcessorTest, EditorWithoutAnInstrumentNamesTheDataFolder)
     EXPECT_EQ (editor->getHeight(), 600);
 
     const auto folder = container.getParentDirectory();
-    folder.deleteRecursively();
+    Velmora::Platform::deleteRecursively (folder);
 
     juce::Image image (juce::Image::ARGB, 800, 600, true);
     juce::Graphics g (image);

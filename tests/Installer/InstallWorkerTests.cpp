@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Worker/FileWriting.h"
+#include "Utils/FolderListing.h"
 
 namespace InstallWorkerTests
 {
@@ -314,7 +315,7 @@ TEST (InstallWorker, ReinstallAndUninstallTouchOnlyTheFilesTheInstallerCarries)
         WorkerFixture f;
 
         // The VST3 folder does not exist yet: the install creates it (and its parent).
-        f.roots.vst3Folder.deleteRecursively();
+        Velmora::Platform::deleteRecursively (f.roots.vst3Folder);
         auto roots = f.roots;
         roots.vst3Folder = f.temp.getFile().getChildFile ("lib/vst3");
         RecordingReporter reporter;

@@ -7,6 +7,7 @@
 #include "Worker/InstallRecords.h"
 
 #include "Worker/ArchiveExtractor.h"
+#include "Utils/FolderListing.h"
 
 #include <sys/stat.h>
 
@@ -176,7 +177,7 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
     {
         SCOPED_TRACE (c.label);
 
-        ASSERT_TRUE (manifest.deleteRecursively());
+        ASSERT_TRUE (Velmora::Platform::deleteRecursively (manifest));
         c.put (manifest);
         EXPECT_FALSE (f.worker.readManifest().has_value());
 
@@ -184,9 +185,9 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
         Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
         EXPECT_EQ (reporter.failures, juce::StringArray { "Uninstall failed: No install manifest found" });
 
-        ASSERT_TRUE (manifest.deleteRecursively());
+        ASSERT_TRUE (Velmora::Platform::deleteRecursively (manifest));
         ASSERT_TRUE (manifest.replaceWithText (manifestText));
-        ASSERT_TRUE (list.deleteRecursively());
+        ASSERT_TRUE (Velmora::Platform::deleteRecursively (list));
         c.put (list);
         Installer::InstalledFiles read;
         const auto result = Installer::InstallRecords::readList (f.roots, read);
@@ -203,7 +204,7 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
             EXPECT_TRUE (result.getErrorMessage().contains (c.listReason)) << result.getErrorMessage();
         }
 
-        ASSERT_TRUE (list.deleteRecursively());
+        ASSERT_TRUE (Velmora::Platform::deleteRecursively (list));
         ASSERT_TRUE (list.replaceWithText (listText));
     }
 

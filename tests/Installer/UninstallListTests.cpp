@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Utils/FolderListing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -263,7 +264,7 @@ TEST (UninstallList, AReinstallIntoAnotherFolderListsWhatItCouldNotTakeFromTheEa
               ASSERT_TRUE (a.getChildFile ("Velmora").deleteFile());
               ASSERT_TRUE (writeText (a.getChildFile ("Velmora/held.txt"), "in the way"));
           },
-          [] (const juce::File& a) { ASSERT_TRUE (a.getChildFile ("Velmora").deleteRecursively()); },
+          [] (const juce::File& a) { ASSERT_TRUE (Velmora::Platform::deleteRecursively (a.getChildFile ("Velmora"))); },
           [] (const juce::File& a)
           {
               const auto program = a.getChildFile ("Velmora").getFullPathName();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Worker/InstallRecords.h"
+#include "Utils/FolderListing.h"
 
 #include <sys/stat.h>
 
@@ -139,9 +140,9 @@ TEST (UninstallWorker, SkipsListedPathsThatNoLongerExist)
     f.worker.performInstall (f.installFolder());
     ASSERT_EQ (f.reporter.installEnds, 1);
 
-    ASSERT_TRUE (f.roots.vst3Folder.getChildFile ("Velmora.vst3").deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (f.roots.vst3Folder.getChildFile ("Velmora.vst3")));
     ASSERT_TRUE (f.roots.desktop.getChildFile ("Velmora.desktop").deleteFile());
-    ASSERT_TRUE (f.installFolder().deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (f.installFolder()));
 
     f.worker.performUninstall (true);
 
@@ -446,7 +447,7 @@ TEST (UninstallWorker, AFileThatCannotBeRemovedFailsTheUninstallAndKeepsTheManif
     EXPECT_FALSE (f.roots.effectBundle().exists()) << "the rest was removed";
 
     // Once the obstacle is gone, the repeated uninstall ends the job.
-    ASSERT_TRUE (module.deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (module));
     f.worker.performUninstall (true);
     EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
     EXPECT_FALSE (f.roots.instrumentBundle().exists());
@@ -571,7 +572,7 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
 
             if (c.swap == Swap::folder)
             {
-                ASSERT_TRUE (folder.deleteRecursively());
+                ASSERT_TRUE (Velmora::Platform::deleteRecursively (folder));
                 ASSERT_TRUE (aside.createSymbolicLink (folder, false));
                 return;
             }
@@ -583,7 +584,7 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
                 for (const auto& part : folder.findChildFiles (juce::File::findDirectories, false))
                     ASSERT_TRUE (emptied.getChildFile (part.getFileName()).createDirectory().wasOk());
 
-                ASSERT_TRUE (folder.deleteRecursively());
+                ASSERT_TRUE (Velmora::Platform::deleteRecursively (folder));
                 ASSERT_TRUE (emptied.createSymbolicLink (folder, false));
                 return;
             }

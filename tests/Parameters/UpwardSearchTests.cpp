@@ -3,6 +3,7 @@
 // folders, so nothing planted above them is ever loaded.
 #include "Parameters/FileUtil.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST (UpwardSearch, SamplesAndExpansionsAreFoundBelowTheStopOnlyAndWithinTheirCo
         const auto planted = makeFolder (root / c.planted);
         const auto found = run (c.search, c.deep ? deepProgram : nearProgram);
         EXPECT_EQ (found, c.found ? planted : fallback (c.search)) << found.getFullPathName();
-        planted.deleteRecursively();
+        Velmora::Platform::deleteRecursively (planted);
     }
 }
 

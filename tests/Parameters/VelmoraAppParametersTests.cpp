@@ -2,6 +2,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -268,7 +269,7 @@ TEST_F (VelmoraAppParametersTest, ChooserFoldersAreRememberedAcrossARestart)
     }
 
     // A folder that is gone is not offered again.
-    ASSERT_TRUE (exports.getFile().deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (exports.getFile()));
     VelmoraAppParameters settings (&window);
     EXPECT_EQ (settings.getChooserFolder ("pluginExports"), juce::File());
     EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/PluginHost.h"
+#include "Utils/FolderListing.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,7 +20,7 @@ juce::File copyBundle (const juce::File& builtModule, const juce::File& folder, 
 {
     const auto source = bundleOfModule (builtModule);
     const auto bundle = folder.getChildFile (name + ".vst3");
-    bundle.deleteRecursively();
+    Velmora::Platform::deleteRecursively (bundle);
 
     if (! source.copyDirectoryTo (bundle))
         return {};

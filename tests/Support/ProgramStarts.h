@@ -25,11 +25,15 @@ namespace Velmora::Testing
         const char* script;
         const char* homeFile = nullptr;
         const char* homeFileContent = nullptr;
+        /// The framework reads this text as Windows-1252 when it fails the framework's own
+        /// UTF-8 check: only an overlong form, which passes that check, reaches its reader.
+        bool onlyOverlongFormsReachIt = false;
     };
 
     /** The starts of the cases in `letters`: A the program's own name (a link to it, the name
         it is called by), B its working folder, C and D the font folder variables, E the
-        temporary folder variable, G an audio device's description in ~/.asoundrc. */
+        temporary folder variable, F a line of the user's folders file ~/.config/user-dirs.dirs,
+        G an audio device's description in ~/.asoundrc. */
     inline std::vector<ProgramStart> programStarts (const std::string& letters)
     {
         static const ProgramStart all[] {
@@ -39,6 +43,8 @@ namespace Velmora::Testing
             { 'C', "XDG_DATA_HOME", R"(export XDG_DATA_HOME="$1/$B" && exec "$0")" },
             { 'D', "JUCE_FONT_PATH", R"(export JUCE_FONT_PATH="$1/$B" && exec "$0")" },
             { 'E', "TMPDIR", R"(export TMPDIR="$1/$B" && exec "$0")" },
+            { 'F', "the documents folder's line in ~/.config/user-dirs.dirs", R"(exec "$0")", ".config/user-dirs.dirs",
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/@\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", true },
             { 'G', "description of a device in ~/.asoundrc", R"(exec "$0")", ".asoundrc",
               "pcm.salon {\n    type null\n    hint {\n        show on\n        description \"@\"\n    }\n}\n" },
         };
@@ -50,6 +56,14 @@ namespace Velmora::Testing
                 starts.push_back (start);
 
         return starts;
+    }
+
+    /** The form the `index`th start of a test is made with: the forms in turn, or for a start
+        that only overlong forms reach, those (the first two of systemTextForms) in turn. */
+    inline const SystemTextForm& formForStart (const ProgramStart& start, size_t index)
+    {
+        const auto& forms = systemTextForms();
+        return forms[index % (start.onlyOverlongFormsReachIt ? 2 : forms.size())];
     }
 
     /** Shell words that give exactly `bytes`. */

@@ -2,6 +2,8 @@
 #include "Support/Vst3ModuleProbe.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <dlfcn.h>
 
@@ -12,7 +14,7 @@ Vst3FactoryReport probeVst3Module (const juce::File& moduleFile)
     return probeVst3ModuleAt (moduleFile.getFullPathName().toStdString());
 }
 
-Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath)
+Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath, bool makeInstances)
 {
     Vst3FactoryReport report;
 
@@ -62,6 +64,16 @@ Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath)
             e.name = juce::String::fromUTF8 (classInfo.name, (int) strnlen (classInfo.name, sizeof (classInfo.name)));
             e.cardinality = classInfo.cardinality;
             report.classes.push_back (e);
+
+            void* component = nullptr;
+
+            if (makeInstances && e.category == kVstAudioEffectClass
+                && factory->createInstance (classInfo.cid, Steinberg::Vst::IComponent_iid, &component) == Steinberg::kResultOk
+                && component != nullptr)
+            {
+                static_cast<Steinberg::Vst::IComponent*> (component)->release();
+                ++report.instancesMade;
+            }
         }
 
         factory->release();

@@ -23,6 +23,7 @@ namespace Velmora::Testing
         };
 
         bool loaded = false;
+        int instancesMade = 0;   ///< audio components made and released, when asked for
         juce::String error;
         juce::String vendor;
         std::int32_t factoryFlags = 0;
@@ -32,8 +33,10 @@ namespace Velmora::Testing
     Vst3FactoryReport probeVst3Module (const juce::File& moduleFile);
 
     /** The same for a module named by its path's bytes, as a host that lists folders itself
-        may load one whose path is not UTF-8 (which no juce::String can hold). */
-    Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath);
+        may load one whose path is not UTF-8 (which no juce::String can hold). With
+        `makeInstances`, one instance of each audio component class is made, as a host makes
+        one to play it (the plug-in's processor is built), and released. */
+    Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath, bool makeInstances = false);
 
     /** The names a module's dynamic symbol table exports (defined symbols only). */
     juce::StringArray exportedSymbols (const juce::File& moduleFile);

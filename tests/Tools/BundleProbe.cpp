@@ -8,12 +8,17 @@
 //   with more than one --note, each note in turn (the one before released and let ring out
 //   first), as rms.N and peakHz.N.
 // Those lines are all it prints: anything else in its output came from the plug-in.
+// With --module-at <path> it loads the module named by the path's bytes instead, as a host
+// that lists folders itself loads one whose path is not UTF-8 (which the framework's hosting
+// cannot name), makes an instance of each audio class and prints vendor, name and instances.
 // Exit code 0 when the bundle loaded, 2 with an "error=" line when it did not, 64 on bad usage.
 #include "Host/PluginTestSupport.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/Vst3ModuleProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -123,15 +128,35 @@ namespace
         plugin->releaseResources();
         return 0;
     }
+
+    int probeModuleAt (const char* modulePath)
+    {
+        const auto report = Velmora::Testing::probeVst3ModuleAt (modulePath, true);
+
+        if (! report.loaded)
+        {
+            print ("error", report.error);
+            return 2;
+        }
+
+        print ("vendor", report.vendor);
+        print ("name", report.classes.empty() ? juce::String() : report.classes.front().name);
+        print ("instances", juce::String (report.instancesMade));
+        return 0;
+    }
 }
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: velmora_bundle_probe <bundle.vst3> [--note N]..." << std::endl;
+        std::cerr << "usage: velmora_bundle_probe <bundle.vst3> [--note N]... | --module-at <module path>" << std::endl;
         return 64;
     }
+
+    // The path's bytes go to the loader as they are: no string is made of them.
+    if (std::strcmp (argv[1], "--module-at") == 0)
+        return argc == 3 ? probeModuleAt (argv[2]) : 64;
 
     juce::Array<int> notes;
 

@@ -8,12 +8,15 @@
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/TraceFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace FolderListingTests
 {
@@ -230,15 +233,42 @@ TEST (FolderListing, RemovingReachesEveryNameAndNeverFollowsALink)
     ASSERT_TRUE (Testing::makeRawFolder (mixed.root, foreignFolder + "/deeper"));
     ASSERT_TRUE (Testing::makeRawFile (mixed.root, foreignFolder + "/deeper/" + Testing::namesThatAreNotUtf8()[3].bytes));
 
+    // Links whose targets are not UTF-8, which the framework takes for no links: one to a
+    // folder outside (its recursive delete entered it and emptied it) and a broken one.
+    const auto foreignOutside = Testing::namesThatAreNotUtf8 (" outside")[3].bytes;
+    ASSERT_TRUE (Testing::makeRawFolder (mixed.temp.getFile(), foreignOutside));
+    ASSERT_TRUE (Testing::makeRawFile (mixed.temp.getFile(), foreignOutside + "/keep.wav", "kept"));
+    const auto foreignTarget = Testing::rawPathIn (mixed.temp.getFile(), foreignOutside);
+    ASSERT_EQ (::symlink (foreignTarget.c_str(), Testing::rawPathIn (mixed.root, "link to a foreign folder").c_str()), 0);
+    ASSERT_EQ (::symlink ((foreignTarget + "/gone.wav").c_str(), Testing::rawPathIn (mixed.root, "broken link.wav").c_str()), 0);
+
     EXPECT_TRUE (Platform::deleteRecursively (mixed.root));
     EXPECT_FALSE (Testing::rawEntryExists (mixed.temp.getFile(), "Mixed"));
     EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (Testing::rawContent (mixed.temp.getFile(), foreignOutside + "/keep.wav"), "kept");
+
+    // One item, as it is: a file, a broken link whose target is not UTF-8 (which the
+    // framework's deleteFile left, answering true), an empty folder; a full folder stays.
+    const auto single = mixed.temp / "Single";
+    ASSERT_TRUE (single.getChildFile ("Full/a.wav").create().wasOk());
+    ASSERT_TRUE (single.getChildFile ("Empty").createDirectory().wasOk());
+    ASSERT_TRUE (single.getChildFile ("file.wav").create().wasOk());
+    ASSERT_EQ (::symlink ((foreignTarget + "/gone.wav").c_str(), Testing::rawPathIn (single, "broken.wav").c_str()), 0);
+
+    for (const auto* name : { "file.wav", "broken.wav", "Empty", "never there" })
+    {
+        EXPECT_TRUE (Platform::deleteItem (single.getChildFile (name))) << name;
+        EXPECT_FALSE (Testing::rawEntryExists (single, name)) << name;
+    }
+
+    EXPECT_FALSE (Platform::deleteItem (single.getChildFile ("Full")));
+    EXPECT_TRUE (single.getChildFile ("Full/a.wav").existsAsFile());
 
     // A link given itself is removed, not what it leads to; nothing there is success.
     const auto link = mixed.temp / "link";
     ASSERT_TRUE (outside.createSymbolicLink (link, true));
     EXPECT_TRUE (Platform::deleteRecursively (link));
-    EXPECT_FALSE (link.isSymbolicLink());
+    EXPECT_FALSE (Platform::isLink (link));
     EXPECT_TRUE (kept.existsAsFile());
     EXPECT_TRUE (Platform::deleteRecursively (mixed.temp / "never there"));
 

@@ -87,8 +87,8 @@ void TemplateBrowser::confirmDeleteTemplate (int row)
 
 void TemplateBrowser::deleteTemplate (const juce::File& file)
 {
-    file.deleteFile();
-    file.withFileExtension ("png").deleteFile();
+    Velmora::Platform::deleteItem (file);
+    Velmora::Platform::deleteItem (file.withFileExtension ("png"));
     refreshTemplateList();
 }
 

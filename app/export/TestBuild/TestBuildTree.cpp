@@ -64,7 +64,7 @@ juce::Result TestBuildTree::clearStaleTree() const
 {
     const auto record = workingFolder.getChildFile (recordName);
 
-    if (record.exists() && ! record.deleteFile())
+    if (! Velmora::Platform::deleteItem (record))
         return juce::Result::fail ("The record " + record.getFullPathName() + " could not be removed.");
 
     // CMake keeps the project a tree was made from: a tree of another one cannot be reused.

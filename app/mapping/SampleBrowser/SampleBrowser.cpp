@@ -402,9 +402,8 @@ void SampleBrowser::renameEntry (const juce::File& file, const juce::String& typ
 
 void SampleBrowser::deleteEntry (const juce::File& file)
 {
-    const auto deleted = file.isDirectory() ? Velmora::Platform::deleteRecursively (file) : file.deleteFile();
-
-    if (! deleted)
+    // The item itself goes, a link included whatever its target names; never what a link leads to.
+    if (! Velmora::Platform::deleteRecursively (file))
         showWarning ("Delete failed", "Could not delete item. It may be in use.");
 
     moveViewOutOf (file);

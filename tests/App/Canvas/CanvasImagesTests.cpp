@@ -9,6 +9,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Support/ShippedAssets.h"
+#include "Utils/FolderListing.h"
 
 namespace CanvasImagesTests
 {
@@ -128,12 +129,12 @@ TEST (CanvasImages, AFileThatIsGoneShowsNoPictureEvenWhenTheFaceCarriesACopy)
 TEST (CanvasImages, TheBackgroundsFolderFallsBackToImagesBackgrounds)
 {
     const auto assets = FileUtil::getAssetsFile();
-    assets.getChildFile ("Backgrounds").deleteRecursively();
+    Velmora::Platform::deleteRecursively (assets.getChildFile ("Backgrounds"));
     EXPECT_EQ (GUIView::getBackgroundsFolder(), assets.getChildFile ("Backgrounds"));
 
     ASSERT_TRUE (assets.getChildFile ("Images/Backgrounds").createDirectory());
     EXPECT_EQ (GUIView::getBackgroundsFolder(), assets.getChildFile ("Images/Backgrounds"));
-    assets.getChildFile ("Images").deleteRecursively();
+    Velmora::Platform::deleteRecursively (assets.getChildFile ("Images"));
 }
 
 TEST (CanvasImages, ReplacingAnAssetPointsEveryUseAtTheNewFileInOneStep)

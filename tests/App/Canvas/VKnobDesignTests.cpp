@@ -6,6 +6,7 @@
 
 #include "GUI/VKnob.h"
 #include "Parameters/FileUtil.h"
+#include "Utils/FolderListing.h"
 
 namespace VKnobDesignTests
 {
@@ -124,7 +125,7 @@ TEST (VKnobDesign, FindsAMovedStripInTheImagesFolderAndRepairsThePath)
     EXPECT_NE (knobDesign (*rig.canvas, 0)->getKnob(), nullptr);
     EXPECT_EQ (rig.child (1)[IDs::stripImagePath].toString(), moved.getFullPathName());
     EXPECT_FALSE (VUndoManager::getInstance()->canUndo());
-    images.deleteRecursively();
+    Velmora::Platform::deleteRecursively (images);
 }
 
 TEST (VKnobDesign, TheShippedDefaultImageIsFoundInTheAssetsFolderItself)

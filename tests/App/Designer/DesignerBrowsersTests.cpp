@@ -14,6 +14,7 @@
 #include "Parameters/FileUtil.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ namespace
     juce::File freshFolder (const juce::String& name)
     {
         auto folder = Velmora::Testing::getSandboxHome().getChildFile ("browsers").getChildFile (name);
-        folder.deleteRecursively();
+        Velmora::Platform::deleteRecursively (folder);
         folder.createDirectory();
         return folder;
     }

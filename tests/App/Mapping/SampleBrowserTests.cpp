@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+#include <unistd.h>
+
 namespace SampleBrowserTests
 {
 namespace
@@ -430,6 +432,81 @@ TEST (SampleBrowser, DeletingTheListedFolderShowsItsParent)
         rig.browser->showFolderContextMenu (f);
         rig.browser->showEntryContextMenu (f);
         EXPECT_EQ (rig.pendingMenu, nullptr) << f.getFullPathName();
+    }
+}
+
+// Links into a folder named in bytes that are not UTF-8 (samples on a drive from another
+// system), which the framework takes for no links: its delete of such a link whose sample had
+// gone since the list was shown answered true and left it, without a word. Delete removes the
+// link itself and never what it leads to, for a listed file and for a folder holding a link
+// to such a folder.
+TEST (SampleBrowser, DeleteRemovesALinkItselfWhateverItsTargetNames)
+{
+    BrowserRig rig;
+    const auto loops = rig.root() / "Loops";
+    ASSERT_TRUE (loops.createDirectory().wasOk());
+
+    struct Case { const char* label; bool sampleGoesAfterListing; bool inAFolder; };
+    const Case cases[] = {
+        { "a listed link", false, false },
+        { "a listed link whose sample has gone since", true, false },
+        { "a folder holding such a link", false, true },
+    };
+
+    const auto& forms = Velmora::Testing::systemTextForms();
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto& form = forms[(size_t) row % forms.size()];
+        SCOPED_TRACE (juce::String (c.label) + ", " + form.label);
+
+        // The sample, outside the library in a folder of that name, and a link to it.
+        const auto drive = rig.outside / ("drive" + juce::String (row++));
+        ASSERT_TRUE (drive.createDirectory().wasOk());
+        ASSERT_TRUE (Velmora::Testing::makeRawFolder (drive, form.bytes));
+        ASSERT_TRUE (Velmora::Testing::makeRawFile (drive, form.bytes + "/far.wav", "the sample"));
+        // In a folder: a link to the sample's folder, which the framework's own recursive
+        // delete would enter and empty.
+        const auto folder = c.inAFolder ? loops / "Linked" : loops;
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto link = folder / "far.wav";
+        const auto target = Velmora::Testing::rawPathIn (drive, form.bytes) + (c.inAFolder ? "" : "/far.wav");
+        ASSERT_EQ (::symlink (target.c_str(), link.getFullPathName().toRawUTF8()), 0);
+
+        rig.browser->selectFolder (loops);
+
+        if (c.inAFolder)
+        {
+            rig.browser->showFolderContextMenu (folder);
+            rig.chooseMenuItem ("Delete Folder");
+        }
+        else
+        {
+            const auto index = rig.browser->getListedFiles().indexOf (link);
+            ASSERT_GE (index, 0) << "the link is listed";
+
+            if (c.sampleGoesAfterListing)
+            {
+                ASSERT_TRUE (Velmora::Testing::removeRawEntry (drive, form.bytes + "/far.wav"));
+            }
+
+            auto& list = rig.browser->getFileList();
+            list.getModel()->listBoxItemClicked (index, ControlTest::mouseEvent (list, {}, {}, false,
+                                                                                  juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+            rig.chooseMenuItem ("Delete");
+        }
+
+        rig.answerDialog ("Delete");
+        EXPECT_EQ (rig.browser->getAlertWindow(), nullptr) << "no failure to tell of";
+        EXPECT_FALSE (Velmora::Testing::rawEntryExists (folder, "far.wav")) << "the link is gone";
+        EXPECT_FALSE (c.inAFolder && Velmora::Testing::rawEntryExists (loops, "Linked"));
+        EXPECT_FALSE (rig.browser->getListedFiles().contains (link));
+
+        if (! c.sampleGoesAfterListing)
+        {
+            EXPECT_EQ (Velmora::Testing::rawContent (drive, form.bytes + "/far.wav"), "the sample") << "what it led to stays";
+        }
     }
 }
 

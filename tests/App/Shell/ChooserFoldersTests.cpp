@@ -13,6 +13,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST (ChooserFolders, ChoosersStartWhereTheLastOfTheirPurposeWasAnsweredAlsoAfte
     }
 
     // A remembered folder that is gone is forgotten: the first place again.
-    ASSERT_TRUE (samples.deleteRecursively());
+    ASSERT_TRUE (Velmora::Platform::deleteRecursively (samples));
     {
         ShellRig rig;
         importSamples (rig.hub());

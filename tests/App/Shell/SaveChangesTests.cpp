@@ -10,6 +10,7 @@
 #include "Parameters/ProjectFile.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/ProjectTree.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST (SaveChanges, ASaveAsThatIsCancelledChangesNothing)
         { "Save As", [] (ShellRig& rig) { rig.hub().saveProjectAs(); } },
         { "Save, the project's folder gone", [&folder] (ShellRig& rig)
           {
-              ASSERT_TRUE (folder.getFile().deleteRecursively());
+              ASSERT_TRUE (Velmora::Platform::deleteRecursively (folder.getFile()));
               rig.hub().saveProject();
           } },
     };

@@ -2,6 +2,7 @@
 // "Add Presets": the form, and the presets, samples, skin and images it copies into a pack.
 #include "Export/Expansions/ExpansionTestSupport.h"
 #include "export/Expansions/ExpansionNames.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST (AddPresetsDialog, APresetOrSkinWhoseFilesCannotArriveIsReportedAndNotWritt
     // Samples and GUI/Images are files here, so nothing can be copied into them.
     for (const auto* name : { "Samples", "GUI/Images" })
     {
-        ASSERT_TRUE (folder.getChildFile (name).deleteRecursively());
+        ASSERT_TRUE (Velmora::Platform::deleteRecursively (folder.getChildFile (name)));
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("in the way"));
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Expansions page: cards, selection, Refresh, Open Folder and Delete.
 #include "Export/Expansions/ExpansionTestSupport.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST (ExpansionBrowser, ARebuildShowsNoCardSelectedAndTheButtonsActOnThePackNowA
     EXPECT_TRUE (rig.openedFolders.isEmpty());
 
     // A root that has gone leaves no card behind (the manager drops its packs silently).
-    rig.root.deleteRecursively();
+    Velmora::Platform::deleteRecursively (rig.root);
     rig.click ("Refresh");
     EXPECT_TRUE (page.getCards().isEmpty());
     EXPECT_EQ (page.getCardsContent().getHeight(), 0);

@@ -17,6 +17,7 @@
 #include "Support/ImageFiles.h"
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ namespace
                     closeAndWait (child);
 
             closeAndWait (window);
-            exportsFolder().deleteRecursively();
+            Velmora::Platform::deleteRecursively (exportsFolder());
         }
 
         juce::ValueTree instrument() { return project.getChildWithName (IDs::INSTRUMENT); }
@@ -294,7 +295,7 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         else
             EXPECT_FALSE (exportsFolder().exists());
 
-        exportsFolder().deleteRecursively();
+        Velmora::Platform::deleteRecursively (exportsFolder());
     }
 }
 
@@ -360,7 +361,7 @@ TEST (ExportDialog, ExportPluginMakesAPluginThatPlaysForAnotherUserFromTheBundle
         const ScopedExportedBundlesLock lock;
         const auto exported = getArtefactsFolder().getChildFile ("exported");
         exported.createDirectory();
-        exported.getChildFile ("Form Keys.vst3").deleteRecursively();
+        Velmora::Platform::deleteRecursively (exported.getChildFile ("Form Keys.vst3"));
         ASSERT_TRUE (bundle.copyDirectoryTo (exported.getChildFile ("Form Keys.vst3")));
     }
 

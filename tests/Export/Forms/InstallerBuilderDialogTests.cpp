@@ -5,6 +5,7 @@
 #include "export/Forms/InstallerBuilderDialog.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ namespace
         ~BuilderRig()
         {
             closeAndWait (window);
-            desktop().getChildFile ("InstallerScripts").deleteRecursively();
+            Velmora::Platform::deleteRecursively (desktop().getChildFile ("InstallerScripts"));
         }
 
         juce::StringArray generate()

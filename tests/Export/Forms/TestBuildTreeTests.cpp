@@ -3,6 +3,7 @@
 // from the build it was made in, else the installed data folder; never the working folder.
 #include "export/TestBuild/TestBuildTree.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,8 @@ TEST (TestBuildTree, FindsTheTemplateOfTheRepositoryBuildOrOfTheInstallation)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        repositoryTemplate.deleteRecursively();
-        installedTemplate.deleteRecursively();
+        Velmora::Platform::deleteRecursively (repositoryTemplate);
+        Velmora::Platform::deleteRecursively (installedTemplate);
 
         if (c.repositoryHasTemplate)
         {

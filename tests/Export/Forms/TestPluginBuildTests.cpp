@@ -15,6 +15,7 @@
 #include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ namespace
         {
             closeAndWait (form->getBuildWindow());
             closeAndWait (window);
-            testCopies().deleteRecursively();
+            Velmora::Platform::deleteRecursively (testCopies());
         }
 
         BuildOutputView* view() { return formIn<BuildOutputView> (form->getBuildWindow()); }
@@ -208,7 +209,7 @@ TEST (TestPluginBuild, ATreeSetUpOtherwiseOrHalfwayIsSetUpAgain)
           } },
         { "a tree that was removed", [] (TestBuildTree& tree)
           {
-              EXPECT_TRUE (tree.getBuildFolder().deleteRecursively());
+              EXPECT_TRUE (Velmora::Platform::deleteRecursively (tree.getBuildFolder()));
           } },
     };
 
@@ -337,7 +338,7 @@ TEST (TestPluginBuild, EveryFailureIsReportedAndNothingIsCopied)
             EXPECT_TRUE (view->getStatusLabel().getText().startsWith ("Build failed (exit code "));
         }
 
-        testCopies().deleteRecursively();
+        Velmora::Platform::deleteRecursively (testCopies());
     }
 }
 
