@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/DadaduzoWriter.h"
 
+#include "Parameters/DadaduzoChunks.h"
 #include "Parameters/SampleFileResolver.h"
 #include "Utils/CipherOutputStream.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
+#include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
 
 #include <atomic>
@@ -233,10 +235,41 @@ bool Writer::addChunk (ChunkID identifier, juce::int64 uniqueID, const void* dat
     return true;
 }
 
-bool Writer::addInstrument (const juce::ValueTree& tree)
+juce::Result Writer::checkInstrument (const juce::ValueTree& tree)
 {
+    if (! tree.isValid())
+        return juce::Result::ok();
+
+    const auto xml = tree.createXml();
+    const auto checked = xml != nullptr ? SafeXml::checkWritable (*xml) : juce::Result::fail ("it is no tree");
+
+    if (checked.failed())
+        return juce::Result::fail ("The plug-in's data cannot hold the project: " + checked.getErrorMessage() + ". Nothing was written.");
+
+    return juce::Result::ok();
+}
+
+bool Writer::addInstrument (const juce::ValueTree& tree, juce::String* errorMessage)
+{
+    const auto refuse = [errorMessage] (const juce::String& why)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = why;
+
+        return false;
+    };
+
+    if (const auto checked = checkInstrument (tree); checked.failed())
+        return refuse (checked.getErrorMessage());
+
     juce::MemoryOutputStream data (256);
     tree.writeToStream (data);
+
+    // The plug-ins' own check of the chunk, over the bytes as they would be written.
+    if (! Chunks::isWellFormedValueTree (data.getData(), data.getDataSize()))
+        return refuse ("The instrument tree would not read back from the plug-in's data (a value that is not a number, "
+                       "or nodes nested too deep). Nothing was written.");
+
     return addChunk (ChunkID::Instrument, 0, data.getData(), data.getDataSize());
 }
 

@@ -35,8 +35,18 @@ public:
         emptied. */
     bool open (const juce::File& containerFile, std::uint32_t state, bool append = true);
 
-    /** Appends the tree (binary value-tree form) as the Instrument chunk, unique ID 0. */
-    bool addInstrument (const juce::ValueTree& tree);
+    /** Appends the tree (binary value-tree form) as the Instrument chunk, unique ID 0, once
+        `checkInstrument` passes and the plug-ins' own check of the chunk
+        (`Chunks::isWellFormedValueTree`) takes the bytes. Otherwise nothing is appended and
+        `errorMessage` (when given) says why. */
+    bool addInstrument (const juce::ValueTree& tree, juce::String* errorMessage = nullptr);
+
+    /** Ok when the plug-ins take every text of `tree` back as it is: the chunk's reader
+        refuses a text that is not valid UTF-8 (`Velmora::Utf8`), and the plug-in hands the
+        tree to its host as XML (its saved state), which `SafeXml` reads back, so the tree must
+        also be what `SafeXml::checkWritable` takes. The failure names the node and property
+        and says that nothing was written. An invalid tree holds no text: ok. */
+    static juce::Result checkInstrument (const juce::ValueTree& tree);
 
     /** Appends the image, encoded as PNG, as an Image chunk. */
     bool addImage (juce::int64 uniqueID, const juce::Image& image);

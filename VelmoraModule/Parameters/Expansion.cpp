@@ -5,6 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Utils/FolderListing.h"
 #include "Utils/SafeXml.h"
+#include "Utils/SafeXmlWriter.h"
 
 #include <algorithm>
 
@@ -100,6 +101,20 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
                                              const juce::String& packAuthor, const juce::String& packVersion,
                                              const juce::String& packDescription, juce::String* errorMessage)
 {
+    juce::ValueTree tree (IDs::EXPANSION);
+    tree.setProperty (IDs::expansionName, packName, nullptr);
+    tree.setProperty (IDs::expansionAuthor, packAuthor, nullptr);
+    tree.setProperty (IDs::expansionVersion, packVersion, nullptr);
+    tree.setProperty (IDs::expansionDescription, packDescription, nullptr);
+    tree.setProperty (IDs::expansionUuid, juce::Uuid().toString(), nullptr);
+
+    // Before anything is made or any string work is done on the texts: metadata the pack's
+    // reader would refuse leaves no pack behind.
+    const auto xml = tree.createXml();
+
+    if (const auto checked = SafeXml::checkWritable (*xml); checked.failed())
+        return refuse (errorMessage, "Cannot create the expansion: " + checked.getErrorMessage() + ". Nothing was written.");
+
     const auto folderName = folderNameFor (packName);
 
     if (const auto check = FileUtil::checkFolderName (folderName); check.failed())
@@ -123,17 +138,10 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
         if (! sub.createDirectory())
             return refuse (errorMessage, "Cannot create the folder " + sub.getFullPathName() + ".");
 
-    juce::ValueTree tree (IDs::EXPANSION);
-    tree.setProperty (IDs::expansionName, packName, nullptr);
-    tree.setProperty (IDs::expansionAuthor, packAuthor, nullptr);
-    tree.setProperty (IDs::expansionVersion, packVersion, nullptr);
-    tree.setProperty (IDs::expansionDescription, packDescription, nullptr);
-    tree.setProperty (IDs::expansionUuid, juce::Uuid().toString(), nullptr);
-
     const auto metadataFile = folder.getChildFile (k_metadataFile);
 
-    if (const auto xml = tree.createXml(); xml == nullptr || ! xml->writeTo (metadataFile))
-        return refuse (errorMessage, "Cannot write " + metadataFile.getFullPathName() + ".");
+    if (const auto written = SafeXml::writeFile (*xml, metadataFile); written.failed())
+        return refuse (errorMessage, "Cannot write " + metadataFile.getFullPathName() + ". " + written.getErrorMessage());
 
     return folder;
 }

@@ -41,8 +41,10 @@ public:
         replaced by '_', its four subfolders and expansion.xml with a fresh UUID.
 
         Refuses (invalid File, reason in `errorMessage` when given) a name whose folder name is
-        still no folder of its own (empty, "." or "..", see FileUtil::checkFolderName) and a
-        name whose folder already exists, so an existing pack is never overwritten. */
+        still no folder of its own (empty, "." or "..", see FileUtil::checkFolderName), a
+        name whose folder already exists, so an existing pack is never overwritten, and texts
+        that expansion.xml cannot hold (`SafeXml::checkWritable`: not valid UTF-8, a control
+        character), before anything is made. */
     static juce::File createExpansionFolder (const juce::File& parent, const juce::String& name,
                                              const juce::String& author, const juce::String& version,
                                              const juce::String& description,

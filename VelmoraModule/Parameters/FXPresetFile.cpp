@@ -3,6 +3,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Utils/SafeXml.h"
+#include "Utils/SafeXmlWriter.h"
 
 namespace FXPresetFile
 {
@@ -39,8 +40,8 @@ juce::Result write (const juce::ValueTree& presetState, const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return juce::Result::fail ("Cannot create the folder " + file.getParentDirectory().getFullPathName());
 
-    if (! element.writeTo (file))
-        return juce::Result::fail ("Cannot write the FX preset " + file.getFullPathName());
+    if (const auto written = SafeXml::writeFile (element, file); written.failed())
+        return juce::Result::fail ("Cannot write the FX preset " + file.getFullPathName() + ". " + written.getErrorMessage());
 
     return juce::Result::ok();
 }

@@ -30,8 +30,9 @@ namespace FXPresetFile
     /** The 46 effect properties of a PRESET, in file order. */
     const std::array<std::reference_wrapper<const juce::Identifier>, numProperties>& getProperties();
 
-    /** Writes the properties the preset holds, in file order, through a temporary file beside
-        the target, so a failed write leaves an existing file as it was. */
+    /** Writes the properties the preset holds, in file order, through `SafeXml::writeFile`, so
+        a failed write leaves an existing file as it was and a value the reader would not give
+        back (not valid UTF-8, a control character) is named and nothing is written. */
     juce::Result write (const juce::ValueTree& presetState, const juce::File& file);
 
     /** The file's FX_PRESET element as a tree whose properties are text values; an invalid

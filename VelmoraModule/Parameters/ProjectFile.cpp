@@ -2,9 +2,9 @@
 #include "Parameters/ProjectFile.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/SafeXml.h"
-
-#include <sys/stat.h>
+#include "Utils/SafeXmlWriter.h"
 
 namespace ProjectFile
 {
@@ -71,63 +71,19 @@ LoadResult projectOf (const DocumentResult& document, const juce::String& source
 
 juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)
 {
-    const auto path = file.getFullPathName();
+    // XML is checked and read back by the reader that opens it again before it replaces the
+    // old file: a name that is no XML name (an image named "Knob 1"), a control character or
+    // a text that is not UTF-8 would otherwise leave a file that never opens again, in place
+    // of one that did.
+    if (asXml)
+        return SafeXml::writeTree (tree, file);
 
     if (! tree.isValid())
-        return juce::Result::fail ("There is nothing to write to " + path + ".");
-
-    if (struct stat info {}; ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
-        return juce::Result::fail (path + " is not a regular file.");
-
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName() + " does not exist.");
+        return juce::Result::fail ("There is nothing to write to " + file.getFullPathName() + ".");
 
     juce::MemoryOutputStream content;
-
-    if (asXml)
-    {
-        const auto xml = tree.createXml();
-
-        if (xml == nullptr)
-            return juce::Result::fail ("The tree could not be turned into XML.");
-
-        xml->writeTo (content, {});
-    }
-    else
-    {
-        tree.writeToStream (content);
-    }
-
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
-
-        if (! stream.openedOk())
-            return juce::Result::fail ("Could not write into the folder of " + path + ": "
-                                       + stream.getStatus().getErrorMessage());
-
-        const auto wrote = stream.write (content.getData(), content.getDataSize());
-        stream.flush();
-
-        if (! wrote || stream.getStatus().failed())
-            return juce::Result::fail ("Could not write " + path + ": " + stream.getStatus().getErrorMessage());
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) content.getDataSize())
-        return juce::Result::fail ("Could not write " + path + " completely (is the disk full?).");
-
-    // What reached the disk must read back, by the reader that opens it again, before it
-    // replaces the old file: a name that is no XML name (an image named "Knob 1") or a text
-    // holding a control character (written as a reference XML does not allow) would otherwise
-    // leave a file that never opens again, in place of one that did.
-    if (asXml && SafeXml::parseFile (temporary.getFile()).failed())
-        return juce::Result::fail ("The text written for " + path + " does not read back as XML, so the old file was kept.");
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not replace " + path + ".");
-
-    return juce::Result::ok();
+    tree.writeToStream (content);
+    return Velmora::FileReplacement::replace (file, content.getData(), content.getDataSize());
 }
 
 juce::Result save (const juce::ValueTree& project, const juce::File& file)

@@ -46,8 +46,10 @@ namespace ProjectFile
         file beside `file`, checks that all of it reached the disk (a full device may take part
         of a write without an error), then renames it over `file`. The old file stays whole
         unless the new one was written completely. Refuses a target that exists but is not a
-        regular file (a device, a folder), which the rename would replace. XML is read back
-        from the temporary file first and refused when it does not parse. */
+        regular file (a device, a folder), which the rename would replace. XML is written by
+        `SafeXml::writeTree`: a text the reader would not give back (not valid UTF-8, a
+        control character, a name that is no XML name) is refused before anything is written,
+        with the element and attribute that hold it named. */
     juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
 
     /** Reads a project file: `readDocument`, then the root must be VELMORA_STATE holding an

@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/SafeXml.h"
+#include "Utils/SafeXmlWriter.h"
 
 #include <algorithm>
 
@@ -63,8 +64,8 @@ juce::ValueTree RecentlyOpenedParameters::createTreeFor (const juce::File& file)
 }
 
 //==============================================================================
-VelmoraAppParameters::VelmoraAppParameters (juce::Component* mainWindow)
-    : docWindow (mainWindow)
+VelmoraAppParameters::VelmoraAppParameters (juce::Component* mainWindow, std::function<void (const juce::String&)> report)
+    : docWindow (mainWindow), reporter (std::move (report))
 {
     readSettingsFile();
 
@@ -107,16 +108,49 @@ void VelmoraAppParameters::readSettingsFile()
         return;
     }
 
-    if (auto tree = SafeXml::readTree (file); tree.hasType (IDs::VELMORA_APP_STATE))
+    juce::String why;
+
+    if (auto tree = SafeXml::readTree (file, &why); tree.hasType (IDs::VELMORA_APP_STATE))
     {
         state = tree;
         return;
+    }
+    else if (tree.isValid())
+    {
+        why = "its root element is " + tree.getType().toString() + ", not " + IDs::VELMORA_APP_STATE.toString();
     }
 
     // Unreadable: keep it for whoever wants to look at it, and start from the defaults.
     const auto aside = file.getSiblingFile ("VelmoraAppData.unreadable.xml").getNonexistentSibling (false);
     mayWriteSettingsFile = file.moveFileTo (aside);
     state = createDefaultState();
+
+    report ("The settings file " + file.getFullPathName() + " could not be read (" + why + "). "
+            + (mayWriteSettingsFile ? "It is kept as " + aside.getFullPathName() + ", and the settings start from their defaults."
+                                    : juce::String ("It could not be moved aside, so it is left as it is and the settings are not saved.")));
+}
+
+bool VelmoraAppParameters::mayRemember (const juce::String& path)
+{
+    // The settings file's own rule: a path it could not give back is not taken in.
+    const auto checked = SafeXml::checkText (path);
+
+    if (checked.failed())
+        report ("The settings do not remember a path that " + checked.getErrorMessage() + ".");
+
+    return checked.wasOk();
+}
+
+void VelmoraAppParameters::report (const juce::String& message)
+{
+    // Settings are saved often: each reason is told once.
+    if (reported.contains (message))
+        return;
+
+    reported.add (message);
+
+    if (reporter)
+        reporter (message);
 }
 
 //==============================================================================
@@ -134,8 +168,14 @@ void VelmoraAppParameters::projectFileBecameCurrent (const juce::File& file)
 {
     lastEditedFileName = file.getFullPathName();
     currentLoadedFileName = lastEditedFileName;
-    state.setProperty (IDs::lastEditedFileName, lastEditedFileName, nullptr);
-    state.setProperty (IDs::currentLoadedFileName, currentLoadedFileName, nullptr);
+
+    // The program goes on with the file; the settings keep the last one they can write.
+    if (mayRemember (lastEditedFileName))
+    {
+        state.setProperty (IDs::lastEditedFileName, lastEditedFileName, nullptr);
+        state.setProperty (IDs::currentLoadedFileName, currentLoadedFileName, nullptr);
+    }
+
     unsavedChanges = false;
     windowTitle = "Velmora - " + file.getFileNameWithoutExtension();
 }
@@ -207,7 +247,7 @@ juce::File VelmoraAppParameters::getChooserFolder (const juce::String& purpose) 
 
 void VelmoraAppParameters::setChooserFolder (const juce::String& purpose, const juce::File& folder)
 {
-    if (! juce::XmlElement::isValidXmlName (purpose) || ! folder.isDirectory())
+    if (! juce::XmlElement::isValidXmlName (purpose) || ! folder.isDirectory() || ! mayRemember (folder.getFullPathName()))
         return;
 
     auto folders = state.getOrCreateChildWithName (IDs::CHOOSER_FOLDERS, nullptr);
@@ -227,27 +267,14 @@ bool VelmoraAppParameters::saveToDisk()
         return false;
 
     const auto file = FileUtil::getVelmoraAppDataFileWindows();
-    const juce::TemporaryFile temporary (file);
 
+    if (const auto written = SafeXml::writeTree (state, file); written.failed())
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-
-        if (! out.openedOk())
-            return false;
-
-        const auto xml = state.createXml();
-
-        if (xml == nullptr)
-            return false;
-
-        xml->writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
+        report ("The settings were not saved. " + written.getErrorMessage());
+        return false;
     }
 
-    return temporary.getFile().exists() && temporary.overwriteTargetFileWithTemporary();
+    return true;
 }
 
 void VelmoraAppParameters::updateWindowTitle()
@@ -261,6 +288,9 @@ void VelmoraAppParameters::updateWindowTitle()
 void VelmoraAppParameters::updateRecentlyOpened (const juce::File& file)
 {
     const auto path = file.getFullPathName();
+
+    if (! mayRemember (path))
+        return;
 
     for (auto* entry : recentlyOpened)
     {

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 
 /** One recent-project entry: a RECENTLY_OPENED node of the settings tree (shared handle). */
 class RecentlyOpenedParameters
@@ -40,9 +41,14 @@ private:
     window's title with its unsaved mark.
 
     Kept in VelmoraAppData.xml (root VELMORA_APP_STATE) beside the other per-user files. The
-    file is written through a temporary file after a project is opened or saved (asynchronously)
-    and when the object is destroyed. A settings file that cannot be read is renamed aside
-    (VelmoraAppData.unreadable.xml) and the defaults are used, so it is never overwritten.
+    file is written after a project is opened or saved (asynchronously) and when the object is
+    destroyed, as a project file is (`SafeXml::writeTree`): checked and read back before it
+    replaces the old file, which stays when the new text would not read. A path the file
+    could not hold (`SafeXml::checkText`: not valid UTF-8 text, a control character) is not
+    remembered: the settings keep what they held, and the program goes on with the file. A
+    settings file that cannot be read is renamed aside (VelmoraAppData.unreadable.xml) and the
+    defaults are used, so it is never overwritten. Each of these is said once, through the
+    report function the owner gives (the program's start-up log).
 
     Message thread only, except `hasUnsavedChanges`, which may be read from any thread.
 */
@@ -51,8 +57,10 @@ class VelmoraAppParameters : public juce::AsyncUpdater
 public:
     static constexpr int maxRecentProjects = 8;
 
-    /** `mainWindow` (not owned, may be null) gets the title; it must outlive this object. */
-    explicit VelmoraAppParameters (juce::Component* mainWindow);
+    /** `mainWindow` (not owned, may be null) gets the title; it must outlive this object.
+        `report` (may be empty) is told, once each, why the settings file was set aside, why a
+        save was refused and which path was not remembered. */
+    explicit VelmoraAppParameters (juce::Component* mainWindow, std::function<void (const juce::String&)> report = {});
     ~VelmoraAppParameters() override;
 
     void newProject (const juce::String& instrumentName);
@@ -89,6 +97,10 @@ private:
     void readSettingsFile();
     void projectFileBecameCurrent (const juce::File& file);
 
+    /** Whether `path` is text the settings may hold; says once why not. */
+    bool mayRemember (const juce::String& path);
+    void report (const juce::String& message);
+
     juce::ValueTree state;
     juce::String lastEditedFileName, currentLoadedFileName;
     bool existingProjectIsLoaded = false;
@@ -99,6 +111,9 @@ private:
 
     // False when an unreadable settings file could not be moved aside: it is then left alone.
     bool mayWriteSettingsFile = true;
+
+    std::function<void (const juce::String&)> reporter;
+    juce::StringArray reported;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAppParameters)
 };

@@ -237,6 +237,29 @@ void Data::load (const juce::File& file)
     trace ("SUCCESS: Loaded PluginInfo.dat");
 }
 
+juce::Result Data::checkReadsBack() const
+{
+    const struct { const juce::String& text; const char* field; } fields[] {
+        { m_pluginName, "The plug-in name" }, { m_manufacturerName, "The manufacturer name" }, { m_version, "The version" }
+    };
+
+    for (const auto& field : fields)
+        if (const auto checked = Velmora::Utf8::check (field.text, field.field); checked.failed())
+            return juce::Result::fail (checked.getErrorMessage() + ". The identity record was not written.");
+
+    if (m_version.isNotEmpty() && ! isValidVersion (m_version))
+        return juce::Result::fail ("The version \"" + m_version + "\" is no version. The identity record was not written.");
+
+    ParsedRecord parsed;
+
+    if (! parseRecord (m_binaryData.data(), m_binaryData.size(), parsed) || parsed.pluginName != m_pluginName
+        || parsed.manufacturerName != m_manufacturerName || parsed.version != m_version
+        || parsed.pluginID != m_pluginID || parsed.manufacturerID != m_manufacturerID)
+        return juce::Result::fail ("The identity record does not read back as written, so it was not written.");
+
+    return juce::Result::ok();
+}
+
 std::unique_ptr<juce::InputStream> Data::createInputStream() const
 {
     return std::make_unique<juce::MemoryInputStream> (m_binaryData.data(), m_binaryData.size(), true);

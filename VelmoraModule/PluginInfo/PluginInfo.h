@@ -58,6 +58,13 @@ public:
         version) gives `legacyVersion`. Never reads past the file's bytes. */
     void load (const juce::File& file);
 
+    /** Ok when a reader (`parseRecord`) takes the binary image back with these very fields:
+        the names and the version valid UTF-8 text (`Velmora::Utf8`), the version empty or one
+        `isValidVersion` takes. Otherwise the failure names the field and says that the record
+        is not written; a plug-in would load such a record as its default identity. The export
+        asks this before it writes the record. */
+    juce::Result checkReadsBack() const;
+
     /** A new stream over a copy of the binary image; the caller owns it. */
     std::unique_ptr<juce::InputStream> createInputStream() const;
 

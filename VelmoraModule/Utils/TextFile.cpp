@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/TextFile.h"
 
+#include "Utils/FileReplacement.h"
 #include "Utils/Utf8.h"
 
 #include <cstring>
@@ -214,5 +215,14 @@ std::optional<std::vector<std::optional<juce::String>>> readLines (const juce::F
     }
 
     return lines;
+}
+
+juce::Result write (const juce::File& file, const juce::String& text, const juce::String& what)
+{
+    if (const auto checked = Utf8::check (text, what); checked.failed())
+        return juce::Result::fail ("Nothing was written to " + file.getFullPathName() + " (a file there stays as it was): "
+                                   + checked.getErrorMessage() + ".");
+
+    return FileReplacement::replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 }

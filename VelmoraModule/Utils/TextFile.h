@@ -10,7 +10,8 @@
     picks) through the strict UTF-8 decoding of `Velmora::Utf8`, in place of the framework's
     `loadFileAsString`, whose loose check lets overlong forms into a string. A text a person
     wrote is read in the encoding Windows saves it in where it is not UTF-8 (`readHandWritten`);
-    a file the program wrote for itself is read strictly (`read`). Any thread. */
+    a file the program wrote for itself is read strictly (`read`) and written through the same
+    check (`write`). Any thread. */
 namespace Velmora::TextFile
 {
     /** The file's text, or nothing when the file is missing, cannot be read, holds more than
@@ -40,4 +41,10 @@ namespace Velmora::TextFile
         nothing and the others are read. Nothing at all when the file is missing, cannot be read
         or holds more than `maxBytes` bytes. */
     std::optional<std::vector<std::optional<juce::String>>> readLines (const juce::File& file, size_t maxBytes);
+
+    /** Writes `text` as UTF-8 (no byte-order mark) in place of `file`, as a whole or not at all
+        (`FileReplacement`), when it is valid UTF-8 text, so that `read` and `readLines` give
+        it back. Otherwise nothing is written, and the failure names the file and says that
+        `what` ("the folder path", say) is not text. The folder must exist. */
+    juce::Result write (const juce::File& file, const juce::String& text, const juce::String& what);
 }

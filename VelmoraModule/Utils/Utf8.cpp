@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -131,5 +132,31 @@ std::string printable (const std::string& bytes)
     }
 
     return text;
+}
+
+juce::String quoted (const juce::String& text, juce::int64 offset)
+{
+    // Enough to recognise the text by, short enough for a message box.
+    constexpr size_t shownAround = 24;
+
+    const auto* bytes = text.getCharPointer().getAddress();
+    const auto size = std::strlen (bytes);
+    const auto at = (size_t) juce::jlimit<juce::int64> (0, (juce::int64) size,
+                                                       offset >= 0 ? offset : std::max<juce::int64> (0, findInvalid (bytes, size)));
+    const auto whole = size <= 2 * shownAround;
+    const auto start = whole || at <= shownAround ? 0 : at - shownAround;
+    const auto end = whole ? size : std::min (size, start + 2 * shownAround);
+
+    return "\"" + juce::String (start > 0 ? "..." : "") + juce::String (printable (std::string (bytes + start, end - start)))
+         + juce::String (end < size ? "..." : "") + "\"";
+}
+
+juce::Result check (const juce::String& text, const juce::String& what)
+{
+    if (isValid (text))
+        return juce::Result::ok();
+
+    return juce::Result::fail (what + " holds " + quoted (text) + ", which is not valid UTF-8 text "
+                               "(it has a surrogate, an overlong form or a byte of another encoding in it)");
 }
 }

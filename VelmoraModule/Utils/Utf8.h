@@ -49,4 +49,14 @@ namespace Velmora::Utf8
     /** The bytes with every one outside printable ASCII (and the backslash) written as \xNN:
         how a text that may not be UTF-8 (a path) is shown in a message or a trace. */
     std::string printable (const std::string& bytes);
+
+    /** The text for a message, in double quotes, its bytes shown as `printable` shows them
+        (the string's bytes are read as they are, never decoded). Of a long text only the bytes
+        around `offset` are shown (the first byte not valid UTF-8 when `offset` is negative),
+        with "..." where the rest is left out. */
+    juce::String quoted (const juce::String& text, juce::int64 offset = -1);
+
+    /** Ok when the string's bytes are valid UTF-8 text (`isValid`); otherwise the failure says
+        that `what` (a field or a place, "Company name") holds `quoted` text that is not. */
+    juce::Result check (const juce::String& text, const juce::String& what);
 }

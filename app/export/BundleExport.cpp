@@ -110,6 +110,13 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
         return false;
     }
 
+    // The plug-in reads the record strictly: one it would refuse is never written.
+    if (const auto record = identity.checkReadsBack(); record.failed())
+    {
+        log ("ERROR: " + record.getErrorMessage());
+        return false;
+    }
+
     const auto source = BundleTemplateLocator::find (pluginType, Velmora::Platform::getExecutableFile(),
                                                      [this] (const juce::String& line) { log (line); });
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ExportOptions.h"
 
+#include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
+#include "Utils/Utf8.h"
 
 std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
 {
@@ -15,6 +17,11 @@ std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
 
 juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, const juce::String& what)
 {
+    // Text by our rule first, before any string work: the name goes into the identity record,
+    // whose reader refuses a surrogate or an overlong form that the framework's check takes.
+    if (const auto text = Velmora::Utf8::check (name, "the name"); text.failed())
+        return juce::Result::fail (what + ": " + text.getErrorMessage() + ".");
+
     // Folder look-ups elsewhere turn separators into "_"; an exported name becomes the bundle,
     // module and zip-entry name as typed, so anything that would change the path is refused.
     if (const auto folder = FileUtil::checkFolderName (name); folder.failed())
@@ -44,6 +51,9 @@ juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, 
 
 juce::Result ExportManager::ExportOptions::checkUniqueCode (const juce::String& code, const juce::String& what)
 {
+    if (const auto text = Velmora::Utf8::check (code, "the code"); text.failed())
+        return juce::Result::fail (what + ": " + text.getErrorMessage() + ".");
+
     if (code.getNumBytesAsUTF8() < 4)
         return juce::Result::fail (what + ": \"" + code + "\" is shorter than four characters.");
 
@@ -86,5 +96,7 @@ juce::Result ExportManager::ExportOptions::validate() const
         if (result.failed())
             return result;
 
-    return juce::Result::ok();
+    // The project goes into the data container: a text its reader would refuse fails the
+    // export here, before anything is built or written.
+    return Dadaduzo::Writer::checkInstrument (projectState);
 }

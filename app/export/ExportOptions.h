@@ -45,8 +45,9 @@ struct ExportManager::ExportOptions
 
     /** Ok when the plug-in and company names can become folder, file and zip entry names on
         every platform the export serves, the unique code has four bytes, a manufacturer code
-        (when given) too, and a version (when given) is one; otherwise the message says which
-        and why, for the settings window to show. */
+        (when given) too, a version (when given) is one, and the project's texts can go into
+        the data container (`Dadaduzo::Writer::checkInstrument`); otherwise the message says
+        which and why, for the settings window to show. */
     juce::Result validate() const;
 
     /** The identity record of this export: the plug-in and company names, the plug-in code
@@ -58,12 +59,14 @@ struct ExportManager::ExportOptions
     /** Takes the identity fields the project's INSTRUMENT node holds: names, codes, version. */
     void takeIdentityFrom (const InstrumentParameters& instrument);
 
-    /** A name typed by the user that becomes a folder, file and zip entry name: not empty,
-        no path separator, no "..", no leading dot, no control character, none of < > : " | ? *,
-        and no trailing dot or space. `what` names the field in the message. */
+    /** A name typed by the user that becomes a folder, file and zip entry name and goes into
+        the identity record: valid UTF-8 text (`Velmora::Utf8`: no surrogate, no overlong form),
+        not empty, no path separator, no "..", no leading dot, no control character, none of
+        < > : " | ? *, and no trailing dot or space. `what` names the field in the message. */
     static juce::Result checkName (const juce::String& name, const juce::String& what);
 
-    /** A plug-in code: at least four bytes of UTF-8 text, of which the first four are used.
+    /** A plug-in code: valid UTF-8 text (`Velmora::Utf8`) of at least four bytes, of which the
+        first four are used.
         `what` names the field in the message. */
     static juce::Result checkUniqueCode (const juce::String& code, const juce::String& what = "Plugin code");
 

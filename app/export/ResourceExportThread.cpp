@@ -249,8 +249,12 @@ bool ExportManager::ResourceExportThread::writeContainer (const juce::File& temp
 
     Dadaduzo::Writer writer;
 
-    if (! writer.open (temporary, options->getCipherKey(), false) || ! writer.addInstrument (options->projectState))
+    if (! writer.open (temporary, options->getCipherKey(), false))
         return fail ("Failed to write instrument data", "Failed to add instrument to monolith");
+
+    if (juce::String error; ! writer.addInstrument (options->projectState, &error))
+        return fail (error.isNotEmpty() ? error : juce::String ("Failed to write instrument data"),
+                     "Failed to add instrument to monolith" + (error.isNotEmpty() ? ": " + error : juce::String()));
 
     status.setProgress (0.3);
 

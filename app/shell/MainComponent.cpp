@@ -34,6 +34,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/SafeXml.h"
+#include "Utils/SafeXmlWriter.h"
 
 #include "VelmoraBinaryData.h"
 
@@ -68,7 +69,7 @@ private:
 MainComponent::MainComponent (juce::ValueTree projectState, juce::Component* mainWindow, ShellServices shellServices)
     : services (std::move (shellServices)),
       state (std::move (projectState)),
-      parameters (mainWindow)
+      parameters (mainWindow, [] (const juce::String& message) { writeStartupLog (message); })
 {
     fileChooser = services.fileChooser != nullptr ? std::move (services.fileChooser) : FileChooserService::createNative();
 
@@ -251,8 +252,10 @@ MainComponent::~MainComponent()
     if (audioModuleManager != nullptr)
         audioModuleManager->getInstrumentParameters().removeListener (this);
 
+    // Read back through the checked reader at the next start: written only when it reads.
     if (auto xml = deviceManager.createStateXml())
-        xml->writeTo (FileUtil::getAudioSettingsFile());
+        if (const auto written = SafeXml::writeFile (*xml, FileUtil::getAudioSettingsFile()); written.failed())
+            writeStartupLog ("The audio device setup was not saved. " + written.getErrorMessage());
 
     deviceManager.removeMidiInputDeviceCallback ({}, this);
     deviceManager.removeAudioCallback (this);

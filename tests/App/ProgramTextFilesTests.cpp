@@ -11,6 +11,7 @@
 #include "mapping/MissingSamples/LastSampleFolder.h"
 
 #include "Support/InvalidUtf8.h"
+#include "Utils/TextFile.h"
 
 #include <functional>
 
@@ -106,5 +107,51 @@ TEST (ProgramTextFiles, FilesThatAreNotUtf8LeaveTheirSettingsAtTheDefaults)
     writeBytes (SectionStateFile::getFile ("SynthEditor"), "Oscillator=1\r\nFilter=1\r\n");
     SectionStateFile::load (SectionStateFile::getFile ("SynthEditor"), states, SectionStateFile::OpenWhen::exactlyOne);
     EXPECT_EQ (states.size(), 2);
+}
+
+TEST (ProgramTextFiles, WhatTheirReadersWouldRefuseIsNeverWrittenAndTheFileKeepsWhatItHeld)
+{
+    RedirectedFolder appData (Velmora::Platform::Folder::userApplicationData);
+    RedirectedFolder documents (Velmora::Platform::Folder::userDocuments);
+    const auto kept = documents / "Kept Samples";
+    ASSERT_TRUE (kept.createDirectory().wasOk());
+
+    for (const auto& form : textsNotUtf8())
+    {
+        SCOPED_TRACE (form.label);
+
+        {
+            // A sample folder chosen under such a name is not remembered over the last one.
+            ASSERT_TRUE (LastSampleFolder::remember (kept));
+            const RawNamedFolder folder (documents.getFile(), "Samples " + form.bytes);
+            ASSERT_TRUE (folder.made);
+            EXPECT_FALSE (LastSampleFolder::remember (juce::File (stringOfBytes (folder.path))));
+            EXPECT_EQ (LastSampleFolder::getInitialFolder(), kept);
+        }
+
+        {
+            // A section title that is not text leaves the file as it was.
+            const auto file = SectionStateFile::getFile ("FXEditor");
+            SectionStateFile::States states;
+            states.set ("Reverb", true);
+            ASSERT_TRUE (SectionStateFile::save (file, states));
+            const auto before = file.loadFileAsString();
+
+            states.set (stringOfBytes ("Fil" + form.bytes + "ter"), true);
+            EXPECT_FALSE (SectionStateFile::save (file, states));
+            EXPECT_EQ (file.loadFileAsString(), before);
+        }
+
+        {
+            // The writer itself: nothing written, and the failure names the file and the text.
+            const auto file = appData / "text.txt";
+            ASSERT_TRUE (Velmora::TextFile::write (file, "old", "The text").wasOk());
+            const auto written = Velmora::TextFile::write (file, stringOfBytes (form.bytes), "The text");
+            EXPECT_EQ (written.getErrorMessage(), "Nothing was written to " + file.getFullPathName() + " (a file there stays as it was): "
+                                                  "The text holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 "
+                                                  "text (it has a surrogate, an overlong form or a byte of another encoding in it).");
+            EXPECT_EQ (Velmora::TextFile::read (file, 1024), juce::String ("old"));
+        }
+    }
 }
 }

@@ -483,6 +483,50 @@ TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
     }
 }
 
+TEST (ProjectFiles, AProjectOrTemplateHoldingATextItsReaderRefusesIsNotSavedAndTheTextIsNamed)
+{
+    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const juce::String named ("holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text");
+
+    {
+        SCOPED_TRACE ("a project with a sample named with a surrogate");
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        const auto target = rig.folder / "Song.vlmra";
+        ASSERT_TRUE (rig.files.writeProject (target));
+        const auto before = target.loadFileAsString();
+        rig.firstSample().setProperty (IDs::sampleName, surrogate, nullptr);
+
+        EXPECT_FALSE (rig.files.writeProject (target));
+        ASSERT_EQ (rig.alertTitle(), "Save Failed");
+        const auto message = rig.files.getLastWarningMessage();
+        EXPECT_TRUE (message.startsWith ("Could not save project to:\n" + target.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains ("Nothing was written to " + target.getFullPathName() + " (a file there stays as it was): "
+                                       "the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > LAYER > SAMPLE) " + named))
+            << message;
+        EXPECT_EQ (target.loadFileAsString(), before);
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
+
+    {
+        SCOPED_TRACE ("a GUI template with a label's text holding a surrogate");
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        rig.project.getChildWithName (IDs::GUI).appendChild (createLabelState (0, 1, 10, 10, 800, 600, 15.0, surrogate), nullptr);
+        rig.nextChoice = rig.folder / "Face.vlmraTemplate";
+
+        rig.files.saveProjectAsTemplate();
+
+        ASSERT_EQ (rig.alertTitle(), "Save Failed");
+        const auto message = rig.files.getLastWarningMessage();
+        EXPECT_TRUE (message.startsWith ("Could not save the GUI template to:\n" + rig.nextChoice.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains ("the attribute text of LABEL (GUI > LABEL")) << message;
+        EXPECT_TRUE (message.contains (named)) << message;
+        EXPECT_FALSE (rig.nextChoice.exists());
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
+}
+
 TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
 {
     ProjectFilesRig rig;

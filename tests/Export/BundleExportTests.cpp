@@ -357,6 +357,33 @@ TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
     EXPECT_FALSE (folder.getFile().getSiblingFile ("Escaped.vst3").exists());
 }
 
+TEST (BundleExport, NamesAndCodesThatAreNotTextAreRefusedAndNoRecordIsWritten)
+{
+    for (const auto& form : textsNotUtf8())
+    {
+        SCOPED_TRACE (form.label);
+        const auto text = stringOfBytes (form.bytes);
+        const auto said = "holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text";
+
+        // The framework's own check takes a surrogate; the identity record's reader does not.
+        const auto name = ExportManager::ExportOptions::checkName (text, "Company name");
+        EXPECT_TRUE (name.getErrorMessage().startsWith ("Company name: the name " + said)) << name.getErrorMessage();
+
+        const auto code = ExportManager::ExportOptions::checkUniqueCode (text + "Abcd", "Unique ID");
+        EXPECT_TRUE (code.getErrorMessage().startsWith ("Unique ID: the code ")) << code.getErrorMessage();
+
+        // The bundle export writes no record that its plug-in would refuse.
+        TempFolder folder;
+        ExportManager manager;
+        VelmoraPluginInfo::Data identity;
+        identity.init ("Alpha", text, "Abcd");
+        EXPECT_FALSE (manager.exportVST3ToFolder (folder / "out", identity));
+        EXPECT_EQ ((folder / "out").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("ERROR: The manufacturer name " + said))
+            << manager.getMemoryLog().getBuffer();
+    }
+}
+
 TEST (BundleExport, JsonStringsAreEscaped)
 {
     const struct { const char* label; juce::String text; juce::String expected; } cases[] = {

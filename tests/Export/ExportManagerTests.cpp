@@ -14,6 +14,7 @@
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Support/ImageFiles.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
 #include "Support/SanitizerSlowdown.h"
 
@@ -700,6 +701,55 @@ TEST (ExportManager, SettingsCancelAndAnUnchosenFolderLeaveTheManagerIdle)
         ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
         EXPECT_FALSE (manager.getStatusWindow()->isVisible());
         EXPECT_EQ (manager.getBuildSequence(), nullptr);
+    }
+}
+
+TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
+{
+    ScopedDisplayLock display;
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const auto chosen = folder / "Published";
+    ASSERT_TRUE (chosen.createDirectory().wasOk());
+
+    struct Case { const char* label; juce::String company; bool sampleNamed; juce::String refused; };
+    const Case cases[] = {
+        { "a Company Name pasted with a surrogate", surrogate, false,
+          "<Export> Settings refused: Company name: the name holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text" },
+        { "a sample named with a surrogate", "Beta", true,
+          "<Export> Settings refused: The plug-in's data cannot hold the project: the attribute sampleName of SAMPLE "
+          "(VELMORA_STATE > INSTRUMENT > PRESET 1 > LAYER > SAMPLE) holds \"Kick \\xED\\xA0\\x80 Audio\", which is not "
+          "valid UTF-8 text. Nothing was written." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto project = projectOf (fixture);
+
+        if (c.sampleNamed)
+            project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER)
+                .getChildWithName (IDs::SAMPLE).setProperty (IDs::sampleName, surrogate, nullptr);
+
+        ExportManager manager ("tester", {});
+        bool asked = false;
+        manager.setFolderChooser ([&] (auto chosenFolder) { asked = true; chosenFolder (chosen); });
+        manager.beginExport (nullptr, project, {});
+
+        Mouse mouse;
+        fillAndPress (mouse, manager, "Alpha", c.company, 2, "Publish Plug-in");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        // Never "Export finished": the window stays up with the reason, and nothing is written.
+        EXPECT_EQ (manager.getState(), ExportManager::settingsShown);
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains (c.refused)) << manager.getMemoryLog().getBuffer();
+        EXPECT_FALSE (asked);
+        EXPECT_EQ (chosen.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_FALSE (FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile (ExportManager::containerFileName).exists());
+
+        fillAndPress (mouse, manager, "Alpha", "Beta", 2, "Cancel");
+        ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     }
 }
 

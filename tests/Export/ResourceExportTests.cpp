@@ -6,6 +6,7 @@
 #include "export/ExportZipBuilder.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/FileUtil.h"
+#include "Support/InvalidUtf8.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -268,10 +269,13 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
 
     {
         SCOPED_TRACE ("names and codes the settings refuse");
+        const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
         const struct { const char* label; juce::String name, company, code; } cases[] = {
             { "name leaving the folder", "../Alpha", "Beta", "Abcd" },
             { "company leaving the folder", "Alpha", "/tmp/Beta", "Abcd" },
             { "short code", "Alpha", "Beta", "Ab" },
+            { "company with a surrogate, which the identity record's reader refuses", "Alpha", surrogate, "Abcd" },
+            { "name with a surrogate", surrogate, "Beta", "Abcd" },
         };
 
         for (const auto& c : cases)
@@ -284,6 +288,59 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
             manager.getOptions().uniqueCode = c.code;
             EXPECT_FALSE (runStage (manager));
             EXPECT_FALSE ((folder / "Refused").exists());
+        }
+    }
+
+    {
+        SCOPED_TRACE ("texts the plug-in's data cannot hold");
+
+        // A sample whose file is named with a surrogate, as a chooser hands such a name over,
+        // and the other texts the plug-in would not read back.
+        const auto named = folder.getFile().getFullPathName().toStdString() + "/Kick \xED\xA0\x80 Audio.wav";
+        ASSERT_TRUE (fixture.samples[0].copyFileTo (juce::File (stringOfBytes (named))));
+
+        struct Case { std::string label; juce::Identifier property; juce::String text; juce::String shown; };
+        std::vector<Case> cases { { "a sample file named with a surrogate", IDs::sampleFilePath, stringOfBytes (named),
+                                    "holds \"..." },
+                                  { "a control character", IDs::sampleName, "Low\x01", "holds \"Low\\x01\"" } };
+
+        for (const auto& form : textsNotUtf8())
+            cases.push_back ({ std::string ("a sample name with ") + form.label, IDs::sampleName, stringOfBytes (form.bytes),
+                               "holds \"" + juce::String (form.shown) + "\"" });
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            const auto exportFolder = folder / "Unreadable";
+            ExportManager manager;
+            fixture.fillOptions (manager.getOptions(), exportFolder, false);
+            auto sample = manager.getOptions().projectState.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET)
+                              .getChildWithName (IDs::LAYER).getChildWithName (IDs::SAMPLE);
+            sample.setProperty (c.property, c.text, nullptr);
+
+            ExportBuildSequence sequence (manager);
+            manager.getOptions().exportWindows = false;
+            manager.getOptions().exportMac = true;
+            int served = 0;
+            sequence.setRemoteStage ([&served] (const VelmoraPluginInfo::Data&, const std::function<bool()>&)
+            {
+                ++served;
+                return ExportProduct { "macOS", ExportProduct::Outcome::made, {} };
+            });
+
+            EXPECT_FALSE (sequence.runSequence());
+            const auto status = sequence.getStatusText();
+            EXPECT_TRUE (status.startsWith ("Export failed: The plug-in's data cannot hold the project: the attribute "
+                                            + c.property.toString() + " of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET 1 > LAYER > SAMPLE) "
+                                            + c.shown)) << status;
+            EXPECT_TRUE (status.endsWith ("Nothing was written.")) << status;
+            EXPECT_EQ (served, 0) << "nothing is sent to the web service";
+            EXPECT_FALSE (exportFolder.exists());
+
+            // The data stage alone refuses it too.
+            EXPECT_FALSE (runStage (manager));
+            EXPECT_TRUE (lastStatus (manager).startsWith ("The plug-in's data cannot hold the project: ")) << lastStatus (manager);
+            EXPECT_FALSE (exportFolder.exists());
         }
     }
 

@@ -3,7 +3,10 @@
 #include "Parameters/DadaduzoChunks.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/DadaduzoWriter.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
 #include "Utils/StatefulXOR.h"
@@ -1138,5 +1141,57 @@ TEST (DataContainer, FailedWritesReportFalseAndKeepTheState)
 
     Dadaduzo::Writer unopened;
     EXPECT_FALSE (unopened.addInstrument (juce::ValueTree ("T")));
+}
+
+TEST (DataContainer, ATreeThePluginsWouldNotReadBackIsNotWrittenAndItsTextIsNamed)
+{
+    // The chunk's reader refuses text that is not UTF-8; the plug-in also hands the tree to
+    // its host as XML, so a control character (written as a reference XML does not allow) or
+    // a node name that is no XML name would lose the session's state.
+    struct Case { std::string label; juce::Identifier property; juce::String text; juce::String named; };
+    std::vector<Case> cases;
+
+    for (const auto& form : Velmora::Testing::textsNotUtf8())
+        cases.push_back ({ form.label, IDs::sampleName, Velmora::Testing::stringOfBytes (form.bytes),
+                           "the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > LAYER > SAMPLE) holds \""
+                               + juce::String (form.shown) + "\", which is not valid UTF-8 text" });
+
+    cases.push_back ({ "a control character", IDs::sampleName, "Kick\x01",
+                       "the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > LAYER > SAMPLE) holds \"Kick\\x01\", "
+                       "whose character U+0001 XML does not allow" });
+    cases.push_back ({ "a property name that is no XML name", "sample name", "Kick",
+                       "the attribute name \"sample name\" is no XML name (of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > LAYER > SAMPLE))" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Velmora::Testing::TempFolder temp;
+        const auto container = temp / "PluginData.rom";
+
+        auto project = createProjectState();
+        auto layer = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER);
+        auto sample = createSampleState (0, juce::File ("/samples/Kick.wav"), 36, 0, 60, 0, 127);
+        sample.setProperty (c.property, c.text, nullptr);
+        layer.appendChild (sample, nullptr);
+
+        Dadaduzo::Writer writer;
+        ASSERT_TRUE (writer.open (container, 7, false));
+        ASSERT_TRUE (writer.addImage (Dadaduzo::getUniqueID ("SCREENSHOT"), juce::Image (juce::Image::ARGB, 4, 4, true)));
+        const auto before = fileBytes (container);
+        const auto state = writer.getState();
+
+        juce::String error;
+        EXPECT_FALSE (writer.addInstrument (project, &error));
+        EXPECT_EQ (error, "The plug-in's data cannot hold the project: " + c.named + ". Nothing was written.");
+        EXPECT_EQ (Dadaduzo::Writer::checkInstrument (project).getErrorMessage(), error);
+        EXPECT_EQ (fileBytes (container), before) << "no chunk is appended";
+        EXPECT_EQ (writer.getState(), state);
+
+        // Without it the tree is written and reads back whole.
+        sample.removeProperty (c.property, nullptr);
+        ASSERT_TRUE (writer.addInstrument (project));
+        Dadaduzo::Reader reader (container);
+        EXPECT_TRUE (reader.getInstrument().isEquivalentTo (project));
+    }
 }
 }

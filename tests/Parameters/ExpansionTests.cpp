@@ -2,6 +2,7 @@
 #include "Parameters/Expansion.h"
 #include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,32 @@ TEST (Expansion, NamesBecomeSafeFolderNamesAndOnlyNamelessOrExistingOnesAreRefus
     EXPECT_EQ (Expansion::createExpansionFolder (parent, "Keys", "Bob", "2.0", "", &error), juce::File());
     EXPECT_TRUE (error.contains ("already exists")) << error;
     EXPECT_EQ (first.getChildFile ("expansion.xml").loadFileAsString(), before);
+}
+
+TEST (Expansion, TextsItsMetadataCannotHoldAreRefusedBeforeAnythingIsMade)
+{
+    Testing::TempFolder temp;
+    struct Case { std::string label; int field; juce::String text, named; };
+    std::vector<Case> cases { { "a control character in the description", 3, "Warm\x01",
+                                "the attribute expansionDescription of EXPANSION holds \"Warm\\x01\", whose character U+0001 XML does not allow" } };
+
+    for (const auto& form : Testing::textsNotUtf8())
+        for (const auto& [field, name] : { std::pair { 0, "expansionName" }, std::pair { 1, "expansionAuthor" } })
+            cases.push_back ({ std::string (form.label) + " in " + name, field, Testing::stringOfBytes (form.bytes),
+                               "the attribute " + juce::String (name) + " of EXPANSION holds \"" + juce::String (form.shown)
+                                   + "\", which is not valid UTF-8 text" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::StringArray texts { "Keys", "Ann", "1.0", "Soft" };
+        texts.set (c.field, c.text);
+
+        juce::String error;
+        EXPECT_EQ (Expansion::createExpansionFolder (temp.getFile(), texts[0], texts[1], texts[2], texts[3], &error), juce::File());
+        EXPECT_EQ (error, "Cannot create the expansion: " + c.named + ". Nothing was written.");
+        EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
 }
 
 TEST (ExpansionManager, ListsValidPacksByFolderPathIgnoringCase)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Parameters/FXPresetFile.h"
+#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/TreeValues.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/SafeXml.h"
 
@@ -215,6 +218,85 @@ TEST (ProjectFile, ATreeThatWouldNotReadBackNeverReplacesTheOldFile)
         EXPECT_EQ (file.loadFileAsString(), good);
         EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);   // no temporary left
         EXPECT_TRUE (ProjectFile::load (file).wasOk());
+    }
+}
+
+TEST (ProjectFile, AProjectTemplateOrFxPresetHoldingATextItsReaderRefusesIsNotWrittenAndTheTextIsNamed)
+{
+    // Each writer, the tree it writes and where the text goes in it, and how the message names
+    // that place.
+    struct Writer
+    {
+        const char* label;
+        std::function<juce::ValueTree()> tree;
+        std::function<void (juce::ValueTree&, const juce::String&)> put;
+        juce::String place;
+        std::function<juce::Result (const juce::ValueTree&, const juce::File&)> write;
+        std::function<bool (const juce::File&)> reads;
+    };
+
+    const Writer writers[] = {
+        { "project",
+          [] { return createProjectState(); },
+          [] (juce::ValueTree& project, const juce::String& text)
+          {
+              auto layer = project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER);
+              auto sample = createSampleState (0, juce::File ("/samples/Kick.wav"), 36, 0, 60, 0, 127);
+              sample.setProperty (IDs::sampleName, text, nullptr);
+              layer.appendChild (sample, nullptr);
+          },
+          "the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > LAYER > SAMPLE)",
+          [] (const juce::ValueTree& project, const juce::File& file) { return ProjectFile::save (project, file); },
+          [] (const juce::File& file) { return ProjectFile::load (file).wasOk(); } },
+        { "GUI template",
+          [] { return createBlankGUIState(); },
+          [] (juce::ValueTree& gui, const juce::String& text) { gui.appendChild (createLabelState (0, 1, 10, 10, 800, 600, 15.0, text), nullptr); },
+          "the attribute text of LABEL (GUI > LABEL)",
+          [] (const juce::ValueTree& gui, const juce::File& file) { return ProjectFile::writeTree (gui, file, true); },
+          [] (const juce::File& file) { return SafeXml::readTree (file).hasType (IDs::GUI); } },
+        { "FX chain preset",
+          [] { return createPresetState ("Hall"); },
+          [] (juce::ValueTree& preset, const juce::String& text) { preset.setProperty (IDs::convReverbIR, text, nullptr); },
+          "the attribute convReverbIR of FX_PRESET",
+          [] (const juce::ValueTree& preset, const juce::File& file) { return FXPresetFile::write (preset, file); },
+          [] (const juce::File& file) { return FXPresetFile::read (file).isValid(); } },
+    };
+
+    struct Text { const char* label; juce::String text; juce::String named; };
+    std::vector<Text> texts;
+
+    for (const auto& form : Velmora::Testing::textsNotUtf8())
+        texts.push_back ({ form.label, Velmora::Testing::stringOfBytes (form.bytes),
+                           " holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text" });
+
+    texts.push_back ({ "a control character", "Hall\x01", " holds \"Hall\\x01\", whose character U+0001 XML does not allow" });
+
+    for (const auto& writer : writers)
+    {
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (std::string (writer.label) + ", " + text.label);
+            Velmora::Testing::TempFolder folder;
+            const auto file = folder / "saved.xml";
+            auto tree = writer.tree();
+            ASSERT_TRUE (writer.write (tree, file).wasOk());
+            juce::MemoryBlock before;
+            ASSERT_TRUE (file.loadFileAsData (before));
+
+            writer.put (tree, text.text);
+            const auto refused = writer.write (tree, file);
+
+            ASSERT_TRUE (refused.failed());
+            EXPECT_TRUE (refused.getErrorMessage().contains ("Nothing was written to " + file.getFullPathName()))
+                << refused.getErrorMessage();
+            EXPECT_TRUE (refused.getErrorMessage().contains (writer.place + text.named)) << refused.getErrorMessage();
+
+            juce::MemoryBlock after;
+            ASSERT_TRUE (file.loadFileAsData (after));
+            EXPECT_EQ (after, before) << "the old file stays";
+            EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
+            EXPECT_TRUE (writer.reads (file));
+        }
     }
 }
 }

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/FileUtil.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/SafeXml.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <sys/stat.h>
 
 namespace VelmoraAppParametersTests
 {
@@ -273,5 +279,115 @@ TEST_F (VelmoraAppParametersTest, ChooserFoldersAreRememberedAcrossARestart)
     VelmoraAppParameters settings (&window);
     EXPECT_EQ (settings.getChooserFolder ("pluginExports"), juce::File());
     EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());
+}
+
+TEST_F (VelmoraAppParametersTest, APathTheSettingsCannotHoldIsNotRememberedAndTheSettingsStillRead)
+{
+    // A folder named in such bytes, holding a project file, made by the system's calls (the
+    // framework's own path functions misread such names): what a chooser hands over.
+    const auto folderNamed = [this] (const std::string& name)
+    {
+        const auto path = projects.getFile().getFullPathName().toStdString() + "/" + name;
+        EXPECT_EQ (::mkdir (path.c_str(), 0700), 0) << name;
+        std::ofstream (path + "/Other.vlmra") << "<VELMORA_STATE/>";
+        return juce::File (Testing::stringOfBytes (path));
+    };
+
+    std::vector<Testing::SystemTextForm> forms (Testing::textsNotUtf8());
+    forms.push_back ({ "a control character", "Kick\x01" "Audio", "Kick\\x01Audio" });
+
+    Testing::TempFolder samples;
+    const auto song = project ("Song");
+    int round = 0;
+
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form.label);
+        juce::StringArray reports;
+        const auto collect = [&reports] (const juce::String& line) { reports.add (line); };
+
+        {
+            VelmoraAppParameters settings (&window, collect);
+            settings.loadProjectFile (song);
+            settings.setChooserFolder ("samples", samples.getFile());
+        }
+
+        const auto folder = folderNamed (form.bytes + juce::String (round++).toStdString());
+        const juce::File other (folder.getFullPathName() + "/Other.vlmra");
+        ASSERT_TRUE (other.existsAsFile() && folder.isDirectory());
+
+        {
+            VelmoraAppParameters settings (&window, collect);
+            settings.loadProjectFile (other);
+            EXPECT_EQ (settings.getCurrentProjectFile(), other) << "the program goes on with the file";
+            settings.setChooserFolder ("samples", folder);
+            settings.handleAsyncUpdate();
+        }
+
+        // The file the settings wrote reads back whole: nothing is set aside at the next start,
+        // and the last project, the recent projects and the chooser folder are those of before.
+        EXPECT_FALSE (SafeXml::parseFile (settingsFile()).failed());
+        EXPECT_FALSE (settingsFile().getSiblingFile ("VelmoraAppData.unreadable.xml").exists());
+
+        VelmoraAppParameters restarted (&window, collect);
+        EXPECT_EQ (restarted.getLastEditedFile(), song);
+        EXPECT_EQ (listedNames (restarted), juce::StringArray ({ "Song.vlmra" }));
+        EXPECT_EQ (restarted.getChooserFolder ("samples"), samples.getFile());
+
+        // Each path once: the project's and the folder's.
+        ASSERT_EQ (reports.size(), 2) << reports.joinIntoString ("\n");
+
+        for (const auto& report : reports)
+        {
+            EXPECT_TRUE (report.startsWith ("The settings do not remember a path that holds \"")) << report;
+            EXPECT_TRUE (report.contains (form.shown)) << report;
+        }
+    }
+}
+
+TEST_F (VelmoraAppParametersTest, ASettingsFileOfEarlierBuildsReadsAndOneThatCannotIsSaidOnce)
+{
+    Testing::TempFolder samples;
+    const auto song = project (juce::String::fromUTF8 ("M\xc3\xbcller Song"));
+
+    // As earlier builds wrote it: every character beyond ASCII as a reference.
+    juce::String earlier;
+    earlier << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"
+            << "<VELMORA_APP_STATE lastEditedFileName=\"" << song.getFullPathName().replace (juce::String::fromUTF8 ("\xc3\xbc"), "&#252;")
+            << "\" currentLoadedFileName=\"" << song.getFullPathName().replace (juce::String::fromUTF8 ("\xc3\xbc"), "&#252;")
+            << "\"\n                   existingProjectIsLoaded=\"1\">\n"
+            << "  <RECENTLY_OPENED projectName=\"M&#252;ller Song.vlmra\" projectFilePath=\""
+            << song.getFullPathName().replace (juce::String::fromUTF8 ("\xc3\xbc"), "&#252;")
+            << "\"\n                   lastOpenedAt=\"2024-01-01T12:00:00.000+01:00\"/>\n"
+            << "  <CHOOSER_FOLDERS samples=\"" << samples.getFile().getFullPathName() << "\"/>\n"
+            << "</VELMORA_APP_STATE>\n";
+    ASSERT_TRUE (settingsFile().replaceWithText (earlier));
+
+    juce::StringArray reports;
+
+    {
+        VelmoraAppParameters settings (&window, [&reports] (const juce::String& line) { reports.add (line); });
+        EXPECT_TRUE (settings.hasProjectToAutoLoad());
+        EXPECT_EQ (settings.getLastEditedFile(), song);
+        EXPECT_EQ (listedNames (settings), juce::StringArray ({ juce::String::fromUTF8 ("M\xc3\xbcller Song.vlmra") }));
+        EXPECT_EQ (settings.getChooserFolder ("samples"), samples.getFile());
+        settings.handleAsyncUpdate();
+    }
+
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("\n");
+
+    // One that an earlier build wrote with a surrogate in a path is set aside, and said so.
+    ASSERT_TRUE (settingsFile().replaceWithText ("<VELMORA_APP_STATE lastEditedFileName=\"/a/&#55296;.vlmra\"/>"));
+
+    for (int start = 0; start < 2; ++start)
+    {
+        VelmoraAppParameters settings (&window, [&reports] (const juce::String& line) { reports.add (line); });
+        EXPECT_FALSE (settings.hasProjectToAutoLoad());
+    }
+
+    ASSERT_EQ (reports.size(), 1) << reports.joinIntoString ("\n");
+    EXPECT_TRUE (reports[0].startsWith ("The settings file " + settingsFile().getFullPathName() + " could not be read (")) << reports[0];
+    EXPECT_TRUE (reports[0].contains ("It is kept as " + settingsFile().getSiblingFile ("VelmoraAppData.unreadable.xml").getFullPathName()))
+        << reports[0];
 }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/FactoryIdentityReader.h"
 #include "PluginInfo/PluginInfo.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/TraceFile.h"
 
@@ -111,6 +112,41 @@ TEST (PluginInfo, WrittenRecordReadsBackTheSameFields)
         ASSERT_TRUE (VelmoraPluginInfo::parseRecord (bytes.data(), 21u + c.name.getNumBytesAsUTF8() + c.maker.getNumBytesAsUTF8(), parsed));
         EXPECT_EQ (parsed.pluginName, c.name);
         EXPECT_EQ (parsed.version, "");
+    }
+}
+
+TEST (PluginInfo, ARecordItsReaderWouldRefuseIsKnownBeforeItIsWritten)
+{
+    // The writer stores the names' bytes as they are; the reader takes only valid UTF-8.
+    struct Case { std::string label; juce::String name, maker, version, message; };
+    std::vector<Case> cases { { "valid fields", "Alpha", juce::String::fromUTF8 ("M\xc3\xbcller"), "1.2.0", {} },
+                              { "a version that is no version", "Alpha", "Beta", "1.0 beta",
+                                "The version \"1.0 beta\" is no version. The identity record was not written." } };
+
+    for (const auto& form : Velmora::Testing::textsNotUtf8())
+    {
+        const auto text = Velmora::Testing::stringOfBytes (form.bytes);
+        const auto said = [&form] (const juce::String& field)
+        {
+            return field + " holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text (it has a surrogate, an "
+                   "overlong form or a byte of another encoding in it). The identity record was not written.";
+        };
+
+        cases.push_back ({ std::string ("a plug-in name with ") + form.label, text, "Beta", "1.0.0", said ("The plug-in name") });
+        cases.push_back ({ std::string ("a manufacturer name with ") + form.label, "Alpha", text, "1.0.0", said ("The manufacturer name") });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Data record;
+        record.init (c.name, c.maker, 1, 2, c.version);
+        EXPECT_EQ (record.checkReadsBack().getErrorMessage(), c.message);
+
+        VelmoraPluginInfo::ParsedRecord parsed;
+        const auto& bytes = record.getBinaryData();
+        EXPECT_EQ (VelmoraPluginInfo::parseRecord (bytes.data(), bytes.size(), parsed) && parsed.version == c.version,
+                   c.message.isEmpty()) << "the check is the reader's verdict";
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,28 @@ namespace Velmora::Testing
         std::string bytes;
         std::string shown; ///< the bytes outside printable ASCII as \xNN
     };
+
+    /** A string holding exactly these bytes, as the framework keeps them when it copies a
+        range of outside bytes unchecked (a lone surrogate also comes from a chooser, the
+        clipboard or UTF-16 text with an unpaired half). */
+    inline juce::String stringOfBytes (const std::string& bytes)
+    {
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    }
+
+    /** Texts that are not valid UTF-8 by our rule yet sit in the framework's strings: a lone
+        surrogate (which the framework's own check takes), an overlong form and a Latin-1
+        byte, each with how a message shows it. */
+    inline const std::vector<SystemTextForm>& textsNotUtf8()
+    {
+        static const std::vector<SystemTextForm> forms {
+            { "a surrogate", "Kick \xED\xA0\x80 Audio", "Kick \\xED\\xA0\\x80 Audio" },
+            { "an overlong form", "Kick \xC0\xAF Audio", "Kick \\xC0\\xAF Audio" },
+            { "a Latin-1 byte", "Caf\xE9 Audio", "Caf\\xE9 Audio" },
+        };
+
+        return forms;
+    }
 
     inline std::string repeatedText (const std::string& text, int times)
     {

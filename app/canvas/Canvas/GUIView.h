@@ -361,7 +361,9 @@ public:
     void writeSelectionTemplate (int result);
 
     /** Saves the selection under `typedName` (made a legal file name). When a template of that
-        name exists the canvas first asks whether to replace it (a pending dialog). */
+        name exists the canvas first asks whether to replace it (a pending dialog). A selection
+        holding a text the template reader would refuse writes nothing and says so, naming the
+        text (a pending dialog "Template Not Saved"). */
     void saveSelectionTemplateAs (const juce::String& typedName);
 
     /** Inserts a Template tree's elements with their common top-left corner at `position`, as

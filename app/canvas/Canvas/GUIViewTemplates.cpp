@@ -10,6 +10,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/SafeXmlWriter.h"
 
 namespace
 {
@@ -164,26 +165,23 @@ void GUIView::writeTemplateFile (const juce::File& target, const juce::Array<int
     if (templateTree.getNumChildren() == 0 || area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
 
+    // Read back by the template browser's checked reader: a text it would refuse is named and
+    // nothing is written.
+    if (const auto written = SafeXml::writeTree (templateTree, target); written.failed())
     {
-        juce::TemporaryFile temporary (target);
+        auto notice = std::make_unique<juce::AlertWindow> ("Template Not Saved", written.getErrorMessage(),
+                                                           juce::MessageBoxIconType::WarningIcon);
+        notice->addButton ("OK", 0);
 
-        {
-            juce::FileOutputStream out (temporary.getFile(), streamBufferSize);
-
-            if (! out.openedOk())
-                return;
-
-            if (auto xml = templateTree.createXml())
-                xml->writeTo (out);
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return;
-        }
-
-        if (! temporary.getFile().existsAsFile() || ! temporary.overwriteTargetFileWithTemporary())
-            return;
+        auto* shown = notice.get();
+        pendingDialog = std::move (notice);
+        shown->enterModalState (true, juce::ModalCallbackFunction::create (
+            [safe = juce::Component::SafePointer<GUIView> (this), shown] (int)
+            {
+                if (safe != nullptr && safe->pendingDialog.get() == shown)
+                    safe->pendingDialog.reset();
+            }));
+        return;
     }
 
     writeTemplateThumbnail (target.withFileExtension ("png"), positions, area);

@@ -42,7 +42,7 @@ void TemplateDrawer::toggle()
     // A state that cannot be written only means the drawer opens closed next time.
     const auto state = getStateFile();
     state.getParentDirectory().createDirectory();
-    state.replaceWithText (expanded ? "1" : "0", false, false, nullptr);
+    Velmora::TextFile::write (state, expanded ? "1" : "0", "The drawer's state");
 
     resized();
 

@@ -52,11 +52,11 @@ bool save (const juce::File& file, const States& states)
     juce::String text;
 
     for (States::Iterator it (states); it.next();)
-        text << it.getKey() << "=" << (it.getValue() ? "1" : "0") << "\n";
+        text << it.getKey() << "=" << (it.getValue() ? "1" : "0") << "\r\n";
 
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    return file.replaceWithText (text, false, false, "\r\n");
+    return Velmora::TextFile::write (file, text, "A section title").wasOk();
 }
 }

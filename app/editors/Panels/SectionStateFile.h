@@ -31,7 +31,8 @@ namespace SectionStateFile
         than `maxFileBytes`, leaves `states` empty. */
     void load (const juce::File& file, States& states, OpenWhen rule);
 
-    /** Replaces the file (through a temporary file) with one line per entry, in the map's
-        order, creating its folder when needed; false when it could not be written. */
+    /** Replaces the file (`Velmora::TextFile::write`) with one line per entry, in the map's
+        order, creating its folder when needed; false when it could not be written or a title
+        is not UTF-8 text (the file then stays as it was). */
     bool save (const juce::File& file, const States& states);
 }

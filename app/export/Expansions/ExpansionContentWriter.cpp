@@ -6,6 +6,8 @@
 #include "Parameters/Expansion.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/SafeXmlWriter.h"
+#include "Utils/Utf8.h"
 
 namespace
 {
@@ -25,8 +27,25 @@ const juce::Array<juce::Identifier>& ExpansionContentWriter::getImagePathPropert
     return properties;
 }
 
+bool ExpansionContentWriter::isWritable (const juce::ValueTree& tree, const juce::String& what)
+{
+    const auto xml = tree.createXml();
+    const auto checked = xml != nullptr ? SafeXml::checkWritable (*xml) : juce::Result::fail ("it is no tree");
+
+    if (checked.wasOk())
+        return true;
+
+    problems.addIfNotAlreadyThere (what + " was not added: " + checked.getErrorMessage() + ". Nothing of it was written.");
+    return false;
+}
+
 bool ExpansionContentWriter::addPreset (const juce::ValueTree& preset)
 {
+    // Checked before its name is used or a sample copied: a preset the pack's reader would
+    // refuse leaves nothing in the pack.
+    if (! isWritable (preset, "The preset " + Velmora::Utf8::quoted (preset.getProperty (IDs::presetName, "Preset").toString())))
+        return false;
+
     const auto presetName = preset.getProperty (IDs::presetName, "Preset").toString();
 
     if (! pack.isDirectory())
@@ -60,6 +79,9 @@ bool ExpansionContentWriter::addGuiSkin (const juce::ValueTree& gui)
         problems.addIfNotAlreadyThere ("The expansion folder " + pack.getFullPathName() + " no longer exists.");
         return false;
     }
+
+    if (! isWritable (gui, "The GUI skin"))
+        return false;
 
     const auto guiFolder = pack.getChildFile (Expansion::k_guiFolder);
     const auto images = guiFolder.getChildFile (Expansion::k_guiImagesFolder);
@@ -162,10 +184,12 @@ bool ExpansionContentWriter::ensureFolder (const juce::File& folder)
 
 bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce::File& file)
 {
-    if (const auto xml = tree.createXml(); xml != nullptr && xml->writeTo (file))
+    const auto written = SafeXml::writeTree (tree, file);
+
+    if (written.wasOk())
         return true;
 
-    problems.addIfNotAlreadyThere ("Could not write " + file.getFullPathName() + ".");
+    problems.addIfNotAlreadyThere ("Could not write " + file.getFullPathName() + ". " + written.getErrorMessage());
     return false;
 }
 

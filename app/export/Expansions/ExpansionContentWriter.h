@@ -16,7 +16,10 @@ class Expansion;
     GUI/Images folders; a file whose name is taken there by a file of other content is copied
     under a new name ("kick_2.wav"), and one already there with the same content is not copied
     again. A preset or skin is only written when every file it points at arrived, so no
-    written file points at a missing one. Every file lands through a temporary file.
+    written file points at a missing one, and only when the pack's reader would read it back
+    (`SafeXml::writeTree`); one holding a text that is not valid UTF-8 or a control character
+    is refused, naming it, before anything of it is copied. Every file lands through a
+    temporary file.
 
     One object serves one run of adding presets: a file met twice is copied once. What went
     wrong is collected as lines for the user. Message thread.
@@ -54,6 +57,10 @@ private:
     /** Rewrites `property` of `node` to a copy inside `folder` when it names an existing file.
         False when that file could not be copied. */
     bool repointFile (juce::ValueTree node, const juce::Identifier& property, const juce::File& folder);
+
+    /** Whether the pack's reader would take `tree` back as it is (`SafeXml::checkWritable`);
+        notes why not, naming `what`. */
+    bool isWritable (const juce::ValueTree& tree, const juce::String& what);
 
     bool repointImages (juce::ValueTree node, const juce::File& folder);
     bool ensureFolder (const juce::File& folder);

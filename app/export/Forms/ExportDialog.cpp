@@ -9,12 +9,14 @@
 #include "export/TestBuild/BuildOutputView.h"
 #include "export/TestBuild/BuildProcess.h"
 #include "export/TestBuild/TestBuildResult.h"
+#include "Parameters/DadaduzoWriter.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 #include "PluginInfo/PluginInfo.h"
 #include "shell/Services/ExportHost.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/Utf8.h"
 
 namespace
 {
@@ -125,27 +127,56 @@ juce::String ExportDialog::checkInput() const
     using Options = ExportManager::ExportOptions;
 
     // The record's codes are the IDs' first four bytes: a shorter ID would have no code to give.
-    if (Options::checkUniqueCode (uniqueIdEditor.getText()).failed())
-        return "The Unique ID \"" + uniqueIdEditor.getText() + "\" is shorter than four characters. "
-               "Enter four characters: they become the plugin's code.";
+    const auto refusedCode = [] (const juce::String& code, const juce::String& field, const juce::String& becomes) -> juce::String
+    {
+        const auto checked = Options::checkUniqueCode (code, field);
 
-    if (Options::checkUniqueCode (manufacturerIdEditor.getText()).failed())
-        return "The Manufacturer ID \"" + manufacturerIdEditor.getText() + "\" is shorter than four characters. "
-               "Enter four characters: they become your company's code, the same for all your plugins.";
+        if (checked.wasOk())
+            return {};
+
+        if (! Velmora::Utf8::isValid (code))
+            return checked.getErrorMessage();
+
+        return "The " + field + " \"" + code + "\" is shorter than four characters. Enter four characters: " + becomes;
+    };
+
+    if (const auto refused = refusedCode (uniqueIdEditor.getText(), "Unique ID", "they become the plugin's code."); refused.isNotEmpty())
+        return refused;
+
+    if (const auto refused = refusedCode (manufacturerIdEditor.getText(), "Manufacturer ID",
+                                          "they become your company's code, the same for all your plugins.");
+        refused.isNotEmpty())
+        return refused;
 
     if (const auto version = Options::checkVersion (versionEditor.getText()); version.failed())
         return version.getErrorMessage();
 
-    // The name becomes the bundle's folder and file names.
+    // The names become the bundle's folder and file names and go into its identity record,
+    // which the plug-in reads strictly: a text it would refuse is never stored or exported.
     if (const auto name = Options::checkName (nameEditor.getText(), "Plugin name"); name.failed())
         return name.getErrorMessage();
+
+    if (const auto company = Options::checkName (companyEditor.getText(), "Company name"); company.failed())
+        return company.getErrorMessage();
 
     if (! localPlatformToggle.getToggleState())
         return "Nothing to export: \"Export Plugin\" makes the plugin for " + localPlatformToggle.getButtonText()
                + ", this computer's system. Tick \"" + localPlatformToggle.getButtonText()
                + "\" (macOS builds come from the export window's \"Publish Plug-in\").";
 
+    // The project goes into the plug-in's data: one holding a text its reader would refuse
+    // (a sample named with a surrogate, say) is not exported, and the message names it.
+    if (const auto project = Dadaduzo::Writer::checkInstrument (getProjectToExport()); project.failed())
+        return project.getErrorMessage();
+
     return {};
+}
+
+juce::ValueTree ExportDialog::getProjectToExport() const
+{
+    // While the face is tried, the values leaving test mode would leave.
+    auto* liveHost = getLiveHost();
+    return liveHost != nullptr ? liveHost->getStateAsSaved() : getProjectRoot();
 }
 
 void ExportDialog::exportPlugin()
@@ -213,8 +244,7 @@ void ExportDialog::exportPlugin()
     // The plug-in carries the project as it is now, with the form's texts (and, while the face
     // is tried, the values leaving test mode would leave).
     auto& options = exportManager->getOptions();
-    auto* liveHost = getLiveHost();
-    options.projectState = (liveHost != nullptr ? liveHost->getStateAsSaved() : root).createCopy();
+    options.projectState = getProjectToExport().createCopy();
     options.pluginName = nameEditor.getText();
     options.companyName = companyEditor.getText();
     options.uniqueCode = uniqueIdEditor.getText();

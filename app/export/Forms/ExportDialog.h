@@ -102,6 +102,9 @@ private:
     juce::ValueTree getProjectRoot() const;
     juce::String checkInput() const;
 
+    /** The project an export carries: the host's as saved, else the form's own. */
+    juce::ValueTree getProjectToExport() const;
+
     ExportHost* host = nullptr;
     juce::Component::SafePointer<juce::Component> hostWindowParent;
     juce::ValueTree ownRoot;

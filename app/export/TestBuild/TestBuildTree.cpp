@@ -57,7 +57,7 @@ bool TestBuildTree::isConfigured() const
 
 bool TestBuildTree::markConfigured() const
 {
-    return workingFolder.getChildFile (recordName).replaceWithText (recordText (*this), false, false, "\n");
+    return Velmora::TextFile::write (workingFolder.getChildFile (recordName), recordText (*this), "The record of the build tree").wasOk();
 }
 
 juce::Result TestBuildTree::clearStaleTree() const

@@ -35,7 +35,8 @@ juce::File getInitialFolder()
 bool remember (const juce::File& folder)
 {
     const auto settings = getSettingsFile();
+    // A path that is not UTF-8 text would not read back: the folder remembered before stays.
     return settings.getParentDirectory().createDirectory().wasOk()
-        && settings.replaceWithText (folder.getFullPathName());
+        && Velmora::TextFile::write (settings, folder.getFullPathName(), "The folder path").wasOk();
 }
 }

@@ -14,6 +14,7 @@ namespace LastSampleFolder
         else the user's documents. */
     juce::File getInitialFolder();
 
-    /** Remembers the folder (written through a temporary file). */
+    /** Remembers the folder (`Velmora::TextFile::write`); false, with the folder remembered
+        before kept, when the file cannot be written or the path is not UTF-8 text. */
     bool remember (const juce::File& folder);
 }

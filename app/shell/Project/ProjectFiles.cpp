@@ -436,8 +436,14 @@ void ProjectFiles::saveProjectAsTemplate()
                        const auto saved = files.hooks.treeToWrite ? files.hooks.treeToWrite (files.project) : files.project;
                        const auto savedGui = saved.getChildWithName (IDs::GUI);
 
-                       if (savedGui.isValid())
-                           ProjectFileIO::saveValueTree (savedGui.createCopy(), ProjectFileIO::templateFileFor (file), true);
+                       if (! savedGui.isValid())
+                           return;
+
+                       const auto target = ProjectFileIO::templateFileFor (file);
+
+                       if (const auto written = ProjectFileIO::writeTree (savedGui.createCopy(), target, true); written.failed())
+                           files.showWarning ("Save Failed", "Could not save the GUI template to:\n" + target.getFullPathName()
+                                                                 + "\n\n" + written.getErrorMessage());
                    });
 }
 

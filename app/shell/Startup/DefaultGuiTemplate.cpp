@@ -5,6 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "Utils/SafeXml.h"
+#include "Utils/SafeXmlWriter.h"
 
 namespace DefaultGuiTemplate
 {
@@ -64,8 +65,7 @@ bool writeIfMissing (const juce::File& templatesFolder)
     if (file.exists())
         return true;
 
-    const auto xml = create().createXml();
-    return xml != nullptr && templatesFolder.createDirectory() && xml->writeTo (file);
+    return templatesFolder.createDirectory() && SafeXml::writeTree (create(), file).wasOk();
 }
 
 bool loadInto (juce::ValueTree& projectState, const juce::File& templatesFolder)

@@ -9,6 +9,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
 #include "Support/ForeignNames.h"
+#include "Support/InvalidUtf8.h"
 
 #include <unistd.h>
 
@@ -168,6 +169,26 @@ TEST (SelectionTemplate, NothingSelectedWritesNothing)
     canvas.saveSelectionTemplateAs ("empty");
 
     EXPECT_FALSE (folder.getChildFile ("empty.vlmraTemplate").exists());
+}
+
+TEST (SelectionTemplate, ASelectionHoldingATextTheReaderRefusesIsNotSavedAndTheTextIsNamed)
+{
+    const auto folder = templatesFolder();
+    CanvasRig rig (makeProject());
+    auto& canvas = rig.build();
+    rig.gui().appendChild (createLabelState (0, 1, 100, 100, 800, 600, 15.0,
+                                             Velmora::Testing::stringOfBytes ("Kick \xED\xA0\x80 Audio")), nullptr);
+    canvas.selectComponent (1, false);
+
+    canvas.saveSelectionTemplateAs ("label");
+
+    EXPECT_FALSE (folder.getChildFile ("label.vlmraTemplate").exists());
+    EXPECT_FALSE (folder.getChildFile ("label.png").exists());
+    auto* notice = dynamic_cast<juce::AlertWindow*> (canvas.getPendingDialog());
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getName(), "Template Not Saved");
+    notice->exitModalState (0);
+    ASSERT_TRUE (AppTests::pumpUntil ([&canvas] { return canvas.getPendingDialog() == nullptr; }));
 }
 
 TEST (SelectionTemplate, SavingOverAnExistingTemplateAsksFirst)

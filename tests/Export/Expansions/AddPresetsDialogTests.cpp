@@ -2,6 +2,7 @@
 // "Add Presets": the form, and the presets, samples, skin and images it copies into a pack.
 #include "Export/Expansions/ExpansionTestSupport.h"
 #include "export/Expansions/ExpansionNames.h"
+#include "Support/InvalidUtf8.h"
 #include "Utils/FolderListing.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,40 @@ TEST (AddPresetsDialog, APresetOrSkinWhoseFilesCannotArriveIsReportedAndNotWritt
     EXPECT_TRUE (message.contains ("\"With Sample\" was not added")) << message;
     EXPECT_TRUE (message.contains (folder.getChildFile ("Samples").getFullPathName())) << message;
     EXPECT_TRUE (message.contains ("GUI skin was not added")) << message;
+    rig.answerAlert ("OK");
+}
+
+TEST (AddPresetsDialog, APresetOrSkinHoldingATextThePackCannotHoldIsNamedAndNothingOfItIsCopied)
+{
+    BrowserRig rig;
+    auto& project = rig.project;
+    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    project.addPreset ("Surrogate", { project.tone ("a/kick.wav") });
+    project.addPreset ("Plain", {});
+    addFace (project);
+
+    // A sample's name and a face's text that the pack's checked reader would refuse.
+    auto preset = project.project.getChildWithName (IDs::INSTRUMENT).getChild (1);
+    preset.getChild (0).getChild (0).setProperty (IDs::sampleName, surrogate, nullptr);
+    project.project.getChildWithName (IDs::GUI).setProperty (IDs::bgColor, "ff000000\x01", nullptr);
+
+    auto* pack = rig.addPack ("Strict", "", "");
+    const auto folder = pack->expansionFolder;
+    rig.browser->addPresetsToExpansion (pack, { 1, 2 }, true);
+
+    EXPECT_FALSE (folder.getChildFile ("Presets/Surrogate.xml").exists());
+    EXPECT_EQ (folder.getChildFile ("Samples").getNumberOfChildFiles (juce::File::findFiles), 0) << "no sample of it is copied";
+    EXPECT_TRUE (folder.getChildFile ("Presets/Plain.xml").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("GUI/skin.xml").exists());
+    EXPECT_EQ (folder.getChildFile ("GUI/Images").getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    ASSERT_NE (rig.browser->getAlertWindow(), nullptr);
+    const auto& message = rig.browser->getAlertMessage();
+    EXPECT_TRUE (message.contains ("The preset \"Surrogate\" was not added: the attribute sampleName of SAMPLE (PRESET > LAYER > SAMPLE) "
+                                   "holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text. Nothing of it was written."))
+        << message;
+    EXPECT_TRUE (message.contains ("The GUI skin was not added: the attribute bgColor of GUI holds \"ff000000\\x01\", whose character "
+                                   "U+0001 XML does not allow")) << message;
     rig.answerAlert ("OK");
 }
 

@@ -15,6 +15,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Support/ImageFiles.h"
+#include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
@@ -253,6 +254,18 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         bool localPlatform;
         bool writesTexts;          // the export ran (and failed) rather than being refused
         juce::String messageStart;
+        juce::String company = "Beta";
+        std::function<void (juce::ValueTree&)> prepare = {};
+    };
+
+    // A text the plug-in's identity record or data would refuse: the framework's check takes
+    // the surrogate, pasted into a field or carried in from a sample's name.
+    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const auto sampleNamed = [surrogate] (juce::ValueTree& project)
+    {
+        auto sample = createSampleState (0, juce::File ("/samples/Kick.wav"), 36, 0, 60, 0, 127);
+        sample.setProperty (IDs::sampleName, surrogate, nullptr);
+        project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER).appendChild (sample, nullptr);
     };
 
     const Case cases[] = {
@@ -263,13 +276,24 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         { "name that leaves the folder", "../Escape", "Abcd", "Btau", "1.0", true, false, "Plugin name: " },
         { "this system's platform off", "Alpha", "Abcd", "Btau", "1.0", false, false, "Nothing to export: \"Export Plugin\" makes the plugin for Linux" },
         { "export folder blocked",    "Alpha", "Abcd", "Btau", "1.0", true, true, "VST3 export failed " + enDash + " check logs." },
+        { "company name with a surrogate", "Alpha", "Abcd", "Btau", "1.0", true, false,
+          "Company name: the name holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text", surrogate },
+        { "a sample named with a surrogate", "Alpha", "Abcd", "Btau", "1.0", true, false,
+          "The plug-in's data cannot hold the project: the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > "
+          "LAYER > SAMPLE) holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text. Nothing was written.",
+          "Beta", sampleNamed },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        FormRig rig ([] (juce::ValueTree& project)
-                     { project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Before", nullptr); });
+        FormRig rig ([&c] (juce::ValueTree& project)
+                     {
+                         project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Before", nullptr);
+
+                         if (c.prepare)
+                             c.prepare (project);
+                     });
 
         const bool blocked = c.writesTexts;
 
@@ -279,7 +303,7 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
             ASSERT_TRUE (exportsFolder().replaceWithText ("a file where the folder belongs"));
         }
 
-        rig.fill ("Beta", c.name, c.id, ExportDialog::instrumentTypeId, c.makerId, c.version);
+        rig.fill (c.company, c.name, c.id, ExportDialog::instrumentTypeId, c.makerId, c.version);
         rig.form->getLocalPlatformToggle().setToggleState (c.localPlatform, juce::sendNotificationSync);
         clickOn (rig.form->getExportButton());
 
@@ -288,6 +312,7 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         EXPECT_EQ (rig.alerts.last().title, "Export");
         EXPECT_TRUE (rig.alerts.last().message.startsWith (c.messageStart)) << rig.alerts.last().message;
         EXPECT_EQ (rig.instrument()[IDs::instrumentName].toString(), blocked ? juce::String (c.name) : juce::String ("Before"));
+        EXPECT_NE (rig.instrument()[IDs::companyName].toString(), surrogate) << "a refused text is not stored";
         EXPECT_FALSE (desktop().getChildFile ("Escape.vst3").exists());
 
         if (blocked)
