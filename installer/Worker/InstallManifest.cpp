@@ -55,8 +55,8 @@ juce::String toJson (const InstallManifest& manifest)
         object->setProperty ("untrustedInstallDirs", untrusted);
     }
 
-    const auto text = juce::JSON::toString (root, false, 15);
-    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    // Line by line, in time in step with the text (a replace would copy it once per line).
+    return juce::StringArray::fromLines (juce::JSON::toString (root, false, 15)).joinIntoString ("\r\n");
 }
 
 juce::Result write (const InstallManifest& manifest, const juce::File& file)

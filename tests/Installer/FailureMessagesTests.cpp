@@ -173,7 +173,7 @@ TEST (FailureMessages, ReadAsOneSentenceAndNameEachPathAsItIs)
     }
 }
 
-TEST (FailureMessages, AFolderTheSystemWillNotMakeIsNamedWithTheSystemsReason)
+TEST (FailureMessages, AFolderTheSystemWillNotMakeIsNamedWithTheSystemsReasonAndNeverListed)
 {
     // The system's own words are kept: here a folder in a file system that takes no new ones.
     const juce::File folder ("/sys/Velmora");
@@ -186,36 +186,39 @@ TEST (FailureMessages, AFolderTheSystemWillNotMakeIsNamedWithTheSystemsReason)
     }
 
     const auto reason = systemText (errno);
-    NonAsciiFixture f;
-    f.worker.performInstall (folder);
+    const auto expected = "Installation failed: Could not create the folder /sys/Velmora (" + reason + ")";
 
-    ASSERT_EQ (f.reporter.failures.size(), 1);
-    EXPECT_EQ (f.reporter.failures[0], "Installation failed: Could not create the folder /sys/Velmora (" + reason + ")");
-}
+    for (const bool reinstall : { false, true })
+    {
+        SCOPED_TRACE (reinstall ? "a reinstall over Velmora in A" : "a first install");
+        NonAsciiFixture f;
 
-TEST (FailureMessages, AFailedReinstallListsNoFolderItNeverMade)
-{
-    // Velmora is in A; a reinstall into a folder below a file cannot make it. The records keep
-    // A, and name nothing of the folder that was never made.
-    NonAsciiFixture f;
-    f.worker.performInstall (f.installFolder());
-    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        if (reinstall)
+        {
+            f.worker.performInstall (f.installFolder());
+            ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        }
 
-    const auto blocker = f.temp / juce::CharPointer_UTF8 ("Gr\xc3\xbcn");
-    ASSERT_TRUE (blocker.replaceWithText ("a file"));
-    const auto never = blocker.getChildFile ("Velmora");
-    f.worker.performInstall (never);
-    ASSERT_EQ (f.reporter.failures.size(), 1);
+        f.worker.performInstall (folder);
+        ASSERT_EQ (f.reporter.failures.size(), 1);
+        EXPECT_EQ (f.reporter.failures[0], expected);
 
-    const auto manifest = f.worker.readManifest();
-    ASSERT_TRUE (manifest.has_value());
-    EXPECT_EQ (manifest->installDir, f.installFolder());
-    EXPECT_TRUE (manifest->otherInstallDirs.isEmpty()) << manifest->otherInstallDirs[0].getFullPathName();
-    EXPECT_FALSE (f.roots.installedFilesList().loadFileAsString().contains (blocker.getFullPathName()));
+        // The records keep A, and name nothing of the folder that was never made.
+        const auto list = f.roots.installedFilesList();
+        EXPECT_FALSE (list.exists() && list.loadFileAsString().contains (folder.getFullPathName())) << list.loadFileAsString();
 
-    f.worker.performUninstall (true);
-    EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
-    EXPECT_FALSE (f.installFolder().exists());
+        if (! reinstall)
+            continue;
+
+        const auto manifest = f.worker.readManifest();
+        ASSERT_TRUE (manifest.has_value());
+        EXPECT_EQ (manifest->installDir, f.installFolder());
+        EXPECT_TRUE (manifest->otherInstallDirs.isEmpty()) << manifest->otherInstallDirs[0].getFullPathName();
+
+        f.worker.performUninstall (true);
+        EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (f.installFolder().exists());
+    }
 }
 
 TEST (FailureMessages, APathThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)

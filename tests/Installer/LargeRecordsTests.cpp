@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 
+#include <iostream>
+
 namespace LargeRecordsTests
 {
 using namespace Velmora::Testing;
@@ -90,7 +92,15 @@ TEST (LargeRecords, ManyInstallFoldersAreReadInTimeInStepWithThemAndACancelIsHea
         const auto listBefore = f->roots.installedFilesList().loadFileAsString();
         f->stopRequested = c.cancelled;
 
-        ASSERT_TRUE (endsWithin (f, boundMs, c.work)) << "still reading after " << boundMs / 1000 << " s";
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        if (! endsWithin (f, boundMs, c.work))
+        {
+            ADD_FAILURE() << "still reading after " << boundMs / 1000 << " s";
+            continue;
+        }
+
+        std::cout << "[ INFO ] " << c.label << ": " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started) << " ms\n";
 
         if (c.cancelled)
         {
