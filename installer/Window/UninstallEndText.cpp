@@ -5,7 +5,7 @@ namespace Velmora::Installer
 {
 namespace
 {
-    juce::String namesOf (const juce::Array<juce::File>& places)
+    juce::String placesNamed (const juce::Array<juce::File>& places)
     {
         constexpr int named = 5;
         juce::StringArray names;
@@ -24,11 +24,11 @@ juce::String uninstallEndText (const juce::Array<juce::File>& leftInPlace, const
                                                         : "Uninstall completed, but its list of installed files was not whole.");
 
     if (! leftInPlace.isEmpty())
-        text << "\nLeft in place (they may hold files of your own): " << namesOf (leftInPlace);
+        text << "\nLeft in place (they may hold files of your own): " << placesNamed (leftInPlace);
 
     if (! untrustedPlaces.isEmpty())
         text << "\nAn earlier installation may remain in (its records could not be trusted, so nothing there was touched): "
-             << namesOf (untrustedPlaces);
+             << placesNamed (untrustedPlaces);
 
     return text;
 }
