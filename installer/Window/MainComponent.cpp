@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Window/MainComponent.h"
 
+#include "Window/UninstallEndText.h"
 #include "Worker/DeletionGuard.h"
 
 using Velmora::Installer::InstallManifest;
@@ -165,7 +166,13 @@ void AllInOneInstaller::MainComponent::buttonClicked (juce::Button* button)
         juce::Component::SafePointer<MainComponent> safe (this);
         services.chooseFolder (installFolder, [safe] (const juce::File& folder)
         {
-            if (safe != nullptr && folder != juce::File())
+            if (safe == nullptr || folder == juce::File())
+                return;
+
+            // A path that is not valid UTF-8 never enters the field.
+            if (const auto text = Velmora::Installer::DeletionGuard::checkPathText (folder); text.failed())
+                safe->setStatus (text.getErrorMessage(), failureRed);
+            else
                 safe->locationField.setText (folder.getFullPathName(), true);
         });
     }
@@ -397,9 +404,10 @@ void AllInOneInstaller::MainComponent::installFinished (const InstallManifest& m
     post ([manifest, folder] (MainComponent& c) { c.handleInstallEnd (manifest, folder); });
 }
 
-void AllInOneInstaller::MainComponent::uninstallFinished (const juce::Array<juce::File>& leftInPlace)
+void AllInOneInstaller::MainComponent::uninstallFinished (const juce::Array<juce::File>& leftInPlace,
+                                                          const juce::Array<juce::File>& untrustedPlaces)
 {
-    post ([leftInPlace] (MainComponent& c) { c.handleUninstallEnd (leftInPlace); });
+    post ([leftInPlace, untrustedPlaces] (MainComponent& c) { c.handleUninstallEnd (leftInPlace, untrustedPlaces); });
 }
 
 void AllInOneInstaller::MainComponent::handleFailure (const juce::String& message)
@@ -427,22 +435,16 @@ void AllInOneInstaller::MainComponent::handleInstallEnd (const InstallManifest& 
     refreshInstallState();
 }
 
-void AllInOneInstaller::MainComponent::handleUninstallEnd (const juce::Array<juce::File>& leftInPlace)
+void AllInOneInstaller::MainComponent::handleUninstallEnd (const juce::Array<juce::File>& leftInPlace,
+                                                           const juce::Array<juce::File>& untrustedPlaces)
 {
     progress = 1.0;
     launchMode = false;
     installing = false;
     uninstalling = false;
 
-    // An installation without a list of its files keeps what may be the user's: say where.
-    juce::StringArray left;
-
-    for (const auto& item : leftInPlace)
-        left.add (item.getFullPathName());
-
-    setStatus ("Uninstall completed successfully."
-                   + (left.isEmpty() ? juce::String() : "\nLeft in place (they may hold files of your own): " + left.joinIntoString (", ")),
-               successGreen);
+    // An installation without a whole list of its files keeps what may be the user's: say where.
+    setStatus (Velmora::Installer::uninstallEndText (leftInPlace, untrustedPlaces), successGreen);
     setInstallButtonLaunching (false);
     uninstallButton.setVisible (false);
     storedManifest.reset();

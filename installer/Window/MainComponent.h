@@ -65,14 +65,14 @@ private:
     void archiveProgressChanged (double value, int entry, int numEntries) override;
     void operationFailed (const juce::String& message) override;
     void installFinished (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder) override;
-    void uninstallFinished (const juce::Array<juce::File>& leftInPlace) override;
+    void uninstallFinished (const juce::Array<juce::File>& leftInPlace, const juce::Array<juce::File>& untrustedPlaces) override;
 
     void confirmationAnswered (int result);
     juce::Array<juce::Component*> controlsHeldByQuestion();
     void beginUninstall();
     void handleFailure (const juce::String& message);
     void handleInstallEnd (const Velmora::Installer::InstallManifest& manifest, const juce::File& folder);
-    void handleUninstallEnd (const juce::Array<juce::File>& leftInPlace);
+    void handleUninstallEnd (const juce::Array<juce::File>& leftInPlace, const juce::Array<juce::File>& untrustedPlaces);
 
     void launchOrQuit();
     void cancelOrClose();

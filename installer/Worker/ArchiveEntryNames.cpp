@@ -69,10 +69,10 @@ juce::Result checkName (const char* name, size_t size)
     const auto shown = [&] { return Velmora::Utf8::decode (name, size).value_or (juce::String()).quoted(); };
 
     if (const auto bad = Velmora::Utf8::findInvalid (name, size); bad >= 0)
-        return juce::Result::fail ("An archive entry name is not valid UTF-8 (at byte " + juce::String (bad) + ")");
+        return juce::Result::fail ("an archive entry name is not valid UTF-8 (at byte " + juce::String (bad) + ")");
 
     if (size > maxNameBytes)
-        return juce::Result::fail ("An archive entry name is longer than " + juce::String (maxNameBytes) + " bytes");
+        return juce::Result::fail ("an archive entry name is longer than " + juce::String (maxNameBytes) + " bytes");
 
     size_t part = 0;
 
@@ -82,13 +82,13 @@ juce::Result checkName (const char* name, size_t size)
         const bool c1Control = byte == 0xc2 && i + 1 < size && (unsigned char) name[i + 1] < 0xa0;
 
         if (byte < 0x20 || byte == 0x7f || c1Control)
-            return juce::Result::fail ("The archive entry name " + Velmora::Utf8::decode (name, i).value_or (juce::String()).quoted()
+            return juce::Result::fail ("the archive entry name " + Velmora::Utf8::decode (name, i).value_or (juce::String()).quoted()
                                        + "... holds a control character");
 
         part = (byte == '/' || byte == '\\') ? 0 : part + 1;
 
         if (part > maxPartBytes)
-            return juce::Result::fail ("The archive entry " + shown() + " has a part longer than "
+            return juce::Result::fail ("the archive entry " + shown() + " has a part longer than "
                                        + juce::String (maxPartBytes) + " bytes");
     }
 

@@ -75,10 +75,10 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
     const auto target = targetFolder.getChildFile (name);
 
     if (! target.isAChildOf (targetFolder))
-        return juce::Result::fail ("Archive entry " + entry->filename + " lies outside " + targetFolder.getFullPathName());
+        return juce::Result::fail ("the archive entry " + entry->filename + " lies outside " + targetFolder.getFullPathName());
 
     if (passesThroughLink (targetFolder, name.endsWithChar ('/') ? target : target.getParentDirectory()))
-        return juce::Result::fail ("Archive entry " + entry->filename + " passes through a symbolic link");
+        return juce::Result::fail ("the archive entry " + entry->filename + " passes through a symbolic link");
 
     if (name.endsWithChar ('/'))
     {
@@ -90,7 +90,7 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
     }
 
     if (entry->isSymbolicLink)
-        return juce::Result::fail ("Archive entry " + entry->filename + " is a symbolic link");
+        return juce::Result::fail ("the archive entry " + entry->filename + " is a symbolic link");
 
     if (recorder != nullptr)
         if (auto allowed = recorder->beforeWriting (target); allowed.failed())
@@ -99,7 +99,7 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
     std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (index));
 
     if (in == nullptr)
-        return juce::Result::fail ("Archive entry " + entry->filename + " cannot be read");
+        return juce::Result::fail ("the archive entry " + entry->filename + " cannot be read");
 
     // No more is written than the entry declares, and an entry that holds more is refused.
     juce::SubregionStream declared (in.get(), 0, entry->uncompressedSize, false);
@@ -110,7 +110,7 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
     if (char extra = 0; in->read (&extra, 1) > 0)
     {
         target.deleteFile();
-        return juce::Result::fail ("Archive entry " + entry->filename + " holds more than the "
+        return juce::Result::fail ("the archive entry " + entry->filename + " holds more than the "
                                    + juce::String (entry->uncompressedSize) + " bytes it declares");
     }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/DeletionGuard.h"
 
-#include "Utils/RealPath.h"
+#include "Utils/Utf8.h"
 #include "Worker/SafePaths.h"
 
 #include <utility>
@@ -22,18 +22,28 @@ DeletionGuard::DeletionGuard (const InstallRoots& roots)
         { roots.temporary,        "the temporary folder" },
     };
 
+    // The first protected folder that a folder is, or holds, names it: each protected folder
+    // goes in, then every folder above it as written and above its real path.
     for (const auto& [folder, name] : named)
     {
         if (folder == juce::File())
             continue;
 
-        const auto real = Velmora::Platform::realPath (folder);
+        const auto index = protectedNames.size();
+        protectedNames.add (name);
 
-        if (! protectedFolders.contains (real))
-        {
-            protectedFolders.add (real);
-            protectedNames.add (name);
-        }
+        if (guarded.add (folder))
+            guardedWhat.push_back ({ index, false });
+
+        for (const auto& start : { folder, Velmora::Platform::realPath (folder) })
+            for (auto above = start.getParentDirectory(); above != start; above = above.getParentDirectory())
+            {
+                if (guarded.add (above))
+                    guardedWhat.push_back ({ index, true });
+
+                if (above.getParentDirectory() == above)
+                    break;
+            }
     }
 }
 
@@ -42,37 +52,46 @@ juce::String DeletionGuard::refusal (const juce::File& path, const juce::String&
     return "The install manifest names " + path.getFullPathName() + ", " + why + "; nothing was removed.";
 }
 
-bool DeletionGuard::isProtected (const juce::File& canonicalPath) const
+std::optional<DeletionGuard::Guarded> DeletionGuard::find (const juce::File& folder) const
 {
-    for (const auto& folder : protectedFolders)
-        if (canonicalPath == folder || folder.isAChildOf (canonicalPath))
-            return true;
+    if (const auto found = guarded.indexOf (folder); found >= 0)
+        return guardedWhat[(size_t) found];
 
-    return false;
+    return std::nullopt;
 }
 
 juce::Result DeletionGuard::checkNotProtected (const juce::File& folder) const
 {
-    if (isProtected (Velmora::Platform::realPath (folder)))
+    if (find (folder).has_value())
         return juce::Result::fail (refusal (folder, "which is a folder this installer never removes"));
+
+    return juce::Result::ok();
+}
+
+juce::Result DeletionGuard::checkPathText (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+
+    // A string may hold such bytes when the folder chooser or the field hands them over.
+    if (! Velmora::Utf8::isValid (path))
+        return juce::Result::fail ("Velmora cannot be installed into "
+                                   + juce::String (Velmora::Utf8::printable (std::string (path.toRawUTF8(), path.getNumBytesAsUTF8())))
+                                   + ": its path is not valid UTF-8, which the program cannot start from; choose another folder.");
 
     return juce::Result::ok();
 }
 
 juce::Result DeletionGuard::checkInstallLocation (const juce::File& folder) const
 {
-    const auto real = Velmora::Platform::realPath (folder);
+    if (auto text = checkPathText (folder); text.failed())
+        return text;
 
-    for (int i = 0; i < protectedFolders.size(); ++i)
-    {
-        const auto& protectedFolder = protectedFolders.getReference (i);
+    const auto path = folder.getFullPathName();
 
-        if (real == protectedFolder || protectedFolder.isAChildOf (real))
-            return juce::Result::fail ("Velmora needs a folder of its own: " + folder.getFullPathName()
-                                       + (real == protectedFolder ? " is " : " holds ") + protectedNames[i]
-                                       + ". Choose a folder inside it, such as "
-                                       + folder.getChildFile ("Velmora").getFullPathName() + ".");
-    }
+    if (const auto found = find (folder))
+        return juce::Result::fail ("Velmora needs a folder of its own: " + path + (found->holds ? " holds " : " is ")
+                                   + protectedNames[found->name] + "; choose a folder inside it, such as "
+                                   + folder.getChildFile ("Velmora").getFullPathName() + ".");
 
     return juce::Result::ok();
 }
@@ -82,11 +101,12 @@ juce::Result DeletionGuard::check (const juce::File& path, const juce::Array<juc
     if (auto notProtected = checkNotProtected (path); notProtected.failed())
         return notProtected;
 
-    const auto real = Velmora::Platform::realPath (path);
+    const SafePaths::Spelling spelling (path);
 
     for (const auto& root : allowedRoots)
-        if (root != juce::File() && real.isAChildOf (Velmora::Platform::realPath (root)))
-            return juce::Result::ok();
+        if (root != juce::File())
+            if (const auto steps = spelling.stepsFrom (root); steps.has_value() && ! steps->isEmpty())
+                return juce::Result::ok();
 
     return juce::Result::fail (refusal (path, "which lies outside the folders this installer uses"));
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RealPath.h"
 #include "Worker/InstallRoots.h"
+
+#include <optional>
+#include <vector>
 
 namespace Velmora::Installer
 {
@@ -9,8 +13,9 @@ namespace Velmora::Installer
 
         A path may go only when it lies strictly inside one of the roots given for it, and is
         not a protected folder: "/", the home folder, any of the installer's roots, or a folder
-        that holds one of them. Paths are compared after resolving symbolic links and ".."
-        in the part that exists, so a link cannot lead a deletion elsewhere. */
+        that holds one of them. Paths are compared as items (Platform::isSameItem), however
+        they are spelled, so a link or a bind mount cannot lead a deletion elsewhere. Built and
+        used on one thread. */
     class DeletionGuard
     {
     public:
@@ -24,20 +29,34 @@ namespace Velmora::Installer
         juce::Result checkNotProtected (const juce::File& folder) const;
 
         /** Ok when `folder` may become the install folder: the installer makes a folder of
-            Velmora's own there, which the uninstall can remove again. "/", the home folder,
-            any of the installer's roots (the Programs prefix, the desktop, ...) and any folder
-            that holds one of them are refused, with a message that says which and proposes a
-            folder inside. */
+            Velmora's own there, which the uninstall can remove again, and the program starts
+            from it. "/", the home folder, any of the installer's roots (the Programs prefix, the
+            desktop, ...) and any folder that holds one of them are refused, with a message that
+            says which and proposes a folder inside; so is a path that is not valid UTF-8, which
+            no record of the installer and no start of the program can take. */
         juce::Result checkInstallLocation (const juce::File& folder) const;
+
+        /** Ok when the path of `folder` is valid UTF-8 (Velmora::Utf8), which every record of
+            the installer and the program's start need; otherwise the refusal, naming the path
+            byte for byte. */
+        static juce::Result checkPathText (const juce::File& folder);
 
         /** The message that refuses to remove `path`, named by an install manifest, and says
             `why` (the guard's own refusals and the uninstaller's). */
         static juce::String refusal (const juce::File& path, const juce::String& why);
 
     private:
-        bool isProtected (const juce::File& canonicalPath) const;
+        struct Guarded
+        {
+            int name;   ///< in protectedNames
+            bool holds; ///< a folder above the protected one
+        };
 
-        juce::Array<juce::File> protectedFolders; // canonical
-        juce::StringArray protectedNames;         // what each protected folder is, for messages
+        /** What `folder` is or holds, by the first protected folder that it is or holds. */
+        std::optional<Guarded> find (const juce::File& folder) const;
+
+        Velmora::Platform::ItemSet guarded;   // each protected folder, then the folders above it
+        std::vector<Guarded> guardedWhat;     // in step with guarded
+        juce::StringArray protectedNames;     // what each protected folder is, for messages
     };
 }

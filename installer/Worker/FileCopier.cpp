@@ -18,14 +18,14 @@ bool FileCopier::copyRecursively (const juce::File& source, const juce::File& ta
     lastError.clear();
 
     if (! source.exists())
-        return fail ("Nothing to copy at " + source.getFullPathName());
+        return fail ("nothing to copy at " + source.getFullPathName());
 
     // Copying a folder onto itself would first delete the source, however either is spelled.
     if (Velmora::Platform::isSameItem (source, target))
         return true;
 
     if (SafePaths::Spelling (target).stepsFrom (source).has_value() || SafePaths::Spelling (source).stepsFrom (target).has_value())
-        return fail ("Cannot copy " + source.getFullPathName() + " into " + target.getFullPathName());
+        return fail ("cannot copy " + source.getFullPathName() + " into " + target.getFullPathName());
 
     return copyItem (source, target);
 }
@@ -39,7 +39,7 @@ bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
     {
         // A folder where the file belongs may hold the user's files: it is never deleted.
         if (target.isDirectory())
-            return fail ("A folder stands at " + target.getFullPathName() + ", where the installer puts a file");
+            return fail ("a folder stands at " + target.getFullPathName() + ", where the installer puts a file");
 
         if (recorder != nullptr)
             if (auto allowed = recorder->beforeWriting (target); allowed.failed())
@@ -48,7 +48,7 @@ bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
         juce::FileInputStream in (source);
 
         if (! in.openedOk())
-            return fail ("Could not read " + source.getFullPathName());
+            return fail ("could not read " + source.getFullPathName());
 
         if (auto result = FileWriting::replaceWithStream (target, in, FileWriting::isExecutable (source)); result.failed())
             return fail (result.getErrorMessage());
@@ -60,7 +60,7 @@ bool FileCopier::copyItem (const juce::File& source, const juce::File& target)
     }
 
     if (target.existsAsFile())
-        return fail ("A file stands at " + target.getFullPathName() + ", where the installer puts a folder");
+        return fail ("a file stands at " + target.getFullPathName() + ", where the installer puts a folder");
 
     if (recorder != nullptr)
         if (auto allowed = recorder->beforeCreating (target); allowed.failed())

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/FileWriting.h"
 
+#include "Worker/SafePaths.h"
+
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace Velmora::Installer::FileWriting
@@ -9,7 +13,7 @@ namespace
 {
     juce::String failureText (const juce::File& target, const juce::String& reason)
     {
-        return "Could not write " + target.getFullPathName() + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
+        return "could not write " + target.getFullPathName() + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
     }
 }
 
@@ -64,8 +68,19 @@ juce::Result createFolder (const juce::File& folder)
     if (folder.isDirectory())
         return juce::Result::ok();
 
-    if (auto result = folder.createDirectory(); result.failed() || ! folder.isDirectory())
-        return juce::Result::fail ("Could not create the folder " + folder.getFullPathName());
+    juce::Array<juce::File> missing;
+
+    for (auto f = folder; ! f.isDirectory() && f.getParentDirectory() != f; f = f.getParentDirectory())
+        missing.insert (0, f);
+
+    // Made one by one, so that the system's reason for the one that fails is kept.
+    for (const auto& f : missing)
+    {
+        if (::mkdir (f.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && f.isDirectory()))
+            continue;
+
+        return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " (" + SafePaths::systemError() + ")");
+    }
 
     return juce::Result::ok();
 }

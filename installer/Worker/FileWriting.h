@@ -17,7 +17,8 @@ namespace Velmora::Installer::FileWriting
     /** The same for text, stored as UTF-8 without a byte-order mark, exactly as given. */
     juce::Result replaceWithText (const juce::File& target, const juce::String& text, bool executable = false);
 
-    /** Creates `folder` and its parents; fails with a message naming the folder. */
+    /** Creates `folder` and its parents; fails with a message naming the folder and the
+        system's reason. */
     juce::Result createFolder (const juce::File& folder);
 
     /** True when the file system reports `file` as executable by its owner. */

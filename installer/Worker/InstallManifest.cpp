@@ -2,8 +2,13 @@
 #include "Worker/InstallManifest.h"
 
 #include "Utils/SafeJson.h"
+#include "Utils/Utf8.h"
 #include "Worker/FileWriting.h"
 #include "Worker/SafePaths.h"
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Velmora::Installer::ManifestFile
 {
@@ -40,17 +45,44 @@ juce::String toJson (const InstallManifest& manifest)
 
     object->setProperty ("otherInstallDirs", others);
 
-    const auto text = juce::JSON::toString (root, false, 15);
-    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    if (! manifest.untrustedInstallDirs.isEmpty())
+    {
+        juce::Array<juce::var> untrusted;
+
+        for (const auto& folder : manifest.untrustedInstallDirs)
+            untrusted.add (folder.getFullPathName());
+
+        object->setProperty ("untrustedInstallDirs", untrusted);
+    }
+
+    // Line by line, in time in step with the text (a replace would copy it once per line).
+    return juce::StringArray::fromLines (juce::JSON::toString (root, false, 15)).joinIntoString ("\r\n");
 }
 
 juce::Result write (const InstallManifest& manifest, const juce::File& file)
 {
-    if (! file.getParentDirectory().createDirectory())
-        return juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
+    // The reader takes only valid UTF-8: a path that is not would make the whole manifest
+    // unreadable, and the installation with it.
+    std::vector<std::pair<const char*, juce::File>> paths {
+        { "installDir", manifest.installDir }, { "vst3Bundle", manifest.vst3Bundle },
+        { "fxVst3Bundle", manifest.fxVst3Bundle }, { "dataDir", manifest.dataDir } };
+
+    for (const auto& [member, list] : { std::pair { "shortcuts", &manifest.shortcuts },
+                                        std::pair { "otherInstallDirs", &manifest.otherInstallDirs },
+                                        std::pair { "untrustedInstallDirs", &manifest.untrustedInstallDirs } })
+        for (const auto& path : *list)
+            paths.emplace_back (member, path);
+
+    for (const auto& [member, path] : paths)
+        if (! Velmora::Utf8::isValid (path.getFullPathName()))
+            return juce::Result::fail ("could not write the install manifest " + file.getFullPathName() + ": its member \""
+                                       + member + "\" holds a path that is not valid UTF-8, so nothing was written");
+
+    if (auto folder = FileWriting::createFolder (file.getParentDirectory()); folder.failed())
+        return folder;
 
     if (const auto written = FileWriting::replaceWithText (file, toJson (manifest)); written.failed())
-        return juce::Result::fail ("Could not write the install manifest " + file.getFullPathName() + ": "
+        return juce::Result::fail ("could not write the install manifest " + file.getFullPathName() + ": "
                                    + written.getErrorMessage());
 
     return juce::Result::ok();
@@ -95,10 +127,24 @@ std::optional<InstallManifest> parse (const void* data, size_t sizeInBytes, cons
     if (manifest.shortcuts.isEmpty())
         manifest.shortcuts = defaultShortcuts;
 
+    // Each once, as written, in time in step with their number.
     if (const auto* others = object->getProperty ("otherInstallDirs").getArray())
+    {
+        std::unordered_set<juce::String> seen { manifest.installDir.getFullPathName() };
+
         for (const auto& other : *others)
-            if (const auto path = pathOf (other); path != juce::File() && path != manifest.installDir)
-                manifest.otherInstallDirs.addIfNotAlreadyThere (path);
+            if (const auto path = pathOf (other); path != juce::File() && seen.insert (path.getFullPathName()).second)
+                manifest.otherInstallDirs.add (path);
+    }
+
+    if (const auto* untrusted = object->getProperty ("untrustedInstallDirs").getArray())
+    {
+        std::unordered_set<juce::String> seen;
+
+        for (const auto& folder : *untrusted)
+            if (const auto path = pathOf (folder); path != juce::File() && seen.insert (path.getFullPathName()).second)
+                manifest.untrustedInstallDirs.add (path);
+    }
 
     return manifest;
 }

@@ -23,6 +23,13 @@ namespace Velmora::Installer
             finds them when that list is lost. Empty for an installation in one folder. */
         juce::Array<juce::File> otherInstallDirs {};
 
+        /** Install folders named by records of an earlier installation that the installer did
+            not trust (they could have been written by someone else): an earlier installation
+            may remain there. Never acted on, only named at the end of the uninstall. Empty
+            unless a reinstall met such records, or took them over from the manifest it
+            replaced. */
+        juce::Array<juce::File> untrustedInstallDirs {};
+
         /** installDir (when given), then the others. */
         juce::Array<juce::File> installFolders() const
         {
@@ -39,18 +46,22 @@ namespace Velmora::Installer
         {
             return installDir == other.installDir && vst3Bundle == other.vst3Bundle
                 && fxVst3Bundle == other.fxVst3Bundle && dataDir == other.dataDir
-                && shortcuts == other.shortcuts && otherInstallDirs == other.otherInstallDirs;
+                && shortcuts == other.shortcuts && otherInstallDirs == other.otherInstallDirs
+                && untrustedInstallDirs == other.untrustedInstallDirs;
         }
     };
 
     namespace ManifestFile
     {
         /** The manifest as JSON: the five members of the first installers in fixed order, then
-            "otherInstallDirs", an array of paths; multi-line, CR LF line ends. */
+            "otherInstallDirs", an array of paths, and, when there are any,
+            "untrustedInstallDirs"; multi-line, CR LF line ends. */
         juce::String toJson (const InstallManifest& manifest);
 
         /** Replaces `file` (through a temporary file) with the JSON as UTF-8 without a
-            byte-order mark; creates its folder. */
+            byte-order mark; creates its folder. Every path is first checked by the reader's
+            rule (valid UTF-8): one that is not fails, naming its member, and nothing is
+            written. */
         juce::Result write (const InstallManifest& manifest, const juce::File& file);
 
         /** The largest manifest read; a larger file reads as none. */
@@ -61,7 +72,7 @@ namespace Velmora::Installer
             members give empty paths (and relative paths count as missing); a missing, non-array
             or empty "shortcuts" gives `defaultShortcuts`. "otherInstallDirs" gives its absolute
             paths, each once and not installDir; missing (a manifest of an earlier installer) or
-            not an array, none. */
+            not an array, none; "untrustedInstallDirs" likewise. */
         std::optional<InstallManifest> read (const juce::File& file, const juce::Array<juce::File>& defaultShortcuts);
 
         /** The same for the bytes of such a file. */

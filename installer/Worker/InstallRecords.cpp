@@ -12,6 +12,12 @@ namespace Velmora::Installer
 {
 namespace
 {
+    // How a message names each record.
+    juce::String recordName (const InstallRoots& roots, const juce::File& file)
+    {
+        return file == roots.installedFilesList() ? "the list of installed files" : "the install manifest";
+    }
+
     // The manifest and the list are looked for in the folder Thornquill/Velmora of the shared
     // data: that folder is taken as it is, step by step from the shared data, so a link in its
     // place cannot bring records from another folder (nor, at the end of an uninstall, send
@@ -23,28 +29,33 @@ namespace
             const auto steps = SafePaths::stepsBelow (roots.commonData, file);
 
             if (! steps.has_value())
-                return juce::Result::fail ("The install manifest " + file.getFullPathName() + " lies outside the shared data folder"
-                                           + InstallRecords::nothingRemoved);
+                return juce::Result::fail (Sentence::of (recordName (roots, file)) + " " + file.getFullPathName()
+                                           + " lies outside the shared data folder" + InstallRecords::nothingRemoved);
 
             if (const auto found = SafePaths::inspect (roots.commonData, *steps); ! found.isUsable())
-                return juce::Result::fail (Sentence::of (found.problem) + ", so the install manifest may have been written by someone else"
-                                           + InstallRecords::nothingRemoved);
+                return juce::Result::fail (Sentence::of (found.problem) + ", so " + recordName (roots, file)
+                                           + " may have been written by someone else" + InstallRecords::nothingRemoved);
         }
 
         return juce::Result::ok();
     }
 
-    juce::Result checkManifest (const InstallRoots& roots, const InstallManifest& manifest)
+    juce::Result checkManifest (const InstallRoots& roots, const InstallManifest& manifest, const DeletionGuard& guard,
+                                const std::function<void()>& checkCancelled)
     {
-        const DeletionGuard guard (roots);
         auto checkIfGiven = [] (const juce::File& path, auto&& check)
         {
             return path == juce::File() ? juce::Result::ok() : check (path);
         };
 
         for (const auto& installFolder : manifest.installFolders())
+        {
+            if (checkCancelled != nullptr)
+                checkCancelled();
+
             if (const auto result = guard.checkNotProtected (installFolder); result.failed())
                 return result;
+        }
 
         const juce::Result general[] = {
             checkIfGiven (manifest.vst3Bundle, [&] (const juce::File& p) { return guard.check (p, { roots.vst3Folder }); }),
@@ -57,8 +68,13 @@ namespace
                 return result;
 
         for (const auto& shortcut : manifest.shortcuts)
+        {
+            if (checkCancelled != nullptr)
+                checkCancelled();
+
             if (const auto result = guard.check (shortcut, { roots.desktop, roots.applicationMenu }); result.failed())
                 return result;
+        }
 
         // Beyond lying in the right root, each must be the very item this installer writes there:
         // another application's folder in the user data is no data folder of Velmora's.
@@ -73,17 +89,20 @@ namespace
                 return juce::Result::fail (DeletionGuard::refusal (given, "which is not Velmora's own ("
                                                                               + own.getFullPathName() + ")"));
 
-        const auto ownShortcuts = roots.shortcutFiles();
+        Velmora::Platform::ItemSet ownShortcuts;
+
+        for (const auto& own : roots.shortcutFiles())
+            ownShortcuts.add (own);
 
         for (const auto& shortcut : manifest.shortcuts)
-            if (std::none_of (ownShortcuts.begin(), ownShortcuts.end(),
-                              [&] (const juce::File& own) { return Velmora::Platform::isSameItem (shortcut, own); }))
+            if (! ownShortcuts.contains (shortcut))
                 return juce::Result::fail (DeletionGuard::refusal (shortcut, "which is not one of Velmora's shortcuts"));
 
         return juce::Result::ok();
     }
 
-    juce::Result readTrusted (const InstallRoots& roots, const std::optional<InstallManifest>& manifest, InstallRecords& result)
+    juce::Result readTrusted (const InstallRoots& roots, const std::optional<InstallManifest>& manifest, InstallRecords& result,
+                              const std::function<void()>& checkCancelled)
     {
         if (const auto folder = checkRecordsFolder (roots); folder.failed())
             return folder;
@@ -92,59 +111,86 @@ namespace
         // this user's (or root's) alone.
         for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
             if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
-                return juce::Result::fail (Sentence::of (trusted.getErrorMessage()) + ", so the install manifest may have been "
-                                           "written by someone else" + InstallRecords::nothingRemoved);
+                return juce::Result::fail (Sentence::of (trusted.getErrorMessage()) + ", so " + recordName (roots, file)
+                                           + " may have been written by someone else" + InstallRecords::nothingRemoved);
+
+        // Each install folder once, as an item: looked up in constant time, so that records of
+        // any length are read in time in step with their length.
+        const DeletionGuard guard (roots);
+        Velmora::Platform::ItemSet folders;
 
         if (manifest.has_value())
         {
-            if (const auto named = checkManifest (roots, *manifest); named.failed())
+            if (const auto named = checkManifest (roots, *manifest, guard, checkCancelled); named.failed())
                 return named;
 
             for (const auto& folder : manifest->installFolders())
-                if (std::none_of (result.installFolders.begin(), result.installFolders.end(),
-                                  [&] (const juce::File& f) { return Velmora::Platform::isSameItem (f, folder); }))
-                    result.installFolders.add (folder);
+                folders.add (folder);
         }
 
-        if (const auto read = InstallRecords::readList (roots, result.list); read.failed())
+        if (const auto read = InstallRecords::readList (roots, result.list, checkCancelled); read.failed())
             return juce::Result::fail (Sentence::of (read.getErrorMessage()) + InstallRecords::nothingRemoved);
 
         // The install folders the list names besides the manifest's are held to the same rule:
         // none may be a folder the installer never removes from.
-        const DeletionGuard guard (roots);
-
         for (const auto& folder : result.list.getInstallFolders())
         {
-            if (std::any_of (result.installFolders.begin(), result.installFolders.end(),
-                             [&] (const juce::File& f) { return Velmora::Platform::isSameItem (f, folder); }))
+            if (checkCancelled != nullptr)
+                checkCancelled();
+
+            if (folders.contains (folder))
                 continue;
 
             if (guard.checkNotProtected (folder).failed())
                 return juce::Result::fail ("The list of installed files names the install folder " + folder.getFullPathName()
                                            + ", which is a folder this installer never removes" + InstallRecords::nothingRemoved);
 
-            result.installFolders.add (folder);
+            folders.add (folder);
         }
 
+        result.installFolders = folders.getItems();
         return juce::Result::ok();
+    }
+
+    // The install folders refused records name: the manifest's, and the list's when it is a
+    // regular file that can be read. For naming only.
+    juce::Array<juce::File> foldersNamedBy (const InstallRoots& roots, const std::optional<InstallManifest>& manifest)
+    {
+        Velmora::Platform::ItemSet folders;
+
+        if (manifest.has_value())
+            for (const auto& folder : manifest->installFolders())
+                folders.add (folder);
+
+        juce::MemoryBlock bytes;
+        InstalledFiles list;
+
+        if (SafePaths::readRegularFile (roots.installedFilesList(), InstalledFiles::maxSizeInBytes, bytes).wasOk()
+            && InstalledFiles::parse (bytes, roots.dataDirectory(), list).wasOk())
+            for (const auto& folder : list.getInstallFolders())
+                folders.add (folder);
+
+        return folders.getItems();
     }
 }
 
-juce::Result InstallRecords::read (const InstallRoots& roots, const std::optional<InstallManifest>& manifest, InstallRecords& result)
+juce::Result InstallRecords::read (const InstallRoots& roots, const std::optional<InstallManifest>& manifest, InstallRecords& result,
+                                   const std::function<void()>& checkCancelled)
 {
     result = {};
-    const auto trusted = readTrusted (roots, manifest, result);
+    const auto trusted = readTrusted (roots, manifest, result, checkCancelled);
 
     if (trusted.failed())
     {
         result = {};
         result.list.markIncomplete();
+        result.refusedFolders = foldersNamedBy (roots, manifest);
     }
 
     return trusted;
 }
 
-juce::Result InstallRecords::readList (const InstallRoots& roots, InstalledFiles& list)
+juce::Result InstallRecords::readList (const InstallRoots& roots, InstalledFiles& list, const std::function<void()>& checkCancelled)
 {
     list = {};
     const auto file = roots.installedFilesList();
@@ -173,6 +219,6 @@ juce::Result InstallRecords::readList (const InstallRoots& roots, InstalledFiles
         return juce::Result::fail ("The list of installed files cannot be read: " + read.getErrorMessage());
     }
 
-    return InstalledFiles::parse (bytes, roots.dataDirectory(), list);
+    return InstalledFiles::parse (bytes, roots.dataDirectory(), list, checkCancelled);
 }
 }

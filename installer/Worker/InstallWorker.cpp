@@ -79,6 +79,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     written = {};
     earlier = {};
     ownManifest.reset();
+    untrusted.clear();
     areas.reset();
 
     try
@@ -115,11 +116,12 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         auto everyFolder = written;
         everyFolder.addAll (earlier);
         manifest.otherInstallDirs = otherInstallFolders (everyFolder, installFolder);
+        manifest.untrustedInstallDirs = untrustedInstallFolders (everyFolder);
         throwIfFailed (writeManifest (manifest));
         ownManifest = manifest;
 
         copyAssets (templatesFolder);
-        removeWhatIsNoLongerCarried();
+        removeWhatIsNoLongerCarried (installFolder);
 
         throwIfFailed (saveRecords (written));
         areas.reset();
@@ -130,6 +132,8 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     {
         // What was written so far stays listed, with what the earlier installation wrote and
         // its install folders, so an uninstall can still remove all of it.
+        forgetWhatWasNeverMade (installFolder);
+
         if (! written.isEmpty())
         {
             auto list = written;
@@ -145,13 +149,46 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 // Every install folder of `list` but `installFolder`, in its order.
 juce::Array<juce::File> InstallWorker::otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder)
 {
+    const auto installFolderKeys = Velmora::Platform::keysOf (installFolder);
+    Velmora::Platform::ItemKeys known;
     juce::Array<juce::File> others;
 
     for (const auto& folder : list.getInstallFolders())
-        if (! Velmora::Platform::isSameItem (folder, installFolder))
+        if (folder != installFolder && ! Velmora::Platform::keysMeet (known.of (folder), installFolderKeys))
             others.add (folder);
 
     return others;
+}
+
+// The install folders untrusted records named that are none of `list`'s: the uninstall names
+// them and acts on nothing in them.
+juce::Array<juce::File> InstallWorker::untrustedInstallFolders (const InstalledFiles& list) const
+{
+    juce::Array<juce::File> named;
+
+    for (const auto& folder : untrusted)
+        if (! list.containsInstallFolder (folder))
+            named.add (folder);
+
+    return named;
+}
+
+// After a failure: a folder that was to be made but never was names nothing to remove, and an
+// install folder that was never made (nor anything on the way to it) is no install folder.
+void InstallWorker::forgetWhatWasNeverMade (const juce::File& installFolder)
+{
+    const auto isThere = [] (const juce::File& f) { return f.exists() || Velmora::Platform::isLink (f); };
+    written.removeIf ([&] (const juce::File& f) { return ! isThere (f); });
+
+    if (isThere (installFolder))
+        return;
+
+    const auto& folders = written.getFolders();
+    const bool madeOnTheWay = std::any_of (folders.begin(), folders.end(),
+                                           [&] (const juce::File& f) { return installFolder.isAChildOf (f); });
+
+    if (! madeOnTheWay)
+        written.removeInstallFoldersIf ([&] (const juce::File& f) { return f == installFolder; });
 }
 
 void InstallWorker::makeFolder (const juce::File& folder)
@@ -239,12 +276,12 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
         return true;
 
     const auto files = written.getFiles();
-    const auto realSource = Velmora::Platform::realPath (sourceFolder);
-    SafePaths::RealPaths known;
+    const auto sourceKeys = Velmora::Platform::keysOf (sourceFolder);
+    Velmora::Platform::ItemKeys known;
 
     for (const auto& file : files)
     {
-        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (sourceFolder, realSource);
+        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (sourceFolder, sourceKeys);
 
         if (! steps.has_value() || steps->isEmpty())
             continue;
@@ -262,7 +299,8 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 // The installation this one replaces, as far as the uninstall would trust its records
 // (InstallRecords): its list, and its install folders from the manifest and the list. From
 // records it does not trust nothing is taken, and the installation is not known whole; nor is
-// one whose list is missing or cannot be used.
+// one whose list is missing or cannot be used. The install folders such records name are kept
+// apart, to be named only, as are those the trusted manifest already kept so.
 void InstallWorker::readEarlierInstallation()
 {
     const auto manifest = readManifest();
@@ -273,9 +311,10 @@ void InstallWorker::readEarlierInstallation()
 
     InstallRecords records;
 
-    if (InstallRecords::read (roots, manifest, records).failed())
+    if (InstallRecords::read (roots, manifest, records, [this] { checkCancelled(); }).failed())
     {
         earlier.markIncomplete();
+        untrusted = records.refusedFolders;
         return;
     }
 
@@ -285,6 +324,9 @@ void InstallWorker::readEarlierInstallation()
         earlier.addInstallFolder (folder);
 
     ownManifest = manifest;
+
+    if (manifest.has_value())
+        untrusted = manifest->untrustedInstallDirs;
 }
 
 // Files of the earlier installation that this one did not write again are removed, and its
@@ -293,50 +335,39 @@ void InstallWorker::readEarlierInstallation()
 // in, so that the uninstall removes it or says why not. What lies in none of the places is
 // no longer Velmora's to remove: the list then cannot be whole, and every earlier install
 // folder stays listed, so the uninstall looks there by name and names what it leaves. The
-// same after an earlier list that was not whole.
-void InstallWorker::removeWhatIsNoLongerCarried()
+// same after an earlier list that was not whole. Each item is placed by one look-up among
+// the places of every install folder, so this takes time in step with the lists.
+void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder)
 {
-    struct Owner
-    {
-        juce::File installFolder; // none for the running install's own places
-        OwnedAreas areas;
-    };
+    // This install's own places (the roots' and its install folder's) come first.
+    juce::Array<juce::File> installFolders { installFolder };
 
-    std::vector<Owner> owners { { juce::File(), *areas } };
-
-    // Each earlier install folder is a trusted one (readEarlierInstallation).
     for (const auto& folder : earlier.getInstallFolders())
         if (! written.containsInstallFolder (folder))
-            owners.push_back ({ folder, OwnedAreas (roots, folder) });
+            installFolders.add (folder);
 
-    auto ownerOf = [&] (auto&& covers) -> const Owner*
-    {
-        for (const auto& owner : owners)
-            if (covers (owner.areas))
-                return &owner;
-
-        return nullptr;
-    };
-
-    juce::Array<juce::File> stillUsed;
+    const OwnedAreas places (roots, installFolders);
+    Velmora::Platform::ItemSet stillUsed;
     bool lostTrackOfSome = ! earlier.isComplete();
 
-    auto keep = [&] (const Owner& owner)
+    auto keep = [&] (int owner)
     {
-        if (owner.installFolder != juce::File())
-            stillUsed.addIfNotAlreadyThere (owner.installFolder);
+        if (owner > 0)
+            stillUsed.add (installFolders.getReference (owner));
     };
 
     for (const auto& file : earlier.getFiles())
     {
+        checkCancelled();
+
         if (written.containsFile (file))
             continue;
 
         const auto stillThere = [&file] { return file.exists() || Velmora::Platform::isLink (file); };
 
-        if (const auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.coversFile (file); }))
+        if (const auto owner = places.ownerOfFile (file))
         {
-            if (owner->areas.removeFile (file).failed() || stillThere())
+            if (places.removeFile (file).failed() || stillThere())
             {
                 written.addFile (file);
                 keep (*owner);
@@ -354,12 +385,14 @@ void InstallWorker::removeWhatIsNoLongerCarried()
 
     for (const auto& folder : folders)
     {
+        checkCancelled();
+
         if (! folder.isDirectory() || written.containsFolder (folder))
             continue;
 
-        if (const auto* owner = ownerOf ([&] (const OwnedAreas& a) { return a.coversFolder (folder); }))
+        if (const auto owner = places.ownerOfFolder (folder))
         {
-            if (! owner->areas.removeFolderIfEmpty (folder))
+            if (! places.removeFolderIfEmpty (folder))
             {
                 written.addFolder (folder);
                 keep (*owner);
@@ -375,11 +408,11 @@ void InstallWorker::removeWhatIsNoLongerCarried()
     {
         written.markIncomplete();
 
-        for (const auto& owner : owners)
+        for (int owner = 1; owner < installFolders.size(); ++owner)
             keep (owner);
     }
 
-    for (const auto& folder : stillUsed)
+    for (const auto& folder : stillUsed.getItems())
         written.addInstallFolder (folder);
 }
 
@@ -405,6 +438,7 @@ juce::Result InstallWorker::saveRecords (const InstalledFiles& list)
 
     auto manifest = *ownManifest;
     manifest.otherInstallDirs = otherInstallFolders (list, manifest.installDir);
+    manifest.untrustedInstallDirs = untrustedInstallFolders (list);
 
     if (manifest == *ownManifest)
         return juce::Result::ok();
@@ -420,7 +454,7 @@ juce::Result InstallWorker::beforeWriting (const juce::File& file)
 {
     if (areas.has_value())
         if (auto allowed = areas->checkFile (file); allowed.failed())
-            return juce::Result::fail ("Could not write " + file.getFullPathName() + " (" + allowed.getErrorMessage() + ")");
+            return juce::Result::fail ("could not write " + file.getFullPathName() + " (" + allowed.getErrorMessage() + ")");
 
     written.noteFoldersToCreate (file.getParentDirectory());
     return juce::Result::ok();
@@ -430,7 +464,7 @@ juce::Result InstallWorker::beforeCreating (const juce::File& folder)
 {
     if (areas.has_value())
         if (auto allowed = areas->checkFolder (folder); allowed.failed())
-            return juce::Result::fail ("Could not create the folder " + folder.getFullPathName() + " ("
+            return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " ("
                                        + allowed.getErrorMessage() + ")");
 
     written.noteFoldersToCreate (folder);
@@ -483,7 +517,7 @@ bool InstallWorker::extractBundleResource (int id, const juce::File& bundle)
 
     if (! temporary.isValid())
     {
-        lastError = "Could not create a private temporary folder in " + roots.temporary.getFullPathName();
+        lastError = "could not create a private temporary folder in " + roots.temporary.getFullPathName();
         return false;
     }
 
@@ -599,15 +633,14 @@ void InstallWorker::performUninstall (bool confirmedByUser)
 
         reporter.progressChanged (0.35, "Removing application files...");
 
-        for (const auto& installFolder : uninstaller.getInstallFolders())
-            uninstaller.removeFilesIn (installFolder);
+        uninstaller.removeFilesIn (uninstaller.getInstallFolders());
 
         reporter.progressChanged (0.55, "Removing plugins...");
-        uninstaller.removeFilesIn (manifest->vst3Bundle);
-        uninstaller.removeFilesIn (manifest->fxVst3Bundle);
+        uninstaller.removeFilesIn ({ manifest->vst3Bundle });
+        uninstaller.removeFilesIn ({ manifest->fxVst3Bundle });
 
         reporter.progressChanged (0.75, "Removing app data...");
-        uninstaller.removeFilesIn (manifest->dataDir);
+        uninstaller.removeFilesIn ({ manifest->dataDir });
         uninstaller.removeFolders();
 
         // The manifest stays while anything it lists is left, so the uninstall can be repeated.
@@ -619,7 +652,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         if (! uninstaller.getFailures().isEmpty())
             fail (uninstaller.describeFailures());
 
-        reporter.uninstallFinished (uninstaller.findLeftInPlace());
+        reporter.uninstallFinished (uninstaller.findLeftInPlace(), uninstaller.findUntrustedPlaces());
     }
     catch (const std::exception& e)
     {

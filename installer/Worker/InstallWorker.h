@@ -31,7 +31,9 @@ namespace Velmora::Installer
         installation could not be removed, with its install folder, and a cancelled or failed
         install lists what both wrote. The manifest names every install folder the list names.
         Of the earlier installation's records only what the uninstall would trust is used
-        (InstallRecords), and paths are compared by their real paths (SafePaths::isSame). */
+        (InstallRecords); the install folders that records it does not trust name are kept in
+        the manifest only to be named by the uninstall, which acts on nothing in them. Paths
+        are compared as items (Platform::isSameItem). */
     class InstallWorker : private WriteRecorder
     {
     public:
@@ -43,8 +45,12 @@ namespace Velmora::Installer
             virtual void operationFailed (const juce::String& message) = 0;
             virtual void installFinished (const InstallManifest& manifest, const juce::File& installFolder) = 0;
             /** `leftInPlace`: what an uninstall without a list of installed files could not
-                tell apart from the user's own and left (see Uninstaller::findLeftInPlace). */
-            virtual void uninstallFinished (const juce::Array<juce::File>& leftInPlace) = 0;
+                tell apart from the user's own and left (see Uninstaller::findLeftInPlace).
+                `untrustedPlaces`: install folders that records the installer did not trust
+                named, where an earlier installation may remain; nothing was done in them
+                (see Uninstaller::findUntrustedPlaces). */
+            virtual void uninstallFinished (const juce::Array<juce::File>& leftInPlace,
+                                            const juce::Array<juce::File>& untrustedPlaces) = 0;
         };
 
         InstallWorker (const PayloadSource& payload, const InstallRoots& roots, Reporter& reporter,
@@ -86,9 +92,11 @@ namespace Velmora::Installer
         void require (bool succeeded, const juce::String& what) const;
 
         void readEarlierInstallation();
-        void removeWhatIsNoLongerCarried();
+        void removeWhatIsNoLongerCarried (const juce::File& installFolder);
         juce::Result saveRecords (const InstalledFiles& list);
+        void forgetWhatWasNeverMade (const juce::File& installFolder);
         static juce::Array<juce::File> otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder);
+        juce::Array<juce::File> untrustedInstallFolders (const InstalledFiles& list) const;
 
         juce::Result beforeWriting (const juce::File& file) override;
         juce::Result beforeCreating (const juce::File& folder) override;
@@ -103,6 +111,7 @@ namespace Velmora::Installer
         InstalledFiles written;               // by the install running
         InstalledFiles earlier;               // by the installation it replaces, when trusted
         std::optional<InstallManifest> ownManifest; // the one in place: this install's, or the trusted earlier one
+        juce::Array<juce::File> untrusted;    // install folders named by earlier records not trusted
         juce::String lastError;
     };
 }

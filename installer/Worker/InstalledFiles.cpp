@@ -3,86 +3,50 @@
 
 #include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
-#include "Worker/SafePaths.h"
 
 #include <cstring>
 
 namespace Velmora::Installer
 {
-namespace
-{
-    // One item, however it is spelled: each is kept under the text of its real path, taken
-    // when it is added (SafePaths::identityOf), and found again by that.
-    void addOnce (const juce::File& item, juce::Array<juce::File>& items, std::vector<juce::String>& keys,
-                  std::unordered_set<juce::String>& index, SafePaths::RealPaths& known)
-    {
-        auto key = SafePaths::identityOf (item, &known);
-
-        if (index.insert (key).second)
-        {
-            items.add (item);
-            keys.push_back (std::move (key));
-        }
-    }
-
-    void keepOnly (juce::Array<juce::File>& items, std::vector<juce::String>& keys, std::unordered_set<juce::String>& index,
-                   const std::function<bool (const juce::File&)>& shouldDrop)
-    {
-        juce::Array<juce::File> kept;
-        std::vector<juce::String> keptKeys;
-
-        for (int i = 0; i < items.size(); ++i)
-        {
-            if (shouldDrop (items.getReference (i)))
-            {
-                index.erase (keys[(size_t) i]);
-            }
-            else
-            {
-                kept.add (items.getReference (i));
-                keptKeys.push_back (std::move (keys[(size_t) i]));
-            }
-        }
-
-        items.swapWith (kept);
-        keys.swap (keptKeys);
-    }
-}
-
 bool InstalledFiles::containsFile (const juce::File& file) const
 {
-    return fileIndex.count (SafePaths::identityOf (file, &realPaths)) != 0;
+    return files.contains (file);
 }
 
 bool InstalledFiles::containsFolder (const juce::File& folder) const
 {
-    return folderIndex.count (SafePaths::identityOf (folder, &realPaths)) != 0;
+    return folders.contains (folder);
 }
 
 bool InstalledFiles::containsInstallFolder (const juce::File& folder) const
 {
-    return installFolderIndex.count (SafePaths::identityOf (folder, &realPaths)) != 0;
+    return installFolders.contains (folder);
 }
 
 void InstalledFiles::addFile (const juce::File& file)
 {
-    addOnce (file, files, fileKeys, fileIndex, realPaths);
+    files.add (file);
 }
 
 void InstalledFiles::addFolder (const juce::File& folder)
 {
-    addOnce (folder, folders, folderKeys, folderIndex, realPaths);
+    folders.add (folder);
 }
 
 void InstalledFiles::addInstallFolder (const juce::File& folder)
 {
-    addOnce (folder, installFolders, installFolderKeys, installFolderIndex, realPaths);
+    installFolders.add (folder);
 }
 
 void InstalledFiles::removeIf (const std::function<bool (const juce::File&)>& shouldDrop)
 {
-    keepOnly (files, fileKeys, fileIndex, shouldDrop);
-    keepOnly (folders, folderKeys, folderIndex, shouldDrop);
+    files.keepOnly ([&] (const juce::File& f) { return ! shouldDrop (f); });
+    folders.keepOnly ([&] (const juce::File& f) { return ! shouldDrop (f); });
+}
+
+void InstalledFiles::removeInstallFoldersIf (const std::function<bool (const juce::File&)>& shouldDrop)
+{
+    installFolders.keepOnly ([&] (const juce::File& f) { return ! shouldDrop (f); });
 }
 
 void InstalledFiles::noteFoldersToCreate (const juce::File& folder)
@@ -99,13 +63,13 @@ void InstalledFiles::noteFoldersToCreate (const juce::File& folder)
 
 void InstalledFiles::addAll (const InstalledFiles& other)
 {
-    for (const auto& file : other.files)
+    for (const auto& file : other.getFiles())
         addFile (file);
 
-    for (const auto& folder : other.folders)
+    for (const auto& folder : other.getFolders())
         addFolder (folder);
 
-    for (const auto& folder : other.installFolders)
+    for (const auto& folder : other.getInstallFolders())
         addInstallFolder (folder);
 
     if (! other.complete)
@@ -116,16 +80,23 @@ juce::Result InstalledFiles::toText (juce::String& text) const
 {
     juce::StringArray lines { complete ? header : earlierHeader };
 
-    for (const auto& [prefix, items] : { std::pair { installFolderPrefix, &installFolders }, std::pair { filePrefix, &files },
-                                         std::pair { folderPrefix, &folders } })
+    for (const auto& [prefix, items] : { std::pair { installFolderPrefix, &installFolders.getItems() },
+                                         std::pair { filePrefix, &files.getItems() },
+                                         std::pair { folderPrefix, &folders.getItems() } })
     {
         for (const auto& item : *items)
         {
             const auto path = item.getFullPathName();
 
+            // The reader takes only valid UTF-8, one path a line.
+            if (! Velmora::Utf8::isValid (path))
+                return juce::Result::fail ("the list of installed files cannot keep the path "
+                                           + juce::String (Velmora::Utf8::printable (std::string (path.toRawUTF8(), path.getNumBytesAsUTF8())))
+                                           + ", which is not valid UTF-8, so nothing was written");
+
             if (path.containsAnyOf ("\r\n"))
-                return juce::Result::fail ("The path " + path.replaceCharacters ("\r\n", "  ")
-                                           + " holds a line break, which the list of installed files cannot keep");
+                return juce::Result::fail ("the path " + path.replaceCharacters ("\r\n", "  ")
+                                           + " holds a line break, which the list of installed files cannot keep, so nothing was written");
 
             lines.add (prefix + path);
         }
@@ -138,7 +109,8 @@ juce::Result InstalledFiles::toText (juce::String& text) const
     return juce::Result::ok();
 }
 
-juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::File& dataFolder, InstalledFiles& result)
+juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::File& dataFolder, InstalledFiles& result,
+                                    const std::function<void()>& checkCancelled)
 {
     result = {};
 
@@ -182,6 +154,9 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
 
     for (int i = first; i < end; ++i)
     {
+        if (checkCancelled != nullptr)
+            checkCancelled();
+
         const auto& line = lines[i];
         const auto path = line.substring (2);
 

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Worker/SafePaths.h"
+#include "Utils/RealPath.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
-#include <unordered_set>
-#include <vector>
 
 namespace Velmora::Installer
 {
     /** What an installation wrote: every file, and every folder it had to create, each once
-        (by its real path: two spellings of one item are one, see SafePaths::isSame), in the
+        (two spellings of one item are one, see Platform::isSameItem), in the
         order first added, as first spelled, and the install folders whose places they lie in. The
         uninstall removes exactly these files and then these folders when they are empty, so
         what the user keeps beside them (images in the asset library, saved templates) stays.
@@ -30,21 +28,21 @@ namespace Velmora::Installer
         back incomplete. Lists without "I " lines name no install folder of their own: the
         manifest's is theirs.
 
-        Adding and looking up take constant time (with a look at the item itself, for its real
-        path; each folder's is worked out once), so lists of any length are handled in time
-        that grows with their length. The indexes behind the look-ups follow every change, so the
-        lists change only through these calls. Used by one thread at a time (the worker). */
+        Adding and looking up take constant time (with a look at the item itself; each folder's
+        keys are worked out once), so lists of any length are handled in time that grows with
+        their length. The indexes behind the look-ups follow every change, so the lists change
+        only through these calls. Used by one thread at a time (the worker). */
     class InstalledFiles
     {
     public:
-        const juce::Array<juce::File>& getFiles() const noexcept   { return files; }
-        const juce::Array<juce::File>& getFolders() const noexcept { return folders; }
-        const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders; }
+        const juce::Array<juce::File>& getFiles() const noexcept   { return files.getItems(); }
+        const juce::Array<juce::File>& getFolders() const noexcept { return folders.getItems(); }
+        const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders.getItems(); }
 
         /** True when no file or folder is listed (install folders alone name nothing to remove). */
         bool isEmpty() const noexcept                              { return files.isEmpty() && folders.isEmpty(); }
 
-        /** Whether the item is listed, however either is spelled (SafePaths::isSame). */
+        /** Whether the item is listed, however either is spelled (Platform::isSameItem). */
         bool containsFile (const juce::File& file) const;
         bool containsFolder (const juce::File& folder) const;
         bool containsInstallFolder (const juce::File& folder) const;
@@ -59,6 +57,9 @@ namespace Velmora::Installer
         /** Drops every file and folder for which `shouldDrop` holds (install folders stay). */
         void removeIf (const std::function<bool (const juce::File&)>& shouldDrop);
 
+        /** Drops the install folders for which `shouldDrop` holds. */
+        void removeInstallFoldersIf (const std::function<bool (const juce::File&)>& shouldDrop);
+
         bool isComplete() const noexcept { return complete; }
         void markIncomplete() noexcept   { complete = false; }
 
@@ -70,13 +71,16 @@ namespace Velmora::Installer
             when `other` is. */
         void addAll (const InstalledFiles& other);
 
-        /** The text form; fails when a path holds a line break, which the form cannot keep. */
+        /** The text form; fails, naming the path, when one holds a line break or is not valid
+            UTF-8 (the reader's rule), which the form cannot keep. */
         juce::Result toText (juce::String& text) const;
 
         /** Reads the stored bytes of a list (any of its forms; earlier ones relative to
             `dataFolder`). A list that cannot be shown whole reads as lost. A line that names a
-            place outside the data folder is a reason to trust none of it: that fails. */
-        static juce::Result parse (const juce::MemoryBlock& bytes, const juce::File& dataFolder, InstalledFiles& result);
+            place outside the data folder is a reason to trust none of it: that fails.
+            `checkCancelled`, when given, is called before each line and throws to stop there. */
+        static juce::Result parse (const juce::MemoryBlock& bytes, const juce::File& dataFolder, InstalledFiles& result,
+                                   const std::function<void()>& checkCancelled = nullptr);
 
         static constexpr const char* header = "Velmora installed files 3";
         static constexpr const char* earlierHeader = "Velmora installed files 2";
@@ -89,10 +93,7 @@ namespace Velmora::Installer
         static constexpr size_t maxSizeInBytes = 16 * 1024 * 1024;
 
     private:
-        juce::Array<juce::File> files, folders, installFolders;
-        std::vector<juce::String> fileKeys, folderKeys, installFolderKeys; // the real path of each, in step
-        std::unordered_set<juce::String> fileIndex, folderIndex, installFolderIndex;
-        mutable SafePaths::RealPaths realPaths; // of the folders of the items, as first looked at
+        Velmora::Platform::ItemSet files, folders, installFolders;
         bool complete = true;
     };
 

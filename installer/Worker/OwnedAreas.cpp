@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/OwnedAreas.h"
 
-#include "Utils/RealPath.h"
 #include "Worker/SafePaths.h"
 
 namespace Velmora::Installer
@@ -19,6 +18,17 @@ namespace
 
         return true;
     }
+
+    // The last `count` of `names`.
+    juce::StringArray lastNames (const juce::StringArray& names, int count)
+    {
+        juce::StringArray steps;
+
+        for (int i = names.size() - count; i < names.size(); ++i)
+            steps.add (names[i]);
+
+        return steps;
+    }
 }
 
 OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFolder)
@@ -27,107 +37,179 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFold
 }
 
 OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders)
-    : home (Velmora::Platform::realPath (juce::File ("~")))
 {
-    auto add = [this] (const juce::File& fixedFolder, juce::StringArray steps, bool holdsFiles)
-    {
-        if (fixedFolder != juce::File())
-            places.add ({ fixedFolder, Velmora::Platform::realPath (fixedFolder), std::move (steps), holdsFiles });
-    };
+    const juce::File home ("~");
 
-    add (roots.userData, { "Thornquill", "Velmora" }, true);
-    add (roots.userData, { "Velmora", InstallNames::assetsFolder }, true);
-    add (roots.vst3Folder, { InstallNames::instrumentBundle }, true);
-    add (roots.vst3Folder, { InstallNames::effectBundle }, true);
-    add (roots.desktop, { InstallNames::shortcutFile }, false);
-    add (roots.applicationMenu, { "Velmora", InstallNames::shortcutFile }, false);
+    for (const auto& start : { home, Velmora::Platform::realPath (home) })
+        for (auto folder = start;; folder = folder.getParentDirectory())
+        {
+            homeAndAbove.add (folder);
+
+            if (folder.getParentDirectory() == folder)
+                break;
+        }
+
+    addPlace (roots.userData, { "Thornquill", "Velmora" }, true, -1);
+    addPlace (roots.userData, { "Velmora", InstallNames::assetsFolder }, true, -1);
+    addPlace (roots.vst3Folder, { InstallNames::instrumentBundle }, true, -1);
+    addPlace (roots.vst3Folder, { InstallNames::effectBundle }, true, -1);
+    addPlace (roots.desktop, { InstallNames::shortcutFile }, false, -1);
+    addPlace (roots.applicationMenu, { "Velmora", InstallNames::shortcutFile }, false, -1);
 
     // In the install folder, only what the installer puts there: the folder may be one the
     // user keeps other files in.
-    for (const auto& installFolder : installFolders)
+    for (int owner = 0; owner < installFolders.size(); ++owner)
     {
+        const auto& installFolder = installFolders.getReference (owner);
+
         if (installFolder == juce::File() || installFolder.getParentDirectory() == installFolder)
             continue;
 
         const auto parent = installFolder.getParentDirectory();
         const auto name = installFolder.getFileName();
-        add (parent, { name, InstallNames::programFile }, false);
+        addPlace (parent, { name, InstallNames::programFile }, false, owner);
 
         for (const auto* inTemplates : { InstallNames::instrumentBundle, InstallNames::effectBundle, InstallNames::assetsFolder })
-            add (parent, { name, InstallNames::templatesFolder, inTemplates }, true);
+            addPlace (parent, { name, InstallNames::templatesFolder, inTemplates }, true, owner);
     }
 }
 
-// Each look-up takes the steps from a place's fixed folder as written first, then by real path
-// (SafePaths::Spelling): the same item, however spelled, lies in the same place.
-std::optional<OwnedAreas::Located> OwnedAreas::locateFile (const juce::File& file) const
+void OwnedAreas::addPlace (const juce::File& fixedFolder, juce::StringArray steps, bool holdsFiles, int owner)
 {
-    const SafePaths::Spelling spelling (file);
+    if (fixedFolder == juce::File())
+        return;
 
-    auto locate = [&] (auto&& stepsFromFixedFolder) -> std::optional<Located>
+    const auto text = fixedFolder.getFullPathName();
+    auto found = fixedByText.find (text);
+
+    if (found == fixedByText.end())
     {
-        for (const auto& place : places)
+        auto index = fixedItems.indexOf (fixedFolder);
+
+        if (index < 0)
         {
-            const auto steps = stepsFromFixedFolder (place);
+            fixedItems.add (fixedFolder);
+            index = (int) fixedFolders.size();
+            fixedFolders.push_back ({ fixedFolder, {} });
 
-            if (! steps.has_value())
-                continue;
+            // The folders above it, which the install may have had to create.
+            for (auto above = fixedFolder.getParentDirectory(); above.getParentDirectory() != above;
+                 above = above.getParentDirectory())
+            {
+                holdersByText.emplace (above.getFullPathName(), owner);
 
-            if (place.holdsFiles ? steps->size() > place.steps.size() && beginsWith (*steps, place.steps)
-                                 : *steps == place.steps)
-                return Located { place.fixedFolder, *steps };
+                if (holders.add (above))
+                    holderOwners.push_back (owner);
+            }
         }
 
-        return std::nullopt;
-    };
+        found = fixedByText.emplace (text, index).first;
+    }
 
-    if (auto byText = locate ([&] (const Place& p) { return spelling.stepsByText (p.fixedFolder); }))
-        return byText;
-
-    return locate ([&] (const Place& p) { return spelling.stepsByRealPath (p.realFixedFolder); });
+    fixedFolders[(size_t) found->second].places.push_back ((int) places.size());
+    places.push_back ({ found->second, std::move (steps), holdsFiles, owner });
 }
 
-std::optional<OwnedAreas::Located> OwnedAreas::locateFolder (const juce::File& folder) const
+// The place that `steps` below a fixed folder lie in, taken in the order the places were added.
+std::optional<OwnedAreas::Located> OwnedAreas::placeAt (int fixedFolder, const juce::StringArray& steps, bool isFolder,
+                                                        const juce::File& item) const
 {
-    if (folder == juce::File())
+    if (! SafePaths::holdsNoDotStep (steps))
         return std::nullopt;
 
-    const SafePaths::Spelling spelling (folder);
-    const auto& real = spelling.real();
+    const auto& fixed = fixedFolders[(size_t) fixedFolder];
 
-    if (real.getParentDirectory() == real || real == home || home.isAChildOf (real))
-        return std::nullopt;
-
-    auto locate = [&] (auto&& stepsFromFixedFolder, auto&& holdsFixedFolder) -> std::optional<Located>
+    for (const auto index : fixed.places)
     {
-        for (const auto& place : places)
-        {
-            if (const auto steps = stepsFromFixedFolder (place))
-            {
-                // The place itself, or a folder inside one that holds files.
-                if (place.holdsFiles && beginsWith (*steps, place.steps))
-                    return Located { place.fixedFolder, *steps };
+        const auto& place = places[(size_t) index];
 
-                // A folder on the way from the fixed folder to the place, or the fixed folder.
-                if (steps->size() < place.steps.size() && beginsWith (place.steps, *steps))
-                    return steps->isEmpty() ? Located { folder, {} } : Located { place.fixedFolder, *steps };
-            }
-            else if (holdsFixedFolder (place))
-            {
-                // One above the fixed folder that the install had to create.
-                return Located { folder, {} };
-            }
+        if (! isFolder)
+        {
+            if (place.holdsFiles ? steps.size() > place.steps.size() && beginsWith (steps, place.steps)
+                                 : steps == place.steps)
+                return Located { fixed.folder, steps, place.owner };
+
+            continue;
         }
 
+        // The place itself, or a folder inside one that holds files.
+        if (place.holdsFiles && beginsWith (steps, place.steps))
+            return Located { fixed.folder, steps, place.owner };
+
+        // A folder on the way from the fixed folder to the place, or the fixed folder.
+        if (steps.size() < place.steps.size() && beginsWith (place.steps, steps))
+            return steps.isEmpty() ? Located { item, {}, place.owner } : Located { fixed.folder, steps, place.owner };
+    }
+
+    return std::nullopt;
+}
+
+// Each look-up walks up the path, taking the folders as written first, then as items: the same
+// item, however spelled, lies in the same place.
+std::optional<OwnedAreas::Located> OwnedAreas::locate (const juce::File& item, bool isFolder) const
+{
+    if (item == juce::File() || ! juce::File::isAbsolutePath (item.getFullPathName()))
         return std::nullopt;
+
+    if (isFolder && homeAndAbove.contains (item))
+        return std::nullopt;
+
+    const auto names = SafePaths::namesOf (item);
+
+    auto walk = [&] (auto&& fixedFolderAt) -> std::optional<Located>
+    {
+        auto folder = item;
+
+        for (int below = 0;; ++below)
+        {
+            if (const auto fixed = fixedFolderAt (folder); fixed >= 0)
+                if (auto located = placeAt (fixed, lastNames (names, below), isFolder, item))
+                    return located;
+
+            if (folder.getParentDirectory() == folder)
+                return std::nullopt;
+
+            folder = folder.getParentDirectory();
+        }
     };
 
-    if (auto byText = locate ([&] (const Place& p) { return spelling.stepsByText (p.fixedFolder); },
-                              [&] (const Place& p) { return p.fixedFolder.isAChildOf (folder); }))
+    if (auto byText = walk ([this] (const juce::File& folder)
+                            {
+                                const auto found = fixedByText.find (folder.getFullPathName());
+                                return found == fixedByText.end() ? -1 : found->second;
+                            }))
         return byText;
 
-    return locate ([&] (const Place& p) { return spelling.stepsByRealPath (p.realFixedFolder); },
-                   [&] (const Place& p) { return p.realFixedFolder.isAChildOf (real); });
+    if (auto byItem = walk ([this] (const juce::File& folder) { return fixedItems.indexOf (folder); }))
+        return byItem;
+
+    if (! isFolder)
+        return std::nullopt;
+
+    // One above a fixed folder that the install had to create.
+    if (const auto found = holdersByText.find (item.getFullPathName()); found != holdersByText.end())
+        return Located { item, {}, found->second };
+
+    if (const auto found = holders.indexOf (item); found >= 0)
+        return Located { item, {}, holderOwners[(size_t) found] };
+
+    return std::nullopt;
+}
+
+std::optional<int> OwnedAreas::ownerOfFile (const juce::File& file) const
+{
+    if (const auto located = locateFile (file))
+        return located->owner;
+
+    return std::nullopt;
+}
+
+std::optional<int> OwnedAreas::ownerOfFolder (const juce::File& folder) const
+{
+    if (const auto located = locateFolder (folder))
+        return located->owner;
+
+    return std::nullopt;
 }
 
 juce::Result OwnedAreas::checkFile (const juce::File& file) const

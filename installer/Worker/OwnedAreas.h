@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RealPath.h"
 #include "Worker/InstallRoots.h"
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace Velmora::Installer
 {
@@ -16,11 +19,11 @@ namespace Velmora::Installer
         install folder has the places of each of its install folders.
 
         Each place is reached from a fixed folder (one of the roots, or the install folder's
-        parent) by named steps. The fixed folder is taken with its links resolved, and a path
-        reaching it through another spelling (a link to it, a linked parent) lies in the same
-        places (SafePaths::Spelling); below it, every step is looked at as it is, so a symbolic
-        link anywhere below, put there by anyone, never leads a write or a removal elsewhere.
-        Any thread; plain data. */
+        parent) by named steps. A path reaching the fixed folder through another spelling (a
+        link to it, a linked parent, a bind mount) lies in the same places, as the same item
+        (Platform::isSameItem); below it, every step is looked at as it is, so a symbolic link
+        anywhere below, put there by anyone, never leads a write or a removal elsewhere.
+        Plain data, used by one thread at a time (it keeps the folders it looked at). */
     class OwnedAreas
     {
     public:
@@ -33,14 +36,21 @@ namespace Velmora::Installer
 
         /** Ok when `folder`, which the installer created, may be removed when empty: it lies
             in one of the places or on the way to one, and no step below a fixed folder is a
-            symbolic link. The top of the file system and the home folder (by real path) never
-            qualify. */
+            symbolic link. The top of the file system, the home folder and the folders above it
+            (however spelled) never qualify. */
         juce::Result checkFolder (const juce::File& folder) const;
 
         /** True when `file` lies in one of the places, or `folder` in or on the way to one,
-            whatever stands there now (nothing on the disk is looked at). */
+            whatever stands there now (only which items the folders of the path are is looked at). */
         bool coversFile (const juce::File& file) const     { return locateFile (file).has_value(); }
         bool coversFolder (const juce::File& folder) const { return locateFolder (folder).has_value(); }
+
+        /** Whose place `file` (or `folder`) lies in: the position of its install folder in the
+            list given, or -1 for the places of the roots; none when it lies in no place. The
+            places of an earlier install folder come after those of the roots and of the
+            folders before it. */
+        std::optional<int> ownerOfFile (const juce::File& file) const;
+        std::optional<int> ownerOfFolder (const juce::File& folder) const;
 
         /** Removes a file that checkFile allows, walking its path without following links. */
         juce::Result removeFile (const juce::File& file) const;
@@ -51,22 +61,45 @@ namespace Velmora::Installer
     private:
         struct Place
         {
-            juce::File fixedFolder;     ///< where the steps start
-            juce::File realFixedFolder; ///< its real path
+            int fixedFolder;            ///< where the steps start (in fixedFolders)
             juce::StringArray steps;    ///< down to the place itself
             bool holdsFiles;            ///< a folder whose whole content is Velmora's (else one file)
+            int owner;                  ///< the install folder's position, or -1
+        };
+
+        struct FixedFolder
+        {
+            juce::File folder;
+            std::vector<int> places;
         };
 
         struct Located
         {
             juce::File fixedFolder;
             juce::StringArray steps;
+            int owner;
         };
 
-        std::optional<Located> locateFile (const juce::File& file) const;
-        std::optional<Located> locateFolder (const juce::File& folder) const;
+        void addPlace (const juce::File& fixedFolder, juce::StringArray steps, bool holdsFiles, int owner);
+        std::optional<Located> locate (const juce::File& item, bool isFolder) const;
+        std::optional<Located> locateFile (const juce::File& file) const     { return locate (file, false); }
+        std::optional<Located> locateFolder (const juce::File& folder) const { return locate (folder, true); }
+        std::optional<Located> placeAt (int fixedFolder, const juce::StringArray& steps, bool isFolder,
+                                        const juce::File& item) const;
 
-        juce::Array<Place> places;
-        juce::File home; ///< its real path: never one of Velmora's folders
+        // Each fixed folder once, found by its text or as an item (Platform::ItemSet), so that
+        // a look-up takes one step per folder of the path, however many places there are.
+        std::vector<FixedFolder> fixedFolders;
+        Velmora::Platform::ItemSet fixedItems;                  // in step with fixedFolders
+        std::unordered_map<juce::String, int> fixedByText;
+        std::vector<Place> places;
+
+        // The folders that hold a fixed folder, with the owner of its first place: one the
+        // install had to create on the way may go when empty.
+        Velmora::Platform::ItemSet holders;
+        std::vector<int> holderOwners;                         // in step with holders
+        std::unordered_map<juce::String, int> holdersByText;
+
+        Velmora::Platform::ItemSet homeAndAbove; ///< never one of Velmora's folders
     };
 }

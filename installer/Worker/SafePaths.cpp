@@ -60,13 +60,6 @@ namespace
         return Kind::other;
     }
 
-    // The system's text for errno, which a locale may give in another encoding.
-    juce::String systemError()
-    {
-        const auto code = errno;
-        return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
-    }
-
     /** The folder holding the last step, opened by walking the steps before it, each without
         following a link. When the walk cannot reach it, `parent` stays closed and `result`
         says why (or that a step is absent). */
@@ -143,67 +136,31 @@ namespace
     }
 }
 
-juce::File RealPaths::of (const juce::File& path)
+juce::String systemError()
 {
-    const auto name = path.getFileName();
-    const auto parent = path.getParentDirectory();
-
-    // A link is followed as realPath follows it; anything else is its folder's real path and
-    // its own name, whether it exists or not.
-    if (parent == path || name.isEmpty() || name == "." || name == ".."
-        || Velmora::Platform::isLink (path))
-        return Velmora::Platform::realPath (path);
-
-    const auto key = parent.getFullPathName();
-    auto found = folders.find (key);
-
-    if (found == folders.end())
-        found = folders.emplace (key, Velmora::Platform::realPath (parent)).first;
-
-    return found->second.getChildFile (name);
-}
-
-juce::String identityOf (const juce::File& path, RealPaths* known)
-{
-    return (known != nullptr ? known->of (path) : Velmora::Platform::realPath (path)).getFullPathName();
+    const auto code = errno;
+    return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
 }
 
 //==============================================================================
-namespace
+bool holdsNoDotStep (const juce::StringArray& steps)
 {
-    bool holdsNoDotStep (const juce::StringArray& steps)
-    {
-        for (const auto& step : steps)
-            if (step.isEmpty() || step == "." || step == "..")
-                return false;
+    for (const auto& step : steps)
+        if (step.isEmpty() || step == "." || step == "..")
+            return false;
 
-        return true;
-    }
-
-    // The names of `path` from the top ("/a/b" gives "a", "b").
-    juce::StringArray namesOf (const juce::File& path)
-    {
-        juce::StringArray names;
-        names.addTokens (path.getFullPathName(), "/", {});
-        names.removeEmptyStrings (false);
-        return names;
-    }
+    return true;
 }
 
-Spelling::Spelling (const juce::File& pathToUse, RealPaths* knownToUse) : path (pathToUse), known (knownToUse) {}
-
-juce::File Spelling::realPathOf (const juce::File& item) const
+juce::StringArray namesOf (const juce::File& path)
 {
-    return known != nullptr ? known->of (item) : Velmora::Platform::realPath (item);
+    juce::StringArray names;
+    names.addTokens (path.getFullPathName(), "/", {});
+    names.removeEmptyStrings (false);
+    return names;
 }
 
-const juce::File& Spelling::real() const
-{
-    if (! realPath.has_value())
-        realPath = realPathOf (path);
-
-    return *realPath;
-}
+Spelling::Spelling (const juce::File& pathToUse, Velmora::Platform::ItemKeys* knownToUse) : path (pathToUse), known (knownToUse) {}
 
 std::optional<juce::StringArray> Spelling::stepsByText (const juce::File& folder) const
 {
@@ -216,52 +173,48 @@ std::optional<juce::StringArray> Spelling::stepsByText (const juce::File& folder
     return stepsBelow (folder, path);
 }
 
-std::optional<juce::StringArray> Spelling::stepsByRealPath (const juce::File& realFolder) const
+std::optional<juce::StringArray> Spelling::stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys) const
 {
-    if (realFolder == juce::File())
+    if (folderKeys.empty() || ! juce::File::isAbsolutePath (path.getFullPathName()))
         return std::nullopt;
 
-    // Through the real path: the steps between it and the folder's, which must be the path's
-    // own last names, after a folder of the same real path.
-    juce::StringArray steps;
-
-    if (real() != realFolder)
-    {
-        const auto below = stepsBelow (realFolder, real());
-
-        if (! below.has_value())
-            return std::nullopt;
-
-        steps = *below;
-    }
-
+    // The path itself, then each folder above it: the first that is the folder's item has the
+    // path's own last names below it.
+    Velmora::Platform::ItemKeys fresh;
+    auto& keys = known != nullptr ? *known : fresh;
     const auto names = namesOf (path);
-    const auto first = names.size() - steps.size();
+    auto ancestor = path;
 
-    if (first < 0)
-        return std::nullopt;
+    for (int below = 0;; ++below)
+    {
+        const auto ancestorKeys = below == 0 ? keys.of (ancestor) : keys.ofFolder (ancestor);
 
-    for (int i = 0; i < steps.size(); ++i)
-        if (names[first + i] != steps[i])
+        if (Velmora::Platform::keysMeet (ancestorKeys, folderKeys))
+        {
+            juce::StringArray steps;
+
+            for (int i = names.size() - below; i < names.size(); ++i)
+                steps.add (names[i]);
+
+            return holdsNoDotStep (steps) ? std::optional<juce::StringArray> (steps) : std::nullopt;
+        }
+
+        const auto parent = ancestor.getParentDirectory();
+
+        if (parent == ancestor)
             return std::nullopt;
 
-    auto folder = juce::File ("/");
-
-    for (int i = 0; i < first; ++i)
-        folder = folder.getChildFile (names[i]);
-
-    if (! holdsNoDotStep (steps) || realPathOf (folder) != realFolder)
-        return std::nullopt;
-
-    return steps;
+        ancestor = parent;
+    }
 }
 
-std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder, const juce::File& realFolder) const
+std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder,
+                                                      const std::vector<Velmora::Platform::ItemKey>& folderKeys) const
 {
     if (auto steps = stepsByText (folder))
         return steps;
 
-    return stepsByRealPath (realFolder);
+    return stepsByItem (folderKeys);
 }
 
 std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder) const
@@ -269,7 +222,7 @@ std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder) 
     if (auto steps = stepsByText (folder))
         return steps;
 
-    return stepsByRealPath (Velmora::Platform::realPath (folder));
+    return stepsByItem (Velmora::Platform::keysOf (folder));
 }
 
 std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const juce::File& path)
@@ -323,7 +276,7 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
 juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps)
 {
     if (steps.isEmpty())
-        return juce::Result::fail ("No file named below " + anchor.getFullPathName());
+        return juce::Result::fail ("no file named below " + anchor.getFullPathName());
 
     auto walk = walkToLastStep (anchor, steps);
 
@@ -362,7 +315,7 @@ bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps
     return walk.parent.isOpen() && ::unlinkat (walk.parent.get(), walk.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-juce::Result checkNotWritableByOthers (const juce::File& file)
+juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers::Accounts& accounts)
 {
     const auto path = file.getFullPathName();
     struct stat info {};
@@ -379,7 +332,7 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
     if (! isOwnedByUs (info))
         return juce::Result::fail (path + " belongs to another user");
 
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (OtherUsers::canChange (info, accounts, false))
         return juce::Result::fail (path + " can be changed by other users");
 
     for (auto folder = Velmora::Platform::realPath (file.getParentDirectory());; folder = folder.getParentDirectory())
@@ -392,7 +345,7 @@ juce::Result checkNotWritableByOthers (const juce::File& file)
         if (! isOwnedByUs (info))
             return juce::Result::fail ("the folder " + folderPath + " belongs to another user");
 
-        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+        if (OtherUsers::canChange (info, accounts, true))
             return juce::Result::fail ("the folder " + folderPath + " can be changed by other users");
 
         if (folder.getParentDirectory() == folder)

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RealPath.h"
+#include "Worker/OtherUsers.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace Velmora::Installer::SafePaths
 {
+    /** The system's reason for the last failed call (errno), read strictly as UTF-8 since a
+        locale may give it in another encoding. */
+    juce::String systemError();
+
     /** What stands at the end of a path. */
     enum class Kind { absent, regularFile, folder, symbolicLink, other };
 
@@ -37,10 +44,12 @@ namespace Velmora::Installer::SafePaths
     bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps);
 
     /** Ok when no other user can change `file` or replace it: it is a regular file (or absent),
-        owned by this user or by root and not writable by group or others, and so is every
-        folder above it, except that a folder whose sticky bit is set may be writable by all
-        (others cannot replace what they do not own there). Otherwise the reason. */
-    juce::Result checkNotWritableByOthers (const juce::File& file);
+        owned by this user or by root, and no one else can write to it (OtherUsers::canChange:
+        the write permission of its owner's private group lets no one else in), and so is
+        every folder above it, except that a folder whose sticky bit is set may be writable by
+        all (others cannot replace what they do not own there). Otherwise the reason. */
+    juce::Result checkNotWritableByOthers (const juce::File& file,
+                                           const OtherUsers::Accounts& accounts = OtherUsers::Accounts::ofThisSystem());
 
     /** Why readRegularFile failed, for callers that treat some failures apart. */
     enum class ReadFailure { none, missing, tooLarge, other };
@@ -57,60 +66,41 @@ namespace Velmora::Installer::SafePaths
         this process made), whatever the process's umask gave it. */
     bool removeWriteForOthers (const juce::File& item);
 
-    /** The real paths of many paths that share folders, each folder's worked out once: what
-        `Platform::realPath` gives, for a look at the item itself (is it a link?) in place of a walk up
-        its path. For the items of one list, at one time (a folder that becomes a link later is
-        not seen; nothing is ever removed on its strength, see OwnedAreas). */
-    class RealPaths
-    {
-    public:
-        juce::File of (const juce::File& path);
-
-    private:
-        std::unordered_map<juce::String, juce::File> folders;
-    };
-
-    /** The text that stands for the item at `path` in sets and maps: its real path, so that
-        two spellings of one item are one entry, as `Platform::isSameItem` decides (every
-        comparison of install folders, of the files an installation wrote, of what a reinstall
-        no longer carries and of protected folders goes through one or the other); `known`, when given, holds the
-        real paths of folders already worked out. */
-    juce::String identityOf (const juce::File& path, RealPaths* known = nullptr);
-
-    /** Where a path lies, by the same rule: `path` as written, with its real path worked out
-        once, when first asked for, to be matched against many folders.
-
-        `path` lies in a folder, with some steps below it, when it is a folder of the same real
-        path followed by those steps as written: found by the text first, else through the real
-        path, the steps then being the path's own last names. The folder may so be reached
-        through any spelling, while a link below it is never followed (a path through such a
-        link lies in the folder only as written, where the walk below refuses the link). A ".",
-        ".." or empty step never counts. */
+    /** Where a path lies: `path` lies in a folder, with some steps below it, when it is a
+        folder that is the same item (Platform::isSameItem) followed by those steps as written:
+        found by the text first, else through the items, the steps then being the path's own
+        last names. The folder may so be reached through any spelling (a link, a bind mount),
+        while a link below it is never followed (a path through such a link lies in the folder
+        only as written, where the walk below refuses the link). A ".", ".." or empty step never
+        counts. */
     class Spelling
     {
     public:
-        /** `known`, when given, holds the real paths of folders already worked out. */
-        explicit Spelling (const juce::File& path, RealPaths* known = nullptr);
+        /** `known`, when given, holds the keys of folders already looked at. */
+        explicit Spelling (const juce::File& path, Velmora::Platform::ItemKeys* known = nullptr);
 
         /** The steps from `folder` down to the path (empty: the path is the folder itself), or
-            none when it does not lie there. `realFolder` is the folder's real path, when known. */
-        std::optional<juce::StringArray> stepsFrom (const juce::File& folder, const juce::File& realFolder) const;
+            none when it does not lie there. `folderKeys` are the folder's keys, when known. */
+        std::optional<juce::StringArray> stepsFrom (const juce::File& folder,
+                                                    const std::vector<Velmora::Platform::ItemKey>& folderKeys) const;
         std::optional<juce::StringArray> stepsFrom (const juce::File& folder) const;
 
-        /** The same by the text alone, and by the real path alone. */
+        /** The same by the text alone, and by the items alone. */
         std::optional<juce::StringArray> stepsByText (const juce::File& folder) const;
-        std::optional<juce::StringArray> stepsByRealPath (const juce::File& realFolder) const;
+        std::optional<juce::StringArray> stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys) const;
 
         const juce::File& getPath() const noexcept { return path; }
-        const juce::File& real() const;
 
     private:
-        juce::File realPathOf (const juce::File& item) const;
-
         juce::File path;
-        RealPaths* known;
-        mutable std::optional<juce::File> realPath;
+        Velmora::Platform::ItemKeys* known;
     };
+
+    /** The names of `path` from the top ("/a/b" gives "a", "b"). */
+    juce::StringArray namesOf (const juce::File& path);
+
+    /** Whether no step is ".", ".." or empty. */
+    bool holdsNoDotStep (const juce::StringArray& steps);
 
     /** The steps from `ancestor` down to `path`, or none when `path` does not lie strictly
         below it. A "." or ".." step or an empty one makes the result none as well. */

@@ -57,7 +57,7 @@ juce::Result Uninstaller::check()
     // installation follows too.
     InstallRecords records;
 
-    if (const auto trusted = InstallRecords::read (roots, manifest, records); trusted.failed())
+    if (const auto trusted = InstallRecords::read (roots, manifest, records, checkCancelled); trusted.failed())
         return trusted;
 
     list = records.list;
@@ -122,12 +122,13 @@ void Uninstaller::findExportBundles()
 // beside the program's settings, where the user's images join the default ones.
 void Uninstaller::leaveOutWhatStays()
 {
-    std::vector<std::pair<juce::File, juce::File>> staying { { roots.assetLibrary(), Velmora::Platform::realPath (roots.assetLibrary()) } };
+    std::vector<std::pair<juce::File, std::vector<Velmora::Platform::ItemKey>>> staying {
+        { roots.assetLibrary(), Velmora::Platform::keysOf (roots.assetLibrary()) } };
 
     for (const auto& bundle : exportBundles)
-        staying.emplace_back (bundle, Velmora::Platform::realPath (bundle));
+        staying.emplace_back (bundle, Velmora::Platform::keysOf (bundle));
 
-    SafePaths::RealPaths known;
+    Velmora::Platform::ItemKeys known;
 
     list.removeIf ([&] (const juce::File& item)
     {
@@ -167,12 +168,12 @@ void Uninstaller::addWhatIsKnownByName()
 
     // The folders that held the listed data files (an earlier installer's list included), up
     // to the data folder itself, however the list spells it.
-    const auto realDataFolder = Velmora::Platform::realPath (dataFolder);
-    SafePaths::RealPaths known;
+    const auto dataFolderKeys = Velmora::Platform::keysOf (dataFolder);
+    Velmora::Platform::ItemKeys known;
 
     for (const auto& file : juce::Array<juce::File> (list.getFiles()))
     {
-        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (dataFolder, realDataFolder);
+        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (dataFolder, dataFolderKeys);
 
         if (steps.has_value() && ! steps->isEmpty())
         {
@@ -250,6 +251,22 @@ juce::Array<juce::File> Uninstaller::findLeftInPlace() const
     return left;
 }
 
+juce::Array<juce::File> Uninstaller::findUntrustedPlaces() const
+{
+    Velmora::Platform::ItemSet own;
+
+    for (const auto& folder : installFolders)
+        own.add (folder);
+
+    juce::Array<juce::File> places;
+
+    for (const auto& folder : manifest.untrustedInstallDirs)
+        if (kindAt (folder) != SafePaths::Kind::absent && ! own.contains (folder))
+            places.add (folder);
+
+    return places;
+}
+
 //==============================================================================
 void Uninstaller::remove (const juce::File& file)
 {
@@ -270,15 +287,28 @@ void Uninstaller::removeShortcuts()
 }
 
 // By the text, for the order of the removal only: every file of the list goes in removeFolders
-// in any case.
-void Uninstaller::removeFilesIn (const juce::File& place)
+// in any case. Each file's folders are looked up among the places, so that many places cost
+// no more than one.
+void Uninstaller::removeFilesIn (const juce::Array<juce::File>& places)
 {
-    if (place == juce::File())
-        return;
+    std::unordered_set<juce::String> texts;
+
+    for (const auto& place : places)
+        if (place != juce::File())
+            texts.insert (place.getFullPathName());
 
     for (const auto& file : list.getFiles())
-        if (file.isAChildOf (place))
-            remove (file);
+        for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
+        {
+            if (texts.count (folder.getFullPathName()) != 0)
+            {
+                remove (file);
+                break;
+            }
+
+            if (folder.getParentDirectory() == folder)
+                break;
+        }
 }
 
 void Uninstaller::removeRecords()

@@ -51,7 +51,8 @@ namespace Velmora::Installer
         const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders; }
 
         void removeShortcuts();
-        void removeFilesIn (const juce::File& place);
+        /** Removes the listed files that lie in any of `places`, by the text. */
+        void removeFilesIn (const juce::Array<juce::File>& places);
         void removeFolders();
 
         /** Removes the manifest and the list, walking their folder without following links. */
@@ -62,6 +63,12 @@ namespace Velmora::Installer
             bundles, asset folder and data folder that are still there, holding what could not
             be told apart from the user's own. */
         juce::Array<juce::File> findLeftInPlace() const;
+
+        /** The install folders the manifest keeps from records the installer did not trust
+            (InstallManifest::untrustedInstallDirs) that are still there and none of the
+            installation's own: an earlier installation may remain in them. Nothing in them is
+            looked at or removed. */
+        juce::Array<juce::File> findUntrustedPlaces() const;
 
         /** Files that could not be removed, and folders that could not although empty. */
         const juce::StringArray& getFailures() const noexcept { return failures; }

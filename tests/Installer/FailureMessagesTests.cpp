@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Utils/Utf8.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace FailureMessagesTests
 {
@@ -125,6 +127,26 @@ TEST (FailureMessages, ReadAsOneSentenceAndNameEachPathAsItIs)
                      "the folder " + f.roots.vst3Folder.getFullPathName() + " cannot be opened (" + notAFolder + ") ("
                      + juce::String (f.listedInVst3Folder().second) + " files)";
           } },
+        { "a bundle's module cannot be written",
+          [] (NonAsciiFixture& f)
+          {
+              ASSERT_TRUE (writeText (f.roots.effectBundle().getChildFile ("Contents/x86_64-linux/VelmoraFX.so/keep"), "in the way"));
+              f.worker.performInstall (f.installFolder());
+          },
+          [] (NonAsciiFixture& f)
+          {
+              const auto module = f.roots.effectBundle().getChildFile ("Contents/x86_64-linux/VelmoraFX.so").getFullPathName();
+              return "Installation failed: Failed to extract VelmoraFX.vst3 bundle: could not write " + module + " (" + module
+                     + " is not a regular file)";
+          } },
+        { "the home folder as the install folder",
+          [] (NonAsciiFixture& f) { f.worker.performInstall (juce::File ("~")); },
+          [] (NonAsciiFixture&)
+          {
+              const juce::File home ("~");
+              return "Installation failed: Velmora needs a folder of its own: " + home.getFullPathName() + " is your home folder; "
+                     "choose a folder inside it, such as " + home.getChildFile ("Velmora").getFullPathName() + ".";
+          } },
         { "the folder of the records can be changed by other users",
           [] (NonAsciiFixture& f)
           {
@@ -149,5 +171,90 @@ TEST (FailureMessages, ReadAsOneSentenceAndNameEachPathAsItIs)
         ASSERT_EQ (f.reporter.failures.size(), 1) << f.reporter.failures.joinIntoString ("\n");
         EXPECT_EQ (f.reporter.failures[0], c.expected (f));
     }
+}
+
+TEST (FailureMessages, AFolderTheSystemWillNotMakeIsNamedWithTheSystemsReasonAndNeverListed)
+{
+    // The system's own words are kept: here a folder in a file system that takes no new ones.
+    const juce::File folder ("/sys/Velmora");
+    errno = 0;
+
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0755) == 0)
+    {
+        ::rmdir (folder.getFullPathName().toRawUTF8());
+        GTEST_SKIP() << "/sys takes new folders here";
+    }
+
+    const auto reason = systemText (errno);
+    const auto expected = "Installation failed: Could not create the folder /sys/Velmora (" + reason + ")";
+
+    for (const bool reinstall : { false, true })
+    {
+        SCOPED_TRACE (reinstall ? "a reinstall over Velmora in A" : "a first install");
+        NonAsciiFixture f;
+
+        if (reinstall)
+        {
+            f.worker.performInstall (f.installFolder());
+            ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        }
+
+        f.worker.performInstall (folder);
+        ASSERT_EQ (f.reporter.failures.size(), 1);
+        EXPECT_EQ (f.reporter.failures[0], expected);
+
+        // The records keep A, and name nothing of the folder that was never made.
+        const auto list = f.roots.installedFilesList();
+        EXPECT_FALSE (list.exists() && list.loadFileAsString().contains (folder.getFullPathName())) << list.loadFileAsString();
+
+        if (! reinstall)
+            continue;
+
+        const auto manifest = f.worker.readManifest();
+        ASSERT_TRUE (manifest.has_value());
+        EXPECT_EQ (manifest->installDir, f.installFolder());
+        EXPECT_TRUE (manifest->otherInstallDirs.isEmpty()) << manifest->otherInstallDirs[0].getFullPathName();
+
+        f.worker.performUninstall (true);
+        EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (f.installFolder().exists());
+    }
+}
+
+TEST (FailureMessages, APathThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
+{
+    // A folder chooser may hand over a path holding a surrogate, which the framework's strings
+    // keep: the program would refuse to start from there, and the records' readers would not
+    // read it. The install refuses it; the writers of the records check each path by their
+    // readers' rule and write nothing.
+    NonAsciiFixture f;
+    const auto surrogate = (f.temp / "chosen").getFullPathName() + juce::String (juce::CharPointer_UTF8 ("/caf\xed\xa0\x80"));
+    const juce::File folder (surrogate);
+    ASSERT_FALSE (Velmora::Utf8::isValid (folder.getFullPathName()));
+
+    f.worker.performInstall (folder);
+    ASSERT_EQ (f.reporter.failures.size(), 1);
+    EXPECT_TRUE (f.reporter.failures[0].startsWith ("Installation failed: Velmora cannot be installed into ")) << f.reporter.failures[0];
+    EXPECT_TRUE (f.reporter.failures[0].contains ("chosen/caf\\xED\\xA0\\x80: its path is not valid UTF-8")) << f.reporter.failures[0];
+    EXPECT_FALSE ((f.temp / "chosen").exists()) << "nothing is made for it";
+    EXPECT_TRUE (installationBelow (f.temp.getFile(), f.roots).isEmpty());
+    EXPECT_FALSE (f.roots.manifestFile().exists());
+    EXPECT_FALSE (f.roots.installedFilesList().exists());
+
+    Installer::InstallManifest manifest { f.installFolder(), f.roots.instrumentBundle(), f.roots.effectBundle(),
+                                          f.roots.dataDirectory(), f.roots.shortcutFiles() };
+    manifest.otherInstallDirs.add (folder);
+    const auto written = f.worker.writeManifest (manifest);
+    EXPECT_TRUE (written.failed());
+    EXPECT_TRUE (written.getErrorMessage().contains ("its member \"otherInstallDirs\" holds a path that is not valid UTF-8, so nothing "
+                                                     "was written")) << written.getErrorMessage();
+    EXPECT_FALSE (f.roots.manifestFile().exists());
+
+    Installer::InstalledFiles list;
+    list.addFile (folder.getChildFile ("Velmora"));
+    juce::String text;
+    const auto formed = list.toText (text);
+    EXPECT_TRUE (formed.failed());
+    EXPECT_TRUE (formed.getErrorMessage().contains ("caf\\xED\\xA0\\x80/Velmora, which is not valid UTF-8")) << formed.getErrorMessage();
 }
 }

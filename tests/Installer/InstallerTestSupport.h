@@ -5,12 +5,18 @@
 #include "Support/TestEnvironment.h"
 #include "Payload/PayloadSource.h"
 #include "Worker/InstallWorker.h"
+#include "Worker/OtherUsers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <thread>
+
+#include <grp.h>
+#include <unistd.h>
 
 namespace Velmora::Testing
 {
@@ -233,9 +239,10 @@ namespace Velmora::Testing
             ++installEnds;
         }
 
-        void uninstallFinished (const juce::Array<juce::File>& left) override
+        void uninstallFinished (const juce::Array<juce::File>& left, const juce::Array<juce::File>& untrusted) override
         {
             leftInPlace = left;
+            untrustedPlaces = untrusted;
             ++uninstallEnds;
         }
 
@@ -245,7 +252,7 @@ namespace Velmora::Testing
         juce::StringArray failures;
         std::optional<Installer::InstallManifest> manifest;
         juce::File installFolder;
-        juce::Array<juce::File> leftInPlace;
+        juce::Array<juce::File> leftInPlace, untrustedPlaces;
         int installEnds = 0, uninstallEnds = 0;
     };
 
@@ -267,4 +274,38 @@ namespace Velmora::Testing
         bool stopRequested = false;
         Installer::InstallWorker worker;
     };
+
+    /** Runs `work` on the fixture on a thread of its own and waits for its end at most
+        `boundMs`. A run that has not ended by then is left to go on with the fixture, which is
+        then never freed; false is returned. */
+    inline bool endsWithin (std::unique_ptr<WorkerFixture>& f, int boundMs, std::function<void (WorkerFixture&)> work)
+    {
+        auto ended = std::make_shared<juce::WaitableEvent> (true);
+        std::thread run ([fixture = f.get(), ended, work = std::move (work)] { work (*fixture); ended->signal(); });
+
+        if (ended->wait (boundMs))
+        {
+            run.join();
+            return true;
+        }
+
+        run.detach();
+        f.release();
+        return false;
+    }
+
+    /** A group that is not this user's private group (another account has it as its own, or
+        its entry lists members), which this user can give a file to: as root, any. None when
+        there is none to be had. */
+    inline std::optional<gid_t> groupOthersAreIn()
+    {
+        if (::geteuid() != 0)
+            return std::nullopt;
+
+        for (gid_t gid = 1; gid < 1000; ++gid)
+            if (::getgrgid (gid) != nullptr && ! Installer::OtherUsers::isPrivateGroup (gid, ::geteuid(), Installer::OtherUsers::Accounts::ofThisSystem()))
+                return gid;
+
+        return std::nullopt;
+    }
 }

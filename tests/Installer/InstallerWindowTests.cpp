@@ -295,6 +295,20 @@ TEST (InstallerWindow, RefusesALocationThatIsNotAFolderOfItsOwn)
         EXPECT_FALSE (location.getChildFile ("Velmora").exists());
     }
 
+    // A path holding a surrogate, as a chooser may hand it over or the field hold it: the
+    // program could not start from there, and it never enters the field or the records.
+    const juce::File surrogate (f.roots.installPrefix.getFullPathName() + juce::String (juce::CharPointer_UTF8 ("/caf\xed\xa0\x80")));
+    const auto before = component->getLocationField().getText();
+    f.chosenFolder = surrogate;
+    click (mouse, component->getBrowseButton());
+    EXPECT_EQ (component->getLocationField().getText(), before) << "the chosen path entered the field";
+    EXPECT_TRUE (statusOf (*component).contains ("its path is not valid UTF-8")) << statusOf (*component);
+
+    component->getLocationField().setText (surrogate.getFullPathName(), true);
+    click (mouse, component->getInstallButton());
+    EXPECT_FALSE (component->isBusy());
+    EXPECT_FALSE (statusOf (*component).startsWith ("Installing")) << statusOf (*component);
+
     saveScreenshot (*component, "installer-location-refused.png");
     EXPECT_FALSE (f.roots.manifestFile().exists());
 }

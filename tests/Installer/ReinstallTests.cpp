@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Window/UninstallEndText.h"
+
+#include <iostream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ReinstallTests
 {
@@ -114,16 +118,82 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
         if (c.trustAgain != nullptr)
             c.trustAgain (f);
 
+        // The folder the refused records named is kept only to be named.
         const auto list = f.roots.installedFilesList();
         EXPECT_EQ (linesOf (list)[0], "Velmora installed files 2") << "the new list is not whole";
         EXPECT_FALSE (namesAnythingIn (list, chosen)) << list.loadFileAsString();
-        EXPECT_FALSE (namesAnythingIn (f.roots.manifestFile(), chosen));
+        const auto kept = worker.readManifest();
+        ASSERT_TRUE (kept.has_value());
+        EXPECT_FALSE (kept->installFolders().contains (chosen));
+        EXPECT_EQ (kept->untrustedInstallDirs, juce::Array<juce::File> { chosen });
 
         worker.performUninstall (true);
         EXPECT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        EXPECT_EQ (reporter.untrustedPlaces, juce::Array<juce::File> { chosen });
         EXPECT_EQ (own.loadFileAsString(), "the user's own");
         EXPECT_EQ (image.loadFileAsString(), "the user's image");
         EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+    }
+}
+
+TEST (Reinstall, AnEarlierFolderThatRefusedRecordsNameIsNamedAtTheEndAndLeftAlone)
+{
+    // Velmora is installed in A; then its records become ones the installer does not trust, and
+    // it is installed in B. The reinstall takes nothing from those records, so its list is not
+    // whole: the uninstall says so, names A as a place where an earlier installation may
+    // remain, and leaves every file there.
+    struct Case
+    {
+        const char* label;
+        std::function<bool (WorkerFixture&)> distrust; // false: cannot be arranged here
+    };
+
+    const std::vector<Case> cases {
+        { "the manifest can be changed by other users",
+          [] (WorkerFixture& f) { return ::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0666) == 0; } },
+        { "the manifest belongs to another user",
+          [] (WorkerFixture& f) { return ::geteuid() == 0 && ::chown (f.roots.manifestFile().getFullPathName().toRawUTF8(), 1, 1) == 0; } },
+        { "the list is a link",
+          [] (WorkerFixture& f)
+          {
+              const auto list = f.roots.installedFilesList();
+              const auto aside = f.temp / "list aside";
+              return list.moveFileTo (aside) && aside.createSymbolicLink (list, false);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto a = f.installFolder();
+        const auto b = f.temp / "elsewhere/Velmora";
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        const auto inA = installationBelow (a, f.roots);
+        ASSERT_FALSE (inA.isEmpty());
+
+        if (! c.distrust (f))
+        {
+            std::cout << "[ INFO ] " << c.label << ": cannot be arranged here (needs root); not tried\n";
+            continue;
+        }
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performInstall (b);
+        ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (b.getChildFile ("Velmora").exists());
+        EXPECT_EQ (reporter.untrustedPlaces, juce::Array<juce::File> { a });
+        EXPECT_EQ (installationBelow (a, f.roots), inA) << "the uninstall acted in the folder it was not to touch";
+
+        const auto end = Installer::uninstallEndText (reporter.leftInPlace, reporter.untrustedPlaces);
+        EXPECT_TRUE (end.startsWith ("Uninstall completed, but its list of installed files was not whole.")) << end;
+        EXPECT_TRUE (end.contains ("An earlier installation may remain in")) << end;
+        EXPECT_TRUE (end.contains (a.getFullPathName())) << end;
     }
 }
 

@@ -35,25 +35,6 @@ namespace
 
         return lines;
     }
-
-    /** Runs the fixture's uninstall on a thread of its own and waits for its end at most
-        `boundMs`. A run that has not ended by then is left to go on with the fixture, which is
-        then never freed; false is returned. */
-    bool uninstallEndsWithin (std::unique_ptr<WorkerFixture>& f, int boundMs)
-    {
-        auto ended = std::make_shared<juce::WaitableEvent> (true);
-        std::thread run ([fixture = f.get(), ended] { fixture->worker.performUninstall (true); ended->signal(); });
-
-        if (ended->wait (boundMs))
-        {
-            run.join();
-            return true;
-        }
-
-        run.detach();
-        f.release();
-        return false;
-    }
 }
 
 TEST (UninstallList, AListThatCannotBeShownWholeIsTakenAsLostAndTheEndNamesWhatIsLeft)
@@ -216,7 +197,7 @@ TEST (UninstallList, ALargeListIsWorkedThroughAndACancelStopsItsRemoval)
             };
 
         // Generous: the work is some seconds at most, even under a sanitizer.
-        ASSERT_TRUE (uninstallEndsWithin (f, 120 * 1000)) << "the uninstall was still running after two minutes";
+        ASSERT_TRUE (endsWithin (f, 120 * 1000, [] (WorkerFixture& w) { w.worker.performUninstall (true); })) << "the uninstall was still running after two minutes";
 
         const auto module = f->roots.instrumentBundle().getChildFile ("Contents/x86_64-linux/Velmora.so");
 

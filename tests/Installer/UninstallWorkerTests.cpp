@@ -4,6 +4,7 @@
 #include "Utils/FolderListing.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace UninstallWorkerTests
 {
@@ -255,9 +256,25 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0666), 0); },
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0644), 0); },
           "install_manifest.json can be changed by other users" },
-        { "the list of installed files can be written by others",
-          [&] { ASSERT_EQ (::chmod (f.roots.installedFilesList().getFullPathName().toRawUTF8(), 0620), 0); },
-          [&] { ASSERT_EQ (::chmod (f.roots.installedFilesList().getFullPathName().toRawUTF8(), 0644), 0); },
+        { "the list of installed files can be written by a group others are in",
+          [&]
+          {
+              // Without such a group at hand, by everyone.
+              const auto group = groupOthersAreIn();
+              const auto path = f.roots.installedFilesList().getFullPathName();
+              ASSERT_EQ (::chmod (path.toRawUTF8(), group.has_value() ? 0620 : 0622), 0);
+
+              if (group.has_value())
+              {
+                  ASSERT_EQ (::chown (path.toRawUTF8(), (uid_t) -1, *group), 0);
+              }
+          },
+          [&]
+          {
+              const auto path = f.roots.installedFilesList().getFullPathName();
+              ASSERT_EQ (::chmod (path.toRawUTF8(), 0644), 0);
+              ASSERT_EQ (::chown (path.toRawUTF8(), (uid_t) -1, ::getegid()), 0);
+          },
           "install_files.txt can be changed by other users" },
     };
 
