@@ -227,12 +227,27 @@ namespace
 {
     constexpr const char* loadProjectChooser = "Choose an existing Velmora Project";
 
-    /** Starts the program with the stand-in choosers first on its PATH and waits for its window. */
-    bool startWithStandIns (juce::ChildProcess& program, const Velmora::Testing::StandInChoosers& standIns)
+    /** The program started with the stand-in choosers first on its PATH, its window shown;
+        ended with the object. */
+    struct ProgramWithStandIns
     {
-        return program.start (juce::StringArray { "/usr/bin/env", "PATH=" + standIns.getPath(), VELMORA_APP_PATH }, 0)
-            && Velmora::Testing::waitForPaintedWindowNamed ("Velmora");
-    }
+        ProgramWithStandIns()
+        {
+            started = program.start (juce::StringArray { "/usr/bin/env", "PATH=" + standIns.getPath(), VELMORA_APP_PATH }, 0)
+                   && Velmora::Testing::waitForPaintedWindowNamed ("Velmora");
+        }
+
+        ~ProgramWithStandIns()
+        {
+            program.kill();
+            program.waitForProcessToFinish (10000);
+        }
+
+        const Velmora::Testing::StandInChoosers standIns;
+        const Velmora::Testing::ScopedDisplayLock displayLock;
+        juce::ChildProcess program;
+        bool started = false;
+    };
 
     /** Load Project by its key (Ctrl+L), sent again while no chooser shows: a key that comes
         before the window takes keys is lost. */
@@ -255,17 +270,12 @@ TEST (DesktopProgram, ChoosersAreTheFrameworksBrowserAndNoProgramOnPathIsRun)
     if (! Velmora::Testing::hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    const Velmora::Testing::StandInChoosers standIns;
-    const Velmora::Testing::ScopedDisplayLock displayLock;
-    juce::ChildProcess program;
-    ASSERT_TRUE (startWithStandIns (program, standIns));
+    ProgramWithStandIns running;
+    ASSERT_TRUE (running.started);
 
-    EXPECT_TRUE (openLoadProjectChooser (program));
-    EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
-    EXPECT_EQ (standIns.whatRan(), juce::String());
-
-    program.kill();
-    program.waitForProcessToFinish (10000);
+    EXPECT_TRUE (openLoadProjectChooser (running.program));
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (running.program));
+    EXPECT_EQ (running.standIns.whatRan(), juce::String());
 }
 
 // Text another program offers as UTF8_STRING, pasted into the chooser's name box (one of the
@@ -276,10 +286,9 @@ TEST (DesktopProgram, PastedTextThatIsNotUtf8ArrivesAsWindows1252)
     if (! Velmora::Testing::hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    const Velmora::Testing::StandInChoosers standIns;
-    const Velmora::Testing::ScopedDisplayLock displayLock;
-    juce::ChildProcess program;
-    ASSERT_TRUE (startWithStandIns (program, standIns));
+    ProgramWithStandIns running;
+    auto& program = running.program;
+    ASSERT_TRUE (running.started);
     ASSERT_TRUE (openLoadProjectChooser (program));
 
     // The name box runs along the browser's foot, above the dialog's buttons.
@@ -310,8 +319,6 @@ TEST (DesktopProgram, PastedTextThatIsNotUtf8ArrivesAsWindows1252)
     }
 
     EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
-    program.kill();
-    program.waitForProcessToFinish (10000);
 }
 }
 
