@@ -11,8 +11,9 @@ namespace Velmora::Testing
 {
     /** Programs named zenity and kdialog in a folder of their own, standing in for the desktop's
         file dialogs that a framework build with native choosers looks for on PATH and runs: each
-        notes in a file that it ran and answers with a path holding an overlong form (C0 80).
-        For the life of the object. */
+        notes in a file that it ran and answers with a path holding an overlong form (C0 80),
+        which the framework sized as one byte and then copied whole, past its block. For the
+        life of the object. */
     class StandInChoosers
     {
     public:
@@ -22,7 +23,8 @@ namespace Velmora::Testing
             {
                 const auto script = folder / name;
                 script.replaceWithText ("#!/bin/sh\necho \"$0 $*\" >> '" + getMarker().getFullPathName()
-                                        + "'\nprintf '/tmp/\\300\\200chosen\\n'\n", false, false, "\n");
+                                        + "'\nprintf '/tmp/ab\\300\\200cdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnop\\n'\n",
+                                        false, false, "\n");
                 script.setExecutePermission (true);
             }
         }
