@@ -70,6 +70,13 @@ set(VELMORA_JUCE_DEFINITIONS
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)
 
 target_compile_definitions(velmora_juce PUBLIC ${VELMORA_JUCE_DEFINITIONS})
+
+# Every file chooser is the framework's own browser, never zenity or kdialog: the framework makes
+# a string of such a program's answer with its own loose check (a path holding an overlong form
+# was written past its block before our code saw it), and without this it runs `which` for them
+# and then whichever one comes first on PATH. Its own browser lists folders through the wrapped
+# readdir (cmake/VelmoraSystemTexts.cmake). Only the framework's sources read this setting.
+target_compile_definitions(velmora_juce PRIVATE JUCE_DISABLE_NATIVE_FILECHOOSERS=1)
 target_include_directories(velmora_juce PUBLIC "${JUCE_MODULES_DIR}")
 target_compile_features(velmora_juce PUBLIC cxx_std_17)
 

@@ -1,14 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The calls through which a program or plug-in takes texts from the system (folder entries,
 # variables, its working folder, the targets of links, its own file's name, the descriptions of
-# audio devices) and the framework's one function that reads the user's folders file. Every
+# audio devices), the framework's one function that reads the user's folders file and its
+# conversion of bytes said to be UTF-8 (the clipboard's text, a WAV file's description). Every
 # binary that links the module (programs, plug-ins, tests and fuzz targets) is linked so that
 # each call to them outside VelmoraModule/Utils/FolderListing.cpp and SystemTexts.cpp goes to
 # the wrapper there, which checks the text before any string is made of it. --undefined pulls
 # the wrappers in before the framework's library asks for them.
 set(VELMORA_SYSTEM_TEXT_CALLS
     readdir getenv getcwd readlink dladdr snd_device_name_get_hint
-    _ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE) # juce::File::getSpecialLocation
+    _ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE # juce::File::getSpecialLocation
+    _ZN4juce6String8fromUTF8EPKci) # juce::String::fromUTF8, as the framework's parts outside its core call it
 
 set(VELMORA_SYSTEM_TEXT_LINK_OPTIONS)
 foreach(call IN LISTS VELMORA_SYSTEM_TEXT_CALLS)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/SystemTexts.h"
 
+#include "Utils/TextFile.h"
 #include "Utils/Utf8.h"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ juce::File realGetSpecialLocation (juce::File::SpecialLocationType type)
     __asm__ ("__real__ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE");
 juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
     __asm__ ("__wrap__ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE");
+
+// And juce::String::fromUTF8, for the framework's parts outside its core.
+juce::String realStringFromUtf8 (const char* buffer, int bufferSizeBytes)
+    __asm__ ("__real__ZN4juce6String8fromUTF8EPKci");
+juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
+    __asm__ ("__wrap__ZN4juce6String8fromUTF8EPKci");
 
 namespace Velmora::Platform
 {
@@ -271,4 +278,20 @@ juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
         case SL::userApplicationDataDirectory: return Velmora::Platform::getUserFolder ("XDG_CONFIG_HOME", ".config");
         default:                               return realGetSpecialLocation (type);
     }
+}
+
+juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
+{
+    if (buffer == nullptr || bufferSizeBytes == 0)
+        return realStringFromUtf8 (buffer, bufferSizeBytes);
+
+    // A negative size stands for a NUL-terminated text; either way the string ends at a NUL.
+    const auto size = bufferSizeBytes < 0 ? std::strlen (buffer) : (size_t) bufferSizeBytes;
+    const auto* nul = static_cast<const char*> (std::memchr (buffer, 0, size));
+    const auto length = nul != nullptr ? (size_t) (nul - buffer) : size;
+
+    if (Velmora::Utf8::isValid (buffer, length))
+        return realStringFromUtf8 (buffer, bufferSizeBytes);
+
+    return Velmora::TextFile::decodeWindows1252 (buffer, length);
 }

@@ -25,6 +25,13 @@
     - juce::File::getSpecialLocation: the user folders that ~/.config/user-dirs.dirs names are
       read from it strictly (a line that is not UTF-8 counts as unset: the default folder), for
       the framework's own callers too (its file browser, its settings files) and ours.
+    - juce::String::fromUTF8, as every part of the framework but its core calls it (the core's
+      own calls are inside one object and never reach a wrapper): bytes that are not valid
+      UTF-8 (Utf8::isValid, up to a NUL byte) are read as Windows-1252 (TextFile), the rest as
+      the framework reads them. That is the text of the clipboard and of the primary selection
+      as every text editor pastes it (the framework's own rows, its file browser's boxes, the
+      installer's and the plug-ins' editors alike), a WAV file's broadcast description, and
+      our own calls (whose texts a strict reader has already checked).
     Folder listings are closed the same way in FolderListing (readdir).
 
     Any thread but the audio thread.

@@ -112,32 +112,6 @@ namespace
     {
         return size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
     }
-
-    /** Every byte a character of Windows-1252; the text ends at a NUL byte. */
-    juce::String decodeWindows1252 (const juce::uint8* bytes, size_t size)
-    {
-        // 0x80 to 0x9f; the rest of the bytes are the code points of their own value. The
-        // five the encoding leaves undefined (0x81, 0x8d, 0x8f, 0x90, 0x9d) are kept as the
-        // control characters of that number, as Windows itself converts them.
-        static constexpr juce::uint16 upperControls[32] {
-            0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-            0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
-            0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-            0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178
-        };
-
-        std::string utf8;
-        utf8.reserve (size * 2);
-
-        for (size_t i = 0; i < size && bytes[i] != 0; ++i)
-        {
-            const auto byte = bytes[i];
-            appendUtf8 (utf8, byte >= 0x80 && byte < 0xa0 ? upperControls[byte - 0x80] : byte);
-        }
-
-        // Made here from code points, so always valid.
-        return Utf8::decode (utf8.data(), utf8.size()).value_or (juce::String());
-    }
 }
 
 std::optional<juce::String> decode (const void* data, size_t size)
@@ -162,6 +136,33 @@ std::optional<juce::String> read (const juce::File& file, size_t maxBytes)
         return decode (bytes->getData(), bytes->getSize());
 
     return std::nullopt;
+}
+
+juce::String decodeWindows1252 (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    // 0x80 to 0x9f; the rest of the bytes are the code points of their own value. The
+    // five the encoding leaves undefined (0x81, 0x8d, 0x8f, 0x90, 0x9d) are kept as the
+    // control characters of that number, as Windows itself converts them.
+    static constexpr juce::uint16 upperControls[32] {
+        0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+        0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+        0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+        0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178
+    };
+
+    std::string utf8;
+    utf8.reserve (size * 2);
+
+    for (size_t i = 0; bytes != nullptr && i < size && bytes[i] != 0; ++i)
+    {
+        const auto byte = bytes[i];
+        appendUtf8 (utf8, byte >= 0x80 && byte < 0xa0 ? upperControls[byte - 0x80] : byte);
+    }
+
+    // Made here from code points, so always valid.
+    return Utf8::decode (utf8.data(), utf8.size()).value_or (juce::String());
 }
 
 std::optional<juce::String> decodeHandWritten (const void* data, size_t size)

@@ -36,6 +36,11 @@ namespace Velmora::TextFile
     /** The text `readHandWritten` gives for these bytes. */
     std::optional<juce::String> decodeHandWritten (const void* data, size_t size);
 
+    /** Each byte (up to a NUL byte) taken as a character of Windows-1252, as `decodeHandWritten`
+        reads a text that is not UTF-8; also how the framework's parts now read bytes said to be
+        UTF-8 that are not (SystemTexts). Always text. */
+    juce::String decodeWindows1252 (const void* data, size_t size);
+
     /** The lines of a UTF-8 text file (a byte-order mark is skipped), split as the framework
         splits them (at LF, CR LF or CR), each decoded on its own: a line that is not UTF-8 is
         nothing and the others are read. Nothing at all when the file is missing, cannot be read

@@ -31,7 +31,7 @@ namespace Velmora::Installer
             invalid File when the user cancelled. */
         std::function<void (const juce::File& start, std::function<void (const juce::File&)> chosen)> chooseFolder;
 
-        /** The real machine: roots from the environment, the embedded payload, the native
+        /** The real machine: roots from the environment, the embedded payload, the framework's
             chooser and the application's quit. */
         static InstallerServices forThisMachine();
     };

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/ForeignNames.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/PastedTexts.h"
 #include "Support/ProgramStarts.h"
+#include "Support/StandInChoosers.h"
 #include "Support/TestEnvironment.h"
+#include "Support/XSelections.h"
 
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
+#include "Support/DesktopInput.h"
 #include "Support/DesktopWindows.h"
 
 #include <X11/Xlib.h>
@@ -245,4 +249,102 @@ TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
         GTEST_SKIP() << "no mount namespace could be made here (unshare --map-root-user --mount): the case without /proc was not run";
 }
 
+namespace
+{
+    constexpr const char* loadProjectChooser = "Choose an existing Velmora Project";
+
+    /** The program started with the stand-in choosers first on its PATH, its window shown;
+        ended with the object. */
+    struct ProgramWithStandIns
+    {
+        ProgramWithStandIns()
+        {
+            started = program.start (juce::StringArray { "/usr/bin/env", "PATH=" + standIns.getPath(), VELMORA_APP_PATH }, 0)
+                   && Velmora::Testing::waitForPaintedWindowNamed ("Velmora");
+        }
+
+        ~ProgramWithStandIns()
+        {
+            program.kill();
+            program.waitForProcessToFinish (10000);
+        }
+
+        const Velmora::Testing::StandInChoosers standIns;
+        const Velmora::Testing::ScopedDisplayLock displayLock;
+        juce::ChildProcess program;
+        bool started = false;
+    };
+
+    /** Load Project by its key (Ctrl+L), sent again while no chooser shows: a key that comes
+        before the window takes keys is lost. */
+    bool openLoadProjectChooser (juce::ChildProcess& program)
+    {
+        for (int attempt = 0; attempt < 5 && Velmora::Testing::isStillRunning (program); ++attempt)
+            if (Velmora::Testing::typeInto ("Velmora", { "ctrl+l" })
+                && Velmora::Testing::waitForWindowNamedWithin (loadProjectChooser, 10000))
+                return true;
+
+        return false;
+    }
 }
+
+// Load Project by its key opens the framework's own file browser; a zenity and a kdialog on the
+// program's PATH are never run (the framework ran the first it found, and a path holding an
+// overlong form in its answer was written past its block).
+TEST (DesktopProgram, ChoosersAreTheFrameworksBrowserAndNoProgramOnPathIsRun)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    ProgramWithStandIns running;
+    ASSERT_TRUE (running.started);
+
+    EXPECT_TRUE (openLoadProjectChooser (running.program));
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (running.program));
+    EXPECT_EQ (running.standIns.whatRan(), juce::String());
+}
+
+// Text another program offers as UTF8_STRING, pasted into the chooser's name box (one of the
+// framework's own editors) by its keys: UTF-8 arrives as it is, other bytes as Windows-1252.
+// What arrived is read back through the clipboard, copied from the same box.
+TEST (DesktopProgram, PastedTextThatIsNotUtf8ArrivesAsWindows1252)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    ProgramWithStandIns running;
+    auto& program = running.program;
+    ASSERT_TRUE (running.started);
+    ASSERT_TRUE (openLoadProjectChooser (program));
+
+    // The name box runs along the browser's foot, above the dialog's buttons.
+    ASSERT_TRUE (Velmora::Testing::clickInto (loadProjectChooser, -100, -65));
+    Velmora::Testing::SelectionOwner owner;
+
+    for (const auto& pasted : Velmora::Testing::pastedTexts())
+    {
+        SCOPED_TRACE (pasted.label);
+        std::optional<std::string> arrived;
+
+        // Offered, pasted over the box's text and copied back; once more when a key or the
+        // framework's bounded wait for the owner's answer was lost on a busy machine.
+        for (int attempt = 0; attempt < 3 && arrived != pasted.expected && Velmora::Testing::isStillRunning (program); ++attempt)
+        {
+            ASSERT_TRUE (owner.offer (pasted.offered));
+            ASSERT_TRUE (Velmora::Testing::typeInto (loadProjectChooser, { "ctrl+a", "BackSpace", "ctrl+v", "ctrl+a", "ctrl+c" }));
+
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+            while (owner.ownsClipboard() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (20);
+
+            arrived = owner.ownsClipboard() ? std::optional<std::string>() : Velmora::Testing::readClipboard();
+        }
+
+        EXPECT_EQ (arrived.value_or ("(nothing)"), pasted.expected);
+    }
+
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
+}
+}
+

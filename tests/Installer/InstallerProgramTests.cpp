@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/DesktopInput.h"
 #include "Support/DesktopWindows.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/OneInstanceProgram.h"
 #include "Support/ProgramStarts.h"
+#include "Support/StandInChoosers.h"
 
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -185,4 +187,37 @@ TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
                      && output.contains ("not valid UTF-8")) << output;
     }
 }
+
+// Browse opens the framework's own file browser; a zenity and a kdialog on the installer's PATH
+// are never run (the framework ran the first it found and made a string of its answer with its
+// loose check).
+TEST (InstallerProgram, BrowseIsTheFrameworksBrowserAndRunsNoProgramFromPath)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedSandboxRoots roots;
+    const StandInChoosers standIns;
+    const ScopedDisplayLock displayLock;
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::StringArray { "/usr/bin/env", "PATH=" + standIns.getPath(), VELMORA_INSTALLER_PATH }, 0));
+    ASSERT_TRUE (waitForPaintedWindowNamed ("Velmora 2.5 Installer"));
+
+    // Browse sits at the right end of the location row (MainComponent::resized: 24 from the
+    // window's right edge, 100 wide, the row 128 to 156 from its top); clicked again while no
+    // chooser shows, as a click before the window takes clicks is lost.
+    bool shown = false;
+
+    for (int attempt = 0; attempt < 5 && ! shown && isStillRunning (program); ++attempt)
+        shown = clickInto ("Velmora 2.5 Installer", 640 - 24 - 50, 142)
+             && waitForWindowNamedWithin ("Choose Install Location", 10000);
+
+    EXPECT_TRUE (shown);
+    EXPECT_TRUE (isStillRunning (program));
+    EXPECT_EQ (standIns.whatRan(), juce::String());
+
+    program.kill();
+    program.waitForProcessToFinish (10000);
 }
+}
+

@@ -18,6 +18,7 @@
 #include "Support/InvalidUtf8.h"
 #include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
+#include "Support/UncheckedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -401,7 +402,7 @@ TEST (OutsideDocumentReaders, TextsThatAreNotUtf8AreRefusedByEveryModuleReader)
         }
 
         // A string the framework made of such bytes, as it hands over a dropped file's path.
-        const auto made = juce::String::fromUTF8 (bad.data(), (int) bad.size());
+        const auto made = Velmora::Testing::uncheckedString (bad);
         EXPECT_FALSE (Velmora::Utf8::isValid (made));
         EXPECT_EQ (Velmora::Utf8::validOnly ({ "/a/kick.wav", made, "/b" }), juce::StringArray ({ "/a/kick.wav", "/b" }));
 

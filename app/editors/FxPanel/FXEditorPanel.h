@@ -48,7 +48,7 @@ public:
         A failed write is reported through `onSaveFailed`. */
     void saveCurrentFXChain();
 
-    /** The chooser the save command uses (not owned); null uses the platform's dialog. */
+    /** The chooser the save command uses (not owned); null uses the framework's dialog. */
     void setFileChooser (FileChooserService* chooser) noexcept { fileChooser = chooser; }
 
     ParameterClickedCallback onParameterClicked;

@@ -50,7 +50,7 @@ public:
     /** Shows a folder in the system's file browser ("Open Folder"); tests replace it. */
     std::function<void (const juce::File&)> openFolder;
 
-    /** The chooser for banner images; null goes back to the platform's own. Not owned. */
+    /** The chooser for banner images; null goes back to the framework's own. Not owned. */
     void setFileChooser (FileChooserService* chooser) noexcept;
 
     void rebuildCards();

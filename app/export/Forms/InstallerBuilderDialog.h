@@ -30,7 +30,7 @@ public:
     explicit InstallerBuilderDialog (const juce::String& pluginName = "My Plugin");
     ~InstallerBuilderDialog() override;
 
-    /** "Browse...": the native chooser "Select EULA File" (*.txt;*.rtf); a chosen file's full
+    /** "Browse...": the framework's chooser "Select EULA File" (*.txt;*.rtf); a chosen file's full
         path becomes the EULA File text. */
     void browseForEula();
 

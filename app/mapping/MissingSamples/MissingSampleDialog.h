@@ -50,7 +50,7 @@ public:
     /** The rule the dialog applies, for callers that need the list without the dialog. */
     static std::vector<SampleParameters*> findMissingSamples (SamplerProcessor& processor);
 
-    /** Replaces the native file choosers (tests). */
+    /** Replaces the framework's file choosers (tests). */
     void setChooserLauncher (ChooserLauncher launcher) { chooserLauncher = std::move (launcher); }
 
     void launchChooserForSample (SampleParameters* sample);

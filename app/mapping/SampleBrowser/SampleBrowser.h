@@ -49,7 +49,7 @@ public:
         Rename and Delete name them before the user confirms. Empty: nothing is warned of. */
     std::function<juce::StringArray (const juce::File&)> findSamplesUsing;
 
-    /** The chooser behind "Import"; without one the platform's own dialog is used. */
+    /** The chooser behind "Import"; without one the framework's own dialog is used. */
     void setFileChooser (FileChooserService* chooser) noexcept { fileChooser = chooser; }
 
     /** Where "Import" starts: the folder the last sample import took its files from (the

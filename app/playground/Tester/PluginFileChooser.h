@@ -3,7 +3,7 @@
 
 #include "shell/Services/FileChooserService.h"
 
-/** The tester's platform chooser: opens a file or a folder, since a VST3 plug-in is a bundle
+/** The tester's chooser (the framework's file browser, as every chooser): opens a file or a folder, since a VST3 plug-in is a bundle
     folder as often as a file. Message thread; a new request replaces the pending one. */
 class PluginFileChooser final : public FileChooserService
 {

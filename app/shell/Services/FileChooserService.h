@@ -7,7 +7,7 @@
 #include <memory>
 
 /** Asks the user for a file, asynchronously. The shell owns one and hands it to whoever needs a
-    chooser, so tests replace the platform dialog with a fake in one line.
+    chooser, so tests replace the framework's dialog with a fake in one line.
 
     Message thread. At most one request is pending: a new request replaces (and cancels) the
     previous one, whose callback is then never called. The callback gets an invalid File when the
@@ -43,6 +43,8 @@ public:
                           });
     }
 
-    /** The platform's native dialog. */
+    /** The framework's own file browser in a dialog window. The build leaves out the desktop's
+        dialogs (zenity, kdialog; see cmake/VelmoraJuce.cmake), so every chooser of every binary
+        is this one and lists folders as the program's other lists do. */
     static std::unique_ptr<FileChooserService> createNative();
 };

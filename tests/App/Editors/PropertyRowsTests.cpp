@@ -14,6 +14,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
+#include "Support/UncheckedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,7 @@ TEST (PropertyRows, DroppedFilesAppendTheirPathsAndOpenTheEditor)
         for (const auto& form : Velmora::Testing::invalidUtf8Forms())
         {
             const auto bytes = "/tmp/" + form.bytes + ".wav";
-            target->filesDropped ({ juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) }, 1, 1);
+            target->filesDropped ({ Velmora::Testing::uncheckedString (bytes) }, 1, 1);
             EXPECT_EQ (element[IDs::text].toString(), c.expected) << form.label;
             EXPECT_EQ (row.getCurrentEditor(), nullptr) << form.label;
         }

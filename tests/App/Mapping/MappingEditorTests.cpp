@@ -10,6 +10,7 @@
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
+#include "Support/UncheckedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST (MappingEditor, DropsAndBrowserDragsAddOnlyAcceptedFiles)
     {
         SCOPED_TRACE (form.label);
         const auto bytes = "/dropped/" + form.bytes + ".wav";
-        const auto path = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        const auto path = Velmora::Testing::uncheckedString (bytes);
 
         EXPECT_FALSE (f.page->isInterestedInFileDrag ({ path }));
         f.page->filesDropped ({ path }, 10, 10);

@@ -15,6 +15,7 @@
 
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/UncheckedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST (PlaygroundPage, TheArrangementAcceptsDragsHoldingAnAudioFile)
     for (const auto& form : Velmora::Testing::invalidUtf8Forms())
     {
         const auto bytes = "/a/" + form.bytes + ".wav";
-        EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) })) << form.label;
+        EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ Velmora::Testing::uncheckedString (bytes) })) << form.label;
     }
 
     arrangement.filesDropped ({ "/a/kick.wav" }, 300, 100);

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every chooser of the program is the framework's own file browser in a dialog window: with a
+// zenity and a kdialog on PATH, none is run (the framework made a string of their answer with
+// its loose check, and a path holding an overlong form was written past its block).
+#include "App/AppTestSupport.h"
+
+#include "export/Forms/InstallerBuilderDialog.h"
+#include "playground/Tester/PluginFileChooser.h"
+#include "shell/Services/FileChooserService.h"
+
+#include "Support/StandInChoosers.h"
+#include "Support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace FrameworkChoosersTests
+{
+using namespace AppTests;
+
+namespace
+{
+    juce::FileChooserDialogBox* findChooserWindow (const juce::String& title)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                if (box->isShowing() && box->getName() == title)
+                    return box;
+
+        return nullptr;
+    }
+
+    juce::FileBrowserComponent* findBrowser (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
+                return browser;
+
+            if (auto* inner = findBrowser (*child))
+                return inner;
+        }
+
+        return nullptr;
+    }
+}
+
+TEST (FrameworkChoosers, EveryChooserIsTheFrameworksBrowserAndRunsNoProgramFromPath)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const Velmora::Testing::StandInChoosers standIns;
+    const Velmora::Testing::ScopedStandInPath path (standIns);
+    const Velmora::Testing::ScopedDisplayLock display;
+    EXPECT_FALSE (juce::FileChooser::isPlatformDialogAvailable());
+
+    const Velmora::Testing::TempFolder folder;
+    ASSERT_TRUE ((folder / "kick.wav").replaceWithText ("x"));
+    ASSERT_TRUE ((folder / "Synth.vst3").createDirectory().wasOk());
+
+    // The hub's service (every chooser of the pages and panels), the playground tester's and
+    // the installer form's own; each answer lands here.
+    const auto hubChooser = FileChooserService::createNative();
+    PluginFileChooser pluginChooser;
+    InstallerBuilderDialog installerForm;
+    juce::Array<juce::File> chosen;
+    bool answered = false;
+    const auto takeOne = [&] (const juce::File& file) { chosen = { file }; answered = true; };
+    const auto takeSeveral = [&] (const juce::Array<juce::File>& files) { chosen = files; answered = true; };
+
+    struct Case
+    {
+        const char* label;
+        juce::String title;
+        bool saveMode;
+        juce::String name;   ///< typed into the browser's name box; empty: cancelled
+        std::function<void()> open;
+    };
+
+    const Case cases[] {
+        { "one file to open (Load Project, the imports, templates, images)", "Open one", false, "kick.wav",
+          [&] { hubChooser->chooseFileToOpen ("Open one", folder.getFile(), "*.wav", takeOne); } },
+        { "several files to open (Import Sample, the sample browser's Import)", "Open several", false, "kick.wav",
+          [&] { hubChooser->chooseFilesToOpen ("Open several", folder.getFile(), "*.wav", takeSeveral); } },
+        { "a file to save (Save As, the FX chain's save)", "Save one", true, "new.vlmra",
+          [&] { hubChooser->chooseFileToSave ("Save one", folder / "Untitled.vlmra", "*.vlmra", takeOne); } },
+        { "a file or a folder (the tester's plug-in)", "Open a plug-in", false, "Synth.vst3",
+          [&] { pluginChooser.chooseFileToOpen ("Open a plug-in", folder.getFile(), "*.vst3", takeOne); } },
+        { "the installer form's Browse", "Select EULA File", false, {}, [&] { installerForm.browseForEula(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        chosen.clear();
+        answered = false;
+
+        c.open();
+        juce::FileChooserDialogBox* box = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow (c.title)) != nullptr; }, 10000));
+        auto* browser = findBrowser (*box);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->isSaveMode(), c.saveMode);
+
+        if (c.name.isEmpty())
+        {
+            box->exitModalState (0);
+            pumpUntil ([&] { return findChooserWindow (c.title) == nullptr; });
+            continue;
+        }
+
+        // The folder is listed on the browser's own thread: the name is chosen once it is there.
+        const auto expected = folder / c.name;
+        browser->setRoot (folder.getFile());
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    browser->setFileName (c.name);
+                                    return browser->getNumSelectedFiles() == 1 && browser->getSelectedFile (0) == expected;
+                                }, 10000));
+        box->exitModalState (1);   // as its OK button does
+
+        ASSERT_TRUE (pumpUntil ([&] { return answered; }));
+        EXPECT_EQ (chosen, juce::Array<juce::File> { expected });
+    }
+
+    EXPECT_EQ (standIns.whatRan(), juce::String());
+}
+}
