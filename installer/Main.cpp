@@ -13,13 +13,18 @@ JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
 // one that is not would be copied past its block. The installer takes no arguments.
 int main (int argc, char* argv[])
 {
-    // An installer whose own path is not UTF-8 says so on its standard error and stops: no
-    // string can name where it runs from.
+    // An installer whose own path is not UTF-8, or that the system does not tell where it is,
+    // says so on its standard error and stops: no string can name where it runs from.
     if (! Velmora::Platform::isOwnPathText())
     {
-        std::fprintf (stderr, "The Velmora installer cannot start from %s: that path is not valid UTF-8. "
-                              "Move the installer to a folder whose name is valid UTF-8 and start it again.\n",
-                      Velmora::Utf8::printable (Velmora::Platform::getOwnPathBytes()).c_str());
+        if (const auto ownPath = Velmora::Platform::getOwnPathBytes(); ownPath.empty())
+            std::fprintf (stderr, "The Velmora installer cannot start: the system does not say where the installer is "
+                                  "(/proc/self/exe cannot be read). Start it where /proc is mounted.\n");
+        else
+            std::fprintf (stderr, "The Velmora installer cannot start from %s: that path is not valid UTF-8. "
+                                  "Move the installer to a folder whose name is valid UTF-8 and start it again.\n",
+                          Velmora::Utf8::printable (ownPath).c_str());
+
         return 1;
     }
 

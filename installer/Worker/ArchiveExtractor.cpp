@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/ArchiveExtractor.h"
 
+#include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
 #include "Worker/ArchiveEntryNames.h"
 #include "Worker/FileWriting.h"
@@ -109,7 +110,7 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& archive, int index, 
 
     if (char extra = 0; in->read (&extra, 1) > 0)
     {
-        target.deleteFile();
+        Velmora::Platform::deleteItem (target);
         return juce::Result::fail ("the archive entry " + entry->filename + " holds more than the "
                                    + juce::String (entry->uncompressedSize) + " bytes it declares");
     }

@@ -191,32 +191,19 @@ TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
     const auto& forms = Velmora::Testing::systemTextForms();
     const auto programName = juce::File (VELMORA_APP_PATH).getFileName();
 
-    // In a mount namespace of its own (and a user namespace, so no privilege is needed), an
-    // empty file system over /proc.
-    const Velmora::Testing::ProgramStart withoutProc {
-        'J', "without /proc", R"sh(exec unshare --map-root-user --mount /bin/sh -c 'mount -t tmpfs none /proc && exec "$0"' "$0")sh" };
-    const Velmora::Testing::ProgramStart fromAFolderOfThatName {
-        'A', "the program's own folder",
-        R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
+    const auto& withoutProc = Velmora::Testing::startWithoutProc();
+    const auto& fromAFolderOfThatName = Velmora::Testing::startFromAFolderOfThatName();
 
     struct Case { const Velmora::Testing::ProgramStart* start; const Velmora::Testing::SystemTextForm* form; };
     const Case cases[] = { { &fromAFolderOfThatName, &forms[0] }, { &fromAFolderOfThatName, &forms[2] }, { &withoutProc, &forms[0] } };
-    bool procCanBeHidden = false;
+    const bool procCanBeHidden = Velmora::Testing::canStartWithoutProc();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.start->which) + ", " + c.form->label);
 
-        if (c.start == &withoutProc)
-        {
-            juce::ChildProcess probe;
-            procCanBeHidden = probe.start (juce::StringArray { "unshare", "--map-root-user", "--mount", "/bin/sh", "-c",
-                                                               "mount -t tmpfs none /proc && test ! -e /proc/self/exe" }, 0)
-                           && probe.waitForProcessToFinish (30000) && probe.getExitCode() == 0;
-
-            if (! procCanBeHidden)
-                continue;
-        }
+        if (c.start == &withoutProc && ! procCanBeHidden)
+            continue;
 
         // Beside the build's output, so the program can be linked rather than copied there.
         const auto folder = Velmora::Testing::createArtefactsFolder ("own-path");

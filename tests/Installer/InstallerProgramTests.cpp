@@ -118,22 +118,21 @@ namespace
 }
 
 // Texts the installer takes from the system as it starts: its working folder, the font folder
-// variables and the temporary folder variable. The framework made a string of each unchecked
-// and wrote past its block; such a text now counts as unset (the working folder as the home
-// folder).
+// variables, the temporary folder variable and a line of the user's folders file (it reads its
+// desktop folder there). The framework made a string of each unchecked and wrote past its block;
+// such a text now counts as unset (the working folder as the home folder, the line as missing).
 TEST (InstallerProgram, StartsWithSystemTextsThatAreNotUtf8)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     const ScopedSandboxRoots roots;
-    const auto starts = programStarts ("BCDE");
-    const auto& forms = systemTextForms();
+    const auto starts = programStarts ("BCDEF");
 
     for (size_t i = 0; i < starts.size(); ++i)
     {
         const auto& start = starts[i];
-        const auto& form = forms[i % forms.size()];
+        const auto& form = formForStart (start, i);
         SCOPED_TRACE (juce::String::charToString (start.letter) + ": " + start.which + ", " + form.label);
 
         const TempFolder folder;
@@ -151,31 +150,37 @@ TEST (InstallerProgram, StartsWithSystemTextsThatAreNotUtf8)
     }
 }
 
-// An installer whose own path is not UTF-8 says so and stops before the framework starts.
-TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
+// An installer whose own path is not UTF-8 says so and stops before the framework starts; so
+// does one the system does not tell where it is (without /proc).
+TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
 {
     const ScopedSandboxRoots roots;
     const auto& forms = systemTextForms();
     const auto programName = juce::File (VELMORA_INSTALLER_PATH).getFileName();
+    const auto& withoutProc = startWithoutProc();
+    const auto& fromAFolderOfThatName = startFromAFolderOfThatName();
 
-    for (const auto* form : { &forms[1], &forms[5] })
+    struct Case { const ProgramStart* start; const SystemTextForm* form; };
+    const Case cases[] = { { &fromAFolderOfThatName, &forms[1] }, { &fromAFolderOfThatName, &forms[5] }, { &withoutProc, &forms[0] } };
+    const bool procCanBeHidden = canStartWithoutProc();
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (form->label);
+        SCOPED_TRACE (juce::String (c.start->which) + ", " + c.form->label);
+
+        if (c.start == &withoutProc && ! procCanBeHidden)
+            continue;
 
         // Beside the build's output, so the installer can be linked rather than copied there.
         const auto folder = createArtefactsFolder ("own-path");
         ASSERT_TRUE (folder.isDirectory());
         const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
 
-        const ProgramStart start {
-            'A', "the installer's own folder",
-            R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
-
         // Should it start after all, it holds the installer's lock.
         OneInstanceProgram installer (installerName);
         ASSERT_TRUE (installer.isReady());
         auto& program = installer.process();
-        ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, start, form->bytes, folder,
+        ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, *c.start, c.form->bytes, folder,
                                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
         const bool ended = program.waitForProcessToFinish (30000);
         EXPECT_TRUE (installer.end());
@@ -183,9 +188,16 @@ TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathIsNotUtf8)
 
         ASSERT_TRUE (ended) << "the installer did not stop";
         EXPECT_EQ (program.getExitCode(), 1u) << output;
-        EXPECT_TRUE (output.contains (folder.getFullPathName() + "/" + form->shown + "/" + programName)
-                     && output.contains ("not valid UTF-8")) << output;
+
+        if (c.start == &withoutProc)
+            EXPECT_TRUE (output.contains ("/proc/self/exe cannot be read")) << output;
+        else
+            EXPECT_TRUE (output.contains (folder.getFullPathName() + "/" + c.form->shown + "/" + programName)
+                         && output.contains ("not valid UTF-8")) << output;
     }
+
+    if (! procCanBeHidden)
+        GTEST_SKIP() << "no mount namespace could be made here (unshare --map-root-user --mount): the case without /proc was not run";
 }
 
 // Browse opens the framework's own file browser; a zenity and a kdialog on the installer's PATH
@@ -199,9 +211,11 @@ TEST (InstallerProgram, BrowseIsTheFrameworksBrowserAndRunsNoProgramFromPath)
     const ScopedSandboxRoots roots;
     const StandInChoosers standIns;
     const ScopedDisplayLock displayLock;
-    juce::ChildProcess program;
+    OneInstanceProgram installer (installerName);
+    ASSERT_TRUE (installer.isReady());
+    auto& program = installer.process();
     ASSERT_TRUE (program.start (juce::StringArray { "/usr/bin/env", "PATH=" + standIns.getPath(), VELMORA_INSTALLER_PATH }, 0));
-    ASSERT_TRUE (waitForPaintedWindowNamed ("Velmora 2.5 Installer"));
+    ASSERT_TRUE (waitForPaintedWindowNamed (installerName));
 
     // Browse sits at the right end of the location row (MainComponent::resized: 24 from the
     // window's right edge, 100 wide, the row 128 to 156 from its top); clicked again while no
@@ -209,15 +223,13 @@ TEST (InstallerProgram, BrowseIsTheFrameworksBrowserAndRunsNoProgramFromPath)
     bool shown = false;
 
     for (int attempt = 0; attempt < 5 && ! shown && isStillRunning (program); ++attempt)
-        shown = clickInto ("Velmora 2.5 Installer", 640 - 24 - 50, 142)
+        shown = clickInto (installerName, 640 - 24 - 50, 142)
              && waitForWindowNamedWithin ("Choose Install Location", 10000);
 
     EXPECT_TRUE (shown);
     EXPECT_TRUE (isStillRunning (program));
     EXPECT_EQ (standIns.whatRan(), juce::String());
-
-    program.kill();
-    program.waitForProcessToFinish (10000);
+    EXPECT_TRUE (installer.end());
 }
 }
 

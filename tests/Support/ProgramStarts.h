@@ -106,6 +106,35 @@ namespace Velmora::Testing
         JUCE_DECLARE_NON_COPYABLE (ScopedHomeFile)
     };
 
+    /** The program started from a folder named by the bytes, as its own file there (a hard
+        link where it can be, else a copy): its own path holds them. */
+    inline const ProgramStart& startFromAFolderOfThatName()
+    {
+        static const ProgramStart start {
+            'A', "the program's own folder",
+            R"sh(mkdir "$1/$B" && { ln "$0" "$1/$B/" 2>/dev/null || cp "$0" "$1/$B/"; } && exec "$1/$B/$(basename "$0")")sh" };
+        return start;
+    }
+
+    /** The program started where the system cannot tell it where it is: in a mount namespace of
+        its own (and a user namespace, so no privilege is needed), an empty file system over
+        /proc, so /proc/self/exe cannot be read. */
+    inline const ProgramStart& startWithoutProc()
+    {
+        static const ProgramStart start {
+            'J', "without /proc", R"sh(exec unshare --map-root-user --mount /bin/sh -c 'mount -t tmpfs none /proc && exec "$0"' "$0")sh" };
+        return start;
+    }
+
+    /** Whether startWithoutProc can be made on this machine (user and mount namespaces). */
+    inline bool canStartWithoutProc()
+    {
+        juce::ChildProcess probe;
+        return probe.start (juce::StringArray { "unshare", "--map-root-user", "--mount", "/bin/sh", "-c",
+                                                "mount -t tmpfs none /proc && test ! -e /proc/self/exe" }, 0)
+            && probe.waitForProcessToFinish (30000) && probe.getExitCode() == 0;
+    }
+
     /** Starts `program` the start's way, with its text made of `bytes`, the fresh folder
         `folder` as $1. `streamFlags` as juce::ChildProcess::start takes them. */
     inline bool startThroughShell (juce::ChildProcess& process, const juce::String& program, const ProgramStart& start,
