@@ -24,7 +24,11 @@
       UTF-8 reads as missing;
     - juce::File::getSpecialLocation: the user folders that ~/.config/user-dirs.dirs names are
       read from it strictly (a line that is not UTF-8 counts as unset: the default folder), for
-      the framework's own callers too (its file browser, its settings files) and ours.
+      the framework's own callers too (its file browser, its settings files) and ours;
+    - juce::MemoryBlock::toString and juce::URL::removeEscapeChars, through which the framework
+      makes the paths of files dropped from another program: bytes that are not UTF-8 are
+      written as %XX, and escapes that decode to such bytes (or to a zero byte) stay as they
+      were, so such a path names nothing and its drop target refuses it by name (DroppedPaths).
     Folder listings are closed the same way in FolderListing (readdir).
 
     Any thread but the audio thread.

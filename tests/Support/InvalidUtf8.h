@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ namespace Velmora::Testing
         };
 
         return forms;
+    }
+
+    /** A string holding `bytes` as they are, as the framework makes one of outside bytes
+        (a dropped file's path) without checking them. */
+    inline juce::String stringHolding (const std::string& bytes)
+    {
+        return { juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()) };
     }
 
     /** A text the system hands over (a folder name, a variable, a link's target, a device's
