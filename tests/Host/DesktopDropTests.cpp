@@ -91,6 +91,25 @@ namespace
         return pixels;
     }
 
+    /** Polls until a viewable window of that title is shown (or gone), thirty seconds at most,
+        nudging the program so that it sends what it asked of the X server. */
+    bool waitForWindow (const juce::String& name, bool shown)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            Velmora::Testing::nudge ("Velmora");
+
+            if (screenBoundsOf (name).isEmpty() != shown)
+                return true;
+
+            juce::Thread::sleep (100);
+        }
+
+        return false;
+    }
+
     /** Polls until the screen shows something else in `area` than `before`, thirty seconds at most. */
     bool waitForChangeIn (juce::Rectangle<int> area, const std::vector<unsigned long>& before)
     {
@@ -140,7 +159,6 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (window.getCentreX()), juce::String (window.getCentreY()),
                             "key", "ctrl+1" }));
     ASSERT_TRUE (waitForChangeIn (dropArea, homePage)) << "the mapping page did not open";
-    ASSERT_TRUE (Velmora::Testing::answersDrag ("Velmora", dropPoint)) << "the program stays busy";
 
     struct Case
     {
@@ -164,18 +182,20 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        // The program may be busy for a while (opening the page, closing the last message).
+        ASSERT_TRUE (Velmora::Testing::answersDrag ("Velmora", dropPoint))
+            << (Velmora::Testing::isStillRunning (program) ? juce::String ("the program stays busy") : program.readAllProcessOutput());
         const auto uriList = Velmora::Testing::fileUrl (folder.getFile().getFullPathName()) + "/" + c.name + "\r\n";
         EXPECT_EQ (Velmora::Testing::dropUriList ("Velmora", dropPoint, uriList), juce::String());
-        EXPECT_TRUE (Velmora::Testing::waitForWindowNamed (program, c.title)) << "no message \"" << c.title << "\"";
+        EXPECT_TRUE (waitForWindow (c.title, true)) << "no message \"" << c.title << "\"";
         ASSERT_TRUE (Velmora::Testing::isStillRunning (program)) << program.readAllProcessOutput();
 
-        // The message goes with Return (typed over it: no window manager gives it the keys),
-        // and the page takes drops again.
+        // The message goes with Return typed over it (no window manager hands it the keys).
         if (const auto message = screenBoundsOf (c.title); ! message.isEmpty())
             xdotool ({ "mousemove", "--sync", juce::String (message.getCentreX()), juce::String (message.getCentreY()),
                        "key", "Return" });
 
-        ASSERT_TRUE (Velmora::Testing::waitForNoWindowNamed (c.title)) << "the message stayed";
+        ASSERT_TRUE (waitForWindow (c.title, false)) << "the message stayed";
     }
 }
 }

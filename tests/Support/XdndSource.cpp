@@ -113,9 +113,14 @@ namespace
             XFlush (display);
         }
 
-        /** The next event for this connection, waiting until `deadline` at most. */
-        bool nextEvent (XEvent& event, juce::uint32 deadline)
+        /** The next event for this connection, waiting until `deadline` at most.
+
+            Every fifth of a second without an answer, `target` is nudged (see `nudge`): the
+            framework's answers to a drag wait in its buffer until an event comes. */
+        bool nextEvent (XEvent& event, juce::uint32 deadline, Window target)
         {
+            static constexpr int nudgeMs = 200;
+
             while (XPending (display) == 0)
             {
                 const auto now = juce::Time::getMillisecondCounter();
@@ -124,7 +129,9 @@ namespace
                     return false;
 
                 pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
-                ::poll (&descriptor, 1, (int) (deadline - now));
+
+                if (::poll (&descriptor, 1, juce::jmin (nudgeMs, (int) (deadline - now))) == 0)
+                    send (target, XInternAtom (display, "VELMORA_TEST_NUDGE", False), 0, 0, 0, 0);
             }
 
             XNextEvent (display, &event);
@@ -195,6 +202,15 @@ namespace
     };
 }
 
+void nudge (const juce::String& windowName)
+{
+    DropSource source;
+
+    if (source.display != nullptr)
+        if (const auto window = findWindowNamed (source.display, DefaultRootWindow (source.display), windowName); window != None)
+            source.send (window, XInternAtom (source.display, "VELMORA_TEST_NUDGE", False), 0, 0, 0, 0);
+}
+
 bool answersDrag (const juce::String& windowName, juce::Point<int> position, int timeoutMs)
 {
     DropSource source;
@@ -213,7 +229,7 @@ bool answersDrag (const juce::String& windowName, juce::Point<int> position, int
     source.send (target.window, atoms.position, 0, (target.x << 16) | target.y, CurrentTime, (long) atoms.actionCopy);
     bool answered = false;
 
-    for (XEvent event; ! answered && source.nextEvent (event, deadline);)
+    for (XEvent event; ! answered && source.nextEvent (event, deadline, target.window);)
         answered = event.type == ClientMessage && event.xclient.message_type == atoms.status;
 
     source.send (target.window, atoms.leave, 0, 0, 0, 0);
@@ -253,7 +269,7 @@ juce::String dropUriList (const juce::String& windowName, juce::Point<int> posit
     source.send (target, atoms.enter, version << 24, (long) atoms.uriList, None, None);
     source.send (target, atoms.position, 0, (x << 16) | y, CurrentTime, (long) atoms.actionCopy);
 
-    for (XEvent event; source.nextEvent (event, deadline);)
+    for (XEvent event; source.nextEvent (event, deadline, target);)
     {
         if (event.type == SelectionRequest)
         {

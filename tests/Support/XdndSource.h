@@ -19,6 +19,12 @@ namespace Velmora::Testing
         digits and "/._-" as %XX. */
     std::string fileUrl (const juce::String& path);
 
+    /** Sends the viewable window titled `windowName` a message of no meaning to it. The
+        framework writes what it asks of the X server (a window shown or hidden, an answer to a
+        drag) without flushing it, and an idle program flushes only when an event comes, as the
+        pointer's motion brings them: this stands in for that motion. */
+    void nudge (const juce::String& windowName);
+
     /** Whether the viewable window titled `windowName` answers a drag over `position` within
         `timeoutMs` (XdndEnter, XdndPosition, its XdndStatus awaited, then XdndLeave): its
         program is reading its events again after a busy moment. */
