@@ -132,17 +132,26 @@ namespace
             { "LED", createLEDState (0, 0, 10, 10), "LED", {}, {}, {} },
         };
     }
+
+    /** A project holding one element of every kind, and each one's 1-based position. */
+    struct EveryKind
+    {
+        EveryKind()
+        {
+            for (const auto& c : cases)
+                positions.push_back (addElement (project, c.node));
+        }
+
+        juce::ValueTree project = makeProject();
+        std::vector<KindCase> cases = kindCases();
+        std::vector<int> positions;
+    };
 }
 
 TEST (InspectorPages, EveryKindShowsItsSectionsAndRowsUnderTheSettingsOfTheFace)
 {
-    auto project = makeProject();
-    const auto cases = kindCases();
-    std::vector<int> positions;
-
-    for (const auto& c : cases)
-        positions.push_back (addElement (project, c.node));
-
+    EveryKind kinds;
+    auto& [project, cases, positions] = kinds;
     InspectorRig rig (project);
 
     const juce::StringArray editorRows { "Show Grid", "Dark Grid", "Grid Width", "Grid Height", "Horizontal Offset",
@@ -178,13 +187,8 @@ TEST (InspectorPages, EveryKindShowsItsSectionsAndRowsUnderTheSettingsOfTheFace)
 // appended them unchecked, and a label's text saved "caf\xE9 noir" as "caf&#9; noir".
 TEST (InspectorPages, NoRowOfAnyPageTakesADroppedPathUnchecked)
 {
-    auto project = makeProject();
-    const auto cases = kindCases();
-    std::vector<int> positions;
-
-    for (const auto& c : cases)
-        positions.push_back (addElement (project, c.node));
-
+    EveryKind kinds;
+    auto& [project, cases, positions] = kinds;
     InspectorRig rig (project);
     const juce::StringArray dropped { Velmora::Testing::stringHolding ("/tmp/caf\xE9 noir"),
                                       Velmora::Testing::stringHolding ("/tmp/\xC0\xAF.wav"),
