@@ -167,4 +167,10 @@ bool isLink (const juce::File& path)
     struct stat info {};
     return ::lstat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
+
+bool isItem (const juce::File& path)
+{
+    struct stat info {};
+    return ::lstat (path.getFullPathName().toRawUTF8(), &info) == 0;
+}
 }

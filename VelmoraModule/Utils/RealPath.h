@@ -107,4 +107,9 @@ namespace Velmora::Platform
         framework's isSymbolicLink reads the target, and one that is not valid UTF-8 is no text
         for it (SystemTexts): a decision that must not pass through a link asks here. */
     bool isLink (const juce::File& path);
+
+    /** Whether an item (a file, a folder, a link whatever its target names, any other kind) is
+        at `path` itself. The framework's exists asks through a link, and a broken one reads as
+        nothing there. */
+    bool isItem (const juce::File& path);
 }

@@ -24,14 +24,18 @@
       UTF-8 reads as missing;
     - juce::File::getSpecialLocation: the user folders that ~/.config/user-dirs.dirs names are
       read from it strictly (a line that is not UTF-8 counts as unset: the default folder), for
-      the framework's own callers too (its file browser, its settings files) and ours.
+      the framework's own callers too (its file browser, its settings files) and ours;
     - juce::String::fromUTF8, as every part of the framework but its core calls it (the core's
       own calls are inside one object and never reach a wrapper): bytes that are not valid
       UTF-8 (Utf8::isValid, up to a NUL byte) are read as Windows-1252 (TextFile), the rest as
       the framework reads them. That is the text of the clipboard and of the primary selection
       as every text editor pastes it (the framework's own rows, its file browser's boxes, the
       installer's and the plug-ins' editors alike), a WAV file's broadcast description, and
-      our own calls (whose texts a strict reader has already checked).
+      our own calls (whose texts a strict reader has already checked);
+    - juce::MemoryBlock::toString and juce::URL::removeEscapeChars, through which the framework
+      makes the paths of files dropped from another program: bytes that are not UTF-8 are
+      written as %XX, and escapes that decode to such bytes (or to a zero byte) stay as they
+      were, so such a path names nothing and its drop target refuses it by name (DroppedPaths).
     Folder listings are closed the same way in FolderListing (readdir).
 
     Any thread but the audio thread.

@@ -78,6 +78,20 @@ namespace AppTests
         return rows;
     }
 
+    /** The component and every one inside it that takes file drops, in child order. */
+    inline juce::Array<juce::FileDragAndDropTarget*> findFileDropTargets (juce::Component& root)
+    {
+        juce::Array<juce::FileDragAndDropTarget*> targets;
+
+        if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (&root))
+            targets.add (target);
+
+        for (auto* child : root.getChildren())
+            targets.addArray (findFileDropTargets (*child));
+
+        return targets;
+    }
+
     /** Rows made by a builder, owned here as a property panel section would own them. */
     struct OwnedRows
     {

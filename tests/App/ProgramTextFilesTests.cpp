@@ -125,7 +125,7 @@ TEST (ProgramTextFiles, WhatTheirReadersWouldRefuseIsNeverWrittenAndTheFileKeeps
             ASSERT_TRUE (LastSampleFolder::remember (kept));
             const RawNamedFolder folder (documents.getFile(), "Samples " + form.bytes);
             ASSERT_TRUE (folder.made);
-            EXPECT_FALSE (LastSampleFolder::remember (juce::File (stringOfBytes (folder.path))));
+            EXPECT_FALSE (LastSampleFolder::remember (juce::File (stringHolding (folder.path))));
             EXPECT_EQ (LastSampleFolder::getInitialFolder(), kept);
         }
 
@@ -137,7 +137,7 @@ TEST (ProgramTextFiles, WhatTheirReadersWouldRefuseIsNeverWrittenAndTheFileKeeps
             ASSERT_TRUE (SectionStateFile::save (file, states));
             const auto before = file.loadFileAsString();
 
-            states.set (stringOfBytes ("Fil" + form.bytes + "ter"), true);
+            states.set (stringHolding ("Fil" + form.bytes + "ter"), true);
             EXPECT_FALSE (SectionStateFile::save (file, states));
             EXPECT_EQ (file.loadFileAsString(), before);
         }
@@ -146,7 +146,7 @@ TEST (ProgramTextFiles, WhatTheirReadersWouldRefuseIsNeverWrittenAndTheFileKeeps
             // The writer itself: nothing written, and the failure names the file and the text.
             const auto file = appData / "text.txt";
             ASSERT_TRUE (Velmora::TextFile::write (file, "old", "The text").wasOk());
-            const auto written = Velmora::TextFile::write (file, stringOfBytes (form.bytes), "The text");
+            const auto written = Velmora::TextFile::write (file, stringHolding (form.bytes), "The text");
             EXPECT_EQ (written.getErrorMessage(), "Nothing was written to " + file.getFullPathName() + " (a file there stays as it was): "
                                                   "The text holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 "
                                                   "text (it has a surrogate, an overlong form or a byte of another encoding in it).");

@@ -485,7 +485,7 @@ TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
 
 TEST (ProjectFiles, AProjectOrTemplateHoldingATextItsReaderRefusesIsNotSavedAndTheTextIsNamed)
 {
-    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const auto surrogate = stringHolding ("Kick \xED\xA0\x80 Audio");
     const juce::String named ("holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text");
 
     {

@@ -362,7 +362,7 @@ TEST (BundleExport, NamesAndCodesThatAreNotTextAreRefusedAndNoRecordIsWritten)
     for (const auto& form : textsNotUtf8())
     {
         SCOPED_TRACE (form.label);
-        const auto text = stringOfBytes (form.bytes);
+        const auto text = stringHolding (form.bytes);
         const auto said = "holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text";
 
         // The framework's own check takes a surrogate; the identity record's reader does not.

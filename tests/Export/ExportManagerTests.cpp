@@ -709,7 +709,7 @@ TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
     ScopedDisplayLock display;
     TempFolder folder;
     const ExportProject fixture (folder.getFile(), 4800);
-    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const auto surrogate = stringHolding ("Kick \xED\xA0\x80 Audio");
     const auto chosen = folder / "Published";
     ASSERT_TRUE (chosen.createDirectory().wasOk());
 

@@ -269,7 +269,7 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
 
     {
         SCOPED_TRACE ("names and codes the settings refuse");
-        const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+        const auto surrogate = stringHolding ("Kick \xED\xA0\x80 Audio");
         const struct { const char* label; juce::String name, company, code; } cases[] = {
             { "name leaving the folder", "../Alpha", "Beta", "Abcd" },
             { "company leaving the folder", "Alpha", "/tmp/Beta", "Abcd" },
@@ -297,15 +297,15 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
         // A sample whose file is named with a surrogate, as a chooser hands such a name over,
         // and the other texts the plug-in would not read back.
         const auto named = folder.getFile().getFullPathName().toStdString() + "/Kick \xED\xA0\x80 Audio.wav";
-        ASSERT_TRUE (fixture.samples[0].copyFileTo (juce::File (stringOfBytes (named))));
+        ASSERT_TRUE (fixture.samples[0].copyFileTo (juce::File (stringHolding (named))));
 
         struct Case { std::string label; juce::Identifier property; juce::String text; juce::String shown; };
-        std::vector<Case> cases { { "a sample file named with a surrogate", IDs::sampleFilePath, stringOfBytes (named),
+        std::vector<Case> cases { { "a sample file named with a surrogate", IDs::sampleFilePath, stringHolding (named),
                                     "holds \"..." },
                                   { "a control character", IDs::sampleName, "Low\x01", "holds \"Low\\x01\"" } };
 
         for (const auto& form : textsNotUtf8())
-            cases.push_back ({ std::string ("a sample name with ") + form.label, IDs::sampleName, stringOfBytes (form.bytes),
+            cases.push_back ({ std::string ("a sample name with ") + form.label, IDs::sampleName, stringHolding (form.bytes),
                                "holds \"" + juce::String (form.shown) + "\"" });
 
         for (const auto& c : cases)

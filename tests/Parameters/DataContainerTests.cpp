@@ -1152,7 +1152,7 @@ TEST (DataContainer, ATreeThePluginsWouldNotReadBackIsNotWrittenAndItsTextIsName
     std::vector<Case> cases;
 
     for (const auto& form : Velmora::Testing::textsNotUtf8())
-        cases.push_back ({ form.label, IDs::sampleName, Velmora::Testing::stringOfBytes (form.bytes),
+        cases.push_back ({ form.label, IDs::sampleName, Velmora::Testing::stringHolding (form.bytes),
                            "the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > LAYER > SAMPLE) holds \""
                                + juce::String (form.shown) + "\", which is not valid UTF-8 text" });
 

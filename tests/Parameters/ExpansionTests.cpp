@@ -169,7 +169,7 @@ TEST (Expansion, TextsItsMetadataCannotHoldAreRefusedBeforeAnythingIsMade)
 
     for (const auto& form : Testing::textsNotUtf8())
         for (const auto& [field, name] : { std::pair { 0, "expansionName" }, std::pair { 1, "expansionAuthor" } })
-            cases.push_back ({ std::string (form.label) + " in " + name, field, Testing::stringOfBytes (form.bytes),
+            cases.push_back ({ std::string (form.label) + " in " + name, field, Testing::stringHolding (form.bytes),
                                "the attribute " + juce::String (name) + " of EXPANSION holds \"" + juce::String (form.shown)
                                    + "\", which is not valid UTF-8 text" });
 

@@ -266,7 +266,7 @@ TEST (ProjectFile, AProjectTemplateOrFxPresetHoldingATextItsReaderRefusesIsNotWr
     std::vector<Text> texts;
 
     for (const auto& form : Velmora::Testing::textsNotUtf8())
-        texts.push_back ({ form.label, Velmora::Testing::stringOfBytes (form.bytes),
+        texts.push_back ({ form.label, Velmora::Testing::stringHolding (form.bytes),
                            " holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text" });
 
     texts.push_back ({ "a control character", "Hall\x01", " holds \"Hall\\x01\", whose character U+0001 XML does not allow" });

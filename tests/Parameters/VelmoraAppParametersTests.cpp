@@ -290,7 +290,7 @@ TEST_F (VelmoraAppParametersTest, APathTheSettingsCannotHoldIsNotRememberedAndTh
         const auto path = projects.getFile().getFullPathName().toStdString() + "/" + name;
         EXPECT_EQ (::mkdir (path.c_str(), 0700), 0) << name;
         std::ofstream (path + "/Other.vlmra") << "<VELMORA_STATE/>";
-        return juce::File (Testing::stringOfBytes (path));
+        return juce::File (Testing::stringHolding (path));
     };
 
     std::vector<Testing::SystemTextForm> forms (Testing::textsNotUtf8());

@@ -125,7 +125,7 @@ TEST (PluginInfo, ARecordItsReaderWouldRefuseIsKnownBeforeItIsWritten)
 
     for (const auto& form : Velmora::Testing::textsNotUtf8())
     {
-        const auto text = Velmora::Testing::stringOfBytes (form.bytes);
+        const auto text = Velmora::Testing::stringHolding (form.bytes);
         const auto said = [&form] (const juce::String& field)
         {
             return field + " holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text (it has a surrogate, an "

@@ -32,6 +32,15 @@ namespace Velmora::Testing
         return forms;
     }
 
+    /** A string holding `bytes` as they are, valid UTF-8 or not, as the framework's core makes
+        one of outside bytes without checking them (a dropped file's path; a lone surrogate also
+        comes from UTF-16 text with an unpaired half). Not juce::String::fromUTF8: every binary
+        reads bytes through that strictly. */
+    inline juce::String stringHolding (const std::string& bytes)
+    {
+        return { juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()) };
+    }
+
     /** A text the system hands over (a folder name, a variable, a link's target, a device's
         description) holding bytes that are not UTF-8, and how a message shows it. */
     struct SystemTextForm
@@ -40,14 +49,6 @@ namespace Velmora::Testing
         std::string bytes;
         std::string shown; ///< the bytes outside printable ASCII as \xNN
     };
-
-    /** A string holding exactly these bytes, as the framework keeps them when it copies a
-        range of outside bytes unchecked (a lone surrogate also comes from a chooser, the
-        clipboard or UTF-16 text with an unpaired half). */
-    inline juce::String stringOfBytes (const std::string& bytes)
-    {
-        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-    }
 
     /** Texts that are not valid UTF-8 by our rule yet sit in the framework's strings: a lone
         surrogate (which the framework's own check takes), an overlong form and a Latin-1

@@ -18,7 +18,6 @@
 #include "Support/InvalidUtf8.h"
 #include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
-#include "Support/UncheckedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +401,7 @@ TEST (OutsideDocumentReaders, TextsThatAreNotUtf8AreRefusedByEveryModuleReader)
         }
 
         // A string the framework made of such bytes, as it hands over a dropped file's path.
-        const auto made = Velmora::Testing::uncheckedString (bad);
+        const auto made = Velmora::Testing::stringHolding (bad);
         EXPECT_FALSE (Velmora::Utf8::isValid (made));
         EXPECT_EQ (Velmora::Utf8::validOnly ({ "/a/kick.wav", made, "/b" }), juce::StringArray ({ "/a/kick.wav", "/b" }));
 

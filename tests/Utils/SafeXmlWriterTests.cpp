@@ -53,7 +53,7 @@ TEST (SafeXmlWriter, ATextTheReaderWouldNotGiveBackIsNamedAndNothingIsWritten)
 
     for (const auto& form : textsNotUtf8())
         cases.push_back ({ "a value with " + std::string (form.label),
-                           [bytes = form.bytes] (juce::XmlElement& root) { secondSample (root).setAttribute ("sampleName", stringOfBytes (bytes)); },
+                           [bytes = form.bytes] (juce::XmlElement& root) { secondSample (root).setAttribute ("sampleName", stringHolding (bytes)); },
                            "the attribute sampleName of " + samplePlace + " holds \"" + juce::String (form.shown) + "\", which is not valid UTF-8 text" });
 
     cases.push_back ({ "a control character, written as a reference XML does not allow",
@@ -69,7 +69,7 @@ TEST (SafeXmlWriter, ATextTheReaderWouldNotGiveBackIsNamedAndNothingIsWritten)
                        [] (juce::XmlElement& root) { secondSample (root).createNewChildElement ("Knob 1"); },
                        "the element name \"Knob 1\" is no XML name (in VELMORA_STATE > INSTRUMENT > PRESET 2 > LAYER > SAMPLE 2)" });
     cases.push_back ({ "an element name with a surrogate",
-                       [] (juce::XmlElement& root) { root.createNewChildElement (stringOfBytes ("IMG\xED\xA0\x80")); },
+                       [] (juce::XmlElement& root) { root.createNewChildElement (stringHolding ("IMG\xED\xA0\x80")); },
                        "the element name \"IMG\\xED\\xA0\\x80\" is not valid UTF-8 text (in VELMORA_STATE)" });
     cases.push_back ({ "an attribute name that begins with a digit",
                        [] (juce::XmlElement& root) { secondSample (root).setAttribute ("1st", "x"); },

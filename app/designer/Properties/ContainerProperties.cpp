@@ -4,6 +4,8 @@
 #include "designer/Properties/BoundValues.h"
 #include "designer/Properties/PropertyRows.h"
 
+#include "editors/Rows/TextRow.h"
+
 #include "Parameters/Identifiers.h"
 
 namespace ElementProperties
@@ -36,10 +38,8 @@ ElementPropertySet createPanelContainerProperties (const juce::ValueTree& node)
     // node has only that, and always write `w`/`h`.
     set.general.add (text (node, "X point", IDs::x, 4));
     set.general.add (text (node, "Y point", IDs::y, 4));
-    set.general.add (new juce::TextPropertyComponent (BoundValues::bindWithFallback (node, IDs::w, IDs::width, EditStepValue::makeStep ("Change Width")), "Width",
-                                                      4, false, true));
-    set.general.add (new juce::TextPropertyComponent (BoundValues::bindWithFallback (node, IDs::h, IDs::height, EditStepValue::makeStep ("Change Height")), "Height",
-                                                      4, false, true));
+    set.general.add (TextRow::create (BoundValues::bindWithFallback (node, IDs::w, IDs::width, EditStepValue::makeStep ("Change Width")), "Width", 4));
+    set.general.add (TextRow::create (BoundValues::bindWithFallback (node, IDs::h, IDs::height, EditStepValue::makeStep ("Change Height")), "Height", 4));
     set.general.add (text (node, "Title", IDs::title, 50, true));
     set.general.add (toggle (node, "Expanded", IDs::expanded, "Expanded"));
     set.general.add (toggle (node, "Visible", IDs::visible, "Visible"));

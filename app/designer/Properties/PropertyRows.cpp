@@ -8,6 +8,7 @@
 #include "editors/Rows/ChoiceRowValue.h"
 #include "editors/Rows/SectionHeaderPropertyComponent.h"
 #include "editors/Rows/SliderRows.h"
+#include "editors/Rows/TextRow.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/LayerLinks.h"
@@ -34,7 +35,7 @@ namespace InspectorRows
 juce::PropertyComponent* text (const juce::ValueTree& node, const juce::String& label, const juce::Identifier& property,
                                int maxChars, bool multiLine, bool synchronous)
 {
-    return new juce::TextPropertyComponent (bindRow (node, property, label, synchronous), label, maxChars, multiLine, true);
+    return TextRow::create (bindRow (node, property, label, synchronous), label, maxChars, multiLine);
 }
 
 void addPositionRows (Rows& rows, const juce::ValueTree& node, bool synchronous)

@@ -5,6 +5,8 @@
 #include "designer/Properties/ImageFileButtons.h"
 #include "designer/Properties/PropertyRows.h"
 
+#include "editors/Rows/TextRow.h"
+
 #include "Parameters/Identifiers.h"
 
 namespace
@@ -23,12 +25,12 @@ juce::Array<juce::PropertyComponent*> createEditorSettingsProperties (const juce
 
     rows.add (toggle (gui, "Show Grid", IDs::editorShowGrid, {}));
     rows.add (toggle (gui, "Dark Grid", IDs::editorDarkGrid, {}));
-    rows.add (new juce::TextPropertyComponent (BoundValues::bindAtLeast (gui, IDs::editorGridW, minimumGridCell,
-                                                                         EditStepValue::makeStep ("Change Grid Width")),
-                                               "Grid Width", 4, false, true));
-    rows.add (new juce::TextPropertyComponent (BoundValues::bindAtLeast (gui, IDs::editorGridH, minimumGridCell,
-                                                                         EditStepValue::makeStep ("Change Grid Height")),
-                                               "Grid Height", 4, false, true));
+    rows.add (TextRow::create (BoundValues::bindAtLeast (gui, IDs::editorGridW, minimumGridCell,
+                                                         EditStepValue::makeStep ("Change Grid Width")),
+                               "Grid Width", 4));
+    rows.add (TextRow::create (BoundValues::bindAtLeast (gui, IDs::editorGridH, minimumGridCell,
+                                                         EditStepValue::makeStep ("Change Grid Height")),
+                               "Grid Height", 4));
     rows.add (text (gui, "Horizontal Offset", IDs::editorGridOffsetX, 4));
     rows.add (text (gui, "Vertical Offset", IDs::editorGridOffsetY, 4));
     rows.add (toggle (gui, "Snapping On/Off", IDs::editorSnapToGrid, {}));

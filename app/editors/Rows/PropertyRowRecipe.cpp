@@ -6,6 +6,7 @@
 #include "editors/Rows/PresetPropertyValue.h"
 #include "editors/Rows/SectionHeaderPropertyComponent.h"
 #include "editors/Rows/SliderRows.h"
+#include "editors/Rows/TextRow.h"
 #include "editors/Rows/ValidatedTextPropertyComponent.h"
 
 PropertyRowRecipe PropertyRowRecipe::text (const juce::String& label, const juce::Identifier& property, int maxChars)
@@ -119,7 +120,7 @@ juce::PropertyComponent* createPropertyRow (const PropertyRowRecipe& recipe, con
     switch (recipe.kind)
     {
         case Kind::text:
-            return new juce::TextPropertyComponent (value, recipe.label, recipe.maxChars, false, true);
+            return TextRow::create (value, recipe.label, recipe.maxChars);
 
         case Kind::validatedText:
             return new ValidatedTextPropertyComponent (value, recipe.label, recipe.maxChars, false,

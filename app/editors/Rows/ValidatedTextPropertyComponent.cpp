@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/Rows/ValidatedTextPropertyComponent.h"
 
-#include "Utils/Utf8.h"
+#include "Utils/DroppedPaths.h"
 
 namespace
 {
@@ -56,13 +56,17 @@ public:
 
     void filesDropped (const juce::StringArray& files, int, int) override
     {
-        // A path that is not UTF-8 (dropped from another program) is left out.
-        const auto valid = Velmora::Utf8::validOnly (files);
+        // Paths dropped from another program come as they are: only those DroppedPaths takes
+        // are written; the others are named in a message.
+        const auto sorted = Velmora::DroppedPaths::sort (files);
 
-        if (valid.isEmpty())
+        if (! sorted.refused.isEmpty())
+            owner.showRefusedDrop (sorted.refused);
+
+        if (sorted.taken.isEmpty())
             return;
 
-        const auto dropped = getText() + valid.joinIntoString (multiLine ? "\n" : ", ");
+        const auto dropped = getText() + sorted.taken.joinIntoString (multiLine ? "\n" : ", ");
         setText (owner.applyInputRules (dropped), juce::sendNotificationSync);
         showEditor();
     }
@@ -125,6 +129,21 @@ void ValidatedTextPropertyComponent::showEditor()
 juce::TextEditor* ValidatedTextPropertyComponent::getCurrentEditor() const
 {
     return label->getCurrentTextEditor();
+}
+
+void ValidatedTextPropertyComponent::showRefusedDrop (const juce::StringArray& refused)
+{
+    refusedDropAlert = std::make_unique<juce::AlertWindow> (Velmora::DroppedPaths::refusedTitle,
+                                                            Velmora::DroppedPaths::describeRefused (refused),
+                                                            juce::MessageBoxIconType::WarningIcon, this);
+    refusedDropAlert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<juce::AlertWindow> safeWindow (refusedDropAlert.get());
+    refusedDropAlert->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow] (int)
+    {
+        if (safeWindow != nullptr)
+            safeWindow->setVisible (false);
+    }), false);
 }
 
 juce::String ValidatedTextPropertyComponent::applyInputRules (const juce::String& newText) const

@@ -8,8 +8,9 @@
 /** The framework's text row with a character input filter: what is typed, pasted or dropped
     first passes the row's filter (when there is one) and then the limit on the number of
     characters. The label is bound to the value: Return or loss of focus writes the text,
-    Escape or `hideEditor` discards it. Dropped files append their full paths (", " between
-    them, a line break in multi-line rows) and open the editor.
+    Escape or `hideEditor` discards it. Dropped files that DroppedPaths takes append their full
+    paths (", " between them, a line break in multi-line rows) and open the editor; the paths it
+    refuses are named in an alert.
 
     Owned by its property panel; message thread only.
 */
@@ -47,14 +48,19 @@ public:
 
     void colourChanged() override;
 
+    /** The alert that named the paths of the last drop that were refused, or null. */
+    juce::AlertWindow* getRefusedDropAlert() const noexcept { return refusedDropAlert.get(); }
+
 private:
     class LabelComp;
 
     void updateColours();
+    void showRefusedDrop (const juce::StringArray& refused);
 
     bool multiLine;
     std::unique_ptr<juce::TextEditor::InputFilter> filter;
     std::unique_ptr<LabelComp> label;
+    std::unique_ptr<juce::AlertWindow> refusedDropAlert;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValidatedTextPropertyComponent)
 };

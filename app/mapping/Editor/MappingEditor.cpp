@@ -8,7 +8,7 @@
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "shell/Project/ProjectOpenTrace.h"
 #include "shell/Services/FileChooserService.h"
-#include "Utils/Utf8.h"
+#include "Utils/DroppedPaths.h"
 
 #include <algorithm>
 
@@ -238,12 +238,17 @@ void MappingEditor::launchSampleFileChooser()
                                              });
 }
 
-void MappingEditor::addSamples (const juce::StringArray& paths)
+void MappingEditor::addSamples (const juce::StringArray& paths, const juce::StringArray& refusedDrops)
 {
     auto* layer = getSelectedLayerParameters();
 
     if (paths.isEmpty() || layer == nullptr)
+    {
+        if (! refusedDrops.isEmpty())
+            showImportProblems ({}, refusedDrops);
+
         return;
+    }
 
     SampleImport::Result result;
     {
@@ -264,16 +269,23 @@ void MappingEditor::addSamples (const juce::StringArray& paths)
     for (const auto& path : result.unreadableFiles)
         skippedFileNames.add (juce::File (path).getFileName());
 
-    if (! skippedFileNames.isEmpty())
-        showImportProblems (skippedFileNames);
+    if (! skippedFileNames.isEmpty() || ! refusedDrops.isEmpty())
+        showImportProblems (skippedFileNames, refusedDrops);
 }
 
-void MappingEditor::showImportProblems (const juce::StringArray& names)
+void MappingEditor::showImportProblems (const juce::StringArray& names, const juce::StringArray& refusedDrops)
 {
+    juce::StringArray parts;
+
+    if (! names.isEmpty())
+        parts.add ("These files hold no audio that can be read and were skipped:\n" + names.joinIntoString ("\n"));
+
+    if (! refusedDrops.isEmpty())
+        parts.add (Velmora::DroppedPaths::describeRefused (refusedDrops));
+
     importProblemAlert = nullptr;
-    importProblemAlert = makeAlert ("Some files were not imported",
-                                    "These files hold no audio that can be read and were skipped:\n" + names.joinIntoString ("\n"),
-                                    this);
+    importProblemAlert = makeAlert (names.isEmpty() ? Velmora::DroppedPaths::refusedTitle : "Some files were not imported",
+                                    parts.joinIntoString ("\n\n"), this);
     importProblemAlert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
 
     auto* window = importProblemAlert.get();
@@ -773,10 +785,12 @@ void MappingEditor::layersOrderChanged()
 //==============================================================================
 bool MappingEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Paths dropped from another program come as they are: one that is not UTF-8 is left out.
-    const auto valid = Velmora::Utf8::validOnly (files);
-    return std::any_of (valid.begin(), valid.end(),
-                        [] (const juce::String& path) { return SampleImport::hasAcceptedExtension (juce::File::createFileWithoutCheckingPath (path)); });
+    // Paths dropped from another program come as they are (DroppedPaths): the page takes the
+    // samples among them and names those it refuses.
+    const auto sorted = Velmora::DroppedPaths::sort (files);
+    return ! sorted.refused.isEmpty()
+        || std::any_of (sorted.taken.begin(), sorted.taken.end(),
+                        [] (const juce::String& path) { return SampleImport::hasAcceptedExtension (juce::File (path)); });
 }
 
 void MappingEditor::fileDragEnter (const juce::StringArray&, int, int)
@@ -796,14 +810,14 @@ void MappingEditor::filesDropped (const juce::StringArray& files, int, int)
     dragHover = false;
     repaint();
 
+    const auto sorted = Velmora::DroppedPaths::sort (files);
     juce::StringArray accepted;
 
-    for (const auto& path : Velmora::Utf8::validOnly (files))
-        if (SampleImport::hasAcceptedExtension (juce::File::createFileWithoutCheckingPath (path)))
+    for (const auto& path : sorted.taken)
+        if (SampleImport::hasAcceptedExtension (juce::File (path)))
             accepted.add (path);
 
-    if (! accepted.isEmpty())
-        addSamples (accepted);
+    addSamples (accepted, sorted.refused);
 }
 
 bool MappingEditor::isInterestedInDragSource (const SourceDetails& details)

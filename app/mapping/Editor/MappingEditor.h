@@ -67,8 +67,10 @@ public:
     /** What choosing `item` of the layer actions menu does for the tab `tabIndex`. */
     void layerActionChosen (int tabIndex, int item);
 
-    /** Adds the files to the selected layer with root-note detection. */
-    void addSamples (const juce::StringArray& paths);
+    /** Adds the files to the selected layer with root-note detection. The files it skips as
+        unreadable and the `refusedDrops` (dropped paths DroppedPaths refused, as it shows them)
+        are named in one alert. */
+    void addSamples (const juce::StringArray& paths, const juce::StringArray& refusedDrops = {});
 
     void selectLayer (int layerIndex);
     void refreshSampleComponents();
@@ -157,7 +159,7 @@ private:
     void stopListeningToPresets();
     void initLayerActionsMenu();
     void createButtons();
-    void showImportProblems (const juce::StringArray& names);
+    void showImportProblems (const juce::StringArray& names, const juce::StringArray& refusedDrops);
 
     LayerParameters* getSelectedLayerParameters() const;
     std::vector<int> workingSelection() const;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playground/Views/ArrangementView.h"
 
-#include "Utils/Utf8.h"
+#include "Utils/DroppedPaths.h"
 
 Playground::ArrangementView::ArrangementView()
 {
@@ -58,8 +58,9 @@ void Playground::ArrangementView::timerCallback()
 
 bool Playground::ArrangementView::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Paths dropped from another program come as they are: one that is not UTF-8 is left out.
-    for (const auto& file : Velmora::Utf8::validOnly (files))
+    // Paths dropped from another program come as they are: only those DroppedPaths takes count
+    // (the view takes no file, so it names none it refuses).
+    for (const auto& file : Velmora::DroppedPaths::sort (files).taken)
         for (const auto* extension : { ".wav", ".aiff", ".mp3", ".flac", ".ogg" })
             if (file.endsWithIgnoreCase (extension))
                 return true;

@@ -177,7 +177,7 @@ TEST (SelectionTemplate, ASelectionHoldingATextTheReaderRefusesIsNotSavedAndTheT
     CanvasRig rig (makeProject());
     auto& canvas = rig.build();
     rig.gui().appendChild (createLabelState (0, 1, 100, 100, 800, 600, 15.0,
-                                             Velmora::Testing::stringOfBytes ("Kick \xED\xA0\x80 Audio")), nullptr);
+                                             Velmora::Testing::stringHolding ("Kick \xED\xA0\x80 Audio")), nullptr);
     canvas.selectComponent (1, false);
 
     canvas.saveSelectionTemplateAs ("label");

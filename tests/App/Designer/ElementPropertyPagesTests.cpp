@@ -13,6 +13,7 @@
 #include "GUI/MeterLevels.h"
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
+#include "Support/InvalidUtf8.h"
 
 namespace ElementPropertyPagesTests
 {
@@ -131,17 +132,26 @@ namespace
             { "LED", createLEDState (0, 0, 10, 10), "LED", {}, {}, {} },
         };
     }
+
+    /** A project holding one element of every kind, and each one's 1-based position. */
+    struct EveryKind
+    {
+        EveryKind()
+        {
+            for (const auto& c : cases)
+                positions.push_back (addElement (project, c.node));
+        }
+
+        juce::ValueTree project = makeProject();
+        std::vector<KindCase> cases = kindCases();
+        std::vector<int> positions;
+    };
 }
 
 TEST (InspectorPages, EveryKindShowsItsSectionsAndRowsUnderTheSettingsOfTheFace)
 {
-    auto project = makeProject();
-    const auto cases = kindCases();
-    std::vector<int> positions;
-
-    for (const auto& c : cases)
-        positions.push_back (addElement (project, c.node));
-
+    EveryKind kinds;
+    auto& [project, cases, positions] = kinds;
     InspectorRig rig (project);
 
     const juce::StringArray editorRows { "Show Grid", "Dark Grid", "Grid Width", "Grid Height", "Horizontal Offset",
@@ -169,6 +179,45 @@ TEST (InspectorPages, EveryKindShowsItsSectionsAndRowsUnderTheSettingsOfTheFace)
         EXPECT_EQ (namesOf (sections[c.label + " - General"]), c.general);
         EXPECT_EQ (namesOf (sections[c.label + " - Style"]), c.style);
         EXPECT_EQ (namesOf (sections[c.label + " - Control"]), c.control);
+    }
+}
+
+// The paths of files dropped from another program come as the framework made them (bytes that
+// are not UTF-8 among them, before its calls were wrapped); the framework's own text row
+// appended them unchecked, and a label's text saved "caf\xE9 noir" as "caf&#9; noir".
+TEST (InspectorPages, NoRowOfAnyPageTakesADroppedPathUnchecked)
+{
+    EveryKind kinds;
+    auto& [project, cases, positions] = kinds;
+    InspectorRig rig (project);
+    const juce::StringArray dropped { Velmora::Testing::stringHolding ("/tmp/caf\xE9 noir"),
+                                      Velmora::Testing::stringHolding ("/tmp/\xC0\xAF.wav"),
+                                      Velmora::Testing::stringHolding ("/tmp/voil\xE0 du salon principal.wav"),
+                                      "/nowhere/missing.wav" };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        ASSERT_TRUE (rig.select (positions[i]));
+        int targets = 0;
+
+        for (auto* row : AppTests::findRows (rig.inspector->getPanel()))
+        {
+            for (auto* target : AppTests::findFileDropTargets (*row))
+            {
+                ++targets;
+                const auto before = project.createCopy();
+
+                for (const auto& path : dropped)
+                    if (target->isInterestedInFileDrag ({ path }))
+                        target->filesDropped ({ path }, 0, 0);
+
+                AppTests::pumpMessages();
+                EXPECT_TRUE (project.isEquivalentTo (before)) << row->getName();
+            }
+        }
+
+        EXPECT_GT (targets, 0) << "the text rows are drop targets the framework finds";
     }
 }
 

@@ -14,7 +14,8 @@
 #include "Parameters/ProjectTree.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
-#include "Support/UncheckedStrings.h"
+#include "Utils/DroppedPaths.h"
+#include "Utils/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -191,10 +192,14 @@ TEST (PropertyRows, TextRowFiltersTypedPastedAndDroppedText)
     EXPECT_EQ (filtered.getCurrentEditor()->getText(), "abcdef");
     filtered.hideEditor();
 
-    auto* dropTarget = dynamic_cast<juce::FileDragAndDropTarget*> (filtered.getChildComponent (0));
+    const Velmora::Testing::TempFolder temp;
+    const auto folder = temp / "x9";
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ValidatedTextPropertyComponent unlimited (undoableValue (named, IDs::companyName), "Company", 0, false, new NoDigits(), true);
+    auto* dropTarget = dynamic_cast<juce::FileDragAndDropTarget*> (unlimited.getChildComponent (0));
     ASSERT_NE (dropTarget, nullptr);
-    dropTarget->filesDropped ({ "/x9/y" }, 0, 0);
-    EXPECT_EQ (named[IDs::companyName].toString(), "/x/y");
+    dropTarget->filesDropped ({ folder.getFullPathName() }, 0, 0);
+    EXPECT_EQ (named[IDs::companyName].toString(), folder.getFullPathName().removeCharacters ("0123456789"));
 }
 
 TEST (PropertyRows, DroppedFilesAppendTheirPathsAndOpenTheEditor)
@@ -208,28 +213,46 @@ TEST (PropertyRows, DroppedFilesAppendTheirPathsAndOpenTheEditor)
         const char* expected;
     };
 
-    for (const auto c : { Case { false, "A/tmp/one.wav, /tmp/two.wav" }, Case { true, "A/tmp/one.wav\n/tmp/two.wav" } })
+    const Velmora::Testing::TempFolder temp;
+    const auto one = temp / "one.wav", two = temp / "two.wav";
+    ASSERT_TRUE (one.create().wasOk() && two.create().wasOk());
+
+    for (const auto c : { Case { false, ", " }, Case { true, "\n" } })
     {
         element.setProperty (IDs::text, "A", nullptr);
+        const auto expected = "A" + one.getFullPathName() + c.expected + two.getFullPathName();
         ValidatedTextPropertyComponent row (undoableValue (element, IDs::text), "Text", 0, c.multiLine, nullptr, true);
         EXPECT_EQ (row.getPreferredHeight(), c.multiLine ? 100 : 25);
 
         auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (row.getChildComponent (0));
         ASSERT_NE (target, nullptr);
-        EXPECT_TRUE (target->isInterestedInFileDrag ({ "/tmp/one.wav" }));
-        target->filesDropped ({ "/tmp/one.wav", "/tmp/two.wav" }, 1, 1);
+        EXPECT_TRUE (target->isInterestedInFileDrag ({ one.getFullPathName() }));
+        target->filesDropped ({ one.getFullPathName(), two.getFullPathName() }, 1, 1);
 
-        EXPECT_EQ (element[IDs::text].toString(), c.expected);
+        EXPECT_EQ (element[IDs::text].toString(), expected);
         EXPECT_NE (row.getCurrentEditor(), nullptr);
+        EXPECT_EQ (row.getRefusedDropAlert(), nullptr);
         row.hideEditor();
 
-        // A path dropped from another program whose bytes are not UTF-8 is left out.
+        // A path dropped from another program whose bytes are not UTF-8, or that names nothing,
+        // is not written: a message names it (bytes outside printable ASCII as \xNN).
+        std::vector<std::pair<juce::String, juce::String>> refused { { temp.getFile().getFullPathName() + "/missing.wav",
+                                                                       temp.getFile().getFullPathName() + "/missing.wav" } };
+
         for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+            refused.emplace_back (Velmora::Testing::stringHolding (one.getFullPathName().toStdString() + form.bytes),
+                                  one.getFullPathName() + Velmora::Utf8::printable (form.bytes));
+
+        for (const auto& [path, shown] : refused)
         {
-            const auto bytes = "/tmp/" + form.bytes + ".wav";
-            target->filesDropped ({ Velmora::Testing::uncheckedString (bytes) }, 1, 1);
-            EXPECT_EQ (element[IDs::text].toString(), c.expected) << form.label;
-            EXPECT_EQ (row.getCurrentEditor(), nullptr) << form.label;
+            SCOPED_TRACE (shown);
+            target->filesDropped ({ path }, 1, 1);
+            EXPECT_EQ (element[IDs::text].toString(), expected);
+            EXPECT_EQ (row.getCurrentEditor(), nullptr);
+            ASSERT_NE (row.getRefusedDropAlert(), nullptr);
+            EXPECT_EQ (row.getRefusedDropAlert()->getName(), Velmora::DroppedPaths::refusedTitle);
+            EXPECT_TRUE (row.getRefusedDropAlert()->getDescription().contains ("\n" + shown)) << row.getRefusedDropAlert()->getDescription();
+            row.getRefusedDropAlert()->exitModalState (1);
         }
     }
 }

@@ -10,7 +10,8 @@
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
-#include "Support/UncheckedStrings.h"
+#include "Utils/DroppedPaths.h"
+#include "Utils/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -206,18 +207,33 @@ TEST (MappingEditor, DropsAndBrowserDragsAddOnlyAcceptedFiles)
     f.page->itemDropped (dragOf (juce::String (SampleImport::dragTag) + "\r\n" + wavs[1] + "\r\n\n" + text.getFullPathName()));
     EXPECT_EQ (f.layer().getSampleNames(), juce::StringArray ({ "Loud.WAV", "Soft.flac" }));
 
-    // A path dropped from another program comes as its bytes were: one that is not UTF-8 is
-    // left out before anything reads it.
-    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
-    {
-        SCOPED_TRACE (form.label);
-        const auto bytes = "/dropped/" + form.bytes + ".wav";
-        const auto path = Velmora::Testing::uncheckedString (bytes);
+    // A path dropped from another program comes as its bytes were: one that is not UTF-8, or
+    // that names nothing, is left out before anything reads it, and a message names it
+    // (bytes outside printable ASCII as \xNN); the samples dropped with it are imported.
+    const auto missing = f.folder.getFile().getChildFile ("plain").getChildFile ("Gone.wav").getFullPathName();
+    std::vector<std::pair<juce::String, juce::String>> refused { { missing, missing } };
 
-        EXPECT_FALSE (f.page->isInterestedInFileDrag ({ path }));
-        f.page->filesDropped ({ path }, 10, 10);
-        EXPECT_EQ (f.layer().getSampleNames(), juce::StringArray ({ "Loud.WAV", "Soft.flac" }));
-        EXPECT_EQ (f.page->getImportProblemAlert(), nullptr);
+    for (const auto& form : Velmora::Testing::invalidUtf8Forms())
+        refused.emplace_back (Velmora::Testing::stringHolding ("/dropped/" + form.bytes + ".wav"),
+                              "/dropped/" + Velmora::Utf8::printable (form.bytes) + ".wav");
+
+    auto expected = f.layer().getSampleNames();
+
+    for (const auto& [path, shown] : refused)
+    {
+        SCOPED_TRACE (shown);
+        const auto sample = f.writeFiles ({ "Kick" + juce::String (expected.size()) + ".wav" });
+
+        EXPECT_TRUE (f.page->isInterestedInFileDrag ({ path })) << "the page names what it refuses";
+        f.page->filesDropped ({ path, sample[0] }, 10, 10);
+        expected.add (juce::File (sample[0]).getFileName());
+        EXPECT_EQ (f.layer().getSampleNames(), expected);
+
+        ASSERT_NE (f.page->getImportProblemAlert(), nullptr);
+        EXPECT_EQ (f.page->getImportProblemAlert()->getName(), Velmora::DroppedPaths::refusedTitle);
+        EXPECT_TRUE (f.page->getImportProblemAlert()->getDescription().contains ("\n" + shown))
+            << f.page->getImportProblemAlert()->getDescription();
+        f.page->getImportProblemAlert()->exitModalState (1);
     }
 }
 

@@ -273,8 +273,14 @@ TEST (PropertiesMenu, IdentityRowsRefuseWhatCannotBeAFileName)
     nameRow->setText ("Pad");
     auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (nameRow->getChildComponent (0));
     ASSERT_NE (target, nullptr);
-    target->filesDropped ({ "/home/me/My Strings.wav", "C:\\Samples\\Keys.wav" }, 0, 0);
-    EXPECT_EQ (instrumentTree[IDs::instrumentName].toString(), "PadhomemeMyStringswav,CSamples");
+    const Velmora::Testing::TempFolder temp;
+    const auto strings = temp / "My Strings.wav";
+    ASSERT_TRUE (strings.create().wasOk());
+    target->filesDropped ({ strings.getFullPathName(), "C:\\Samples\\Keys.wav" }, 0, 0);
+    EXPECT_EQ (instrumentTree[IDs::instrumentName].toString(), nameRow->applyInputRules ("Pad" + strings.getFullPathName()));
+    EXPECT_NE (instrumentTree[IDs::instrumentName].toString(), "Pad");
+    ASSERT_NE (nameRow->getRefusedDropAlert(), nullptr) << "the Windows path names nothing here";
+    nameRow->getRefusedDropAlert()->exitModalState (1);
     nameRow->hideEditor();
 
     // A half-typed name is discarded when the export closes the editor.

@@ -15,7 +15,6 @@
 
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
-#include "Support/UncheckedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -306,18 +305,25 @@ TEST (PlaygroundPage, TheArrangementAcceptsDragsHoldingAnAudioFile)
 {
     PageRig rig;
     auto& arrangement = rig.page->getArrangement();
-    EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ "/a/notes.txt", "/a/readme.txt" }));
-    EXPECT_TRUE (arrangement.isInterestedInFileDrag ({ "/a/notes.txt", "/a/LOOP.OGG" }));
-    EXPECT_TRUE (arrangement.isInterestedInFileDrag ({ "/a/kick.wav" }));
+    const Velmora::Testing::TempFolder temp;
+    const auto a = temp.getFile().getFullPathName() + "/";
 
-    // A path dropped from another program whose bytes are not UTF-8 is left out.
+    for (const auto* name : { "notes.txt", "readme.txt", "LOOP.OGG", "kick.wav" })
+        ASSERT_TRUE (temp.getFile().getChildFile (name).create().wasOk()) << name;
+
+    EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ a + "notes.txt", a + "readme.txt" }));
+    EXPECT_TRUE (arrangement.isInterestedInFileDrag ({ a + "notes.txt", a + "LOOP.OGG" }));
+    EXPECT_TRUE (arrangement.isInterestedInFileDrag ({ a + "kick.wav" }));
+
+    // A path dropped from another program whose bytes are not UTF-8, or that names nothing,
+    // is left out.
+    EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ a + "snare.wav" }));
+
     for (const auto& form : Velmora::Testing::invalidUtf8Forms())
-    {
-        const auto bytes = "/a/" + form.bytes + ".wav";
-        EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ Velmora::Testing::uncheckedString (bytes) })) << form.label;
-    }
+        EXPECT_FALSE (arrangement.isInterestedInFileDrag ({ Velmora::Testing::stringHolding (a.toStdString() + form.bytes + ".wav") }))
+            << form.label;
 
-    arrangement.filesDropped ({ "/a/kick.wav" }, 300, 100);
+    arrangement.filesDropped ({ a + "kick.wav" }, 300, 100);
     EXPECT_EQ (arrangement.getLanes().size(), 4) << "a drop adds nothing";
 }
 

@@ -211,7 +211,7 @@ TEST (AddPresetsDialog, APresetOrSkinHoldingATextThePackCannotHoldIsNamedAndNoth
 {
     BrowserRig rig;
     auto& project = rig.project;
-    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const auto surrogate = stringHolding ("Kick \xED\xA0\x80 Audio");
     project.addPreset ("Surrogate", { project.tone ("a/kick.wav") });
     project.addPreset ("Plain", {});
     addFace (project);

@@ -260,7 +260,7 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
 
     // A text the plug-in's identity record or data would refuse: the framework's check takes
     // the surrogate, pasted into a field or carried in from a sample's name.
-    const auto surrogate = stringOfBytes ("Kick \xED\xA0\x80 Audio");
+    const auto surrogate = stringHolding ("Kick \xED\xA0\x80 Audio");
     const auto sampleNamed = [surrogate] (juce::ValueTree& project)
     {
         auto sample = createSampleState (0, juce::File ("/samples/Kick.wav"), 36, 0, 60, 0, 127);

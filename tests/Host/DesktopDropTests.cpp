@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files dropped onto the running program from another program, as a file manager drops them:
+// the test is that other program and speaks X's drag and drop protocol itself.
+#include "Support/TestEnvironment.h"
+#include "Support/XdndSource.h"
+
+#include "Utils/DroppedPaths.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+// After the test framework: the X headers define macros (None, Bool) that clash with it.
+#include "Support/DesktopWindows.h"
+
+#include <X11/Xlib.h>
+
+namespace DesktopDropTests
+{
+namespace
+{
+    bool writeSample (const juce::File& file)
+    {
+        juce::AudioBuffer<float> tone (1, 4410);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.06f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+
+        if (writer == nullptr)
+            return false;
+
+        stream.release(); // the writer owns it now
+        return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+
+    /** Runs xdotool and waits (bounded) for it to end. */
+    bool xdotool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        return process.start (command, 0) && process.waitForProcessToFinish (20000) && process.getExitCode() == 0;
+    }
+
+    /** The on-screen bounds of the viewable window of that title (empty when there is none). */
+    juce::Rectangle<int> screenBoundsOf (const juce::String& name)
+    {
+        juce::Rectangle<int> bounds;
+
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            const auto window = Velmora::Testing::findWindowNamed (display, DefaultRootWindow (display), name);
+            XWindowAttributes attributes;
+            int x = 0, y = 0;
+            Window child;
+
+            if (window != None && XGetWindowAttributes (display, window, &attributes) != 0
+                && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0)
+                bounds = { x, y, attributes.width, attributes.height };
+
+            XCloseDisplay (display);
+        }
+
+        return bounds;
+    }
+
+    /** What the screen shows in `area`, pixel by pixel. */
+    std::vector<unsigned long> pixelsIn (juce::Rectangle<int> area)
+    {
+        std::vector<unsigned long> pixels;
+
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            if (auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                         (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+            {
+                for (int y = 0; y < area.getHeight(); ++y)
+                    for (int x = 0; x < area.getWidth(); ++x)
+                        pixels.push_back (XGetPixel (image, x, y));
+
+                XDestroyImage (image);
+            }
+
+            XCloseDisplay (display);
+        }
+
+        return pixels;
+    }
+
+    /** Polls until a viewable window of that title is shown (or gone), thirty seconds at most,
+        nudging the program so that it sends what it asked of the X server. */
+    bool waitForWindow (const juce::String& name, bool shown)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            Velmora::Testing::nudge ("Velmora");
+
+            if (screenBoundsOf (name).isEmpty() != shown)
+                return true;
+
+            juce::Thread::sleep (100);
+        }
+
+        return false;
+    }
+
+    /** Polls until the screen shows something else in `area` than `before`, thirty seconds at most. */
+    bool waitForChangeIn (juce::Rectangle<int> area, const std::vector<unsigned long>& before)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (pixelsIn (area) != before)
+                return true;
+
+            juce::Thread::sleep (100);
+        }
+
+        return false;
+    }
+}
+
+// The program takes the samples among the files dropped onto its mapping page, and names the
+// paths it refuses. The framework used to decode a dropped path into bytes that are not UTF-8
+// (a string written past its block) and trimmed a last Latin-1 byte as white space, so that
+// ".../kick.wav%E9" arrived as ".../kick.wav", another file, and was imported.
+TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    XCloseDisplay (display);
+
+    const Velmora::Testing::TempFolder folder;
+    ASSERT_TRUE (writeSample (folder / "kick.wav"));
+    ASSERT_TRUE ((folder / "Broken.wav").replaceWithText ("RIFF this is no audio at all"));
+
+    const Velmora::Testing::ScopedDisplayLock displayLock;
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::String (VELMORA_APP_PATH), juce::ChildProcess::wantStdErr));
+    const juce::ScopeGuard stop { [&program] { program.kill(); } };
+    ASSERT_TRUE (Velmora::Testing::waitForPaintedWindowNamed ("Velmora"));
+
+    // The mapping page, by its key.
+    const auto window = screenBoundsOf ("Velmora");
+    ASSERT_FALSE (window.isEmpty());
+    const juce::Point<int> dropPoint (window.getWidth() * 45 / 100, window.getHeight() * 42 / 100);
+    const auto dropArea = juce::Rectangle<int> (120, 80).withCentre (window.getPosition() + dropPoint);
+    const auto homePage = pixelsIn (dropArea);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (window.getCentreX()), juce::String (window.getCentreY()),
+                            "key", "ctrl+1" }));
+    ASSERT_TRUE (waitForChangeIn (dropArea, homePage)) << "the mapping page did not open";
+
+    struct Case
+    {
+        const char* label;
+        std::string name;  ///< after the folder in the file URL
+        const char* title; ///< of the message the drop brings up
+    };
+
+    const char* const notImported = "Some files were not imported";
+    const char* const refused = Velmora::DroppedPaths::refusedTitle;
+    const Case cases[] = {
+        { "a file that holds no audio: taken, then skipped", "Broken.wav", notImported },
+        { "nothing there", "missing.wav", refused },
+        { "Latin-1 e acute before a space", "caf%E9%20noir.wav", refused },
+        { "an overlong slash", "%C0%AF.wav", refused },
+        { "Latin-1 e acute after the name of a sample", "kick.wav%E9", refused },
+        { "the same as a raw byte", "kick.wav\xE9", refused },
+        { "Latin-1 a grave in a long name", "voil%E0%20du%20salon%20principal.wav", refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        // The program may be busy for a while (opening the page, closing the last message).
+        ASSERT_TRUE (Velmora::Testing::answersDrag ("Velmora", dropPoint))
+            << (Velmora::Testing::isStillRunning (program) ? juce::String ("the program stays busy") : program.readAllProcessOutput());
+        const auto uriList = Velmora::Testing::fileUrl (folder.getFile().getFullPathName()) + "/" + c.name + "\r\n";
+        EXPECT_EQ (Velmora::Testing::dropUriList ("Velmora", dropPoint, uriList), juce::String());
+        EXPECT_TRUE (waitForWindow (c.title, true)) << "no message \"" << c.title << "\"";
+        ASSERT_TRUE (Velmora::Testing::isStillRunning (program)) << program.readAllProcessOutput();
+
+        // The message goes with Return typed over it (no window manager hands it the keys).
+        if (const auto message = screenBoundsOf (c.title); ! message.isEmpty())
+            xdotool ({ "mousemove", "--sync", juce::String (message.getCentreX()), juce::String (message.getCentreY()),
+                       "key", "Return" });
+
+        ASSERT_TRUE (waitForWindow (c.title, false)) << "the message stayed";
+    }
+}
+}
