@@ -10,7 +10,6 @@
 #include <array>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -76,10 +75,11 @@ namespace
         return {};
     }
 
-    juce::File searchFolder (const juce::File& folder, const juce::String& name, int depthLeft,
-                             std::set<std::string>& visited)
+    // A folder reached again (through a link, a bind mount) is one already visited: the same
+    // item by isSameItem's rule, which ItemSet keeps.
+    juce::File searchFolder (const juce::File& folder, const juce::String& name, int depthLeft, ItemSet& visited)
     {
-        if (depthLeft < 0 || ! visited.insert (realPathBytes (folder)).second)
+        if (depthLeft < 0 || ! visited.add (folder))
             return {};
 
         if (auto direct = findChildIgnoringCase (folder, name); direct.existsAsFile())
@@ -101,9 +101,9 @@ namespace
     }
 
     void collectFiles (const juce::File& folder, const juce::String& wildcard, int depthLeft,
-                       std::set<std::string>& visited, juce::Array<juce::File>& found)
+                       ItemSet& visited, juce::Array<juce::File>& found)
     {
-        if (depthLeft < 0 || ! visited.insert (realPathBytes (folder)).second)
+        if (depthLeft < 0 || ! visited.add (folder))
             return;
 
         found.addArray (sortedChildren (folder, juce::File::findFiles, wildcard));
@@ -269,7 +269,7 @@ namespace
         juce::String wildcard;
         const std::function<bool()>& shouldStop;
         const std::function<void (const juce::File&)>& onFolder;
-        std::set<std::string> visited;
+        ItemSet visited;
         juce::Array<juce::File> found;
 
         bool liesInsideRoot (const std::string& realPath) const
@@ -288,7 +288,7 @@ namespace
 
             const auto realPath = realPathBytes (folder);
 
-            if (! liesInsideRoot (realPath) || ! visited.insert (realPath).second)
+            if (! liesInsideRoot (realPath) || ! visited.add (folder))
                 return;
 
             if (onFolder)
@@ -319,7 +319,7 @@ juce::File findFileRecursivelyIgnoringCase (const juce::File& folder, const juce
     if (! folder.isDirectory() || name.isEmpty())
         return {};
 
-    std::set<std::string> visited;
+    ItemSet visited;
     return searchFolder (folder, name, maxDepth, visited);
 }
 
@@ -329,7 +329,7 @@ juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const ju
 
     if (folder.isDirectory())
     {
-        std::set<std::string> visited;
+        ItemSet visited;
         collectFiles (folder, wildcard, maxDepth, visited, found);
     }
 

@@ -23,8 +23,9 @@ namespace Velmora::Platform
     juce::File realPath (const juce::File& path);
 
     /** The real path of an existing item as the system spells it, byte for byte (a link may
-        lead to a name that is not valid UTF-8, which no string can hold): for telling folders
-        already visited apart. The path as given when it cannot be resolved. */
+        lead to a name that is not valid UTF-8, which no string can hold): for telling whether an
+        item lies inside a folder as the system spells them. The path as given when it cannot be
+        resolved. */
     std::string realPathBytes (const juce::File& path);
 
     /** One way of naming an item: an existing folder or file by its device and inode, and the

@@ -87,17 +87,6 @@ bool isValid (const juce::String& text) noexcept
     return isValid (bytes, std::strlen (bytes));
 }
 
-juce::StringArray validOnly (const juce::StringArray& texts)
-{
-    juce::StringArray valid;
-
-    for (const auto& text : texts)
-        if (isValid (text))
-            valid.add (text);
-
-    return valid;
-}
-
 std::vector<const char*> validArguments (int argc, const char* const* argv)
 {
     std::vector<const char*> words;

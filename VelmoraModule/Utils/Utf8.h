@@ -38,9 +38,6 @@ namespace Velmora::Utf8
         it or builds a string from it. */
     bool isValid (const juce::String& text) noexcept;
 
-    /** The strings of `texts` whose bytes are valid UTF-8, in their order. */
-    juce::StringArray validOnly (const juce::StringArray& texts);
-
     /** The words of a command line as a program's `main` hands them on to the framework, which
         makes strings of them unchecked: the program's own name, then the arguments that are
         valid UTF-8, in their order, ended by a null pointer. */

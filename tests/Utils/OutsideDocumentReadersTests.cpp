@@ -403,7 +403,6 @@ TEST (OutsideDocumentReaders, TextsThatAreNotUtf8AreRefusedByEveryModuleReader)
         // A string the framework made of such bytes, as it hands over a dropped file's path.
         const auto made = Velmora::Testing::stringHolding (bad);
         EXPECT_FALSE (Velmora::Utf8::isValid (made));
-        EXPECT_EQ (Velmora::Utf8::validOnly ({ "/a/kick.wav", made, "/b" }), juce::StringArray ({ "/a/kick.wav", "/b" }));
 
         // A command line's words, as the program hands them to the framework.
         const char* const argv[] = { "velmora", "--a", bad.c_str(), "/b" };
