@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <random>
 
 namespace BenchSupport
@@ -33,6 +34,21 @@ inline double threadCpuSeconds()
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** The least thread CPU time `work` took in `runs` runs. */
+inline double bestCpuSeconds (int runs, const std::function<void()>& work)
+{
+    double best = 1.0e9;
+
+    for (int r = 0; r < runs; ++r)
+    {
+        const auto start = threadCpuSeconds();
+        work();
+        best = std::min (best, threadCpuSeconds() - start);
+    }
+
+    return best;
 }
 
 /** A folder of its own under the temporary folder, removed whatever way main() ends. */

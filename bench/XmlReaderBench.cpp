@@ -7,58 +7,15 @@
 //   expat      - SafeXml: expat building the XmlElement (what the program uses)
 // Usage: velmora_bench_xmlreader [runs]   (best of `runs`, default 5)
 #include "BenchSupport.h"
+#include "LargeProject.h"
 
-#include "Parameters/GUITree.h"
-#include "Parameters/Identifiers.h"
-#include "Parameters/ProjectTree.h"
 #include "Utils/SafeXml.h"
 #include "Utils/Utf8.h"
 
 #include <cstdio>
-#include <functional>
 
 namespace
 {
-    juce::String makeProjectText()
-    {
-        auto project = createGreenDefaultAppState();
-        auto instrument = project.getChildWithName (IDs::INSTRUMENT);
-
-        for (int p = 1; p < 8; ++p)
-            instrument.appendChild (createPresetState ("Preset " + juce::String (p + 1)), nullptr);
-
-        for (auto preset : instrument)
-        {
-            if (! preset.hasType (IDs::PRESET))
-                continue;
-
-            if (preset.getNumChildren() == 0)
-                preset.appendChild (createLayerState (0, "Default Layer"), nullptr);
-
-            auto layer = preset.getChild (0);
-
-            for (int s = 0; s < 128; ++s)
-                layer.appendChild (createSampleState (s, juce::File ("/home/user/Samples/Piano/Piano_" + juce::String (s) + ".wav"),
-                                                      s % 128, s % 128, s % 128, 0, 127), nullptr);
-        }
-
-        // Embedded images travel as base64 text in the design.
-        auto images = project.getChildWithName (IDs::GUI).getOrCreateChildWithName (IDs::IMAGES, nullptr);
-        juce::Random random (7);
-
-        for (int i = 0; i < 16; ++i)
-        {
-            juce::MemoryBlock bytes (192 * 1024);
-            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
-            juce::ValueTree image ("IMAGE");
-            image.setProperty ("name", "image" + juce::String (i), nullptr);
-            image.setProperty ("data", bytes.toBase64Encoding(), nullptr);
-            images.appendChild (image, nullptr);
-        }
-
-        return project.createXml()->toString();
-    }
-
     /** The checking pass: valid UTF-8, then the deepest nesting of elements, by a scan that
         knows tags, comments, processing instructions, CDATA and quoted attribute values. */
     bool checkBeforeFramework (const char* text, size_t size, int maxDepth)
@@ -102,26 +59,12 @@ namespace
 
         return true;
     }
-
-    double bestOf (int runs, const std::function<void()>& work)
-    {
-        double best = 1.0e9;
-
-        for (int r = 0; r < runs; ++r)
-        {
-            const auto start = BenchSupport::threadCpuSeconds();
-            work();
-            best = std::min (best, BenchSupport::threadCpuSeconds() - start);
-        }
-
-        return best;
-    }
 }
 
 int main (int argc, char** argv)
 {
     const int runs = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
-    const auto text = makeProjectText();
+    const auto text = BenchSupport::largeProject()->toString();
     const auto* bytes = text.toRawUTF8();
     const auto size = (size_t) text.getNumBytesAsUTF8();
     const auto mb = (double) size / BenchSupport::megabyte;
@@ -129,12 +72,12 @@ int main (int argc, char** argv)
     std::printf ("project text: %.2f MB\n", mb);
 
     juce::ValueTree a, b, c;
-    const auto framework = bestOf (runs, [&] { a = juce::ValueTree::fromXml (*juce::XmlDocument::parse (text)); });
-    const auto checked = bestOf (runs, [&] {
+    const auto framework = BenchSupport::bestCpuSeconds (runs, [&] { a = juce::ValueTree::fromXml (*juce::XmlDocument::parse (text)); });
+    const auto checked = BenchSupport::bestCpuSeconds (runs, [&] {
         if (checkBeforeFramework (bytes, size, SafeXml::maxDepth))
             b = juce::ValueTree::fromXml (*juce::XmlDocument::parse (text));
     });
-    const auto expat = bestOf (runs, [&] { c = SafeXml::toValueTree (*SafeXml::parse (bytes, size).element); });
+    const auto expat = BenchSupport::bestCpuSeconds (runs, [&] { c = SafeXml::toValueTree (*SafeXml::parse (bytes, size).element); });
 
     const auto line = [mb] (const char* name, double seconds) {
         std::printf ("%-10s %8.1f ms  %7.1f MB/s\n", name, seconds * 1000.0, mb / seconds);
