@@ -156,8 +156,7 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     const juce::Point<int> dropPoint (window.getWidth() * 45 / 100, window.getHeight() * 42 / 100);
     const auto dropArea = juce::Rectangle<int> (120, 80).withCentre (window.getPosition() + dropPoint);
     const auto homePage = pixelsIn (dropArea);
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (window.getCentreX()), juce::String (window.getCentreY()),
-                            "key", "ctrl+1" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", juce::String (window.getCentreX()), juce::String (window.getCentreY()), "key", "ctrl+1" }));
     ASSERT_TRUE (waitForChangeIn (dropArea, homePage)) << "the mapping page did not open";
 
     struct Case
@@ -190,10 +189,11 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
         EXPECT_TRUE (waitForWindow (c.title, true)) << "no message \"" << c.title << "\"";
         ASSERT_TRUE (Velmora::Testing::isStillRunning (program)) << program.readAllProcessOutput();
 
-        // The message goes with Return typed over it (no window manager hands it the keys).
+        // The message goes with Return typed over it (no window manager hands it the keys). The
+        // server moves the pointer before it takes the key, so xdotool need not wait for the move:
+        // its --sync waits fifteen seconds for a move where the pointer is already there.
         if (const auto message = screenBoundsOf (c.title); ! message.isEmpty())
-            xdotool ({ "mousemove", "--sync", juce::String (message.getCentreX()), juce::String (message.getCentreY()),
-                       "key", "Return" });
+            xdotool ({ "mousemove", juce::String (message.getCentreX()), juce::String (message.getCentreY()), "key", "Return" });
 
         ASSERT_TRUE (waitForWindow (c.title, false)) << "the message stayed";
     }
