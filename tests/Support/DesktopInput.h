@@ -46,7 +46,10 @@ namespace Velmora::Testing
     }
 
     /** Clicks the window of that title at `x`, `y` (from its top left, or from its bottom right
-        where negative); false when there is no such window. */
+        where negative); false when there is no such window. The server moves the pointer before
+        it takes the click, so the move is not waited for: xdotool's `mousemove --sync` waits
+        fifteen seconds where the pointer already is, as it may be after an earlier test on the
+        same display. */
     inline bool clickInto (const juce::String& windowName, int x, int y)
     {
         const auto id = windowIdNamed (windowName);
@@ -60,7 +63,7 @@ namespace Velmora::Testing
         }
 
         return known
-            && runXdotool ({ "windowfocus", "--sync", juce::String (id), "mousemove", "--sync", "--window", juce::String (id),
+            && runXdotool ({ "windowfocus", "--sync", juce::String (id), "mousemove", "--window", juce::String (id),
                              juce::String (x < 0 ? attributes.width + x : x), juce::String (y < 0 ? attributes.height + y : y),
                              "click", "1" });
     }
