@@ -39,11 +39,13 @@ public:
 
     size_t size() const noexcept { return items.size(); }
 
-    /** Deletes what has been held long enough; returns how many objects are still held. */
+    /** Deletes what has been held long enough at `now`; returns how many objects are still held.
+        An object retired after `now` has not been held at all: times are compared by their
+        signed difference, which also holds across the counter's wrap after 49 days. */
     size_t releaseExpired (juce::uint32 now = juce::Time::getMillisecondCounter())
     {
         items.erase (std::remove_if (items.begin(), items.end(),
-                                     [now] (const auto& item) { return now - item.first >= holdMilliseconds; }),
+                                     [now] (const auto& item) { return (juce::int32) (now - item.first) >= (juce::int32) holdMilliseconds; }),
                      items.end());
         return items.size();
     }

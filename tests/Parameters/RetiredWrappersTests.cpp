@@ -46,15 +46,31 @@ TEST (RetiredWrappers, ARemovedPresetStaysReadableAndSilent)
     EXPECT_EQ (listener.calls, 0);
 }
 
+// The list is asked with times around the moment of retiring. The counter may tick between a
+// time taken before `retire` and the one `retire` takes: such an earlier time has held nothing
+// yet (an unsigned difference made it more than the hold time, so the object went at once).
 TEST (RetiredWrappers, ObjectsGoOnlyAfterTheHoldTime)
 {
+    constexpr auto hold = Velmora::RetiredObjects<int>::holdMilliseconds;
     Velmora::RetiredObjects<int> retired;
-    const auto start = juce::Time::getMillisecondCounter();
+    const auto before = juce::Time::getMillisecondCounter();
     retired.retire (std::make_unique<int> (1));
     retired.retire (nullptr);
+    const auto after = juce::Time::getMillisecondCounter();
+    ASSERT_EQ (retired.size(), 1u);
 
-    EXPECT_EQ (retired.size(), 1u);
-    EXPECT_EQ (retired.releaseExpired (start), 1u);
-    EXPECT_EQ (retired.releaseExpired (start + Velmora::RetiredObjects<int>::holdMilliseconds + 10), 0u);
+    struct Case { const char* label; juce::uint32 now; size_t held; };
+    const Case cases[] = {
+        { "a moment before it was retired", before - 1, 1 },
+        { "when it was retired", before, 1 },
+        { "just short of the hold time", before + hold - 1, 1 },
+        { "the hold time after", after + hold, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (retired.releaseExpired (c.now), c.held);
+    }
 }
 }
