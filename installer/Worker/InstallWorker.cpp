@@ -304,9 +304,9 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 void InstallWorker::readEarlierInstallation()
 {
     const auto manifest = readManifest();
-    const auto listFile = roots.installedFilesList();
+    const auto isThere = [] (const juce::File& f) { return f.exists() || Velmora::Platform::isLink (f); };
 
-    if (! manifest.has_value() && ! listFile.exists() && ! Velmora::Platform::isLink (listFile))
+    if (! manifest.has_value() && ! isThere (roots.manifestFile()) && ! isThere (roots.installedFilesList()))
         return;
 
     InstallRecords records;
@@ -612,6 +612,23 @@ juce::Array<juce::File> InstallWorker::getShortcutFiles() const
     return roots.shortcutFiles();
 }
 
+// Why the uninstall has no manifest to go by: there is none, or the one there is refused (a
+// link, a file others can change) or cannot be read.
+juce::String InstallWorker::whyNoManifest() const
+{
+    const auto file = roots.manifestFile();
+
+    if (! file.exists() && ! Velmora::Platform::isLink (file))
+        return "No install manifest found";
+
+    InstallRecords records;
+
+    if (const auto refused = InstallRecords::read (roots, std::nullopt, records); refused.failed())
+        return refused.getErrorMessage();
+
+    return "The install manifest " + file.getFullPathName() + " cannot be read" + InstallRecords::nothingRemoved;
+}
+
 //==============================================================================
 void InstallWorker::performUninstall (bool confirmedByUser)
 {
@@ -620,7 +637,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         const auto manifest = readManifest();
 
         if (! manifest.has_value())
-            fail ("No install manifest found");
+            fail (whyNoManifest());
 
         if (! confirmedByUser)
             fail ("The uninstall was not confirmed; nothing was removed.");

@@ -92,6 +92,7 @@ namespace Velmora::Installer
         void require (bool succeeded, const juce::String& what) const;
 
         void readEarlierInstallation();
+        juce::String whyNoManifest() const;
         void removeWhatIsNoLongerCarried (const juce::File& installFolder);
         juce::Result saveRecords (const InstalledFiles& list);
         void forgetWhatWasNeverMade (const juce::File& installFolder);
