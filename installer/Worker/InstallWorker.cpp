@@ -117,13 +117,13 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         everyFolder.addAll (earlier);
         manifest.otherInstallDirs = otherInstallFolders (everyFolder, installFolder);
         manifest.untrustedInstallDirs = untrustedInstallFolders (everyFolder);
-        throwIfFailed (writeManifest (manifest));
+        throwIfFailed (afterWritingFiles (writeManifest (manifest)));
         ownManifest = manifest;
 
         copyAssets (templatesFolder);
         removeWhatIsNoLongerCarried (installFolder);
 
-        throwIfFailed (saveRecords (written));
+        throwIfFailed (afterWritingFiles (saveRecords (written)));
         areas.reset();
 
         reporter.installFinished (*ownManifest, installFolder);
@@ -144,6 +144,16 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         areas.reset();
         reporter.operationFailed ("Installation failed: " + describe (e));
     }
+}
+
+// A records' failure that comes after the install has written its files says so: the records'
+// own texts speak only of the record.
+juce::Result InstallWorker::afterWritingFiles (const juce::Result& result) const
+{
+    if (result.wasOk())
+        return result;
+
+    return juce::Result::fail ("it wrote " + juce::String (written.getFiles().size()) + " files, but " + result.getErrorMessage());
 }
 
 // Every install folder of `list` but `installFolder`, in its order.
