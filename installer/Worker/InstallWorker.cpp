@@ -636,7 +636,7 @@ juce::String InstallWorker::whyNoManifest() const
     if (const auto refused = InstallRecords::read (roots, std::nullopt, records); refused.failed())
         return refused.getErrorMessage();
 
-    return "The install manifest " + file.getFullPathName() + " cannot be read" + InstallRecords::nothingRemoved;
+    return file.getFullPathName() + " cannot be read as an install manifest" + InstallRecords::nothingRemoved;
 }
 
 //==============================================================================
