@@ -117,7 +117,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         everyFolder.addAll (earlier);
         manifest.otherInstallDirs = otherInstallFolders (everyFolder, installFolder);
         manifest.untrustedInstallDirs = untrustedInstallFolders (everyFolder);
-        throwIfFailed (afterWritingFiles (writeManifest (manifest)));
+        throwIfFailed (writeManifest (manifest));
         ownManifest = manifest;
 
         copyAssets (templatesFolder);
@@ -146,8 +146,8 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     }
 }
 
-// A records' failure that comes after the install has written its files says so: the records'
-// own texts speak only of the record.
+// A failure of the list that comes after the install has written its files says so: the
+// list's own texts speak only of the list.
 juce::Result InstallWorker::afterWritingFiles (const juce::Result& result) const
 {
     if (result.wasOk())
