@@ -169,9 +169,9 @@ void AllInOneInstaller::MainComponent::buttonClicked (juce::Button* button)
             if (safe == nullptr || folder == juce::File())
                 return;
 
-            // A path that is not valid UTF-8 never enters the field.
-            if (const auto text = Velmora::Installer::DeletionGuard::checkPathText (folder); text.failed())
-                safe->setStatus (text.getErrorMessage(), failureRed);
+            // Judged as a typed folder is when Install is clicked: a refused one never enters the field.
+            if (const auto own = Velmora::Installer::DeletionGuard (safe->services.roots).checkInstallLocation (folder); own.failed())
+                safe->setStatus (own.getErrorMessage(), failureRed);
             else
                 safe->locationField.setText (folder.getFullPathName(), true);
         });

@@ -78,6 +78,12 @@ juce::Result DeletionGuard::checkPathText (const juce::File& folder)
                                    + juce::String (Velmora::Utf8::printable (std::string (path.toRawUTF8(), path.getNumBytesAsUTF8())))
                                    + ": its path is not valid UTF-8, which the program cannot start from; choose another folder.");
 
+    // The list of installed files keeps one path a line.
+    if (path.containsAnyOf ("\r\n"))
+        return juce::Result::fail ("Velmora cannot be installed into " + path.replace ("\r", "\\x0D").replace ("\n", "\\x0A")
+                                   + ": its path holds a line break, which the list of installed files cannot keep; "
+                                     "choose another folder.");
+
     return juce::Result::ok();
 }
 

@@ -32,13 +32,14 @@ namespace Velmora::Installer
             Velmora's own there, which the uninstall can remove again, and the program starts
             from it. "/", the home folder, any of the installer's roots (the Programs prefix, the
             desktop, ...) and any folder that holds one of them are refused, with a message that
-            says which and proposes a folder inside; so is a path that is not valid UTF-8, which
-            no record of the installer and no start of the program can take. */
+            says which and proposes a folder inside; so is a path checkPathText refuses. The
+            window judges a typed folder and a chosen one by this, before anything is written. */
         juce::Result checkInstallLocation (const juce::File& folder) const;
 
         /** Ok when the path of `folder` is valid UTF-8 (Velmora::Utf8), which every record of
-            the installer and the program's start need; otherwise the refusal, naming the path
-            byte for byte. */
+            the installer and the program's start need, and holds no line break, which the list
+            of installed files cannot keep; otherwise the refusal, naming the path byte for
+            byte. */
         static juce::Result checkPathText (const juce::File& folder);
 
         /** The message that refuses to remove `path`, named by an install manifest, and says

@@ -76,7 +76,7 @@ juce::Result write (const InstallManifest& manifest, const juce::File& file)
     for (const auto& [member, path] : paths)
         if (! Velmora::Utf8::isValid (path.getFullPathName()))
             return juce::Result::fail ("could not write the install manifest " + file.getFullPathName() + ": its member \""
-                                       + member + "\" holds a path that is not valid UTF-8, so nothing was written");
+                                       + member + "\" holds a path that is not valid UTF-8");
 
     if (auto folder = FileWriting::createFolder (file.getParentDirectory()); folder.failed())
         return folder;

@@ -152,20 +152,24 @@ namespace
         return juce::Result::ok();
     }
 
-    // The install folders refused records name: the manifest's, and the list's when it is a
-    // regular file that can be read. For naming only.
+    // The install folders refused records name: the manifest's (those it kept only to name as
+    // well), and the list's, when each is a regular file that can be read. Records that are
+    // links, as dotfile managers make them, are read where they lead. For naming only.
     juce::Array<juce::File> foldersNamedBy (const InstallRoots& roots, const std::optional<InstallManifest>& manifest)
     {
         Velmora::Platform::ItemSet folders;
+        const auto named = manifest.has_value() ? manifest
+                                                : ManifestFile::read (Velmora::Platform::realPath (roots.manifestFile()), {});
 
-        if (manifest.has_value())
-            for (const auto& folder : manifest->installFolders())
-                folders.add (folder);
+        if (named.has_value())
+            for (const auto& list : { named->installFolders(), named->untrustedInstallDirs })
+                for (const auto& folder : list)
+                    folders.add (folder);
 
         juce::MemoryBlock bytes;
         InstalledFiles list;
 
-        if (SafePaths::readRegularFile (roots.installedFilesList(), InstalledFiles::maxSizeInBytes, bytes).wasOk()
+        if (SafePaths::readRegularFile (Velmora::Platform::realPath (roots.installedFilesList()), InstalledFiles::maxSizeInBytes, bytes).wasOk()
             && InstalledFiles::parse (bytes, roots.dataDirectory(), list).wasOk())
             for (const auto& folder : list.getInstallFolders())
                 folders.add (folder);

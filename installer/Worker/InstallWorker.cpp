@@ -123,7 +123,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         copyAssets (templatesFolder);
         removeWhatIsNoLongerCarried (installFolder);
 
-        throwIfFailed (saveRecords (written));
+        throwIfFailed (afterWritingFiles (saveRecords (written)));
         areas.reset();
 
         reporter.installFinished (*ownManifest, installFolder);
@@ -144,6 +144,16 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         areas.reset();
         reporter.operationFailed ("Installation failed: " + describe (e));
     }
+}
+
+// A failure of the list that comes after the install has written its files says so: the
+// list's own texts speak only of the list.
+juce::Result InstallWorker::afterWritingFiles (const juce::Result& result) const
+{
+    if (result.wasOk())
+        return result;
+
+    return juce::Result::fail ("it wrote " + juce::String (written.getFiles().size()) + " files, but " + result.getErrorMessage());
 }
 
 // Every install folder of `list` but `installFolder`, in its order.
@@ -304,9 +314,9 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 void InstallWorker::readEarlierInstallation()
 {
     const auto manifest = readManifest();
-    const auto listFile = roots.installedFilesList();
+    const auto isThere = [] (const juce::File& f) { return f.exists() || Velmora::Platform::isLink (f); };
 
-    if (! manifest.has_value() && ! listFile.exists() && ! Velmora::Platform::isLink (listFile))
+    if (! manifest.has_value() && ! isThere (roots.manifestFile()) && ! isThere (roots.installedFilesList()))
         return;
 
     InstallRecords records;
@@ -612,6 +622,23 @@ juce::Array<juce::File> InstallWorker::getShortcutFiles() const
     return roots.shortcutFiles();
 }
 
+// Why the uninstall has no manifest to go by: there is none, or the one there is refused (a
+// link, a file others can change) or cannot be read.
+juce::String InstallWorker::whyNoManifest() const
+{
+    const auto file = roots.manifestFile();
+
+    if (! file.exists() && ! Velmora::Platform::isLink (file))
+        return "No install manifest found";
+
+    InstallRecords records;
+
+    if (const auto refused = InstallRecords::read (roots, std::nullopt, records); refused.failed())
+        return refused.getErrorMessage();
+
+    return file.getFullPathName() + " cannot be read as an install manifest" + InstallRecords::nothingRemoved;
+}
+
 //==============================================================================
 void InstallWorker::performUninstall (bool confirmedByUser)
 {
@@ -620,7 +647,7 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         const auto manifest = readManifest();
 
         if (! manifest.has_value())
-            fail ("No install manifest found");
+            fail (whyNoManifest());
 
         if (! confirmedByUser)
             fail ("The uninstall was not confirmed; nothing was removed.");

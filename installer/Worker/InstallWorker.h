@@ -92,8 +92,10 @@ namespace Velmora::Installer
         void require (bool succeeded, const juce::String& what) const;
 
         void readEarlierInstallation();
+        juce::String whyNoManifest() const;
         void removeWhatIsNoLongerCarried (const juce::File& installFolder);
         juce::Result saveRecords (const InstalledFiles& list);
+        juce::Result afterWritingFiles (const juce::Result& result) const;
         void forgetWhatWasNeverMade (const juce::File& installFolder);
         static juce::Array<juce::File> otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder);
         juce::Array<juce::File> untrustedInstallFolders (const InstalledFiles& list) const;

@@ -92,11 +92,11 @@ juce::Result InstalledFiles::toText (juce::String& text) const
             if (! Velmora::Utf8::isValid (path))
                 return juce::Result::fail ("the list of installed files cannot keep the path "
                                            + juce::String (Velmora::Utf8::printable (std::string (path.toRawUTF8(), path.getNumBytesAsUTF8())))
-                                           + ", which is not valid UTF-8, so nothing was written");
+                                           + ", which is not valid UTF-8");
 
             if (path.containsAnyOf ("\r\n"))
                 return juce::Result::fail ("the path " + path.replaceCharacters ("\r\n", "  ")
-                                           + " holds a line break, which the list of installed files cannot keep, so nothing was written");
+                                           + " holds a line break, which the list of installed files cannot keep");
 
             lines.add (prefix + path);
         }

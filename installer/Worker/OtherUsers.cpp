@@ -2,118 +2,44 @@
 #include "Worker/OtherUsers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <mutex>
-
-#include <grp.h>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace Velmora::Installer::OtherUsers
 {
 namespace
 {
-    // A buffer for the reentrant look-ups, grown while the system asks for more.
-    template <typename Lookup>
-    bool withBuffer (Lookup&& lookup)
+    // Whether an entry of `list` lets anyone but the owner write: a named user or group, the
+    // owning group, or all others, each as far as the mask lets write through.
+    bool accessListLetsOthersWrite (const AccessList& list, const struct stat& info, const Accounts& accounts)
     {
-        std::vector<char> buffer (16384);
+        if (list.state == AccessList::State::none)
+            return false;
 
-        for (;;)
+        if (list.state == AccessList::State::unreadable)
+            return true;
+
+        using Tag = AccessList::Tag;
+        const auto mask = std::find_if (list.entries.begin(), list.entries.end(),
+                                        [] (const AccessList::Entry& e) { return e.tag == Tag::mask; });
+        const bool maskLetsWrite = mask == list.entries.end() || (mask->permissions & AccessList::writeBit) != 0;
+
+        for (const auto& entry : list.entries)
         {
-            const auto error = lookup (buffer);
+            if ((entry.permissions & AccessList::writeBit) == 0)
+                continue;
 
-            if (error != ERANGE || buffer.size() > (1u << 24))
-                return error == 0;
-
-            buffer.resize (buffer.size() * 2);
-        }
-    }
-
-    struct SystemAccounts final : Accounts
-    {
-        std::optional<std::vector<std::string>> membersOf (gid_t group) const override
-        {
-            std::optional<std::vector<std::string>> members;
-
-            withBuffer ([&] (std::vector<char>& buffer)
+            switch (entry.tag)
             {
-                struct group entry {};
-                struct group* found = nullptr;
-                const auto error = ::getgrgid_r (group, &entry, buffer.data(), buffer.size(), &found);
-
-                if (error == 0 && found != nullptr)
-                {
-                    members.emplace();
-
-                    for (auto** name = found->gr_mem; name != nullptr && *name != nullptr; ++name)
-                        members->emplace_back (*name);
-                }
-
-                return error;
-            });
-
-            return members;
-        }
-
-        std::vector<uid_t> withPrimaryGroup (gid_t group) const override
-        {
-            // The enumeration has one position for the whole process: one walk at a time.
-            static std::mutex walking;
-            const std::lock_guard<std::mutex> lock (walking);
-
-            std::vector<uid_t> users;
-            std::vector<char> buffer (16384);
-            ::setpwent();
-
-            for (;;)
-            {
-                struct passwd entry {};
-                struct passwd* found = nullptr;
-                const auto error = ::getpwent_r (&entry, buffer.data(), buffer.size(), &found);
-
-                if (error == ERANGE && buffer.size() < (1u << 24))
-                {
-                    buffer.resize (buffer.size() * 2);
-                    continue;
-                }
-
-                if (error != 0 || found == nullptr)
-                    break;
-
-                if (found->pw_gid == group)
-                    users.push_back (found->pw_uid);
+                case Tag::others:      return true;
+                case Tag::user:        if (maskLetsWrite && entry.id != info.st_uid) return true; break;
+                case Tag::owningGroup: if (maskLetsWrite && ! isPrivateGroup (info.st_gid, info.st_uid, accounts)) return true; break;
+                case Tag::group:       if (maskLetsWrite && ! isPrivateGroup (entry.id, info.st_uid, accounts)) return true; break;
+                case Tag::owner:
+                case Tag::mask:        break;
             }
-
-            ::endpwent();
-            return users;
         }
 
-        std::optional<std::string> nameOf (uid_t user) const override
-        {
-            std::optional<std::string> name;
-
-            withBuffer ([&] (std::vector<char>& buffer)
-            {
-                struct passwd entry {};
-                struct passwd* found = nullptr;
-                const auto error = ::getpwuid_r (user, &entry, buffer.data(), buffer.size(), &found);
-
-                if (error == 0 && found != nullptr)
-                    name = found->pw_name;
-
-                return error;
-            });
-
-            return name;
-        }
-    };
-}
-
-const Accounts& Accounts::ofThisSystem()
-{
-    static const SystemAccounts accounts;
-    return accounts;
+        return false;
+    }
 }
 
 bool isPrivateGroup (gid_t group, uid_t owner, const Accounts& accounts)
@@ -129,10 +55,11 @@ bool isPrivateGroup (gid_t group, uid_t owner, const Accounts& accounts)
         return false;
 
     const auto primary = accounts.withPrimaryGroup (group);
-    return ! primary.empty() && std::all_of (primary.begin(), primary.end(), [owner] (uid_t user) { return user == owner; });
+    return primary.has_value() && ! primary->empty()
+        && std::all_of (primary->begin(), primary->end(), [owner] (uid_t user) { return user == owner; });
 }
 
-bool canChange (const struct stat& info, const Accounts& accounts, bool stickyFolderAllowed)
+bool canChange (const struct stat& info, const AccessList& accessList, const Accounts& accounts, bool stickyFolderAllowed)
 {
     if (stickyFolderAllowed && S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0)
         return false;
@@ -140,6 +67,9 @@ bool canChange (const struct stat& info, const Accounts& accounts, bool stickyFo
     if ((info.st_mode & S_IWOTH) != 0)
         return true;
 
-    return (info.st_mode & S_IWGRP) != 0 && ! isPrivateGroup (info.st_gid, info.st_uid, accounts);
+    if ((info.st_mode & S_IWGRP) != 0 && ! isPrivateGroup (info.st_gid, info.st_uid, accounts))
+        return true;
+
+    return accessListLetsOthersWrite (accessList, info, accounts);
 }
 }

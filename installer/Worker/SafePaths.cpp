@@ -332,7 +332,7 @@ juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers:
     if (! isOwnedByUs (info))
         return juce::Result::fail (path + " belongs to another user");
 
-    if (OtherUsers::canChange (info, accounts, false))
+    if (OtherUsers::canChange (info, AccessList::of (path.toRawUTF8()), accounts, false))
         return juce::Result::fail (path + " can be changed by other users");
 
     for (auto folder = Velmora::Platform::realPath (file.getParentDirectory());; folder = folder.getParentDirectory())
@@ -345,7 +345,7 @@ juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers:
         if (! isOwnedByUs (info))
             return juce::Result::fail ("the folder " + folderPath + " belongs to another user");
 
-        if (OtherUsers::canChange (info, accounts, true))
+        if (OtherUsers::canChange (info, AccessList::of (folderPath.toRawUTF8()), accounts, true))
             return juce::Result::fail ("the folder " + folderPath + " can be changed by other users");
 
         if (folder.getParentDirectory() == folder)

@@ -246,8 +246,8 @@ TEST (FailureMessages, APathThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
     manifest.otherInstallDirs.add (folder);
     const auto written = f.worker.writeManifest (manifest);
     EXPECT_TRUE (written.failed());
-    EXPECT_TRUE (written.getErrorMessage().contains ("its member \"otherInstallDirs\" holds a path that is not valid UTF-8, so nothing "
-                                                     "was written")) << written.getErrorMessage();
+    EXPECT_TRUE (written.getErrorMessage().contains ("its member \"otherInstallDirs\" holds a path that is not valid UTF-8"))
+        << written.getErrorMessage();
     EXPECT_FALSE (f.roots.manifestFile().exists());
 
     Installer::InstalledFiles list;
@@ -256,5 +256,27 @@ TEST (FailureMessages, APathThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
     const auto formed = list.toText (text);
     EXPECT_TRUE (formed.failed());
     EXPECT_TRUE (formed.getErrorMessage().contains ("caf\\xED\\xA0\\x80/Velmora, which is not valid UTF-8")) << formed.getErrorMessage();
+}
+
+TEST (FailureMessages, AFailureAfterFilesWereWrittenSaysHowManyWereWritten)
+{
+    // Velmora's folders lie below a folder whose name holds a line break: the install writes
+    // its files, then cannot list them. Its message must not say that nothing was written.
+    TempFolder temp;
+    const auto payload = makeTestPayload();
+    const auto roots = makeRoots (temp / "nl\nx");
+    RecordingReporter reporter;
+    Installer::InstallWorker worker (*payload, roots, reporter, nullptr);
+    worker.performInstall (temp / "plain/Velmora");
+
+    ASSERT_EQ (reporter.failures.size(), 1);
+    const auto& message = reporter.failures[0];
+    const auto written = installationBelow (temp.getFile(), roots);
+    ASSERT_FALSE (written.isEmpty());
+    EXPECT_FALSE (message.contains ("nothing was written")) << message;
+    EXPECT_TRUE (message.startsWith ("Installation failed: It wrote ")) << message;
+    EXPECT_GE (message.fromFirstOccurrenceOf ("It wrote ", false, false).getIntValue(), written.size()) << message;
+    EXPECT_TRUE (message.contains (" files, but the path ")) << message;
+    EXPECT_TRUE (message.endsWith ("holds a line break, which the list of installed files cannot keep")) << message;
 }
 }

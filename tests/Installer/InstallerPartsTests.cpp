@@ -181,9 +181,14 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
         c.put (manifest);
         EXPECT_FALSE (f.worker.readManifest().has_value());
 
+        // The uninstall finds a manifest it will not take, and says why.
         RecordingReporter reporter;
         Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
-        EXPECT_EQ (reporter.failures, juce::StringArray { "Uninstall failed: No install manifest found" });
+        ASSERT_EQ (reporter.failures.size(), 1);
+        EXPECT_TRUE (reporter.failures[0].startsWith ("Uninstall failed: " + manifest.getFullPathName() + " "
+                                                      + (c.listReason != nullptr ? c.listReason : "cannot be read")))
+            << reporter.failures[0];
+        EXPECT_TRUE (reporter.failures[0].endsWith ("; nothing was removed.")) << reporter.failures[0];
 
         ASSERT_TRUE (Velmora::Platform::deleteRecursively (manifest));
         ASSERT_TRUE (manifest.replaceWithText (manifestText));

@@ -313,6 +313,56 @@ TEST (InstallerWindow, RefusesALocationThatIsNotAFolderOfItsOwn)
     EXPECT_FALSE (f.roots.manifestFile().exists());
 }
 
+TEST (InstallerWindow, AChosenFolderIsJudgedAsATypedOneBeforeAnythingIsWritten)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    WindowFixture f;
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+    Mouse mouse;
+
+    // A name holding a line break is a valid name, which the list of installed files cannot keep.
+    const auto lineBreak = f.temp / "nl\nx";
+    ASSERT_TRUE (lineBreak.createDirectory());
+
+    struct Case
+    {
+        const char* label;
+        juce::File folder;
+        const char* refusal;
+    };
+
+    const std::vector<Case> cases {
+        { "a name holding a line break", lineBreak, "its path holds a line break, which the list of installed files cannot keep" },
+        { "the home folder", juce::File ("~"), "Velmora needs a folder of its own" },
+        { "a folder holding the Programs folder", f.roots.installPrefix.getParentDirectory(), "holds the Programs folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = component->getLocationField().getText();
+        f.chosenFolder = c.folder;
+        click (mouse, component->getBrowseButton());
+        EXPECT_EQ (component->getLocationField().getText(), before) << "the chosen folder entered the field";
+        EXPECT_TRUE (statusOf (*component).contains (c.refusal)) << statusOf (*component);
+        EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffff4500));
+
+        // The same folder in the field is refused by Install, before anything is written.
+        component->getLocationField().setText (c.folder.getFullPathName(), true);
+        click (mouse, component->getInstallButton());
+        EXPECT_FALSE (component->isBusy());
+        EXPECT_TRUE (statusOf (*component).contains (c.refusal)) << statusOf (*component);
+        EXPECT_TRUE (installationBelow (f.temp.getFile(), f.roots).isEmpty());
+        EXPECT_FALSE (f.roots.manifestFile().exists());
+        EXPECT_FALSE (component->getUninstallButton().isVisible());
+        EXPECT_EQ (component->getInstallButton().getButtonText(), "Install Velmora");
+        component->getLocationField().setText (f.roots.defaultInstallFolder().getFullPathName(), true);
+    }
+}
+
 TEST (InstallerWindow, CancelStopsTheWorkerWithATimeLimitThenQuits)
 {
     if (! hasDisplay())

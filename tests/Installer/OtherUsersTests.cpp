@@ -2,9 +2,12 @@
 #include "Installer/InstallerTestSupport.h"
 #include "Worker/OtherUsers.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace OtherUsersTests
@@ -20,6 +23,7 @@ namespace
     {
         std::map<gid_t, std::vector<std::string>> groups;           // members listed in each entry
         std::map<uid_t, std::pair<std::string, gid_t>> users;       // name and primary group
+        bool usersReadable = true;
 
         std::optional<std::vector<std::string>> membersOf (gid_t group) const override
         {
@@ -27,8 +31,11 @@ namespace
             return found == groups.end() ? std::nullopt : std::optional<std::vector<std::string>> (found->second);
         }
 
-        std::vector<uid_t> withPrimaryGroup (gid_t group) const override
+        std::optional<std::vector<uid_t>> withPrimaryGroup (gid_t group) const override
         {
+            if (! usersReadable)
+                return std::nullopt;
+
             std::vector<uid_t> found;
 
             for (const auto& [uid, user] : users)
@@ -58,6 +65,60 @@ namespace
     {
         ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), mode), 0) << item.getFullPathName();
     }
+
+    // An access list in the form the system keeps it: (tag, permissions, id) entries.
+    struct AclEntry
+    {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+
+    constexpr std::uint16_t aclOwner = 0x01, aclUser = 0x02, aclOwningGroup = 0x04, aclGroup = 0x08, aclMask = 0x10, aclOthers = 0x20;
+    constexpr std::uint32_t noId = 0xffffffff;
+
+    std::vector<unsigned char> aclBytes (const std::vector<AclEntry>& entries, std::uint32_t version = 2)
+    {
+        std::vector<unsigned char> bytes;
+        auto put = [&bytes] (std::uint32_t value, int size)
+        {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back ((unsigned char) (value >> (8 * i)));
+        };
+
+        put (version, 4);
+
+        for (const auto& e : entries)
+        {
+            put (e.tag, 2);
+            put (e.permissions, 2);
+            put (e.id, 4);
+        }
+
+        return bytes;
+    }
+
+    constexpr const char* aclAttribute = "system.posix_acl_access";
+
+    bool setAcl (const juce::File& item, const std::vector<AclEntry>& entries)
+    {
+        const auto bytes = aclBytes (entries);
+        return ::setxattr (item.getFullPathName().toRawUTF8(), aclAttribute, bytes.data(), bytes.size(), 0) == 0;
+    }
+
+    // Why access lists cannot be set in `folder`, or empty when they can.
+    std::string whyNoAccessLists (const juce::File& folder)
+    {
+        const auto probe = folder.getChildFile ("acl probe");
+
+        if (! probe.replaceWithText ("probe"))
+            return "cannot write a probe file in " + folder.getFullPathName().toStdString();
+
+        const bool set = setAcl (probe, { { aclOwner, 6, noId }, { aclUser, 6, 4343 }, { aclOwningGroup, 4, noId },
+                                          { aclMask, 6, noId }, { aclOthers, 4, noId } });
+        const auto reason = set ? std::string() : "this file system keeps no access lists (" + std::string (std::strerror (errno)) + ")";
+        probe.deleteFile();
+        return reason;
+    }
 }
 
 TEST (OtherUsers, GroupWriteLetsNoOneElseInOnlyThroughTheOwnersPrivateGroup)
@@ -82,6 +143,7 @@ TEST (OtherUsers, GroupWriteLetsNoOneElseInOnlyThroughTheOwnersPrivateGroup)
         { "the group is no account's own", [] (Accounts& a) { a.users[ann].second = 100; }, 040775, 0100664, true },
         { "the owner's private group, and all others", [] (Accounts&) {}, 040777, 0100666, true },
         { "a folder with the sticky bit", [] (Accounts& a) { a.groups[annsGroup] = { "bob" }; }, 041777, 0100644, false },
+        { "the accounts cannot be read whole", [] (Accounts& a) { a.usersReadable = false; }, 040775, 0100664, true },
     };
 
     for (const auto& c : cases)
@@ -92,14 +154,135 @@ TEST (OtherUsers, GroupWriteLetsNoOneElseInOnlyThroughTheOwnersPrivateGroup)
         accounts.users[ann] = { "ann", annsGroup };
         c.arrange (accounts);
 
-        EXPECT_EQ (OtherUsers::canChange (itemWith (c.folderMode, ann, annsGroup), accounts, true), c.othersCanChange) << "folder";
+        EXPECT_EQ (OtherUsers::canChange (itemWith (c.folderMode, ann, annsGroup), {}, accounts, true), c.othersCanChange) << "folder";
 
         // The sticky bit lets a folder pass, never a file.
         if ((c.folderMode & S_ISVTX) == 0)
         {
-            EXPECT_EQ (OtherUsers::canChange (itemWith (c.fileMode, ann, annsGroup), accounts, false), c.othersCanChange) << "file";
+            EXPECT_EQ (OtherUsers::canChange (itemWith (c.fileMode, ann, annsGroup), {}, accounts, false), c.othersCanChange) << "file";
         }
     }
+}
+
+TEST (OtherUsers, EveryEntryOfTheGroupAndEveryShadowEntryCounts)
+{
+    // The accounts as the test writes them: user u4242 (4242) with its group u4242 (4242).
+    // The group is the user's private group only when nothing lets anyone else in.
+    static constexpr const char* passwd = "u4242:x:4242:4242::/home/u4242:/bin/sh\nu4343:x:4343:4343::/home/u4343:/bin/sh\n";
+
+    struct Case
+    {
+        const char* label;
+        const char* group;
+        const char* gshadow;   // null: there is no such file
+        const char* users;
+        bool isPrivate;
+    };
+
+    const std::vector<Case> cases {
+        { "one entry, no members", "u4242:x:4242:\n", "u4242:!::\n", passwd, true },
+        { "comments and empty lines", "# groups\n\nu4242:x:4242:\n", "\n# shadow\nu4242:!*::\n", passwd, true },
+        { "no shadow file", "u4242:x:4242:u4242\n", nullptr, passwd, true },
+        { "one id under two names", "u4242:x:4242:\nteam:x:4242:u4343\n", "u4242:!::\nteam:!::\n", passwd, false },
+        { "the second name lists the owner alone", "u4242:x:4242:\nteam:x:4242:u4242\n", "u4242:!::\n", passwd, true },
+        { "a member in the shadow entry", "u4242:x:4242:\n", "u4242:!::u4343\n", passwd, false },
+        { "an administrator in the shadow entry", "u4242:x:4242:\n", "u4242:!:u4343:\n", passwd, false },
+        { "a member in the shadow entry of the second name", "u4242:x:4242:\nteam:x:4242:\n", "u4242:!::\nteam:!::u4343\n", passwd, false },
+        { "a password in the shadow entry", "u4242:x:4242:\n", "u4242:$6$salt$hash::\n", passwd, false },
+        { "a password in the group entry", "u4242:$1$salt$hash:4242:\n", nullptr, passwd, false },
+        { "a shadow line of another form", "u4242:x:4242:\n", "u4242:!:\n", passwd, false },
+        { "a group line of another form", "u4242:x:4242:\nbroken\n", "u4242:!::\n", passwd, false },
+        { "a group id that is no number", "u4242:x:4242:\nteam:x:42a:\n", "u4242:!::\n", passwd, false },
+        { "another account has the group as its own", "u4242:x:4242:\n", "u4242:!::\n",
+          "u4242:x:4242:4242::/h:/bin/sh\nu4343:x:4343:4242::/h:/bin/sh\n", false },
+        { "a passwd line of another form", "u4242:x:4242:\n", "u4242:!::\n", "u4242:x:4242:4242::/h:/bin/sh\nu4343:x\n", false },
+        { "no entry for the group", "team:x:4343:\n", "team:!::\n", passwd, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder temp;
+        ASSERT_TRUE ((temp / "group").replaceWithText (c.group, false, false, "\n"));
+        ASSERT_TRUE ((temp / "passwd").replaceWithText (c.users, false, false, "\n"));
+
+        if (c.gshadow != nullptr)
+        {
+            ASSERT_TRUE ((temp / "gshadow").replaceWithText (c.gshadow, false, false, "\n"));
+        }
+
+        const auto accounts = OtherUsers::Accounts::fromFiles (temp / "group", temp / "gshadow", temp / "passwd");
+        EXPECT_EQ (OtherUsers::isPrivateGroup (4242, 4242, *accounts), c.isPrivate);
+        EXPECT_EQ (OtherUsers::canChange (itemWith (0100664, 4242, 4242), {}, *accounts, false), ! c.isPrivate);
+    }
+
+    // A shadow file that is there but cannot be read (here: a folder in its place) counts
+    // others: it may name anyone.
+    TempFolder temp;
+    ASSERT_TRUE ((temp / "group").replaceWithText ("u4242:x:4242:\n", false, false, "\n"));
+    ASSERT_TRUE ((temp / "passwd").replaceWithText (passwd, false, false, "\n"));
+    ASSERT_TRUE ((temp / "gshadow").createDirectory());
+    EXPECT_FALSE (OtherUsers::isPrivateGroup (4242, 4242, *OtherUsers::Accounts::fromFiles (temp / "group", temp / "gshadow",
+                                                                                            temp / "passwd")));
+}
+
+TEST (OtherUsers, AnAccessListEntryThatLetsAnotherUserOrGroupWriteCounts)
+{
+    static constexpr uid_t ann = 1000, bob = 1001;
+    static constexpr gid_t annsGroup = 1000, shared = 2000;
+
+    struct Case
+    {
+        const char* label;
+        std::vector<unsigned char> bytes;
+        bool othersCanChange;
+    };
+
+    auto list = [] (std::uint16_t tag, std::uint32_t id, std::uint16_t permissions, std::uint16_t mask)
+    {
+        std::vector<AclEntry> entries { { aclOwner, 6, noId }, { aclOwningGroup, 6, noId }, { aclOthers, 4, noId } };
+
+        if (tag != 0)
+            entries.push_back ({ tag, permissions, id });
+
+        if (mask != 0)
+            entries.push_back ({ aclMask, mask, noId });
+
+        return aclBytes (entries);
+    };
+
+    const std::vector<Case> cases {
+        { "the owner and its private group", list (0, 0, 0, 6), false },
+        { "another user may write", list (aclUser, bob, 6, 6), true },
+        { "another user may write, but the mask lets no write through", list (aclUser, bob, 6, 4), false },
+        { "another user may only read", list (aclUser, bob, 4, 6), false },
+        { "the owner named again", list (aclUser, ann, 7, 7), false },
+        { "the owner's private group named", list (aclGroup, annsGroup, 6, 6), false },
+        { "a group others are in may write", list (aclGroup, shared, 6, 6), true },
+        { "another user may write, and there is no mask", list (aclUser, bob, 6, 0), true },
+        { "all others may write", aclBytes ({ { aclOwner, 6, noId }, { aclOwningGroup, 4, noId }, { aclOthers, 6, noId } }), true },
+        { "another version", aclBytes ({ { aclOwner, 6, noId }, { aclOwningGroup, 4, noId }, { aclOthers, 4, noId } }, 1), true },
+        { "an entry cut short", [&] { auto b = list (0, 0, 0, 6); b.pop_back(); return b; }(), true },
+        { "a tag of no known kind", list (0x40, bob, 6, 6), true },
+        { "no header", {}, true },
+    };
+
+    Accounts accounts;
+    accounts.groups[annsGroup] = {};
+    accounts.groups[shared] = { "bob" };
+    accounts.users[ann] = { "ann", annsGroup };
+    accounts.users[bob] = { "bob", shared };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto parsed = Installer::AccessList::parse (c.bytes.data(), c.bytes.size());
+
+        for (const auto mode : { (mode_t) 0100664, (mode_t) 040775 })
+            EXPECT_EQ (OtherUsers::canChange (itemWith (mode, ann, annsGroup), parsed, accounts, true), c.othersCanChange) << std::oct << mode;
+    }
+
+    EXPECT_FALSE (OtherUsers::canChange (itemWith (0100664, ann, annsGroup), {}, accounts, false)) << "no access list";
 }
 
 TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
@@ -168,6 +351,83 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
 
         ASSERT_EQ (f.reporter.failures.size(), 1);
         EXPECT_TRUE (f.reporter.failures[0].endsWith (c.refusal)) << f.reporter.failures[0];
+        EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
+    }
+}
+
+TEST (OtherUsers, AnAccessListLettingAnotherUserWriteKeepsTheRecordsFromBeingTrusted)
+{
+    // What `setfacl -m u:4343:rw` does to a list of mode 0664: the mode still reads 0664, and
+    // the group write it shows is the mask, which lets user 4343 write.
+    if (! OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
+        GTEST_SKIP() << "the group of this user (" << ::getegid() << ") is not a private one here";
+
+    const auto home = juce::File ("~");
+
+    if (const auto why = whyNoAccessLists (home); ! why.empty())
+        GTEST_SKIP() << why;
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (WorkerFixture&)> item;
+        mode_t mode;
+        std::vector<AclEntry> acl;
+        std::function<juce::String (WorkerFixture&)> refusal;   // null: the uninstall goes ahead
+    };
+
+    auto listRefused = [] (WorkerFixture& f) -> juce::String
+    {
+        return f.roots.installedFilesList().getFullPathName() + " can be changed by other users, so the list of installed files may have been written by someone "
+               "else; nothing was removed.";
+    };
+
+    const std::vector<Case> cases {
+        { "the list, 0664, lets user 4343 write", [] (WorkerFixture& f) { return f.roots.installedFilesList(); }, 0664,
+          { { aclOwner, 6, noId }, { aclUser, 6, 4343 }, { aclOwningGroup, 6, noId }, { aclMask, 6, noId }, { aclOthers, 4, noId } },
+          listRefused },
+        { "the list, 0644, lets group 4343 write", [] (WorkerFixture& f) { return f.roots.installedFilesList(); }, 0644,
+          { { aclOwner, 6, noId }, { aclOwningGroup, 4, noId }, { aclGroup, 6, 4343 }, { aclMask, 6, noId }, { aclOthers, 4, noId } },
+          listRefused },
+        { "the home folder, 0775, lets user 4343 in with rwx", [] (WorkerFixture&) { return juce::File ("~"); }, 0775,
+          { { aclOwner, 7, noId }, { aclUser, 7, 4343 }, { aclOwningGroup, 7, noId }, { aclMask, 7, noId }, { aclOthers, 5, noId } },
+          [] (WorkerFixture&) -> juce::String
+          {
+              return "The folder " + juce::File ("~").getFullPathName() + " can be changed by other users, so the install manifest "
+                     "may have been written by someone else; nothing was removed.";
+          } },
+        { "the list names user 4343, but its mask lets no write through", [] (WorkerFixture& f) { return f.roots.installedFilesList(); },
+          0644, { { aclOwner, 6, noId }, { aclUser, 6, 4343 }, { aclOwningGroup, 4, noId }, { aclMask, 4, noId }, { aclOthers, 4, noId } },
+          nullptr },
+    };
+
+    struct stat homeBefore {};
+    ASSERT_EQ (::stat (home.getFullPathName().toRawUTF8(), &homeBefore), 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto item = c.item (f);
+        setMode (item, c.mode);
+        ASSERT_TRUE (setAcl (item, c.acl)) << std::strerror (errno);
+
+        f.worker.performUninstall (true);
+        ::removexattr (home.getFullPathName().toRawUTF8(), aclAttribute);
+        setMode (home, homeBefore.st_mode & 07777);
+
+        if (c.refusal == nullptr)
+        {
+            EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+            EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+            continue;
+        }
+
+        ASSERT_EQ (f.reporter.failures.size(), 1);
+        EXPECT_EQ (f.reporter.failures[0], "Uninstall failed: " + c.refusal (f));
         EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
     }
 }

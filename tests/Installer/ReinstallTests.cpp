@@ -139,27 +139,42 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
 TEST (Reinstall, AnEarlierFolderThatRefusedRecordsNameIsNamedAtTheEndAndLeftAlone)
 {
     // Velmora is installed in A; then its records become ones the installer does not trust, and
-    // it is installed in B. The reinstall takes nothing from those records, so its list is not
-    // whole: the uninstall says so, names A as a place where an earlier installation may
-    // remain, and leaves every file there.
+    // an uninstall refuses them, saying why. It is installed in B. The reinstall takes nothing
+    // from those records, so its list is not whole: the uninstall says so, names A as a place
+    // where an earlier installation may remain, and leaves every file there.
     struct Case
     {
         const char* label;
         std::function<bool (WorkerFixture&)> distrust; // false: cannot be arranged here
+        const char* why;                               // in the refusal of an uninstall before the reinstall
+    };
+
+    // A record moved aside and linked from its place, as dotfile managers do.
+    auto linkAside = [] (const juce::File& record, const juce::File& aside)
+    {
+        return record.moveFileTo (aside) && aside.createSymbolicLink (record, false);
     };
 
     const std::vector<Case> cases {
         { "the manifest can be changed by other users",
-          [] (WorkerFixture& f) { return ::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0666) == 0; } },
+          [] (WorkerFixture& f) { return ::chmod (f.roots.manifestFile().getFullPathName().toRawUTF8(), 0666) == 0; },
+          "install_manifest.json can be changed by other users" },
         { "the manifest belongs to another user",
-          [] (WorkerFixture& f) { return ::geteuid() == 0 && ::chown (f.roots.manifestFile().getFullPathName().toRawUTF8(), 1, 1) == 0; } },
+          [] (WorkerFixture& f) { return ::geteuid() == 0 && ::chown (f.roots.manifestFile().getFullPathName().toRawUTF8(), 1, 1) == 0; },
+          "install_manifest.json belongs to another user" },
         { "the list is a link",
-          [] (WorkerFixture& f)
+          [linkAside] (WorkerFixture& f) { return linkAside (f.roots.installedFilesList(), f.temp / "list aside"); },
+          "install_files.txt is a symbolic link" },
+        { "the manifest is a link",
+          [linkAside] (WorkerFixture& f) { return linkAside (f.roots.manifestFile(), f.temp / "manifest aside"); },
+          "install_manifest.json is a symbolic link" },
+        { "both records are links",
+          [linkAside] (WorkerFixture& f)
           {
-              const auto list = f.roots.installedFilesList();
-              const auto aside = f.temp / "list aside";
-              return list.moveFileTo (aside) && aside.createSymbolicLink (list, false);
-          } },
+              return linkAside (f.roots.manifestFile(), f.temp / "dotfiles/manifest")
+                  && linkAside (f.roots.installedFilesList(), f.temp / "dotfiles/list");
+          },
+          "install_manifest.json is a symbolic link" },
     };
 
     for (const auto& c : cases)
@@ -178,6 +193,13 @@ TEST (Reinstall, AnEarlierFolderThatRefusedRecordsNameIsNamedAtTheEndAndLeftAlon
             std::cout << "[ INFO ] " << c.label << ": cannot be arranged here (needs root); not tried\n";
             continue;
         }
+
+        RecordingReporter refused;
+        Installer::InstallWorker (*f.payload, f.roots, refused, nullptr).performUninstall (true);
+        ASSERT_EQ (refused.failures.size(), 1);
+        EXPECT_TRUE (refused.failures[0].contains (c.why)) << refused.failures[0];
+        EXPECT_TRUE (refused.failures[0].endsWith ("; nothing was removed.")) << refused.failures[0];
+        EXPECT_EQ (installationBelow (a, f.roots), inA);
 
         RecordingReporter reporter;
         Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);

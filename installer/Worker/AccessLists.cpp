@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worker/AccessLists.h"
+
+#include <cerrno>
+
+#include <sys/xattr.h>
+
+namespace Velmora::Installer
+{
+namespace
+{
+    constexpr const char* accessListAttribute = "system.posix_acl_access";
+    constexpr std::uint32_t accessListVersion = 2;
+    constexpr size_t accessListHeaderSize = 4, accessListEntrySize = 8;
+
+    std::uint32_t littleEndianAt (const unsigned char* bytes, size_t size)
+    {
+        std::uint32_t value = 0;
+
+        for (size_t i = size; i-- > 0;)
+            value = (value << 8) | bytes[i];
+
+        return value;
+    }
+
+    bool isKnownTag (std::uint16_t tag)
+    {
+        using Tag = AccessList::Tag;
+
+        for (const auto known : { Tag::owner, Tag::user, Tag::owningGroup, Tag::group, Tag::mask, Tag::others })
+            if (tag == static_cast<std::uint16_t> (known))
+                return true;
+
+        return false;
+    }
+}
+
+AccessList AccessList::parse (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    AccessList list;
+    list.state = State::unreadable;
+
+    if (bytes == nullptr || size < accessListHeaderSize || (size - accessListHeaderSize) % accessListEntrySize != 0
+        || littleEndianAt (bytes, 4) != accessListVersion)
+        return list;
+
+    for (auto* at = bytes + accessListHeaderSize; at < bytes + size; at += accessListEntrySize)
+    {
+        const auto tag = (std::uint16_t) littleEndianAt (at, 2);
+
+        if (! isKnownTag (tag))
+        {
+            list.entries.clear();
+            return list;
+        }
+
+        list.entries.push_back ({ static_cast<Tag> (tag), (std::uint16_t) littleEndianAt (at + 2, 2), littleEndianAt (at + 4, 4) });
+    }
+
+    list.state = State::entries;
+    return list;
+}
+
+AccessList AccessList::of (const char* path)
+{
+    std::vector<unsigned char> bytes (256);
+
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto got = ::lgetxattr (path, accessListAttribute, bytes.data(), bytes.size());
+
+        if (got >= 0)
+            return parse (bytes.data(), (size_t) got);
+
+        // No list, or a file system that keeps none: the mode says it all.
+        if (errno == ENODATA || errno == ENOTSUP)
+            return {};
+
+        if (errno != ERANGE)
+            break;
+
+        // The list grew since it was measured: measure again.
+        const auto needed = ::lgetxattr (path, accessListAttribute, nullptr, 0);
+
+        if (needed < 0)
+            continue;
+
+        bytes.resize ((size_t) needed + 1);
+    }
+
+    AccessList unreadable;
+    unreadable.state = State::unreadable;
+    return unreadable;
+}
+}
