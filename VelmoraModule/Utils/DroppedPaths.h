@@ -7,12 +7,19 @@
     target of the program (the mapping page, the Playground's arrangement, the text rows that
     take drops).
 
-    The framework hands such paths over as strings it made of the dropping program's bytes
-    unchecked. A path is taken only when its bytes are valid UTF-8 (Utf8), it is absolute and
-    an item is there: a file, a folder or a link, judged on the item itself and never through
-    the link's target (Platform::isItem). Every other path is refused, and its target says so,
-    naming it (bytes that are not UTF-8 as \xNN, so no string is made of them). Message thread
-    or any other but the audio thread. */
+    The framework makes a drop's paths of the dropping program's text/uri-list, and hands each
+    line over undecoded (fromListLine). A line is a file URL: file:///p, file://localhost/p and
+    file:/p all name the local path p; each %XX stands for its byte; white space written plainly
+    at either end of a line is no part of it, and a line that starts with '#' is a comment,
+    neither taken nor refused. Strings that come otherwise (a drag within the program) are paths
+    as they are.
+
+    A path is taken only when its bytes are valid UTF-8 (Utf8), it is absolute and something is
+    there: a file or a folder, or a link to one (a link whose target is missing is refused). A
+    name holding an escaped '/' (%2F), which would be a folder separator, another host's file
+    and every other path are refused, and its target says so, naming it (bytes that are not
+    UTF-8 as %XX or \xNN, control characters as \xNN, so no string is made of them). Message
+    thread or any other but the audio thread. */
 namespace Velmora::DroppedPaths
 {
     struct Sorted
@@ -21,10 +28,18 @@ namespace Velmora::DroppedPaths
         juce::StringArray refused; ///< the others, each as a message shows it, in their order
     };
 
-    /** Sorts a drop's paths into those taken and those refused; empty ones are neither. */
+    /** Sorts a drop's paths into those taken and those refused; empty ones and comments are neither. */
     Sorted sort (const juce::StringArray& paths);
 
-    /** The message that names refused paths, one a line, for a drop target's alert. */
+    /** A line of a dropped text/uri-list as the framework's drop code hands it on to be decoded
+        ("file://" taken off, each '+' written as %2B): kept undecoded behind a mark, which the
+        framework's trim of the result leaves in place, so a name's escaped white space at either
+        end stays; `sort` reads it. Bytes that are not UTF-8, and zero bytes, come out as %XX; an
+        empty line stays empty. */
+    juce::String fromListLine (const juce::String& line);
+
+    /** The message that names refused paths, one a line (the first few, then how many more),
+        for a drop target's alert. */
     juce::String describeRefused (const juce::StringArray& refused);
 
     /** The title of that alert, the same for every drop target. */

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/SystemTexts.h"
 
+#include "Utils/DroppedPaths.h"
 #include "Utils/TextFile.h"
 #include "Utils/Utf8.h"
 
@@ -299,86 +300,20 @@ juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
 
 //==============================================================================
 // The framework makes the paths of files dropped from another program from the dropping
-// program's text/uri-list: MemoryBlock::toString makes a string of the bytes as they are, and
-// URL::removeEscapeChars writes each %XX as the byte it stands for. Bytes that are not UTF-8 in
-// either would be a string written past its block, and the framework's trim of the path then
-// reads a last byte such as E9 (Latin-1 "e acute") as white space, so ".../caf%E9" arrived as
-// ".../caf", another file. Both are wrapped for every caller outside juce_core (toString is a
-// const member: its object comes after the result's address, as a reference argument would).
+// program's text/uri-list: MemoryBlock::toString makes a string of the bytes as they are, each
+// line loses "file://" and has each '+' written as %2B, URL::removeEscapeChars writes each %XX as
+// the byte it stands for, and the result is trimmed of white space at both ends. Bytes that are
+// not UTF-8 would be a string written past its block (".../caf%E9" arrived as ".../caf", another
+// file, its last byte trimmed as white space), and the trim took a name's own last space, tab or
+// carriage return (".../kick.wav%20" arrived as ".../kick.wav"). Both calls are wrapped for every
+// caller outside juce_core (on this platform the drop code is the only one): the block becomes
+// text with such bytes written as %XX, and a line is handed on undecoded, for DroppedPaths to
+// read whole. toString is a const member: its object comes after the result's address, as a
+// reference argument would.
 juce::String wrappedMemoryBlockToString (const juce::MemoryBlock& block)
     __asm__ ("__wrap__ZNK4juce11MemoryBlock8toStringEv");
 juce::String wrappedRemoveEscapeChars (const juce::String& text)
     __asm__ ("__wrap__ZN4juce3URL17removeEscapeCharsERKNS_6StringE");
-
-namespace Velmora::Platform
-{
-namespace
-{
-    /** The bytes with each one that is not part of a valid UTF-8 sequence, and each zero byte,
-        written as %XX, the form a URL gives such a byte: valid UTF-8 that names no file those
-        bytes name. */
-    juce::String withInvalidBytesEscaped (const std::string& bytes)
-    {
-        static constexpr char digits[] = "0123456789ABCDEF";
-        std::string text;
-        size_t done = 0;
-
-        while (done < bytes.size())
-        {
-            const auto invalid = Utf8::findInvalid (bytes.data() + done, bytes.size() - done);
-            const auto validLength = invalid < 0 ? bytes.size() - done : (size_t) invalid;
-            const auto zero = bytes.find ('\0', done);
-            const auto textLength = juce::jmin (validLength, zero == std::string::npos ? validLength : zero - done);
-            text.append (bytes, done, textLength);
-            done += textLength;
-
-            if (done < bytes.size())
-            {
-                const auto byte = static_cast<unsigned char> (bytes[done++]);
-                text += '%';
-                text += digits[byte >> 4];
-                text += digits[byte & 15];
-            }
-        }
-
-        return Utf8::decode (text.data(), text.size()).value_or (juce::String());
-    }
-
-    int hexDigitValue (char c) noexcept
-    {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    /** The framework's decoding: '+' as a space, each %XX as its byte. */
-    std::string decodeEscapes (const char* data, size_t size)
-    {
-        std::string decoded;
-        decoded.reserve (size);
-
-        for (size_t i = 0; i < size; ++i)
-        {
-            if (data[i] == '+')
-            {
-                decoded += ' ';
-            }
-            else if (data[i] == '%' && i + 2 < size && hexDigitValue (data[i + 1]) >= 0 && hexDigitValue (data[i + 2]) >= 0)
-            {
-                decoded += static_cast<char> ((hexDigitValue (data[i + 1]) << 4) + hexDigitValue (data[i + 2]));
-                i += 2;
-            }
-            else
-            {
-                decoded += data[i];
-            }
-        }
-
-        return decoded;
-    }
-}
-}
 
 juce::String wrappedMemoryBlockToString (const juce::MemoryBlock& block)
 {
@@ -390,21 +325,10 @@ juce::String wrappedMemoryBlockToString (const juce::MemoryBlock& block)
     if (auto text = Velmora::Utf8::decode (bytes.data(), bytes.size()))
         return *text;
 
-    return Velmora::Platform::withInvalidBytesEscaped (bytes);
+    return Velmora::Utf8::withInvalidBytesEscaped (bytes);
 }
 
 juce::String wrappedRemoveEscapeChars (const juce::String& text)
 {
-    // The string's own bytes: one made elsewhere of bytes that are not UTF-8 is not copied.
-    const auto* bytes = text.getCharPointer().getAddress();
-    const auto decoded = Velmora::Platform::decodeEscapes (bytes, std::strlen (bytes));
-
-    // A zero byte would end the path early, and so name another file.
-    if (decoded.find ('\0') == std::string::npos)
-        if (auto decodedText = Velmora::Utf8::decode (decoded.data(), decoded.size()))
-            return *decodedText;
-
-    // No text: the bytes that make it none are written as escapes again, so the path names
-    // nothing and is refused by name.
-    return Velmora::Platform::withInvalidBytesEscaped (decoded);
+    return Velmora::DroppedPaths::fromListLine (text);
 }

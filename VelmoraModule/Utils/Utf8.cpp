@@ -123,6 +123,33 @@ std::string printable (const std::string& bytes)
     return text;
 }
 
+juce::String withInvalidBytesEscaped (const std::string& bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    size_t done = 0;
+
+    while (done < bytes.size())
+    {
+        const auto invalid = findInvalid (bytes.data() + done, bytes.size() - done);
+        const auto validLength = invalid < 0 ? bytes.size() - done : (size_t) invalid;
+        const auto zero = bytes.find ('\0', done);
+        const auto textLength = juce::jmin (validLength, zero == std::string::npos ? validLength : zero - done);
+        text.append (bytes, done, textLength);
+        done += textLength;
+
+        if (done < bytes.size())
+        {
+            const auto byte = static_cast<unsigned char> (bytes[done++]);
+            text += '%';
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        }
+    }
+
+    return decode (text.data(), text.size()).value_or (juce::String());
+}
+
 juce::String quoted (const juce::String& text, juce::int64 offset)
 {
     // Enough to recognise the text by, short enough for a message box.

@@ -47,6 +47,11 @@ namespace Velmora::Utf8
         how a text that may not be UTF-8 (a path) is shown in a message or a trace. */
     std::string printable (const std::string& bytes);
 
+    /** The bytes as a string, each byte that is not part of a valid UTF-8 sequence, and each
+        zero byte, written as %XX, the form a URL gives such a byte: text that names no file
+        those bytes name. */
+    juce::String withInvalidBytesEscaped (const std::string& bytes);
+
     /** The text for a message, in double quotes, its bytes shown as `printable` shows them
         (the string's bytes are read as they are, never decoded). Of a long text only the bytes
         around `offset` are shown (the first byte not valid UTF-8 when `offset` is negative),

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Window/UninstallEndText.h"
 
+#include "Utils/ShortList.h"
+
 namespace Velmora::Installer
 {
 namespace
 {
     juce::String placesNamed (const juce::Array<juce::File>& places)
     {
-        constexpr int named = 5;
         juce::StringArray names;
 
-        for (int i = 0; i < juce::jmin (named, places.size()); ++i)
-            names.add (places.getReference (i).getFullPathName());
+        for (const auto& place : places)
+            names.add (place.getFullPathName());
 
-        return names.joinIntoString (", ")
-             + (places.size() > named ? " and " + juce::String (places.size() - named) + " more" : juce::String());
+        return ShortList::of (names, ", ");
     }
 }
 

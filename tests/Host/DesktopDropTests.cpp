@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
 #include "Support/DesktopWindows.h"
 
@@ -130,7 +132,9 @@ namespace
 // The program takes the samples among the files dropped onto its mapping page, and names the
 // paths it refuses. The framework used to decode a dropped path into bytes that are not UTF-8
 // (a string written past its block) and trimmed a last Latin-1 byte as white space, so that
-// ".../kick.wav%E9" arrived as ".../kick.wav", another file, and was imported.
+// ".../kick.wav%E9" arrived as ".../kick.wav", another file, and was imported; it trimmed a
+// name's own last space, tab or carriage return the same way, read file://localhost/... and
+// file:/... as no local files, and named a comment line of the list as a refused path.
 TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -162,21 +166,32 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     struct Case
     {
         const char* label;
-        std::string name;  ///< after the folder in the file URL
+        std::string list;  ///< the lines of the text/uri-list, with $F for the folder as a file URL writes it
         const char* title; ///< of the message the drop brings up
+        bool asTheFirst;   ///< whether that message says what the first case's says (it is as large)
     };
 
     const char* const notImported = "Some files were not imported";
     const char* const refused = Velmora::DroppedPaths::refusedTitle;
     const Case cases[] = {
-        { "a file that holds no audio: taken, then skipped", "Broken.wav", notImported },
-        { "nothing there", "missing.wav", refused },
-        { "Latin-1 e acute before a space", "caf%E9%20noir.wav", refused },
-        { "an overlong slash", "%C0%AF.wav", refused },
-        { "Latin-1 e acute after the name of a sample", "kick.wav%E9", refused },
-        { "the same as a raw byte", "kick.wav\xE9", refused },
-        { "Latin-1 a grave in a long name", "voil%E0%20du%20salon%20principal.wav", refused },
+        { "a file that holds no audio: taken, then skipped", "file://$F/Broken.wav", notImported, false },
+        { "nothing there", "file://$F/missing.wav", refused, false },
+        { "Latin-1 e acute before a space", "file://$F/caf%E9%20noir.wav", refused, false },
+        { "an overlong slash", "file://$F/%C0%AF.wav", refused, false },
+        { "Latin-1 e acute after the name of a sample", "file://$F/kick.wav%E9", refused, false },
+        { "the same as a raw byte", "file://$F/kick.wav\xE9", refused, false },
+        { "Latin-1 a grave in a long name", "file://$F/voil%E0%20du%20salon%20principal.wav", refused, false },
+        { "a space after the name of a sample is another name", "file://$F/kick.wav%20", refused, false },
+        { "so is a tab", "file://$F/kick.wav%09", refused, false },
+        { "and a carriage return", "file://$F/kick.wav%0D", refused, false },
+        { "the local host", "file://localhost$F/Broken.wav", notImported, false },
+        { "a file URL without a host", "file:$F/Broken.wav", notImported, false },
+        { "a comment is not named", "# the files to take\r\nfile://$F/Broken.wav", notImported, true },
     };
+
+    // The folder as a file URL writes it, after "file://".
+    const auto escapedFolder = Velmora::Testing::fileUrl (folder.getFile().getFullPathName()).substr (std::strlen ("file://"));
+    juce::Rectangle<int> firstMessage;
 
     for (const auto& c : cases)
     {
@@ -184,15 +199,30 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
         // The program may be busy for a while (opening the page, closing the last message).
         ASSERT_TRUE (Velmora::Testing::answersDrag ("Velmora", dropPoint))
             << (Velmora::Testing::isStillRunning (program) ? juce::String ("the program stays busy") : program.readAllProcessOutput());
-        const auto uriList = Velmora::Testing::fileUrl (folder.getFile().getFullPathName()) + "/" + c.name + "\r\n";
+        auto uriList = c.list + "\r\n";
+
+        for (auto at = uriList.find ("$F"); at != std::string::npos; at = uriList.find ("$F", at))
+            uriList.replace (at, 2, escapedFolder);
+
         EXPECT_EQ (Velmora::Testing::dropUriList ("Velmora", dropPoint, uriList), juce::String());
         EXPECT_TRUE (waitForWindow (c.title, true)) << "no message \"" << c.title << "\"";
         ASSERT_TRUE (Velmora::Testing::isStillRunning (program)) << program.readAllProcessOutput();
 
+        const auto message = screenBoundsOf (c.title);
+
+        if (firstMessage.isEmpty())
+        {
+            firstMessage = message;
+        }
+        else if (c.asTheFirst)
+        {
+            EXPECT_EQ (message.getHeight(), firstMessage.getHeight()) << "the message says more than the first case's";
+        }
+
         // The message goes with Return typed over it (no window manager hands it the keys). The
         // server moves the pointer before it takes the key, so xdotool need not wait for the move:
         // its --sync waits fifteen seconds for a move where the pointer is already there.
-        if (const auto message = screenBoundsOf (c.title); ! message.isEmpty())
+        if (! message.isEmpty())
             xdotool ({ "mousemove", juce::String (message.getCentreX()), juce::String (message.getCentreY()), "key", "Return" });
 
         ASSERT_TRUE (waitForWindow (c.title, false)) << "the message stayed";
