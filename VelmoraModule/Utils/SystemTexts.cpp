@@ -291,8 +291,20 @@ juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
     const auto* nul = static_cast<const char*> (std::memchr (buffer, 0, size));
     const auto length = nul != nullptr ? (size_t) (nul - buffer) : size;
 
-    if (Velmora::Utf8::isValid (buffer, length))
-        return realStringFromUtf8 (buffer, bufferSizeBytes);
+    // The one text handed over cut short: the framework reads another program's selection (the
+    // clipboard, the primary selection) up to 100,000 32-bit units, so a longer text arrives as
+    // its first 400,000 bytes, which may end inside a character. Only that character is lost;
+    // a text that is no UTF-8 before it is read whole as Windows-1252. A text of any other
+    // size given whole (a file's field or chunk, a plug-in's state, our own) that ends inside
+    // a character is no UTF-8, as before; one of exactly that size would lose that character
+    // and no more.
+    constexpr size_t selectionReadLimit = 100000 * 4;
+    const auto textLength = bufferSizeBytes > 0 && length == selectionReadLimit
+                                ? Velmora::Utf8::lengthOfWholeCharacters (buffer, length)
+                                : length;
+
+    if (Velmora::Utf8::isValid (buffer, textLength))
+        return realStringFromUtf8 (buffer, (int) textLength);
 
     return Velmora::TextFile::decodeWindows1252 (buffer, length);
 }

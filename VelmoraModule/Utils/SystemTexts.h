@@ -28,7 +28,11 @@
     - juce::String::fromUTF8, as every part of the framework but its core calls it (the core's
       own calls are inside one object and never reach a wrapper): bytes that are not valid
       UTF-8 (Utf8::isValid, up to a NUL byte) are read as Windows-1252 (TextFile), the rest as
-      the framework reads them. That is the text of the clipboard and of the primary selection
+      the framework reads them. A text of exactly 400,000 bytes, where the framework stops
+      reading a selection, loses only a character cut short at its very end
+      (Utf8::lengthOfWholeCharacters) and is read as UTF-8 when the rest is; a shorter text
+      ending inside a character was handed over whole and is not UTF-8. That is the text of
+      the clipboard and of the primary selection
       as every text editor pastes it (the framework's own rows, its file browser's boxes, the
       installer's and the plug-ins' editors alike), a WAV file's broadcast description, and
       our own calls (whose texts a strict reader has already checked);
