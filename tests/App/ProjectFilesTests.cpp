@@ -567,6 +567,57 @@ TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
     EXPECT_EQ (rig.choices.size(), 2u);
 }
 
+// A file name may be as long as the system allows (255 bytes, whatever its characters): a
+// project so named is saved, and saved again, through a temporary file beside it that fits
+// too and is gone afterwards.
+TEST (ProjectFiles, AProjectNamedAsLongAsTheSystemAllowsIsSavedAgainAndAgain)
+{
+    struct Case
+    {
+        const char* label;
+        const char* character;   ///< UTF-8, repeated to fill the name
+    };
+
+    const Case cases[] {
+        { "ASCII", "a" },
+        { "two-byte characters", "\xC3\xBC" },
+        { "three-byte characters", "\xE6\x97\xA5" },
+        { "four-byte characters", "\xF0\x9F\x8E\xB9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+
+        // As many whole characters as fit beside the extension, then ASCII up to 255 bytes.
+        const juce::String character (juce::CharPointer_UTF8 (c.character));
+        juce::String stem;
+
+        while (stem.getNumBytesAsUTF8() + character.getNumBytesAsUTF8() <= 255 - 6)
+            stem += character;
+
+        stem += juce::String::repeatedString ("x", (int) (255 - 6 - stem.getNumBytesAsUTF8()));
+        const auto target = rig.folder / (stem + ".vlmra");
+        ASSERT_EQ (target.getFileName().getNumBytesAsUTF8(), 255u);
+
+        EXPECT_TRUE (rig.files.writeProject (target)) << rig.files.getLastWarningMessage();
+
+        for (int save = 0; save < 2; ++save)
+        {
+            rig.firstSample().setProperty (IDs::sampleName, "save " + juce::String (save), nullptr);
+            rig.settings.projectDataChanged();
+            rig.files.saveProject();
+            EXPECT_FALSE (rig.settings.hasUnsavedChanges()) << rig.files.getLastWarningMessage();
+            EXPECT_TRUE (target.loadFileAsString().contains ("save " + juce::String (save)));
+        }
+
+        EXPECT_TRUE (rig.choices.empty());
+        EXPECT_EQ (Velmora::Platform::listFolder (rig.folder.getFile(), juce::File::findFilesAndDirectories).size(), 1);
+    }
+}
+
 TEST (ProjectFiles, NewFromTemplateTakesTheTemplatesGUIAndReloadsAtOnce)
 {
     ProjectFilesRig rig;
