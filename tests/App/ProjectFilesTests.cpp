@@ -618,6 +618,66 @@ TEST (ProjectFiles, AProjectNamedAsLongAsTheSystemAllowsIsSavedAgainAndAgain)
     }
 }
 
+// A name the settings file cannot hold (a character XML does not allow) still names a file the
+// project is saved to; it only cannot join the recent projects. Save As says both, and why,
+// once for that file; a name it can hold is listed and nothing is said.
+TEST (ProjectFiles, SaveAsToANameTheSettingsCannotHoldSaysItIsSavedButNotInTheRecentProjects)
+{
+    struct Case
+    {
+        const char* label;
+        const char* name;          ///< UTF-8
+        const char* character;     ///< as the message names it; empty when the name is listed
+    };
+
+    const Case cases[] {
+        { "U+FFFE", "Song \xEF\xBF\xBE.vlmra", "U+FFFE" },
+        { "U+0001", "Song \x01.vlmra", "U+0001" },
+        { "letters beyond ASCII", "Gr\xC3\xBCn \xE6\x97\xA5.vlmra", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        rig.nextChoice = rig.folder / juce::String (juce::CharPointer_UTF8 (c.name));
+
+        bool written = false;
+        rig.files.saveProjectAs ([&written] (bool w) { written = w; });
+
+        EXPECT_TRUE (written);
+        EXPECT_TRUE (rig.nextChoice.existsAsFile());
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+        // A project whose pictures cannot be read here says that in the same window.
+        const juce::String title (rig.files.getFilesLeftOut().isEmpty() ? "Saved, Not in Recent Projects" : "Saved Without Some Files");
+        const auto message = rig.files.getLastWarningMessage();
+
+        if (juce::String (c.character).isEmpty())
+        {
+            EXPECT_EQ (rig.settings.getRecentlyOpened().size(), 1);
+            EXPECT_FALSE (message.contains ("recent projects")) << message;
+            continue;
+        }
+
+        EXPECT_TRUE (rig.settings.getRecentlyOpened().isEmpty());
+        ASSERT_EQ (rig.alertTitle(), title);
+        EXPECT_TRUE (message.startsWith ("The project was saved to:\n" + rig.nextChoice.getFullPathName() + "\n\n")) << message;
+        EXPECT_TRUE (message.contains ("It could not be added to the recent projects")) << message;
+        EXPECT_TRUE (message.contains (juce::String ("character ") + c.character)) << message;
+        rig.files.getAlertWindow()->exitModalState (1);
+
+        // Said once for that file: a Save to it again does not say it again.
+        rig.files.showWarning ("Earlier", "a warning shown before the Save");
+        rig.settings.projectDataChanged();
+        rig.files.saveProject();
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+        EXPECT_FALSE (rig.files.getLastWarningMessage().contains ("recent projects")) << rig.files.getLastWarningMessage();
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
+}
+
 TEST (ProjectFiles, NewFromTemplateTakesTheTemplatesGUIAndReloadsAtOnce)
 {
     ProjectFilesRig rig;
