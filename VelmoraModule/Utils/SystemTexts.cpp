@@ -41,11 +41,15 @@ juce::File realGetSpecialLocation (juce::File::SpecialLocationType type)
 juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
     __asm__ ("__wrap__ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE");
 
-// And juce::String::fromUTF8, for the framework's parts outside its core.
+// And juce::String::fromUTF8 and createStringFromData, for the framework's parts outside its core.
 juce::String realStringFromUtf8 (const char* buffer, int bufferSizeBytes)
     __asm__ ("__real__ZN4juce6String8fromUTF8EPKci");
 juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
     __asm__ ("__wrap__ZN4juce6String8fromUTF8EPKci");
+juce::String realStringFromData (const void* data, int size)
+    __asm__ ("__real__ZN4juce6String20createStringFromDataEPKvi");
+juce::String wrappedStringFromData (const void* data, int size)
+    __asm__ ("__wrap__ZN4juce6String20createStringFromDataEPKvi");
 
 namespace Velmora::Platform
 {
@@ -307,6 +311,19 @@ juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
         return realStringFromUtf8 (buffer, (int) textLength);
 
     return Velmora::TextFile::decodeWindows1252 (buffer, length);
+}
+
+juce::String wrappedStringFromData (const void* data, int size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    // Text behind a UTF-16 byte-order mark the framework reads as that; any other by the
+    // rule of fromUTF8 above (its own check lets overlong forms and surrogates through).
+    if (bytes == nullptr || size <= 0 || (size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe))))
+        return realStringFromData (data, size);
+
+    const bool utf8Mark = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
+    return wrappedStringFromUtf8 (static_cast<const char*> (data) + (utf8Mark ? 3 : 0), size - (utf8Mark ? 3 : 0));
 }
 
 //==============================================================================

@@ -36,6 +36,9 @@
       as every text editor pastes it (the framework's own rows, its file browser's boxes, the
       installer's and the plug-ins' editors alike), a WAV file's broadcast description, and
       our own calls (whose texts a strict reader has already checked);
+    - juce::String::createStringFromData, as the framework's parts outside its core call it (a
+      WAV file's INFO texts): text behind a UTF-16 byte-order mark as the framework reads it,
+      any other (after a UTF-8 byte-order mark) by the rule of fromUTF8 above;
     - juce::MemoryBlock::toString and juce::URL::removeEscapeChars, through which the framework
       makes the paths of files dropped from another program: bytes that are not UTF-8 are
       written as %XX, and escapes that decode to such bytes (or to a zero byte) stay as they
