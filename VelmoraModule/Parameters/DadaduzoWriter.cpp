@@ -3,6 +3,7 @@
 
 #include "Parameters/DadaduzoChunks.h"
 #include "Parameters/SampleFileResolver.h"
+#include "Sampler/SampleTexts.h"
 #include "Utils/CipherOutputStream.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
@@ -334,6 +335,7 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
         return false;
 
     const auto frames = countFramesHeld (source, *reader, formatManager);
+    const auto texts = Velmora::SampleTexts::read (source, reader->metadataValues);
     std::exception_ptr failure;
     bool ok = false;
 
@@ -349,7 +351,7 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
             const std::scoped_lock lock (writerCreation);
             writer.reset (targetFormat.createWriterFor (destination.get(), reader->sampleRate,
                                                         reader->numChannels, bitDepth,
-                                                        reader->metadataValues, 0));
+                                                        texts.metadata, 0));
         }
 
         // Without a writer the stream was not taken over, and `destination` still owns it.
@@ -367,6 +369,10 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
         encoded.reset();
         std::rethrow_exception (failure);
     }
+
+    // Texts the writer would write as other bytes go in as they were found (a WAV only).
+    if (ok)
+        Velmora::SampleTexts::putChunks (encoded, texts.keptAsFound);
 
     return ok;
 }

@@ -91,8 +91,10 @@ private:
     bool addSampleFile (const juce::File& source, juce::int64 uniqueID, juce::AudioFormatManager& formatManager,
                         juce::AudioFormat& targetFormat, int bitDepth);
 
-    /** Re-encodes a whole audio file into `encoded`. Any thread: touches only its arguments.
-        Throws what the encoding throws, once the encoder is gone, with `encoded` emptied. */
+    /** Re-encodes a whole audio file into `encoded`, with the texts the source carries about
+        its sound (SampleTexts): a WAV's chunks holding a text that is not UTF-8 are stored as
+        they were found. Any thread: touches only its arguments. Throws what the encoding
+        throws, once the encoder is gone, with `encoded` emptied. */
     bool encodeSampleFile (const juce::File& source, juce::AudioFormatManager& formatManager,
                            juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded) const;
 

@@ -130,7 +130,7 @@ void VelmoraAppParameters::readSettingsFile()
                                     : juce::String ("It could not be moved aside, so it is left as it is and the settings are not saved.")));
 }
 
-bool VelmoraAppParameters::mayRemember (const juce::String& path)
+juce::Result VelmoraAppParameters::checkRememberable (const juce::String& path)
 {
     // The settings file's own rule: a path it could not give back is not taken in.
     const auto checked = SafeXml::checkText (path);
@@ -138,7 +138,12 @@ bool VelmoraAppParameters::mayRemember (const juce::String& path)
     if (checked.failed())
         report ("The settings do not remember a path that " + checked.getErrorMessage() + ".");
 
-    return checked.wasOk();
+    return checked;
+}
+
+bool VelmoraAppParameters::mayRemember (const juce::String& path)
+{
+    return checkRememberable (path).wasOk();
 }
 
 void VelmoraAppParameters::report (const juce::String& message)
@@ -189,11 +194,12 @@ void VelmoraAppParameters::loadProjectFile (const juce::File& file)
     triggerAsyncUpdate();
 }
 
-void VelmoraAppParameters::projectSaved (const juce::File& file)
+juce::Result VelmoraAppParameters::projectSaved (const juce::File& file)
 {
     projectFileBecameCurrent (file);
-    updateRecentlyOpened (file);
+    const auto listed = updateRecentlyOpened (file);
     triggerAsyncUpdate();
+    return listed;
 }
 
 void VelmoraAppParameters::projectDataChanged()
@@ -285,19 +291,20 @@ void VelmoraAppParameters::updateWindowTitle()
         docWindow->setName (title);
 }
 
-void VelmoraAppParameters::updateRecentlyOpened (const juce::File& file)
+juce::Result VelmoraAppParameters::updateRecentlyOpened (const juce::File& file)
 {
     const auto path = file.getFullPathName();
 
-    if (! mayRemember (path))
-        return;
+    if (const auto checked = checkRememberable (path); checked.failed())
+        return juce::Result::fail ("its path " + checked.getErrorMessage() + ", and the settings file, "
+                                   "which keeps the recent projects, cannot hold that");
 
     for (auto* entry : recentlyOpened)
     {
         if (entry->getFilePath() == path)
         {
             entry->setLastOpenedAt (juce::Time::getCurrentTime());
-            return;
+            return juce::Result::ok();
         }
     }
 
@@ -309,6 +316,7 @@ void VelmoraAppParameters::updateRecentlyOpened (const juce::File& file)
     }
 
     trimRecentOpens();
+    return juce::Result::ok();
 }
 
 void VelmoraAppParameters::trimRecentOpens()

@@ -65,7 +65,11 @@ public:
 
     void newProject (const juce::String& instrumentName);
     void loadProjectFile (const juce::File& file);
-    void projectSaved (const juce::File& file);
+
+    /** The project was written to `file`, which is its file from now on. Fails, saying why,
+        when the file could not join the recent projects (its path is no text the settings
+        file can hold); the project was saved all the same. */
+    juce::Result projectSaved (const juce::File& file);
     void projectDataChanged();
 
     /** Updates the window title, then saves the settings. */
@@ -92,13 +96,16 @@ public:
 private:
     bool saveToDisk();
     void updateWindowTitle();
-    void updateRecentlyOpened (const juce::File& file);
+    juce::Result updateRecentlyOpened (const juce::File& file);
     void trimRecentOpens();
     void readSettingsFile();
     void projectFileBecameCurrent (const juce::File& file);
 
     /** Whether `path` is text the settings may hold; says once why not. */
     bool mayRemember (const juce::String& path);
+    /** Ok when `path` is text the settings may hold; otherwise says once why not and fails
+        saying it. */
+    juce::Result checkRememberable (const juce::String& path);
     void report (const juce::String& message);
 
     juce::ValueTree state;

@@ -6,7 +6,9 @@
 /** Replaces a file with new bytes as a whole or not at all: the bytes go to a temporary file
     beside the target, which is renamed over the target only once all of them are on disk (a
     full device may take part of a write without an error). The old file stays whole
-    otherwise. Any thread; touches only the file system.
+    otherwise. The temporary file's name fits the folder whatever the target's name (one as
+    long as the system allows included), and is never that of an existing file. Any thread;
+    touches only the file system.
 */
 namespace Velmora::FileReplacement
 {

@@ -196,6 +196,30 @@ juce::String getPlatformName()
     return "Linux";
 }
 
+size_t getLongestNameIn (const juce::File& folder)
+{
+    constexpr size_t usual = 255;
+    const auto longest = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return longest > 0 ? (size_t) longest : usual;
+}
+
+juce::String firstBytesOf (const juce::String& name, size_t maxBytes)
+{
+    const auto* bytes = name.toRawUTF8();
+    auto length = std::strlen (bytes);
+
+    if (length <= maxBytes)
+        return name;
+
+    length = maxBytes;
+
+    // Back to the start of the character the cut falls into.
+    while (length > 0 && (static_cast<unsigned char> (bytes[length]) & 0xc0) == 0x80)
+        --length;
+
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + length));
+}
+
 juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix)
 {
     if (! parent.isDirectory() && parent.createDirectory().failed())

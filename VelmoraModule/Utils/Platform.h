@@ -43,6 +43,14 @@ namespace Velmora::Platform
         Returns an invalid File when none could be made. */
     juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
 
+    /** The longest name, in bytes, an entry of `folder` may have (255 on the usual file
+        systems; that when the system does not say). */
+    size_t getLongestNameIn (const juce::File& folder);
+
+    /** The longest beginning of `name` that takes at most `maxBytes` bytes as UTF-8 and ends
+        on a whole character: how a name is shortened to fit beside what is added to it. */
+    juce::String firstBytesOf (const juce::String& name, size_t maxBytes);
+
     /** Gives a file or folder the Unix permission bits `mode` (such as 0755), without
         following a symbolic link. False when they could not be set. */
     bool setPermissions (const juce::File& item, int mode);

@@ -42,11 +42,15 @@ juce::File realGetSpecialLocation (juce::File::SpecialLocationType type)
 juce::File wrappedGetSpecialLocation (juce::File::SpecialLocationType type)
     __asm__ ("__wrap__ZN4juce4File18getSpecialLocationENS0_19SpecialLocationTypeE");
 
-// And juce::String::fromUTF8, for the framework's parts outside its core.
+// And juce::String::fromUTF8 and createStringFromData, for the framework's parts outside its core.
 juce::String realStringFromUtf8 (const char* buffer, int bufferSizeBytes)
     __asm__ ("__real__ZN4juce6String8fromUTF8EPKci");
 juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
     __asm__ ("__wrap__ZN4juce6String8fromUTF8EPKci");
+juce::String realStringFromData (const void* data, int size)
+    __asm__ ("__real__ZN4juce6String20createStringFromDataEPKvi");
+juce::String wrappedStringFromData (const void* data, int size)
+    __asm__ ("__wrap__ZN4juce6String20createStringFromDataEPKvi");
 
 namespace Velmora::Platform
 {
@@ -292,10 +296,35 @@ juce::String wrappedStringFromUtf8 (const char* buffer, int bufferSizeBytes)
     const auto* nul = static_cast<const char*> (std::memchr (buffer, 0, size));
     const auto length = nul != nullptr ? (size_t) (nul - buffer) : size;
 
-    if (Velmora::Utf8::isValid (buffer, length))
-        return realStringFromUtf8 (buffer, bufferSizeBytes);
+    // The one text handed over cut short: the framework reads another program's selection (the
+    // clipboard, the primary selection) up to 100,000 32-bit units, so a longer text arrives as
+    // its first 400,000 bytes, which may end inside a character. Only that character is lost;
+    // a text that is no UTF-8 before it is read whole as Windows-1252. A text of any other
+    // size given whole (a file's field or chunk, a plug-in's state, our own) that ends inside
+    // a character is no UTF-8, as before; one of exactly that size would lose that character
+    // and no more.
+    constexpr size_t selectionReadLimit = 100000 * 4;
+    const auto textLength = bufferSizeBytes > 0 && length == selectionReadLimit
+                                ? Velmora::Utf8::lengthOfWholeCharacters (buffer, length)
+                                : length;
+
+    if (Velmora::Utf8::isValid (buffer, textLength))
+        return realStringFromUtf8 (buffer, (int) textLength);
 
     return Velmora::TextFile::decodeWindows1252 (buffer, length);
+}
+
+juce::String wrappedStringFromData (const void* data, int size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    // Text behind a UTF-16 byte-order mark the framework reads as that; any other by the
+    // rule of fromUTF8 above (its own check lets overlong forms and surrogates through).
+    if (bytes == nullptr || size <= 0 || (size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe))))
+        return realStringFromData (data, size);
+
+    const bool utf8Mark = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
+    return wrappedStringFromUtf8 (static_cast<const char*> (data) + (utf8Mark ? 3 : 0), size - (utf8Mark ? 3 : 0));
 }
 
 //==============================================================================

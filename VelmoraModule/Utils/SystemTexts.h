@@ -28,10 +28,17 @@
     - juce::String::fromUTF8, as every part of the framework but its core calls it (the core's
       own calls are inside one object and never reach a wrapper): bytes that are not valid
       UTF-8 (Utf8::isValid, up to a NUL byte) are read as Windows-1252 (TextFile), the rest as
-      the framework reads them. That is the text of the clipboard and of the primary selection
+      the framework reads them. A text of exactly 400,000 bytes, where the framework stops
+      reading a selection, loses only a character cut short at its very end
+      (Utf8::lengthOfWholeCharacters) and is read as UTF-8 when the rest is; a shorter text
+      ending inside a character was handed over whole and is not UTF-8. That is the text of
+      the clipboard and of the primary selection
       as every text editor pastes it (the framework's own rows, its file browser's boxes, the
       installer's and the plug-ins' editors alike), a WAV file's broadcast description, and
       our own calls (whose texts a strict reader has already checked);
+    - juce::String::createStringFromData, as the framework's parts outside its core call it (a
+      WAV file's INFO texts): text behind a UTF-16 byte-order mark as the framework reads it,
+      any other (after a UTF-8 byte-order mark) by the rule of fromUTF8 above;
     - juce::MemoryBlock::toString and juce::URL::removeEscapeChars, through which the framework
       makes the paths of files dropped from another program: bytes that are not UTF-8 are
       written as %XX, and escapes that decode to such bytes (or to a zero byte) stay as they

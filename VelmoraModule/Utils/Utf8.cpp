@@ -52,6 +52,42 @@ juce::int64 findInvalid (const char* data, size_t size) noexcept
 
     return -1;
 }
+
+size_t lengthOfWholeCharacters (const char* data, size_t size) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+
+    // A cut character keeps at most three of its four bytes: its lead is among the last three.
+    for (size_t kept = 1; kept <= 3 && kept <= size; ++kept)
+    {
+        const auto lead = bytes[size - kept];
+
+        if ((lead & 0xc0) == 0x80)
+            continue;
+
+        const size_t needed = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+
+        if (needed <= kept)
+            return size;
+
+        // The lowest and the highest continuation cover every lead's range of second bytes
+        // (E0 needs A0..BF, ED 80..9F, F0 90..BF, F4 80..8F): the kept bytes begin a valid
+        // character when one of the two completes them into one.
+        for (const unsigned char filler : { (unsigned char) 0x80, (unsigned char) 0xbf })
+        {
+            unsigned char completed[4] {};
+            std::memcpy (completed, bytes + size - kept, kept);
+            std::fill (completed + kept, completed + needed, filler);
+
+            if (isValid (reinterpret_cast<const char*> (completed), needed))
+                return size - kept;
+        }
+
+        return size;
+    }
+
+    return size;
+}
 }
 
 namespace Velmora::Utf8

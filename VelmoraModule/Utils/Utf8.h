@@ -21,6 +21,13 @@ namespace Velmora::Utf8
 
     inline bool isValid (const char* data, size_t size) noexcept { return findInvalid (data, size) < 0; }
 
+    /** `size` less the bytes of a character cut short at the very end: a lead byte followed by
+        fewer continuation bytes than it needs, which more bytes could still complete into a
+        valid character (by `findInvalid`'s rule). `size` when the bytes end on a whole
+        character or on a byte that is invalid anyway. For a text a reader took only the first
+        bytes of; a text that is whole and ends so is not valid (`isValid`). */
+    size_t lengthOfWholeCharacters (const char* data, size_t size) noexcept;
+
     /** The text of `size` bytes, or nothing when they are not valid UTF-8. A NUL byte ends the
         text, as it ends every string of the framework. */
     std::optional<juce::String> decode (const char* data, size_t size);

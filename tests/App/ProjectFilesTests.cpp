@@ -567,6 +567,117 @@ TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
     EXPECT_EQ (rig.choices.size(), 2u);
 }
 
+// A file name may be as long as the system allows (255 bytes, whatever its characters): a
+// project so named is saved, and saved again, through a temporary file beside it that fits
+// too and is gone afterwards.
+TEST (ProjectFiles, AProjectNamedAsLongAsTheSystemAllowsIsSavedAgainAndAgain)
+{
+    struct Case
+    {
+        const char* label;
+        const char* character;   ///< UTF-8, repeated to fill the name
+    };
+
+    const Case cases[] {
+        { "ASCII", "a" },
+        { "two-byte characters", "\xC3\xBC" },
+        { "three-byte characters", "\xE6\x97\xA5" },
+        { "four-byte characters", "\xF0\x9F\x8E\xB9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+
+        // As many whole characters as fit beside the extension, then ASCII up to 255 bytes.
+        const juce::String character (juce::CharPointer_UTF8 (c.character));
+        juce::String stem;
+
+        while (stem.getNumBytesAsUTF8() + character.getNumBytesAsUTF8() <= 255 - 6)
+            stem += character;
+
+        stem += juce::String::repeatedString ("x", (int) (255 - 6 - stem.getNumBytesAsUTF8()));
+        const auto target = rig.folder / (stem + ".vlmra");
+        ASSERT_EQ (target.getFileName().getNumBytesAsUTF8(), 255u);
+
+        EXPECT_TRUE (rig.files.writeProject (target)) << rig.files.getLastWarningMessage();
+
+        for (int save = 0; save < 2; ++save)
+        {
+            rig.firstSample().setProperty (IDs::sampleName, "save " + juce::String (save), nullptr);
+            rig.settings.projectDataChanged();
+            rig.files.saveProject();
+            EXPECT_FALSE (rig.settings.hasUnsavedChanges()) << rig.files.getLastWarningMessage();
+            EXPECT_TRUE (target.loadFileAsString().contains ("save " + juce::String (save)));
+        }
+
+        EXPECT_TRUE (rig.choices.empty());
+        EXPECT_EQ (Velmora::Platform::listFolder (rig.folder.getFile(), juce::File::findFilesAndDirectories).size(), 1);
+    }
+}
+
+// A name the settings file cannot hold (a character XML does not allow) still names a file the
+// project is saved to; it only cannot join the recent projects. Save As says both, and why,
+// once for that file; a name it can hold is listed and nothing is said.
+TEST (ProjectFiles, SaveAsToANameTheSettingsCannotHoldSaysItIsSavedButNotInTheRecentProjects)
+{
+    struct Case
+    {
+        const char* label;
+        const char* name;          ///< UTF-8
+        const char* character;     ///< as the message names it; empty when the name is listed
+    };
+
+    const Case cases[] {
+        { "U+FFFE", "Song \xEF\xBF\xBE.vlmra", "U+FFFE" },
+        { "U+0001", "Song \x01.vlmra", "U+0001" },
+        { "letters beyond ASCII", "Gr\xC3\xBCn \xE6\x97\xA5.vlmra", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        rig.nextChoice = rig.folder / juce::String (juce::CharPointer_UTF8 (c.name));
+
+        bool written = false;
+        rig.files.saveProjectAs ([&written] (bool w) { written = w; });
+
+        EXPECT_TRUE (written);
+        EXPECT_TRUE (rig.nextChoice.existsAsFile());
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+        // A project whose pictures cannot be read here says that in the same window.
+        const juce::String title (rig.files.getFilesLeftOut().isEmpty() ? "Saved, Not in Recent Projects" : "Saved Without Some Files");
+        const auto message = rig.files.getLastWarningMessage();
+
+        if (juce::String (c.character).isEmpty())
+        {
+            EXPECT_EQ (rig.settings.getRecentlyOpened().size(), 1);
+            EXPECT_FALSE (message.contains ("recent projects")) << message;
+            continue;
+        }
+
+        EXPECT_TRUE (rig.settings.getRecentlyOpened().isEmpty());
+        ASSERT_EQ (rig.alertTitle(), title);
+        EXPECT_TRUE (message.startsWith ("The project was saved to:\n" + rig.nextChoice.getFullPathName() + "\n\n")) << message;
+        EXPECT_TRUE (message.contains ("It could not be added to the recent projects")) << message;
+        EXPECT_TRUE (message.contains (juce::String ("character ") + c.character)) << message;
+        rig.files.getAlertWindow()->exitModalState (1);
+
+        // Said once for that file: a Save to it again does not say it again.
+        rig.files.showWarning ("Earlier", "a warning shown before the Save");
+        rig.settings.projectDataChanged();
+        rig.files.saveProject();
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+        EXPECT_FALSE (rig.files.getLastWarningMessage().contains ("recent projects")) << rig.files.getLastWarningMessage();
+        rig.files.getAlertWindow()->exitModalState (1);
+    }
+}
+
 TEST (ProjectFiles, NewFromTemplateTakesTheTemplatesGUIAndReloadsAtOnce)
 {
     ProjectFilesRig rig;

@@ -5,6 +5,7 @@
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
+#include "Sampler/SampleTexts.h"
 #include "Sampler/SamplerTestSupport.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
@@ -676,6 +677,179 @@ TEST (DataContainer, SamplesDecodeToTheSourceFrames)
         {
             EXPECT_TRUE (Velmora::Testing::sameSamples (stored->audio, original->audio));
         }
+    }
+}
+
+namespace
+{
+    /** The chunks of a RIFF WAVE file's bytes in their order: each one's id ("LIST" with its
+        type: "LIST adtl") and bytes. */
+    std::vector<std::pair<std::string, std::string>> riffChunks (const std::string& wav)
+    {
+        std::vector<std::pair<std::string, std::string>> chunks;
+
+        if (wav.size() < 12 || wav.compare (0, 4, "RIFF") != 0 || wav.compare (8, 4, "WAVE") != 0)
+            return chunks;
+
+        for (size_t at = 12; at + 8 <= wav.size();)
+        {
+            auto id = wav.substr (at, 4);
+            size_t length = 0;
+
+            for (int i = 3; i >= 0; --i)
+                length = (length << 8) | (std::uint8_t) wav[at + 4 + (size_t) i];
+
+            at += 8;
+
+            if (length > wav.size() - at)
+                break;
+
+            auto bytes = wav.substr (at, length);
+
+            if (id == "LIST" && length >= 4)
+                id += " " + bytes.substr (0, 4);
+
+            chunks.emplace_back (id, bytes);
+            at += length + (length & 1);
+        }
+
+        return chunks;
+    }
+
+    std::optional<std::string> chunkOf (const std::string& wav, const std::string& id)
+    {
+        for (const auto& [chunkId, bytes] : riffChunks (wav))
+            if (chunkId == id)
+                return bytes;
+
+        return std::nullopt;
+    }
+
+    /** Texts a WAV file is made with, byte for byte. */
+    struct WavTexts
+    {
+        std::string description, label, note, title;
+    };
+
+    /** A short WAV file at `file` with a broadcast description, a cue point with a label and a
+        note, and an INFO title: written by the framework with placeholders of the same
+        lengths, then patched to the bytes of `texts`. */
+    juce::File writeWavWithTexts (const juce::File& file, const WavTexts& texts)
+    {
+        const std::pair<std::string, char> fields[] {
+            { texts.description, 'Q' }, { texts.label, 'R' }, { texts.note, 'S' }, { texts.title, 'T' },
+        };
+
+        auto metadata = juce::WavAudioFormat::createBWAVMetadata (std::string (texts.description.size(), 'Q'), "Velmora", "",
+                                                                  juce::Time (2026, 0, 1, 12, 0), 0, "");
+        metadata.set ("NumCuePoints", "1");
+        metadata.set ("Cue0Identifier", "1");
+        metadata.set ("Cue0Offset", "8");
+        metadata.set ("NumCueLabels", "1");
+        metadata.set ("CueLabel0Identifier", "1");
+        metadata.set ("CueLabel0Text", std::string (texts.label.size(), 'R'));
+        metadata.set ("NumCueNotes", "1");
+        metadata.set ("CueNote0Identifier", "1");
+        metadata.set ("CueNote0Text", std::string (texts.note.size(), 'S'));
+        metadata.set (juce::WavAudioFormat::riffInfoTitle, std::string (texts.title.size(), 'T'));
+
+        juce::MemoryBlock bytes;
+
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+                new juce::MemoryOutputStream (bytes, false), 44100.0, 1, 24, metadata, 0));
+            juce::AudioBuffer<float> tone (1, 64);
+
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.3f));
+
+            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        }
+
+        std::string wav (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+        for (const auto& [text, placeholder] : fields)
+        {
+            const auto at = wav.find (std::string (text.size(), placeholder));
+
+            if (at != std::string::npos)
+                wav.replace (at, text.size(), text);
+        }
+
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (wav.data(), wav.size());
+        return file;
+    }
+}
+
+// A WAV file's texts are read by one rule, and those that are not UTF-8 (written in another
+// code page) cannot be read exactly: an export that stores the sample as WAV keeps every chunk
+// holding one (the broadcast description, the labels and notes, the INFO texts) byte for byte
+// as it found it. Texts that are UTF-8 it writes from what it read, which gives the same bytes.
+TEST (DataContainer, AWavsTextsThatAreNotUtf8AreStoredAsTheyWereFound)
+{
+    struct Case
+    {
+        const char* label;
+        WavTexts texts;
+    };
+
+    const WavTexts utf8 { "Fl\xC3\xBCgel \xE2\x99\xAB", "Anfang \xC3\xA9", "Notiz", "Titel \xE6\x97\xA5" };
+    const Case cases[] {
+        { "all UTF-8", utf8 },
+        { "a Latin-1 description", { "Fl\xFCgel caf\xE9", utf8.label, utf8.note, utf8.title } },
+        { "Windows-1252 labels and notes", { utf8.description, "\x93start\x94", "caf\xE9 noir", utf8.title } },
+        { "a Latin-1 INFO title", { utf8.description, utf8.label, utf8.note, "Gr\xFCn" } },
+        { "a lead byte ending each", { "Kick \xF0", "a\xC3", "b\xE2\x82", "c\xF0\x9F" } },
+    };
+
+    Velmora::Testing::TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto source = writeWavWithTexts (temp / "texts.wav", c.texts);
+        const auto container = temp / "texts.rom";
+
+        Dadaduzo::Writer writer;
+        ASSERT_TRUE (writer.open (container, 1, false));
+        ASSERT_TRUE (writer.addSample (source.getFullPathName(), formats, formats.findFormatForFileExtension ("wav"), 24));
+
+        juce::MemoryBlock sourceBlock;
+        ASSERT_TRUE (source.loadFileAsData (sourceBlock));
+        const std::string sourceBytes (static_cast<const char*> (sourceBlock.getData()), sourceBlock.getSize());
+
+        auto stream = Dadaduzo::Reader (container).findSample (Dadaduzo::getUniqueID (source.getFullPathName()));
+        ASSERT_NE (stream, nullptr);
+        const auto storedBytes = readAll (*stream);
+
+        for (const auto* kind : { "bext", "LIST adtl", "LIST INFO" })
+        {
+            SCOPED_TRACE (kind);
+            const auto found = chunkOf (sourceBytes, kind);
+            ASSERT_TRUE (found.has_value());
+            EXPECT_EQ (chunkOf (storedBytes, kind).value_or ("(none)"), *found);
+        }
+
+        // Read, every one of them follows one rule: UTF-8 as it is, other bytes as Windows-1252
+        // (the framework's conversion, wrapped). The labels and notes were "%93start%94".
+        std::unique_ptr<juce::AudioFormatReader> sourceReader (formats.createReaderFor (source));
+        ASSERT_NE (sourceReader, nullptr);
+        const auto read = Velmora::SampleTexts::read (source, sourceReader->metadataValues).metadata;
+        const auto asRead = [] (const std::string& bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); };
+
+        EXPECT_EQ (read[juce::WavAudioFormat::bwavDescription], asRead (c.texts.description));
+        EXPECT_EQ (read["CueLabel0Text"], asRead (c.texts.label));
+        EXPECT_EQ (read["CueNote0Text"], asRead (c.texts.note));
+        EXPECT_EQ (read[juce::WavAudioFormat::riffInfoTitle], asRead (c.texts.title));
+
+        // Still a WAV file of the same sound.
+        std::unique_ptr<juce::AudioFormatReader> stored (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (storedBytes.data(), storedBytes.size(), false)));
+        ASSERT_NE (stored, nullptr);
+        EXPECT_EQ (stored->lengthInSamples, 64);
+        EXPECT_EQ (stored->metadataValues["CueLabel0Identifier"], "1");
     }
 }
 

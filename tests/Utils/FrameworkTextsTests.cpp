@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes the framework's parts take as UTF-8 (String::fromUTF8) are read strictly in every
 // binary: UTF-8 as it is, anything else as Windows-1252. Seen here through a WAV file's
-// broadcast description, which other programs write in their own code page.
+// broadcast description, which other programs write in their own code page, and through the
+// texts of another program's selection, which the framework reads only so far.
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,54 @@ TEST (FrameworkTexts, BytesTakenAsUtf8ThatAreNotAreReadAsWindows1252)
             juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (wav, false), true));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->metadataValues[juce::WavAudioFormat::bwavDescription], juce::String (juce::CharPointer_UTF8 (c.expected)));
+    }
+}
+
+// The framework reads another program's selection up to 400,000 bytes: a longer text arrives
+// cut there, possibly inside a character. Only that character is lost; a text handed over
+// whole that ends inside a character is still no UTF-8.
+TEST (FrameworkTexts, ATextCutWhereASelectionIsReadLosesOnlyItsCutLastCharacter)
+{
+    constexpr size_t limit = 400000;
+
+    const auto repeated = [] (const std::string& unit, size_t bytes)
+    {
+        std::string text;
+
+        while (text.size() < bytes)
+            text += unit;
+
+        return text.substr (0, bytes);
+    };
+
+    const std::string kanji ("\xE6\x97\xA5"), emoji ("\xF0\x9F\x8E\xB9");
+    const std::string kanjiAs1252 ("\xC3\xA6\xE2\x80\x94\xC2\xA5");   // its bytes read as Windows-1252
+    const auto kanjiAtLimit = repeated (kanji, limit);           // the last one cut after its first byte
+    const auto asciiThenEmoji = std::string (limit - 2, 'a') + emoji.substr (0, 2);
+
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        std::string expected;   ///< UTF-8
+    };
+
+    const Case cases[] {
+        { "cut inside a three-byte character", kanjiAtLimit, kanjiAtLimit.substr (0, limit - 1) },
+        { "cut inside a four-byte character", asciiThenEmoji, std::string (limit - 2, 'a') },
+        { "ending on a whole character at the limit", repeated (kanji, limit - 1) + "z", repeated (kanji, limit - 1) + "z" },
+        { "shorter, ending inside a character", repeated (kanji, 3001), repeated (kanjiAs1252, 1000 * 7) + "\xC3\xA6" },
+        { "at the limit, ending in a byte no character begins with", std::string (limit - 1, 'a') + "\xFF", std::string (limit - 1, 'a') + "\xC3\xBF" },
+        { "at the limit, cut inside a surrogate", std::string (limit - 2, 'a') + "\xED\xA0", std::string (limit - 2, 'a') + "\xC3\xAD\xC2\xA0" },
+        { "at the limit, a stray byte before the cut", "\xE9z" + repeated (kanji, limit - 2),
+          "\xC3\xA9z" + repeated (kanjiAs1252, (limit - 2) / 3 * 7) + "\xC3\xA6\xE2\x80\x94" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto text = juce::String::fromUTF8 (c.bytes.data(), (int) c.bytes.size());
+        EXPECT_TRUE (text.toStdString() == c.expected) << "got " << text.getNumBytesAsUTF8() << " bytes, expected " << c.expected.size();
     }
 }
 }

@@ -149,14 +149,28 @@ namespace SampleLibrary
             }
         }
 
-        const auto separator = ! inBrackets && juce::CharacterFunctions::isDigit (prefix.getLastCharacter()) ? "_" : "";
+        const auto endsInDigit = [] (const juce::String& text) { return juce::CharacterFunctions::isDigit (text.getLastCharacter()); };
+        const auto longest = Velmora::Platform::getLongestNameIn (folder);
 
         do
         {
             ++number;
-            candidate = childFile (folder, prefix + (inBrackets ? "(" + juce::String (number) + ")"
-                                                                 : separator + juce::String (number))
-                                               + extension);
+            const auto numbered = inBrackets ? "(" + juce::String (number) + ")" : juce::String (number);
+            const auto fixedBytes = numbered.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8();
+            juce::String separator (! inBrackets && endsInDigit (prefix) ? "_" : "");
+            auto kept = prefix;
+
+            // A name as long as the folder takes: the stem gives up its last whole characters
+            // for the number, which then follows a "_", so the cut text and the number never
+            // read as one word or note name ("Piano_C3" cut short never becomes "Piano_C2").
+            if (kept.getNumBytesAsUTF8() + separator.getNumBytesAsUTF8() + fixedBytes > longest)
+            {
+                separator = inBrackets ? "" : "_";
+                const auto reserved = fixedBytes + separator.getNumBytesAsUTF8();
+                kept = Velmora::Platform::firstBytesOf (prefix, longest > reserved ? longest - reserved : 0);
+            }
+
+            candidate = childFile (folder, kept + separator + numbered + extension);
         }
         while (candidate.exists());
 

@@ -54,7 +54,9 @@ namespace SampleLibrary
     /** A child of `folder` that does not exist yet: `stem` + `extension`, else numbered by the
         framework's rule (`File::getNonexistentChildFile` without brackets): 2, 3, ... appended,
         after a "_" when `stem` ends in a digit ("Piano_C3" gives "Piano_C3_2"), and counted on
-        in brackets when it ends in one ("Take (1)" gives "Take (2)"). */
+        in brackets when it ends in one ("Take (1)" gives "Take (2)"). A numbered name longer
+        than the folder takes (255 bytes) is shortened: the stem gives up its last whole
+        characters, the number follows a "_" (or stays in brackets), the extension stays. */
     juce::File nonexistentChildFile (const juce::File& folder, const juce::String& stem, const juce::String& extension);
 
     /** The samples of `project` (every SAMPLE below it) whose file is `fileOrFolder` or lies

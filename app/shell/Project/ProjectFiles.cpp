@@ -328,15 +328,26 @@ bool ProjectFiles::writeProject (const juce::File& file)
     }
 
     // From now on the project is this file: Save, and Save on quit, write here without asking.
-    settings.projectSaved (file);
+    const auto listed = settings.projectSaved (file);
 
     if (! settings.isProjectLoaded())
         settings.loadProjectFile (file);
 
+    juce::StringArray notes;
+
     if (! filesLeftOut.isEmpty())
-        showWarning ("Saved Without Some Files", "The project was saved to:\n" + file.getFullPathName()
-                                                     + "\n\nThese files could not be read, so it does not carry them:\n"
-                                                     + filesLeftOut.joinIntoString ("\n"));
+        notes.add ("These files could not be read, so it does not carry them:\n" + filesLeftOut.joinIntoString ("\n"));
+
+    // Said once for each file: every later Save to it would only repeat it.
+    if (listed.failed() && file != fileNotInRecentProjects)
+    {
+        fileNotInRecentProjects = file;
+        notes.add ("It could not be added to the recent projects: " + listed.getErrorMessage() + ".");
+    }
+
+    if (! notes.isEmpty())
+        showWarning (filesLeftOut.isEmpty() ? "Saved, Not in Recent Projects" : "Saved Without Some Files",
+                     "The project was saved to:\n" + file.getFullPathName() + "\n\n" + notes.joinIntoString ("\n\n"));
 
     return true;
 }

@@ -105,7 +105,9 @@ public:
     /** The write behind Save and Save As: `writeProjectFile`, then only a complete write
         clears the unsaved flag and updates the recent list, and makes `file` the project's own
         file (so the next Save writes there without asking); a failure shows "Save Failed". A
-        complete write that had to leave files out shows which (`getFilesLeftOut`). */
+        complete write that had to leave files out shows which (`getFilesLeftOut`). A file
+        whose path the settings cannot hold is saved but not listed in the recent projects:
+        "Saved, Not in Recent Projects" says so and why, once for that file. */
     bool writeProject (const juce::File& file);
 
     /** What every save writes (Save, Save As, the save on quit): the project as a save takes
@@ -179,6 +181,7 @@ private:
     std::unique_ptr<juce::AlertWindow> alertWindow;
     juce::String lastWarningMessage;
     juce::StringArray filesLeftOut;
+    juce::File fileNotInRecentProjects;   // the last file that was said not to be listed
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectFiles)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectFiles)

@@ -48,6 +48,44 @@ namespace
 
         return rows;
     }
+
+    /** Shows `row` on the desktop and gives the label that edits its text. */
+    juce::Label* showRow (juce::PropertyComponent& row)
+    {
+        row.setBounds (0, 0, 400, row.getPreferredHeight());
+        row.addToDesktop (0);
+        row.setVisible (true);
+
+        if (! pumpUntil ([&row] { return row.isShowing(); }))
+            return nullptr;
+
+        return dynamic_cast<juce::Label*> (row.getChildComponent (0));
+    }
+
+    /** Offers `bytes` from `owner` and pastes them with the keys over the emptied text of
+        `label`'s editor; what the editor then holds. */
+    juce::String pasteInto (juce::Label& label, Velmora::Testing::SelectionOwner& owner, const std::string& bytes, bool clipboard)
+    {
+        if (! owner.offer (bytes, clipboard))
+            return "(not offered)";
+
+        label.showEditor();
+        auto* editor = label.getCurrentTextEditor();
+
+        if (editor == nullptr)
+            return "(no editor)";
+
+        editor->setText ({}, false);
+
+        // The framework waits 200 ms at most for the owner's answer and then pastes
+        // nothing: on a busy machine the paste is tried again.
+        for (int attempt = 0; attempt < 20 && editor->isEmpty(); ++attempt)
+            editor->keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+
+        const auto text = editor->getText();
+        label.hideEditor (true);
+        return text;
+    }
 }
 
 TEST (PastedText, EveryTextRowTakesTextThatIsNotUtf8AsWindows1252)
@@ -78,12 +116,7 @@ TEST (PastedText, EveryTextRowTakesTextThatIsNotUtf8AsWindows1252)
     for (auto& [name, row] : rows)
     {
         ASSERT_NE (row, nullptr) << name;
-        row->setBounds (0, 0, 400, row->getPreferredHeight());
-        row->addToDesktop (0);
-        row->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([&row = row] { return row->isShowing(); }));
-
-        auto* rowLabel = dynamic_cast<juce::Label*> (row->getChildComponent (0));
+        auto* rowLabel = showRow (*row);
         ASSERT_NE (rowLabel, nullptr) << name;
 
         // The framework pastes the clipboard's text, or the primary selection's when the
@@ -93,24 +126,57 @@ TEST (PastedText, EveryTextRowTakesTextThatIsNotUtf8AsWindows1252)
             for (const auto& pasted : Velmora::Testing::pastedTexts())
             {
                 SCOPED_TRACE (juce::String (name) + (clipboard ? ", clipboard: " : ", primary selection: ") + pasted.label);
-                ASSERT_TRUE (owner.offer (pasted.offered, clipboard));
-
-                rowLabel->showEditor();
-                auto* editor = rowLabel->getCurrentTextEditor();
-                ASSERT_NE (editor, nullptr);
-                editor->setText ({}, false);
-
-                // The framework waits 200 ms at most for the owner's answer and then pastes
-                // nothing: on a busy machine the paste is tried again.
-                for (int attempt = 0; attempt < 20 && editor->isEmpty(); ++attempt)
-                    editor->keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+                const auto text = pasteInto (*rowLabel, owner, pasted.offered, clipboard);
 
                 EXPECT_GT (owner.getNumAnswered(), 0);
-                EXPECT_TRUE (Velmora::Utf8::isValid (editor->getText()));
-                EXPECT_EQ (editor->getText(), juce::String (juce::CharPointer_UTF8 (pasted.expected.c_str())));
-                rowLabel->hideEditor (true);
+                EXPECT_TRUE (Velmora::Utf8::isValid (text));
+                EXPECT_EQ (text, juce::String (juce::CharPointer_UTF8 (pasted.expected.c_str())));
             }
         }
+    }
+}
+
+// The framework reads only the first 400,000 bytes of another program's text, which may end
+// inside a character: that character is left out and the rest arrives as it was (the whole
+// text was read as Windows-1252, "\xC3\xA6\xE2\x80\x94\xC2\xA5..." for each "\xE6\x97\xA5"). Pasted into
+// an editor without a length limit, as the file browser's name box is.
+TEST (PastedText, ATextLongerThanTheFrameworkReadsLosesOnlyTheCharacterItCut)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const Velmora::Testing::ScopedDisplayLock display;
+
+    // Words of three kanji, the last one cut after two of its three bytes at byte 400,000.
+    std::string offered ("ab");
+
+    while (offered.size() < 400000 + 8)
+        offered += "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ";
+
+    const auto expected = offered.substr (0, 400000 - 2);
+    ASSERT_EQ (expected.substr (expected.size() - 6), "\xE6\x97\xA5\xE6\x9C\xAC");
+
+    juce::TextEditor editor;
+    editor.setBounds (0, 0, 400, 24);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&editor] { return editor.isShowing(); }));
+
+    Velmora::Testing::SelectionOwner owner;
+
+    for (const bool clipboard : { true, false })
+    {
+        SCOPED_TRACE (clipboard ? "clipboard" : "primary selection");
+        ASSERT_TRUE (owner.offer (offered, clipboard));
+        editor.clear();
+
+        // As above: the framework's wait for the owner's answer is bounded.
+        for (int attempt = 0; attempt < 20 && editor.isEmpty(); ++attempt)
+            editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+
+        const auto text = editor.getText();
+        EXPECT_TRUE (text.toStdString() == expected) << "got " << text.getNumBytesAsUTF8() << " bytes beginning \""
+                                                      << text.substring (0, 6) << "\", expected " << expected.size();
     }
 }
 }

@@ -129,4 +129,47 @@ TEST (SampleLibrary, NumberedCopiesFollowTheFrameworksRuleSoRootNotesSurvive)
                    RootNoteDetection::parseRootNote (source.getFileNameWithoutExtension()));
     }
 }
+
+// A sample whose name is as long as the system allows (255 bytes) is imported a second time
+// under a numbered name that fits: its stem gives up its last whole characters for the number,
+// which then follows a "_" (so "Piano_C3" cut short never reads as another note), and the
+// extension stays.
+TEST (SampleLibrary, ANumberedCopyOfANameAsLongAsTheSystemAllowsFits)
+{
+    const juce::String kanji (juce::CharPointer_UTF8 ("\xE6\x97\xA5"));
+    const auto repeated = [] (const juce::String& text, int times) { return juce::String::repeatedString (text, times); };
+
+    struct Case
+    {
+        const char* label;
+        juce::String stem;      ///< of a name 255 bytes long with ".wav"
+        juce::String copyStem;  ///< the stem of the numbered copy, before ".wav"
+    };
+
+    const Case cases[] {
+        { "ASCII", repeated ("a", 251), repeated ("a", 249) + "_2" },
+        { "a character cut by the number goes whole", "ab" + repeated (kanji, 83), "ab" + repeated (kanji, 82) + "_2" },
+        { "the cut text and the number make no note name", repeated ("a", 248) + "C3x", repeated ("a", 248) + "C_2" },
+        { "in brackets", repeated ("a", 248) + "(9)", repeated ("a", 247) + "(10)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const Velmora::Testing::TempFolder folder, sources;
+        const auto original = SampleLibrary::childFile (sources.getFile(), c.stem + ".wav");
+        ASSERT_EQ (original.getFileName().getNumBytesAsUTF8(), 255u);
+        ASSERT_TRUE (juce::FileOutputStream (original).writeText ("RIFF", false, false, nullptr));
+
+        const auto first = SampleLibrary::importFiles ({ original }, folder.getFile());
+        const auto second = SampleLibrary::importFiles ({ original }, folder.getFile());
+
+        ASSERT_EQ (first.size(), 1);
+        EXPECT_EQ (first[0].getFileName(), c.stem + ".wav");
+        ASSERT_EQ (second.size(), 1);
+        EXPECT_EQ (second[0].getFileName(), c.copyStem + ".wav");
+        EXPECT_LE (second[0].getFileName().getNumBytesAsUTF8(), 255u);
+        EXPECT_TRUE (second[0].existsAsFile());
+    }
+}
 }
