@@ -3,6 +3,7 @@
 #include "GUI/ControlTestSupport.h"
 #include "Sampler/EngineRig.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/GrowthRatio.h"
 #include "Support/ImageFiles.h"
 
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
@@ -716,15 +717,20 @@ TEST (AdvancedSampleEditor, GridLinesStayFewWhateverTheSampleRateClaims)
             EXPECT_GE ((seconds[i] - seconds[i - 1]) * c.pixelsPerSecond, Waveform::minGridSpacing - 1.0e-9);
     }
 
-    // A real file whose header claims 1 Hz: selected, drawn, and the drawing ends. A runaway grid
-    // loop takes minutes; the bound leaves room for a machine busy with other tests.
-    EditorRig rig;
+    // A real file whose header claims 1 Hz: selected, drawn, and the drawing ends, at about the
+    // cost of the same frames at 44.1 kHz. A runaway grid loop takes minutes.
+    EditorRig rig, usualRate;
     addHeaderOnlySample (rig, "one-hertz.wav", 1, 1, 20000 * 2, 20000);
+    addHeaderOnlySample (usualRate, "usual.wav", 1, 44100, 20000 * 2, 20000);
     auto& editor = rig.open();
+    auto& usualEditor = usualRate.open();
     ASSERT_EQ (editor.getAudio().getNumSamples(), 20000);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    ControlTest::render (editor.getWaveformArea());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
+    ASSERT_EQ (usualEditor.getAudio().getNumSamples(), 20000);
+    const auto ratio = Velmora::Testing::costRatio ([&] (bool oneHertz)
+    {
+        ControlTest::render ((oneHertz ? editor : usualEditor).getWaveformArea());
+    });
+    EXPECT_LT (ratio, 10.0);
 }
 
 TEST (AdvancedSampleEditor, TheWaveformFollowsZoomAndScrollingAsTheMarkersDo)
