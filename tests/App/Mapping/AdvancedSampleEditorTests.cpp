@@ -256,9 +256,16 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
         return out;
     };
 
+    // The engine takes each change of file through the message loop: the renders go on until
+    // it plays what the check expects (bounded), however long a loaded machine takes.
     const auto originalRender = render();
     rig.click (editor.normalizeButton);
-    const auto editedRender = render();
+    auto editedRender = render();
+    AppTests::pumpUntil ([&]
+    {
+        editedRender = render();
+        return rms (editedRender.getReadPointer (0), 0, 8000) > 4.0f * rms (originalRender.getReadPointer (0), 0, 8000);
+    });
     EXPECT_NEAR (rms (editedRender.getReadPointer (0), 0, 8000), 5.0f * rms (originalRender.getReadPointer (0), 0, 8000),
                  0.05f * rms (editedRender.getReadPointer (0), 0, 8000));
 
@@ -268,6 +275,7 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
 
     EXPECT_EQ (juce::File (rig.sample().getFilePath()), original);
     EXPECT_EQ (rig.sample().getSampleLength(), 44100);
+    AppTests::pumpUntil ([&] { return maxDifference (render(), originalRender) < 1.0e-5f; });
     EXPECT_LT (maxDifference (render(), originalRender), 1.0e-5f);
     EXPECT_EQ (bytesOf (original), originalBytes);
     EXPECT_NEAR (editor.getAudio().getMagnitude (0, 0, editor.getAudio().getNumSamples()), 0.2f, 1.0e-3f);
