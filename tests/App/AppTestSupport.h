@@ -4,6 +4,7 @@
 // Shared by the tests of the desktop program's panels and rows.
 
 #include "Parameters/VUndoManager.h"
+#include "Support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,20 +31,11 @@ namespace AppTests
         bool previous;
     };
 
-    /** Pumps the message loop until the condition holds or the time is up; true when it held. */
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+    /** Pumps the message loop until the condition holds or the time is up; true when it held.
+        The limit only bounds a hang: a loaded machine may take seconds over what is quick here. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
+        return Velmora::Testing::pumpMessagesUntil (condition, timeoutMs);
     }
 
     /** Delivers what is pending now (value listeners, async updaters). */

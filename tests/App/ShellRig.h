@@ -23,8 +23,9 @@ namespace Velmora::Testing
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** Pumps the message loop until the condition holds or `maxRounds` times 20 ms have passed. */
-    inline bool pumpUntil (const std::function<bool()>& condition, int maxRounds = 100)
+    /** Pumps the message loop until the condition holds or `maxRounds` times 20 ms have passed:
+        the limit only bounds a hang, as a loaded machine may take seconds over what is quick here. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int maxRounds = 500)
     {
         return pumpMessagesUntil (condition, maxRounds * 20);
     }

@@ -83,14 +83,17 @@ TEST (ConvolutionEngine, ASwitchCrossFadesFromTheOldResponseToTheNewWithoutAClic
     ASSERT_TRUE (load (fresh, second));
 
     // A low tone: any gap or jump in the output would stand far above its sample-to-sample steps.
-    const int numBlocks = 200;
+    // Blocks go on until the new response has been in for its fade and some; room for about
+    // twelve seconds of a slow loader on a loaded machine.
+    const int numBlocks = 4000, blocksAfterSwitch = fadeSamples / blockSize + 20;
     const auto input = makeSineSignal (100.0, rate, numBlocks * blockSize, 0.5);
     Signal left (input), right (input), oldLeft (input), oldRight (input);
-    int switchBlock = -1;
+    int switchBlock = -1, processedBlocks = 0;
 
-    for (int block = 0; block < numBlocks; ++block)
+    for (int block = 0; block < numBlocks && (switchBlock < 0 || block < switchBlock + blocksAfterSwitch); ++block)
     {
         const auto start = (size_t) (block * blockSize);
+        ++processedBlocks;
 
         if (block == 20)
             engine.loadImpulseResponse (second, rate);
@@ -107,7 +110,8 @@ TEST (ConvolutionEngine, ASwitchCrossFadesFromTheOldResponseToTheNewWithoutAClic
     }
 
     ASSERT_GE (switchBlock, 20);
-    ASSERT_LT (switchBlock * blockSize + fadeSamples + 4 * blockSize, numBlocks * blockSize) << "the loader was too slow";
+    ASSERT_EQ (processedBlocks, switchBlock + blocksAfterSwitch) << "the loader did not finish";
+    const auto end = (size_t) (processedBlocks * blockSize);
 
     // The new response starts from silence at the block that picked it up.
     const auto fadeStart = (size_t) (switchBlock * blockSize);
@@ -115,7 +119,7 @@ TEST (ConvolutionEngine, ASwitchCrossFadesFromTheOldResponseToTheNewWithoutAClic
     std::copy (input.begin() + (long) fadeStart, input.end(), freshLeft.begin() + (long) fadeStart);
     std::copy (input.begin() + (long) fadeStart, input.end(), freshRight.begin() + (long) fadeStart);
 
-    for (auto start = fadeStart; start < input.size(); start += (size_t) blockSize)
+    for (auto start = fadeStart; start < end; start += (size_t) blockSize)
         processBlock (fresh, freshLeft, freshRight, start);
 
     const std::pair<const Signal*, std::array<const Signal*, 2>> channels[] {
@@ -127,7 +131,7 @@ TEST (ConvolutionEngine, ASwitchCrossFadesFromTheOldResponseToTheNewWithoutAClic
         const auto& before = *references[0];
         const auto& after = *references[1];
 
-        for (size_t n = 0; n < input.size(); ++n)
+        for (size_t n = 0; n < end; ++n)
         {
             // The outgoing response fades out linearly over 50 ms while the new one fades in.
             const auto step = (double) n - (double) fadeStart + 1.0;
@@ -137,7 +141,7 @@ TEST (ConvolutionEngine, ASwitchCrossFadesFromTheOldResponseToTheNewWithoutAClic
         }
 
         const auto steady = largestStep (before, fadeStart - 4000, fadeStart);
-        const auto steadyAfter = largestStep (after, fadeStart + fadeSamples, input.size());
+        const auto steadyAfter = largestStep (after, fadeStart + fadeSamples, end);
         EXPECT_LT (largestStep (*y, fadeStart - 256, fadeStart + fadeSamples + 256), 1.5f * std::max (steady, steadyAfter));
     }
 }

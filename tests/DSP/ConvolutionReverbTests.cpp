@@ -304,13 +304,19 @@ TEST (ConvolutionReverb, SwitchingResponsesNeverAllocatesNorFreesOnTheAudioThrea
         std::this_thread::sleep_for (std::chrono::milliseconds (3));
     };
 
-    // A new response every 60 blocks or more; the mix moves all the time. A segment goes on
-    // (up to about a second more) until its response is in, so a busy machine only slows it.
+    // A new response every 60 blocks or more; the mix moves all the time. A segment whose
+    // response differs in length from the one before goes on (up to twenty seconds more) until
+    // it is in, so a busy machine only slows it. The reverb starts with the plate.
     int block = 0;
+    auto previous = plate;
 
     for (const auto response : sequence)
     {
-        for (int i = 0; i < 60 || (reverb.getCurrentIRSize() == lastSize && i < 400); ++i)
+        const auto changes = reverb.getDecodedResponse (response).getNumSamples() != reverb.getDecodedResponse (previous).getNumSamples();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        previous = response;
+
+        for (int i = 0; i < 60 || (changes && reverb.getCurrentIRSize() == lastSize && std::chrono::steady_clock::now() < deadline); ++i)
             runBlock (response, block++);
 
         if (reverb.getCurrentIRSize() != lastSize)

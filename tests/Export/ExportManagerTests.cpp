@@ -775,16 +775,18 @@ TEST (ExportManager, AManagerDestroyedMidExportStopsItsWorkAndIsNeverCalledBack)
         SCOPED_TRACE ("while the web service is polled");
         const auto chosen = folder / "Out";
         ASSERT_TRUE (chosen.createDirectory().wasOk());
-        auto manager = std::make_unique<ExportManager> ("tester", service.getService (60000));
+        const int pollMs = 60000;
+        auto manager = std::make_unique<ExportManager> ("tester", service.getService (pollMs));
         manager->setStatusPollMs (20);
         manager->setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
         manager->beginExport (nullptr, projectOf (fixture), {});
         fillAndPress (mouse, *manager, "Alpha", "Beta", 1, "Publish Plug-in");
         ASSERT_TRUE (pumpUntilWithin ([&] { return manager->getServerClient().getState() == ServerExportClient::waitingForServer; }, 20000));
 
+        // Gone without waiting out the client's pause before its next poll.
         const auto start = juce::Time::getMillisecondCounterHiRes();
         manager = nullptr;
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, pollMs / 10.0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_FALSE (chosen.getChildFile ("Alpha_Data").exists());
     }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportServiceFixture.h"
 #include "export/ExportServiceSettings.h"
+#include "Support/GrowthRatio.h"
 #include "Support/InvalidUtf8.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,13 +177,15 @@ TEST (ServerExportClient, CancelWakesAWaitingExportAndLeavesItIdle)
     ASSERT_TRUE (service.isRunning());
 
     VMemoryLog log;
-    ServerExportClient client ("user", log, service.getService (60000));
+    const int pollMs = 60000;
+    ServerExportClient client ("user", log, service.getService (pollMs));
     client.startExport (folder / "result.bin", "Alpha", "Beta", "Abcd", "au", "mac", "AAEC");
     ASSERT_TRUE (pumpUntilWithin ([&] { return client.getState() == ServerExportClient::waitingForServer; }, 20000));
 
+    // Woken, not left to wait out the pause before its next poll.
     const auto start = juce::Time::getMillisecondCounterHiRes();
     client.cancel();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, pollMs / 10.0);
     EXPECT_EQ (client.getState(), ServerExportClient::idle);
     EXPECT_FALSE (client.isSuccessful());
     EXPECT_TRUE (log.getBuffer().contains ("<ServerExportClient> Export cancelled"));
@@ -297,7 +300,7 @@ TEST (ExportServiceSettings, TheAddressAndTokenComeFromTheSettingsOrTheEnvironme
 
 TEST (ServerExportClient, HostileAnswersAreRefusedInTime)
 {
-    // Answers fit the client's 1 MB limit; each is read or refused within a second.
+    // Answers fit the client's 1 MB limit; each is read or refused at a cost in step with its size.
     struct Case
     {
         const char* label;
@@ -325,17 +328,31 @@ TEST (ServerExportClient, HostileAnswersAreRefusedInTime)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto start = std::chrono::steady_clock::now();
-
         const auto text = ServerExportClient::answerText (c.bytes.data(), c.bytes.size());
         const auto generated = ServerExportClient::interpretGenerate (true, 200, text, "windows");
         const auto status = ServerExportClient::interpretStatus (true, 200, text);
 
-        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0);
         EXPECT_EQ (generated.success, c.generateSucceeds);
         EXPECT_TRUE (generated.message.startsWith (c.generateMessage)) << generated.message;
         EXPECT_EQ (status.status, c.status);
         EXPECT_EQ (status.message, c.statusMessage);
+    }
+
+    // In time: ten times the brackets or objects cost about ten times as much or less.
+    const auto brackets = [] (int n) { return std::string ((size_t) n, '['); };
+    const auto objects = [] (int n) { std::string s; for (int i = 0; i < n; ++i) s += "{\"a\":"; return s; };
+
+    for (const auto& make : { std::function<std::string (int)> (brackets), std::function<std::string (int)> (objects) })
+    {
+        const auto small = make (10000), large = make (100000);
+        const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool big)
+        {
+            const auto& bytes = big ? large : small;
+            const auto text = ServerExportClient::answerText (bytes.data(), bytes.size());
+            (void) ServerExportClient::interpretGenerate (true, 200, text, "windows");
+            (void) ServerExportClient::interpretStatus (true, 200, text);
+        });
+        EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit) << small.substr (0, 5);
     }
 }
 }

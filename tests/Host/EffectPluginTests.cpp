@@ -6,6 +6,7 @@
 #include "PluginInfo/PluginInfo.h"
 #include "Sampler/SamplerTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Support/MessagePump.h"
 #include "Support/PluginHost.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace EffectPluginTests
@@ -449,7 +451,12 @@ TEST (EffectPlugin, ProcessBlockAllocatesNothingOfItsOwnWhileParametersMove)
     EXPECT_GT (block.getRMSLevel (0, 0, blockSize), 0.0f);
 
     // The moved parameters reach the preset once the message thread catches up.
-    PluginHost::pumpMessages (100);
+    const auto reached = [&]
+    {
+        return std::abs ((double) presetIn (pluginTreeOf (PluginHost::getState (*plugin)), "Warm")[IDs::reverbMix]
+                         - 100.0 * (double) moving[0]->getValue()) < 0.5;
+    };
+    Velmora::Testing::pumpMessagesUntil (reached);
     const auto tree = pluginTreeOf (PluginHost::getState (*plugin));
     EXPECT_NEAR ((double) presetIn (tree, "Warm")[IDs::reverbMix], 100.0 * (double) moving[0]->getValue(), 0.5);
 }

@@ -7,6 +7,7 @@
 #include "Shared/PluginEditor.h"
 #include "Shared/PluginProcessor.h"
 #include "Support/AllocationCounter.h"
+#include "Support/GrowthRatio.h"
 #include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
@@ -377,7 +378,7 @@ TEST_F (ProcessorTest, ChangesFromAnotherThreadReachThePresetOnTheMessageThread)
     // The tree is only ever written on the message thread.
     EXPECT_DOUBLE_EQ ((double) presetTree (*processor)[IDs::drive], 0.0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return (double) presetTree (*processor)[IDs::drive] == 12.0; }));
     EXPECT_DOUBLE_EQ ((double) presetTree (*processor)[IDs::drive], 12.0);
 }
 
@@ -559,7 +560,7 @@ TEST_F (ProcessorTest, ARestoredSessionWritesIntoThePresetOnlyWhatItChanged)
         else
             restored->setStateInformation (saved.getData(), (int) saved.getSize());
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        pumpMessagesUntil ([&] { return restored->getInstrumentParameters()->getSelectedPresetIndex() == 1; });
         ASSERT_EQ (restored->getInstrumentParameters()->getSelectedPresetIndex(), 1);
 
         const auto preset = presetTree (*restored);
@@ -653,7 +654,7 @@ TEST_F (ProcessorTest, ConstructionSaveAndRestoreOnAWorkerNeverWaitForTheMessage
         EXPECT_EQ ((int) afterTree.getChildWithName (IDs::VELMORA_STATE).getChildWithName (IDs::INSTRUMENT)[IDs::selectedPresetIndex], 1);
 
         // The message thread applies it at its next turn.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        pumpMessagesUntil ([&] { return processor->getInstrumentParameters()->getSelectedPresetIndex() == 1; });
         EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
         EXPECT_NEAR (valueOf (*processor, "delayMix"), 44.0f, 0.01f);
         EXPECT_NEAR ((double) presetTree (*processor)[IDs::delayMix], 44.0, 0.01);
@@ -732,7 +733,9 @@ TEST_F (ProcessorTest, ARestoreOnAHostThreadReachesTheHostOnlyThroughTheLoad)
         EXPECT_NEAR (valueOf (*processor, "delayMix"), 44.0f, 0.01f);
         EXPECT_NEAR (valueOf (*processor, "reverbMix"), brightReverb, 0.01f);
 
-        // The message thread selects the preset and writes the values into it, silently.
+        // The message thread selects the preset and writes the values into it, silently: nothing
+        // reaches the host then or in the while after.
+        pumpMessagesUntil ([&] { return processor->getInstrumentParameters()->getSelectedPresetIndex() == 1; });
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
         EXPECT_NEAR ((double) presetTree (*processor)[IDs::delayMix], 44.0, 0.01);
@@ -776,8 +779,14 @@ TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
 
     // What hosts were seen to hand back from damaged or hostile project files.
     const auto text = [] (const std::string& s) { return s.c_str(); };
-    const std::string deep = "<Velmora_Plugin_State>" + [] { std::string d; for (int i = 0; i < 30000; ++i) d += "<a>"; for (int i = 0; i < 30000; ++i) d += "</a>"; return d; }()
-                             + "</Velmora_Plugin_State>";
+    const auto nested = [] (int depth)
+    {
+        std::string d;
+        for (int i = 0; i < depth; ++i) d += "<a>";
+        for (int i = 0; i < depth; ++i) d += "</a>";
+        return "<Velmora_Plugin_State>" + d + "</Velmora_Plugin_State>";
+    };
+    const std::string deep = nested (30000);
     const std::string processingInstruction = "<Velmora_Plugin_State><a> <?x?>y</a></Velmora_Plugin_State>";
     const std::string badUtf8 = "<Velmora_Plugin_State><PARAM id=\"gain\" value=\"\xe2\x82\"/></Velmora_Plugin_State>";
 
@@ -805,9 +814,7 @@ TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
         for (auto* p : processor->getParameters())
             values.push_back (p->getValue());
 
-        const auto start = std::chrono::steady_clock::now();
         processor->setStateInformation (c.data.getData(), (int) c.data.getSize());
-        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0);
 
         EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 0);
         EXPECT_TRUE (presetTree (*processor).isEquivalentTo (before));
@@ -829,6 +836,18 @@ TEST_F (ProcessorTest, DamagedStateIsRefusedAndThePluginKeepsWorking)
         processor->setStateInformation (good.getData(), (int) good.getSize());
         EXPECT_EQ (processor->getInstrumentParameters()->getSelectedPresetIndex(), 1);
     }
+
+    // In time: ten times the depth costs about as much, refused where it passes the limit.
+    auto processor = load();
+    const auto shallowText = nested (3000);
+    const auto shallow = withLength (text (shallowText), (juce::uint32) shallowText.size());
+    const auto deepest = withLength (text (deep), (juce::uint32) deep.size());
+    const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool deeper)
+    {
+        const auto& state = deeper ? deepest : shallow;
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+    });
+    EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit);
 }
 
 //==============================================================================

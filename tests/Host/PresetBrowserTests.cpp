@@ -4,6 +4,7 @@
 #include "FaceTestFixture.h"
 
 #include "Parameters/ProjectTree.h"
+#include "Support/MessagePump.h"
 
 namespace PresetBrowserTests
 {
@@ -114,7 +115,7 @@ TEST_F (PresetBrowserTest, OpensOnTheCurrentPresetAndLoadsADoubleClickedOne)
     EXPECT_FALSE (toggle.getToggleState());
 
     // The processor follows the selection: its parameters now show the new preset.
-    pump (100);
+    pumpMessagesUntil ([&] { return processor->getCurrentPreset()->getPresetName() == "Keys B"; });
     EXPECT_EQ (processor->getCurrentPreset()->getPresetName(), "Keys B");
 
     // Rows outside the list do nothing.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Support/ForeignNames.h"
+#include "Support/GrowthRatio.h"
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileCopier.h"
 #include "Worker/PrivateTempFolder.h"
@@ -11,7 +12,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace InstallerPartsTests
@@ -88,7 +88,7 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
     const auto file = f.worker.getManifestFile();
     const auto defaults = f.roots.shortcutFiles();
 
-    // Hostile files too: each read or refused within a second.
+    // Hostile files too: each read or refused, at a cost in step with its size.
     const std::string brackets (100000, '[');
 
     // The install folders: installDir first, then each other absolute one once. A manifest of
@@ -114,9 +114,7 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
     for (const auto& c : cases)
     {
         ASSERT_TRUE (file.replaceWithData (c.json, std::strlen (c.json)));
-        const auto start = std::chrono::steady_clock::now();
         const auto manifest = f.worker.readManifest();
-        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0) << c.label;
         ASSERT_EQ (manifest.has_value(), c.present) << c.label;
 
         if (manifest.has_value())
@@ -140,6 +138,13 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
 
     file.deleteFile();
     EXPECT_FALSE (f.worker.readManifest().has_value());
+
+    // In time: ten times the brackets cost about ten times as much or less.
+    WorkerFixture small, large;
+    ASSERT_TRUE (small.worker.getManifestFile().replaceWithData (brackets.data(), brackets.size() / 10));
+    ASSERT_TRUE (large.worker.getManifestFile().replaceWithData (brackets.data(), brackets.size()));
+    const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool big) { (void) (big ? large : small).worker.readManifest(); });
+    EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit);
 }
 
 TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)

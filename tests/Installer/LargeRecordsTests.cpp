@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/GrowthRatio.h"
 
 #include <iostream>
 
@@ -14,9 +15,11 @@ namespace
     constexpr int foldersInList = 2000;
 
     // An installation whose manifest names many more install folders, and whose list names as
-    // many others (none of them there, as after many reinstalls whose folders went since).
-    std::unique_ptr<WorkerFixture> installedWithManyFolders()
+    // many others (none of them there, as after many reinstalls whose folders went since); a
+    // tenth of them each with `fewer`.
+    std::unique_ptr<WorkerFixture> installedWithManyFolders (bool fewer = false)
     {
+        const auto share = fewer ? 10 : 1;
         auto f = std::make_unique<WorkerFixture>();
         f->worker.performInstall (f->installFolder());
         EXPECT_EQ (f->reporter.installEnds, 1) << f->reporter.failures.joinIntoString ("\n");
@@ -24,7 +27,7 @@ namespace
         auto manifest = *f->worker.readManifest();
         const auto earlier = f->temp / "earlier";
 
-        for (int i = 0; i < foldersInManifest; ++i)
+        for (int i = 0; i < foldersInManifest / share; ++i)
             manifest.otherInstallDirs.add (earlier.getChildFile ("m" + juce::String (i) + "/Velmora"));
 
         EXPECT_TRUE (f->worker.writeManifest (manifest).wasOk());
@@ -33,7 +36,7 @@ namespace
         auto lines = linesOf (list);
         juce::StringArray folders;
 
-        for (int i = 0; i < foldersInList; ++i)
+        for (int i = 0; i < foldersInList / share; ++i)
             folders.add ("I " + earlier.getChildFile ("l" + juce::String (i) + "/Velmora").getFullPathName());
 
         folders.insert (0, lines[0]);
@@ -50,10 +53,9 @@ namespace
 TEST (LargeRecords, ManyInstallFoldersAreReadInTimeInStepWithThemAndACancelIsHeardMeanwhile)
 {
     // Each install folder is looked up once among those already read, not compared with each
-    // of them: the records of a few thousand folders take well under a second here (minutes
-    // when they were compared pairwise). The bound leaves room for a loaded machine and a
-    // sanitizer.
-    constexpr int boundMs = 30 * 1000;
+    // of them: ten times the folders cost about ten times as much (a hundred when they were
+    // compared pairwise, minutes for a few thousand). The bound only stops a hang.
+    constexpr int boundMs = 60 * 1000;
 
     struct Case
     {
@@ -114,6 +116,24 @@ TEST (LargeRecords, ManyInstallFoldersAreReadInTimeInStepWithThemAndACancelIsHea
         EXPECT_TRUE (f->reporter.failures.isEmpty()) << f->reporter.failures.joinIntoString ("\n");
         EXPECT_EQ (f->reporter.installEnds + f->reporter.uninstallEnds, 2);
         EXPECT_EQ (program.existsAsFile(), f->reporter.uninstallEnds == 0);
+
+        // The processor time of the worker's thread, with all the folders and with a tenth.
+        const auto growth = measuredCostRatio ([&] (bool all)
+        {
+            auto g = installedWithManyFolders (! all);
+            auto seconds = std::make_shared<double> (0.0);
+
+            if (! endsWithin (g, boundMs, [&work = c.work, seconds] (WorkerFixture& fixture)
+                              {
+                                  const auto start = threadSeconds();
+                                  work (fixture);
+                                  *seconds = threadSeconds() - start;
+                              }))
+                ADD_FAILURE() << "still reading after " << boundMs / 1000 << " s";
+
+            return *seconds;
+        }, 2) / 10.0;
+        EXPECT_LT (growth, linearGrowthLimit);
     }
 }
 }

@@ -7,6 +7,7 @@
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SampleTexts.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/GrowthRatio.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/Platform.h"
@@ -1089,6 +1090,10 @@ TEST (DataContainer, AHeaderClaimingMoreFramesThanTheFileHoldsIsEncodedOnlyAsFar
         juce::AudioBuffer<float> held (1, c.frames);
         sourceReader->read (&held, 0, c.frames, 0, true, true);
 
+        // The same frames in a file that tells the truth about them.
+        const auto honest = temp / ("honest" + juce::String (n) + ".wav");
+        writeBytes (honest, wavBytes ((std::uint64_t) c.frames * 2, c.frames, 0, false));
+
         for (const auto compression : { Dadaduzo::SampleCompression::FLAC, Dadaduzo::SampleCompression::None })
         {
             SCOPED_TRACE ((int) compression);
@@ -1096,12 +1101,19 @@ TEST (DataContainer, AHeaderClaimingMoreFramesThanTheFileHoldsIsEncodedOnlyAsFar
             Dadaduzo::Writer writer;
             ASSERT_TRUE (writer.open (container, 0, false));
             juce::String error;
-
-            // Milliseconds for what the file holds; encoding the claim took about 20 s here.
-            const auto start = std::chrono::steady_clock::now();
             ASSERT_TRUE (writer.addInstrumentSamples (projectWithOne (source.getFullPathName()), error,
                                                       { Dadaduzo::SampleBitDepth::Bit16, compression }, stopAfter (10))) << error;
-            EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (10));
+
+            // As cheap as the honest file: encoding the claim took about 20 s here.
+            const auto ratio = Velmora::Testing::costRatio ([&] (bool lying)
+            {
+                Dadaduzo::Writer timed;
+                ASSERT_TRUE (timed.open (temp / "timed.rom", 0, false));
+                juce::String timedError;
+                EXPECT_TRUE (timed.addInstrumentSamples (projectWithOne ((lying ? source : honest).getFullPathName()), timedError,
+                                                         { Dadaduzo::SampleBitDepth::Bit16, compression }, stopAfter (10))) << timedError;
+            });
+            EXPECT_LT (ratio, 10.0);
 
             const auto sampleID = Dadaduzo::getUniqueID (source.getFullPathName());
             std::unique_ptr<juce::AudioFormatReader> storedReader (formats.createReaderFor (Dadaduzo::Reader (container).findSample (sampleID)));
@@ -1203,15 +1215,36 @@ TEST (DataContainer, DamagedInstrumentDataGivesAnInvalidTree)
         const auto file = temp / ("tree" + juce::String (n++) + ".rom");
         writeBytes (file, buildContainer ({ { ChunkID::Instrument, 0, c.data } }));
 
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE (Dadaduzo::Reader (file).getInstrument().isValid());
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (2));
     }
 
     // The checker itself accepts what the framework writes, and the same bytes with room left over.
     const auto file = temp / "valid.rom";
     writeBytes (file, buildContainer ({ { ChunkID::Instrument, 0, validBytes + "trailing" } }));
     EXPECT_TRUE (Dadaduzo::Reader (file).getInstrument().isEquivalentTo (valid));
+
+    // Refused at about the cost of reading the valid tree, not of what a count claims; a tenfold
+    // depth costs about tenfold or less.
+    n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.data.size() > validBytes.size() * 10)
+            continue;
+
+        const auto hostile = temp / ("tree" + juce::String (n++) + ".rom");
+        const auto ratio = Velmora::Testing::costRatio ([&] (bool refused) { (void) Dadaduzo::Reader (refused ? hostile : file).getInstrument(); });
+        EXPECT_LT (ratio, 10.0);
+    }
+
+    const auto shallow = temp / "shallow.rom";
+    writeBytes (shallow, buildContainer ({ { ChunkID::Instrument, 0, deep.substr (0, deep.size() / 10) } }));
+    const auto deepest = temp / "deep.rom";
+    writeBytes (deepest, buildContainer ({ { ChunkID::Instrument, 0, deep } }));
+    const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool deeper) { (void) Dadaduzo::Reader (deeper ? deepest : shallow).getInstrument(); });
+    EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit);
 }
 
 TEST (DataContainer, ReturnedStreamsAreIndependentOfEachOtherAndOfTheReader)

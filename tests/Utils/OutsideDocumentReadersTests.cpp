@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Documents from outside the process, as an attacker or an unlucky user hands them over,
-// through every reader of the module: each is refused with a reason or read correctly, and
-// within a second.
+// through every reader of the module: each is refused with a reason or read correctly, at a
+// cost in step with its size.
 #include "Parameters/DadaduzoChunks.h"
 #include "Parameters/Expansion.h"
 #include "Parameters/FXPresetFile.h"
@@ -16,12 +16,11 @@
 #include "Utils/Utf8.h"
 
 #include "Support/InvalidUtf8.h"
-#include "Support/SanitizerSlowdown.h"
+#include "Support/GrowthRatio.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -47,14 +46,31 @@ namespace
         return "<" + root + "><INSTRUMENT/>" + repeat ("<a>", depth) + repeat ("</a>", depth) + "</" + root + ">";
     }
 
-    /** Runs `read` and fails the test when it takes a second or more (longer in a sanitizer build). */
-    template <typename Read>
-    void withinASecond (const std::string& label, Read&& read)
+    /** Each reader of an XML document, handed the bytes as its caller hands them; the outcome is
+        left to the tests of what is read. */
+    struct XmlReader
     {
-        const auto start = std::chrono::steady_clock::now();
-        read();
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT (seconds, 1.0 * Velmora::Testing::sanitizerSlowdown()) << label;
+        const char* label;
+        const char* root;
+        std::function<void (const std::string&)> read;
+    };
+
+    std::vector<XmlReader> xmlReaders()
+    {
+        return {
+            { "document reader", "VELMORA_STATE", [] (const std::string& bytes) { (void) SafeXml::parse (bytes.data(), bytes.size()); } },
+            { "project", "VELMORA_STATE", [] (const std::string& bytes) { (void) ProjectFile::parse (bytes.data(), bytes.size(), "Big.vlmra"); } },
+            { "host state", "VELMORA_STATE", [] (const std::string& bytes)
+              {
+                  juce::MemoryOutputStream block;
+                  block.write ("VC2!", 4);
+                  block.writeInt ((int) bytes.size() + 1);
+                  block.write (bytes.data(), bytes.size());
+                  block.writeByte (0);
+                  (void) SafeXml::parseBinaryXml (block.getData(), block.getDataSize());
+              } },
+            { "FX preset", "FX_PRESET", [] (const std::string& bytes) { (void) FXPresetFile::parse (bytes.data(), bytes.size()); } },
+        };
     }
 
     enum class Expect { read, refused };
@@ -103,8 +119,8 @@ TEST (OutsideDocumentReaders, XmlInputsAreRefusedOrReadInTimeByEveryReader)
     {
         SCOPED_TRACE (c.label);
 
-        withinASecond ("document reader", [&]
         {
+            SCOPED_TRACE ("document reader");
             const auto parsed = SafeXml::parse (c.bytes.data(), c.bytes.size());
             EXPECT_EQ (parsed.failed(), c.expect == Expect::refused) << parsed.error;
             EXPECT_TRUE (parsed.error.contains (c.reason)) << parsed.error;
@@ -113,10 +129,10 @@ TEST (OutsideDocumentReaders, XmlInputsAreRefusedOrReadInTimeByEveryReader)
             {
                 EXPECT_TRUE (parsed.element->hasTagName ("VELMORA_STATE"));
             }
-        });
+        }
 
-        withinASecond ("project", [&]
         {
+            SCOPED_TRACE ("project");
             const auto loaded = ProjectFile::parse (c.bytes.data(), c.bytes.size(), "Hostile.vlmra");
             EXPECT_EQ (loaded.wasOk(), c.expect == Expect::read) << loaded.result.getErrorMessage();
 
@@ -128,10 +144,10 @@ TEST (OutsideDocumentReaders, XmlInputsAreRefusedOrReadInTimeByEveryReader)
             {
                 EXPECT_TRUE (loaded.result.getErrorMessage().contains ("Hostile.vlmra"));
             }
-        });
+        }
 
-        withinASecond ("host state", [&]
         {
+            SCOPED_TRACE ("host state");
             juce::MemoryOutputStream block;
             block.write ("VC2!", 4);
             block.writeInt ((int) c.bytes.size() + 1);
@@ -139,18 +155,49 @@ TEST (OutsideDocumentReaders, XmlInputsAreRefusedOrReadInTimeByEveryReader)
             block.writeByte (0);
             const auto parsed = SafeXml::parseBinaryXml (block.getData(), block.getDataSize());
             EXPECT_EQ (parsed.failed(), c.expect == Expect::refused) << parsed.error;
-        });
+        }
     }
 
     for (const auto& c : xmlCases ("FX_PRESET"))
     {
         SCOPED_TRACE (c.label);
+        SCOPED_TRACE ("FX preset");
+        const auto preset = FXPresetFile::parse (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (preset.isValid(), c.expect == Expect::read);
+    }
 
-        withinASecond ("FX preset", [&]
+    // In time: ten times the siblings, the depth or the attributes cost each reader about ten
+    // times as much, not a hundred, as going back over what was read for each new element would.
+    // A reader that hangs outright is stopped by the test's own time limit.
+    struct Growing
+    {
+        const char* label;
+        int size;
+        std::function<std::string (const std::string& root, int n)> make;
+    };
+
+    const Growing growing[] = {
+        { "siblings", 100000, [] (const std::string& root, int n) { return "<" + root + "><INSTRUMENT/>" + repeat ("<s/>", n) + "</" + root + ">"; } },
+        { "nested elements, refused", 30000, nested },
+        { "attributes, refused", 200000, [] (const std::string& root, int n)
+          {
+              std::string attributes;
+
+              for (int i = 0; i < n; ++i)
+                  attributes += "a" + std::to_string (i) + "=\"1\" ";
+
+              return "<" + root + "><INSTRUMENT/><s " + attributes + "/></" + root + ">";
+          } },
+    };
+
+    for (const auto& reader : xmlReaders())
+    {
+        for (const auto& g : growing)
         {
-            const auto preset = FXPresetFile::parse (c.bytes.data(), c.bytes.size());
-            EXPECT_EQ (preset.isValid(), c.expect == Expect::read);
-        });
+            const auto small = g.make (reader.root, g.size / 10), large = g.make (reader.root, g.size);
+            const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool big) { reader.read (big ? large : small); });
+            EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit) << reader.label << ", " << g.label;
+        }
     }
 }
 
@@ -214,21 +261,39 @@ TEST (OutsideDocumentReaders, ExpansionFilesAreReadByTheCheckedReader)
     ASSERT_TRUE (presets.getChildFile ("Broken.xml").replaceWithData (broken.data(), broken.size()));
 
     Expansion expansion;
-    withinASecond ("expansion", [&]
-    {
-        ASSERT_TRUE (expansion.loadFromFolder (folder));
-        juce::StringArray names;
+    ASSERT_TRUE (expansion.loadFromFolder (folder));
+    juce::StringArray names;
 
-        for (const auto& preset : expansion.loadAllPresets())
-            names.add (preset[IDs::presetName].toString());
+    for (const auto& preset : expansion.loadAllPresets())
+        names.add (preset[IDs::presetName].toString());
 
-        // The hang case is valid XML: read, with its text left out of the tree.
-        EXPECT_EQ (names.joinIntoString ("|"), "Good|");
-    });
+    // The hang case is valid XML: read, with its text left out of the tree.
+    EXPECT_EQ (names.joinIntoString ("|"), "Good|");
 
     ASSERT_TRUE (folder.getChildFile (Expansion::k_metadataFile).replaceWithText (nested ("EXPANSION", 30000)));
     Expansion refused;
-    withinASecond ("metadata", [&] { EXPECT_FALSE (refused.loadFromFolder (folder)); });
+    EXPECT_FALSE (refused.loadFromFolder (folder));
+
+    // Ten times the depth, in a preset or in the metadata, costs about as much: the depth is
+    // refused where it passes the limit.
+    juce::File packs[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto parent = temp / juce::String (i);
+        ASSERT_TRUE (parent.createDirectory());
+        packs[i] = Expansion::createExpansionFolder (parent, "Pack", "Me", "1.0", "");
+        ASSERT_TRUE (packs[i].getChildFile (Expansion::k_presetsFolder).getChildFile ("Deep.xml").replaceWithText (nested ("PRESET", i == 0 ? 3000 : 30000)));
+        ASSERT_TRUE (packs[i].getChildFile (Expansion::k_metadataFile).replaceWithText (nested ("EXPANSION", i == 0 ? 3000 : 30000)));
+    }
+
+    const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool deep)
+    {
+        Expansion pack;
+        EXPECT_FALSE (pack.loadFromFolder (packs[deep ? 1 : 0]));
+        (void) pack.loadAllPresets();
+    });
+    EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit);
 }
 
 TEST (OutsideDocumentReaders, JsonInputsAreRefusedOrReadInTime)
@@ -253,13 +318,30 @@ TEST (OutsideDocumentReaders, JsonInputsAreRefusedOrReadInTime)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        withinASecond (c.label, [&]
+        juce::var parsed;
+        const auto result = SafeJson::parse (c.text.data(), c.text.size(), parsed);
+        EXPECT_EQ (result.wasOk(), c.expect == Expect::read) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+    }
+
+    // In time: ten times the brackets, objects or members cost about ten times as much or less.
+    struct Growing { const char* label; std::function<std::string (int n)> make; };
+    const Growing growing[] = {
+        { "open brackets", [] (int n) { return repeat ("[", n); } },
+        { "nested objects", [] (int n) { return repeat ("{\"a\":", n) + "1" + repeat ("}", n); } },
+        { "members of one array", [] (int n) { return "[" + repeat ("1,", n) + "1]"; } },
+    };
+
+    for (const auto& g : growing)
+    {
+        const auto small = g.make (10000), large = g.make (100000);
+        const auto growth = Velmora::Testing::growthBeyondLinear ([&] (bool big)
         {
+            const auto& text = big ? large : small;
             juce::var parsed;
-            const auto result = SafeJson::parse (c.text.data(), c.text.size(), parsed);
-            EXPECT_EQ (result.wasOk(), c.expect == Expect::read) << result.getErrorMessage();
-            EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+            (void) SafeJson::parse (text.data(), text.size(), parsed);
         });
+        EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit) << g.label;
     }
 
     // Values come out as the framework's own parser makes them.

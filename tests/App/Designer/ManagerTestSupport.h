@@ -61,7 +61,7 @@ namespace ManagerTests
     /** The colour picker's selector once its call-out box is on screen. */
     inline juce::ColourSelector* waitForSelector (const std::function<juce::ColourSelector*()>& get)
     {
-        AppTests::pumpUntil ([&] { return get() != nullptr && get()->isShowing(); }, 2000);
+        AppTests::pumpUntil ([&] { return get() != nullptr && get()->isShowing(); });
         return get();
     }
 

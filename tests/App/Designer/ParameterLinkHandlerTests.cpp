@@ -306,10 +306,10 @@ TEST (ParameterLinkHandler, FollowsThePresetFifteenTimesASecond)
     handler.onValueChanged = [&shown] (juce::ValueTree, float value) { shown = value; };
 
     preset.setProperty (instIDs[(size_t) n], 3, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return shown == 1.0f; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return shown == 1.0f; }));
 
     preset.setProperty (instIDs[(size_t) n], 0, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return shown == 0.0f; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return shown == 0.0f; }));
 }
 
 //==============================================================================

@@ -40,9 +40,17 @@ TEST (UIEditor, ASelectionShowsItsElementAtTheNextTickOfTheTimer)
     EXPECT_EQ (rig.inspector->getRefreshCount(), 1) << "the tree callback only marks the rows as stale";
     EXPECT_EQ (rig.sectionNames(), settingsOnly);
 
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (AppTests::pumpUntil ([&] { return rig.inspector->getRefreshCount() == 2; }));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    // The next tick comes no later than a few ticks of a timer of the same 50 ms started with
+    // it: both wait alike for a message thread the machine's other work holds up.
+    struct Ticks final : juce::Timer
+    {
+        void timerCallback() override { ++count; }
+        int count = 0;
+    } reference;
+
+    reference.startTimer (50);
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return rig.inspector->getRefreshCount() == 2; }, 10000));
+    EXPECT_LE (reference.count, 3);
 
     EXPECT_EQ (rig.sectionNames(), juce::StringArray ({ "Editor Settings", "GUI Settings", "Button - General",
                                                         "Button - Style", "Button - Control" }));

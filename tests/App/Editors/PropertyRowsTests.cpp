@@ -446,7 +446,7 @@ TEST (PropertyRows, MenuChoiceAfterTheRowWasDeletedDoesNothing)
     // The keys reach the menu: with the row alive, the choice lands.
     addRow()->showPopup();
     chooseLastItemWithKeys();
-    pumpUntil ([&] { return element[IDs::linkID].toString().isEmpty(); }, 500);
+    pumpUntil ([&] { return element[IDs::linkID].toString().isEmpty(); });
     EXPECT_EQ (element[IDs::linkID].toString(), "");
 
     // The same choice, but a rebuild deletes the row before the choice is delivered.

@@ -3,6 +3,7 @@
 #include "GUI/ControlTestSupport.h"
 #include "Sampler/EngineRig.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/GrowthRatio.h"
 #include "Support/ImageFiles.h"
 
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
@@ -255,9 +256,16 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
         return out;
     };
 
+    // The engine takes each change of file through the message loop: the renders go on until
+    // it plays what the check expects (bounded), however long a loaded machine takes.
     const auto originalRender = render();
     rig.click (editor.normalizeButton);
-    const auto editedRender = render();
+    auto editedRender = render();
+    AppTests::pumpUntil ([&]
+    {
+        editedRender = render();
+        return rms (editedRender.getReadPointer (0), 0, 8000) > 4.0f * rms (originalRender.getReadPointer (0), 0, 8000);
+    });
     EXPECT_NEAR (rms (editedRender.getReadPointer (0), 0, 8000), 5.0f * rms (originalRender.getReadPointer (0), 0, 8000),
                  0.05f * rms (editedRender.getReadPointer (0), 0, 8000));
 
@@ -267,6 +275,7 @@ TEST (AdvancedSampleEditor, UndoPointsBackAndTheEngineRendersTheOriginalAgain)
 
     EXPECT_EQ (juce::File (rig.sample().getFilePath()), original);
     EXPECT_EQ (rig.sample().getSampleLength(), 44100);
+    AppTests::pumpUntil ([&] { return maxDifference (render(), originalRender) < 1.0e-5f; });
     EXPECT_LT (maxDifference (render(), originalRender), 1.0e-5f);
     EXPECT_EQ (bytesOf (original), originalBytes);
     EXPECT_NEAR (editor.getAudio().getMagnitude (0, 0, editor.getAudio().getNumSamples()), 0.2f, 1.0e-3f);
@@ -716,15 +725,20 @@ TEST (AdvancedSampleEditor, GridLinesStayFewWhateverTheSampleRateClaims)
             EXPECT_GE ((seconds[i] - seconds[i - 1]) * c.pixelsPerSecond, Waveform::minGridSpacing - 1.0e-9);
     }
 
-    // A real file whose header claims 1 Hz: selected, drawn, and the drawing ends. A runaway grid
-    // loop takes minutes; the bound leaves room for a machine busy with other tests.
-    EditorRig rig;
+    // A real file whose header claims 1 Hz: selected, drawn, and the drawing ends, at about the
+    // cost of the same frames at 44.1 kHz. A runaway grid loop takes minutes.
+    EditorRig rig, usualRate;
     addHeaderOnlySample (rig, "one-hertz.wav", 1, 1, 20000 * 2, 20000);
+    addHeaderOnlySample (usualRate, "usual.wav", 1, 44100, 20000 * 2, 20000);
     auto& editor = rig.open();
+    auto& usualEditor = usualRate.open();
     ASSERT_EQ (editor.getAudio().getNumSamples(), 20000);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    ControlTest::render (editor.getWaveformArea());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
+    ASSERT_EQ (usualEditor.getAudio().getNumSamples(), 20000);
+    const auto ratio = Velmora::Testing::costRatio ([&] (bool oneHertz)
+    {
+        ControlTest::render ((oneHertz ? editor : usualEditor).getWaveformArea());
+    });
+    EXPECT_LT (ratio, 10.0);
 }
 
 TEST (AdvancedSampleEditor, TheWaveformFollowsZoomAndScrollingAsTheMarkersDo)

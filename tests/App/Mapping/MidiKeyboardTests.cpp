@@ -3,6 +3,7 @@
 
 #include "GUI/ControlTestSupport.h"
 #include "Support/ImageFiles.h"
+#include "Support/MessagePump.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,9 @@ namespace
         so the framework sees the key as held (defined at the end of this file). */
     void sendXKey (juce::Component& windowContent, char character, bool press);
 
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+    bool pumpUntil (const std::function<bool()>& condition)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
+        return Velmora::Testing::pumpMessagesUntil (condition);
     }
 
     struct NoteLog : juce::MidiKeyboardState::Listener

@@ -258,7 +258,7 @@ TEST (PlaygroundEngine, AFullCaptureEndsOnTheAudioThreadAndIsDeliveredOnTheMessa
         EXPECT_EQ (frees, 0u);
         EXPECT_TRUE (onMessageThread.empty()) << "no callback on the audio thread";
 
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return samplesDelivered >= 0; }, 2000));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return samplesDelivered >= 0; }));
         EXPECT_EQ (samplesDelivered, 30000);
         EXPECT_EQ (engine.getCapturedAudio().getNumSamples(), 30000);
         EXPECT_EQ (onMessageThread, (std::vector<bool> { true, true }));
@@ -303,10 +303,10 @@ TEST (PlaygroundEngine, BlocksAllocateNothingInAnyMode)
         engine.stopCapture();
     }
 
-    // The sample plays on the test note.
+    // The sample plays on the test note. The note lands in a block as far in as the time it was
+    // sent, so blocks run as a device runs them until it sounds.
     engine.sendNoteOn (60, 1.0f, 1);
-    block.run (engine);
-    EXPECT_GT (block.outputs.getMagnitude (0, 0, 512), 0.1f);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { block.run (engine); return block.outputs.getMagnitude (0, 0, 512) > 0.1f; }));
 }
 
 TEST (PlaygroundEngine, LoadingReplacesTheTestSourceAndReportsFailures)

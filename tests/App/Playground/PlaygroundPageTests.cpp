@@ -132,7 +132,6 @@ TEST (PlaygroundPage, TestAudioSendsMiddleCAndItsNoteOffOnlyWhileThePageLives)
         rig.load (writeTestSample (folder / "tone.wav"));
         press (rig.tester().getTestButton());
         EXPECT_EQ (rig.tester().getStatus(), "Testing plugin audio...");
-        block.run (engine);
 
         const auto hasNote = [&engine] (bool on)
         {
@@ -144,12 +143,22 @@ TEST (PlaygroundPage, TestAudioSendsMiddleCAndItsNoteOffOnlyWhileThePageLives)
             return false;
         };
 
-        EXPECT_TRUE (hasNote (true));
-        EXPECT_GT (block.outputs.getMagnitude (0, 0, 512), 0.05f) << "the loaded sample plays";
+        // Blocks run as a device runs them while the test waits: a note lands in a block as far
+        // in as the time it was sent, so the block that takes it may hold only its first samples.
+        bool noteOn = false, noteOff = false;
+        const auto runBlock = [&]
+        {
+            block.run (engine);
+            noteOn = noteOn || hasNote (true);
+            noteOff = noteOff || hasNote (false);
+        };
 
-        ASSERT_TRUE (pumpUntil ([&] { return rig.tester().getStatus() == "Test note sent"; }));
-        block.run (engine);
-        EXPECT_TRUE (hasNote (false));
+        EXPECT_TRUE (pumpUntil ([&] { runBlock(); return block.outputs.getMagnitude (0, 0, 512) > 0.05f; }, 500))
+            << "the loaded sample plays";
+        EXPECT_TRUE (noteOn);
+
+        ASSERT_TRUE (pumpUntil ([&] { return rig.tester().getStatus() == "Test note sent"; }, 500));
+        EXPECT_TRUE (pumpUntil ([&] { runBlock(); return noteOff; }, 500));
 
         // The page goes while its note-off is pending.
         press (rig.tester().getTestButton());

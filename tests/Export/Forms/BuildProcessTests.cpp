@@ -129,26 +129,36 @@ TEST (BuildProcess, StopEndsTheProgramAndEverythingItStarted)
     TempFolder folder;
     const auto marker = folder / "helper-still-ran";
     // The helper outlives the program's own wait, as a compiler started by a build tool would.
-    const auto tool = script (folder / "tool", "(sleep 1 && touch '" + marker.getFullPathName() + "') &\necho started\nsleep 60");
+    // Its half minute is far longer than the test takes to stop it on any machine.
+    const int helperSeconds = 30;
+    const auto tool = script (folder / "tool", "(sleep " + juce::String (helperSeconds) + " && touch '" + marker.getFullPathName()
+                                                   + "') &\necho started\nsleep 60");
 
     BuildProcess process;
     ASSERT_TRUE (process.start (tool, {}, folder.getFile()));
 
     juce::MemoryOutputStream out;
+    const auto startLimit = juce::Time::getMillisecondCounter() + 20000;
 
-    for (int i = 0; i < 100 && ! out.toString().contains ("started"); ++i)
+    while (! out.toString().contains ("started") && juce::Time::getMillisecondCounter() < startLimit)
         process.readOutput (out, 50);
 
+    ASSERT_TRUE (out.toString().contains ("started"));
     ASSERT_TRUE (process.isRunning());
 
+    // Well short of the time the program or its helper would take to end by themselves.
     const auto stopped = juce::Time::getMillisecondCounter();
     process.stop (500);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - stopped, 3000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - stopped, (juce::uint32) helperSeconds * 1000 / 3);
     EXPECT_FALSE (process.isRunning());
     EXPECT_GE (process.getExitCode(), 128) << "ended by a signal";
-    EXPECT_FALSE (process.readOutput (out, 0));
 
-    juce::Thread::sleep (1500);
+    // The output ends once the helper has gone too: it held the pipe until it was ended.
+    const auto endLimit = juce::Time::getMillisecondCounter() + (juce::uint32) helperSeconds * 2000;
+
+    while (process.readOutput (out, 50) && juce::Time::getMillisecondCounter() < endLimit) {}
+
+    EXPECT_FALSE (process.readOutput (out, 0));
     EXPECT_FALSE (marker.exists()) << "the helper was ended with the program";
 }
 }

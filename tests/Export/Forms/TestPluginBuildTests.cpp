@@ -116,7 +116,7 @@ TEST (TestPluginBuild, TheBuiltPluginIsCopiedToTheDesktopWhileTheOutputIsShown)
     auto* view = rig.view();
     ASSERT_NE (view, nullptr) << "the output stays on screen after a build";
     EXPECT_EQ (rig.form->getBuildWindow()->getName(), "Test Plugin");
-    pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("fixture: building VelmoraPlugin"); }, 2000);
+    pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("fixture: building VelmoraPlugin"); });
     const auto buildCommand = juce::String ("> cmake --build build --config Release --target VelmoraPlugin_VST3\n");
     auto output = view->getOutputEditor().getText();
 
@@ -146,7 +146,7 @@ TEST (TestPluginBuild, TheBuiltPluginIsCopiedToTheDesktopWhileTheOutputIsShown)
 
     view = rig.view();
     ASSERT_NE (view, nullptr);
-    pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("fixture: building VelmoraPlugin"); }, 2000);
+    pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("fixture: building VelmoraPlugin"); });
     output = view->getOutputEditor().getText();
     EXPECT_TRUE (output.startsWith (buildCommand)) << output;
     EXPECT_FALSE (output.contains ("> cmake -S")) << output;
@@ -363,7 +363,8 @@ TEST (TestPluginBuild, ABuildIsStoppedAtItsTimeLimitOrByCancelWithEverythingItSt
         clickOn (rig.form->getTestButton());
         auto* view = rig.view();
         ASSERT_NE (view, nullptr);
-        pumpMessagesUntil ([] { return false; }, 500);   // the build is under way
+        // The build is under way: its tree is set up and the build tool started.
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return view->getOutputEditor().getText().contains ("> cmake --build"); }, 30000));
         EXPECT_FALSE (view->getBuild().isFinished());
         EXPECT_EQ (view->getButton().getButtonText(), "Cancel");
 
