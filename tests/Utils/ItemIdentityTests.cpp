@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ItemIdentityTests
@@ -86,5 +91,74 @@ TEST (ItemIdentity, AnItemSetFindsWhatWasMadeOrReplacedSince)
     set.keepOnly ([&] (const juce::File& f) { return f != temp / "alias/new/deep/Velmora"; });
     EXPECT_EQ (set.indexOf (temp / "real/file"), 0);
     EXPECT_EQ (set.indexOf (temp / "real/new/deep/Velmora"), -1);
+}
+
+// A path is judged in one walk down it: twice as many folders take about twice as long, whether
+// they are there or not (each folder judged again for every one below it took four times as
+// long, with memory by the square of the depth, and a path of 32,768 folders crashed).
+TEST (ItemIdentity, APathIsJudgedInTimeInStepWithItsDepth)
+{
+    Testing::TempFolder temp;
+    const auto base = temp.getFile();
+
+    struct Case { const char* label; bool made; int depth; };
+    const Case cases[] {
+        { "folders that are there", true, 500 },
+        { "folders not there yet", false, 16384 },
+    };
+
+    // Each path is compared with its spelling through a link to its top folder.
+    const auto deepPath = [&] (const Case& c, int depth, bool throughTheLink = false)
+    {
+        auto path = base.getFullPathName().toStdString() + (c.made ? "/made" : "/top") + (throughTheLink ? " link" : "");
+
+        for (int i = 0; i < depth; ++i)
+            path += "/a";
+
+        return juce::File (juce::String (path));
+    };
+
+    // The made folders, one below the other, each opened in the one above (a path this long
+    // is no text the system takes whole).
+    const auto made = deepPath (cases[0], 0);
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (deepPath (c, 0).createDirectory().wasOk());
+        ASSERT_TRUE (deepPath (c, 0).createSymbolicLink (deepPath (c, 0, true), false));
+    }
+
+    int fd = ::open (made.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    for (int i = 0; i < 2 * cases[0].depth && fd >= 0; ++i)
+    {
+        const auto next = ::mkdirat (fd, "a", 0755) == 0 ? ::openat (fd, "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close (fd);
+        fd = next;
+    }
+
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const juce::File paths[2][2] { { deepPath (c, c.depth), deepPath (c, c.depth, true) },
+                                       { deepPath (c, 2 * c.depth), deepPath (c, 2 * c.depth, true) } };
+
+        // The best of several tries each, taken in turn, so that a busy moment counts for neither.
+        double best[2] { 1.0e9, 1.0e9 };
+
+        for (int attempt = 0; attempt < 7; ++attempt)
+            for (int i = 0; i < 2; ++i)
+            {
+                const auto started = juce::Time::getMillisecondCounterHiRes();
+                EXPECT_TRUE (Platform::isSameItem (paths[i][0], paths[i][1]));
+                best[i] = std::min (best[i], juce::Time::getMillisecondCounterHiRes() - started);
+            }
+
+        std::cout << "[ INFO ] " << c.label << ": " << best[0] << " ms for " << c.depth << " folders, " << best[1] << " ms for twice as many\n";
+        EXPECT_LT (best[1], 3.0 * best[0]) << best[0] << " ms for " << c.depth << " folders, " << best[1] << " ms for twice as many";
+    }
 }
 }
