@@ -214,7 +214,6 @@ namespace
         void step (std::uint32_t begin, std::uint32_t length)
         {
             const std::string name (names->text.data() + begin, length);
-            ownItem.reset();
 
             if (name == ".")
                 return;
@@ -268,21 +267,8 @@ namespace
             {
                 chain.push_back ({ *identity, leaf });
                 folder = std::move (next);
-                return;
             }
-
-            // Any other item is known by its own device and inode first.
-            struct stat info {};
-
-            if (next.isOpen() && ::fstat (next.get(), &info) == 0)
-                ownItem = ItemKey { (std::uint64_t) info.st_dev, (std::uint64_t) info.st_ino, names, -1, 0, 0 };
         }
-
-    public:
-        /** The item's own key, when it exists and is no folder. */
-        std::optional<ItemKey> ownItem;
-
-    private:
 
         std::shared_ptr<PathNames> names;
         std::vector<Folder> chain;  ///< the existing folders on the way, from the top
@@ -344,25 +330,14 @@ std::vector<ItemKey> keysOf (const juce::File& path)
 {
     PathWalk walk (path);
     walk.walk ([] {});
-    auto keys = walk.allKeys();
-
-    if (walk.ownItem.has_value())
-        keys.insert (keys.begin(), *walk.ownItem);
-
-    return keys;
+    return walk.allKeys();
 }
 
 std::vector<KeysOnTheWay> keysAlong (const juce::File& path)
 {
     PathWalk walk (path);
     std::vector<KeysOnTheWay> keys { { walk.itemKey(), walk.keyAbove() } };
-    walk.walk ([&]
-    {
-        if (walk.ownItem.has_value())
-            keys.push_back ({ *walk.ownItem, walk.itemKey() });
-        else
-            keys.push_back ({ walk.itemKey(), walk.keyAbove() });
-    });
+    walk.walk ([&] { keys.push_back ({ walk.itemKey(), walk.keyAbove() }); });
     return keys;
 }
 

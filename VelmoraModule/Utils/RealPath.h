@@ -68,12 +68,13 @@ namespace Velmora::Platform
         size_t operator() (const ItemKey& key) const noexcept;
     };
 
-    /** The keys of an item, nearest first: the item's own when it exists (a symbolic link is
-        followed: the item is what it leads to), the existing folder it is, or the nearest
-        existing folder above it with the names below that folder, then one for each existing
-        folder further up, with the names below it. A link on the way is followed: a folder is
-        what it is however it is reached. "." and ".." are taken as the system takes them where
-        the path exists; below that, names are kept as written.
+    /** The keys of an item, nearest first: the existing folder it is, or the nearest existing
+        folder above it with the names below that folder (a listed file is its name in its
+        folder, so two names of one file are two items, and a link to a file is its own name),
+        then one for each existing folder further up, with the names below it. A link on the
+        way, or a link at the end that leads to a folder, is followed: a folder is what it is
+        however it is reached. "." and ".." are taken as the system takes them where the path
+        exists; below that, names are kept as written.
         Two paths name the same item when their keys meet; at one time that is exactly when
         their first keys are equal. The keys further up keep an item found after a folder on
         its way has been made. Only absolute paths name an item: any other is known by its

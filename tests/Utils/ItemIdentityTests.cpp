@@ -18,7 +18,8 @@ using namespace Velmora;
 
 // One folder reached by several names is one item, whether the names go through a link whose
 // target is not UTF-8 (which no string can hold) or not; an item not there yet is the same
-// through either name too; and two folders are never one.
+// through either name too; and two folders are never one. A file is its name in its folder:
+// two names of one file (hard links) are two items, and so are a link to a file and the file.
 TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
 {
     Testing::TempFolder temp;
@@ -35,6 +36,7 @@ TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
     ASSERT_EQ (::symlink ((temp / "plain").getFullPathName().toRawUTF8(), (temp / "plain link").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE ((temp / "plain/file").replaceWithText ("x"));
     ASSERT_EQ (::link ((temp / "plain/file").getFullPathName().toRawUTF8(), (temp / "other/hard link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ((temp / "plain/file").getFullPathName().toRawUTF8(), (temp / "file link").getFullPathName().toRawUTF8()), 0);
 
     struct Case { const char* a; const char* b; bool same; };
 
@@ -46,7 +48,9 @@ TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
         { "a1/Velmora/Templates", "a2/Velmora/Assets", false },
         { "plain", "plain link", true },
         { "plain/not yet/there", "plain link/not yet/there", true },
-        { "plain/file", "other/hard link", true },
+        { "plain/file", "other/hard link", false },
+        { "plain link/file", "plain/file", true },
+        { "file link", "plain/file", false },
         { "a1/Velmora", "other/Velmora", false },
         { "a1", "plain", false },
         { "plain/x", "plain/y", false },
