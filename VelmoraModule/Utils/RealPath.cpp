@@ -218,14 +218,14 @@ namespace
             if (name == ".")
                 return;
 
-            // Below the part that exists, names are kept as written.
+            // Below the part that exists, "." and ".." are taken by the text.
             const bool inRest = leaf != chain.back().node;
 
             if (name == "..")
             {
                 if (inRest)
                 {
-                    push (begin, length);
+                    leaf = names->names[(size_t) leaf].up;
                     return;
                 }
 

@@ -74,7 +74,7 @@ namespace Velmora::Platform
         then one for each existing folder further up, with the names below it. A link on the
         way, or a link at the end that leads to a folder, is followed: a folder is what it is
         however it is reached. "." and ".." are taken as the system takes them where the path
-        exists; below that, names are kept as written.
+        exists, and by the text below that ("~/x/.." is the home folder when x is not there).
         Two paths name the same item when their keys meet; at one time that is exactly when
         their first keys are equal. The keys further up keep an item found after a folder on
         its way has been made. Only absolute paths name an item: any other is known by its

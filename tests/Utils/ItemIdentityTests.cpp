@@ -20,6 +20,8 @@ using namespace Velmora;
 // target is not UTF-8 (which no string can hold) or not; an item not there yet is the same
 // through either name too; and two folders are never one. A file is its name in its folder:
 // two names of one file (hard links) are two items, and so are a link to a file and the file.
+// Where a path stops existing, "." and ".." are taken by its text ("x/.." is the folder that
+// holds x when x is not there).
 TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
 {
     Testing::TempFolder temp;
@@ -51,21 +53,31 @@ TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
         { "plain/file", "other/hard link", false },
         { "plain link/file", "plain/file", true },
         { "file link", "plain/file", false },
+        { "plain/missing/..", "plain", true },
+        { "plain/missing/..", "plain link", true },
+        { "a1/missing/..", "a2", true },
+        { "plain/missing/deeper/../..", "plain", true },
+        { "plain/file/..", "plain", true },
+        { "plain/missing/..", "other", false },
+        { "plain/missing/..", "plain/missing", false },
         { "a1/Velmora", "other/Velmora", false },
         { "a1", "plain", false },
         { "plain/x", "plain/y", false },
     };
 
+    // As written: a File made from the text keeps a last "..".
+    const auto at = [&] (const char* path) { return juce::File (base.getFullPathName() + "/" + path); };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.a) + " and " + c.b);
-        EXPECT_EQ (Platform::isSameItem (temp / c.a, temp / c.b), c.same);
-        EXPECT_EQ (Platform::isSameItem (temp / c.b, temp / c.a), c.same);
+        EXPECT_EQ (Platform::isSameItem (at (c.a), at (c.b)), c.same);
+        EXPECT_EQ (Platform::isSameItem (at (c.b), at (c.a)), c.same);
 
         Platform::ItemSet set;
-        ASSERT_TRUE (set.add (temp / c.a));
-        EXPECT_EQ (set.contains (temp / c.b), c.same);
-        EXPECT_EQ (set.add (temp / c.b), ! c.same);
+        ASSERT_TRUE (set.add (at (c.a)));
+        EXPECT_EQ (set.contains (at (c.b)), c.same);
+        EXPECT_EQ (set.add (at (c.b)), ! c.same);
     }
 }
 
