@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,17 +30,37 @@ namespace Velmora::Platform
         resolved. */
     std::string realPathBytes (const juce::File& path);
 
-    /** One way of naming an item: an existing folder or file by its device and inode, and the
-        names below it as written ("" for the item itself). */
+    /** The names of one path as judged, each linked to the one above it, so that the keys of a
+        path and of every leading part of it share them: judging a path takes time and memory in
+        step with its length, however many folders deep it is. */
+    struct PathNames
+    {
+        struct Name
+        {
+            int up = -1;                 ///< the name above, or -1 at the top
+            std::uint32_t depth = 0;     ///< names from the top down to this one
+            std::uint64_t hash = 0;      ///< of the names from the top down to this one
+            std::uint32_t begin = 0, length = 0; ///< in text
+        };
+
+        std::string text;
+        std::vector<Name> names;
+    };
+
+    /** One way of naming an item: an existing folder by its device and inode, and the names
+        below it (none for the folder itself). */
     struct ItemKey
     {
         std::uint64_t device = 0, inode = 0;
-        std::string rest;
+        std::shared_ptr<const PathNames> path;
+        int last = -1;               ///< the last name below the folder, in path
+        std::uint32_t count = 0;     ///< how many names lie below the folder
+        std::uint64_t hash = 0;      ///< of those names
 
-        bool operator== (const ItemKey& other) const noexcept
-        {
-            return device == other.device && inode == other.inode && rest == other.rest;
-        }
+        /** The names below the folder, joined by "/". */
+        std::string rest() const;
+
+        bool operator== (const ItemKey& other) const noexcept;
     };
 
     struct ItemKeyHash
@@ -46,34 +68,35 @@ namespace Velmora::Platform
         size_t operator() (const ItemKey& key) const noexcept;
     };
 
-    /** The keys of an item, nearest first: the item's own when it exists (a symbolic link is
-        followed: the item is what it leads to), then one for each existing folder above it,
-        with the names below that folder. Two paths name the same item when their keys meet;
-        at one time that is exactly when their first keys are equal (the item by its device and
-        inode, or an item not yet there by its nearest existing folder and the rest of its path).
-        The keys further up keep an item found after it or a folder on its way has been made.
+    /** The keys of an item, nearest first: the existing folder it is, or the nearest existing
+        folder above it with the names below that folder (a listed file is its name in its
+        folder, so two names of one file are two items, and a link to a file is its own name),
+        then one for each existing folder further up, with the names below it. A link on the
+        way, or a link at the end that leads to a folder, is followed: a folder is what it is
+        however it is reached. "." and ".." are taken as the system takes them where the path
+        exists, and by the text below that ("~/x/.." is the home folder when x is not there).
+        Two paths name the same item when their keys meet; at one time that is exactly when
+        their first keys are equal. The keys further up keep an item found after a folder on
+        its way has been made. Only absolute paths name an item: any other is known by its
+        text. The path is looked at once, folder by folder, in time and memory in step with its
+        length. */
+    std::vector<ItemKey> keysOf (const juce::File& path);
 
-        This works out the keys of many paths that share folders, each folder's once, as it
-        was when first looked at: for the items of one list or one run. */
-    class ItemKeys
+    /** The keys of each leading part of a path, looked at in the same single walk: for the top,
+        then for each name of the path as written (empty names left out), the first key of the
+        path up to there, and its key in the folder above it, where there is one. */
+    struct KeysOnTheWay
     {
-    public:
-        std::vector<ItemKey> of (const juce::File& path);
-
-        /** The same for a folder, kept for the paths below it. */
-        const std::vector<ItemKey>& ofFolder (const juce::File& folder);
-
-    private:
-        std::unordered_map<juce::String, std::vector<ItemKey>> folders;
+        ItemKey item;
+        std::optional<ItemKey> above;
     };
 
-    /** The keys of `path`, looked at now. */
-    std::vector<ItemKey> keysOf (const juce::File& path);
+    std::vector<KeysOnTheWay> keysAlong (const juce::File& path);
 
     /** Whether two lists of keys meet: the rule by which two paths name the same item. */
     bool keysMeet (const std::vector<ItemKey>& a, const std::vector<ItemKey>& b);
 
-    /** Whether `a` and `b` name the same item (see ItemKey). */
+    /** Whether `a` and `b` name the same item (see keysOf). */
     bool isSameItem (const juce::File& a, const juce::File& b);
 
     /** Items kept once each, by the rule of isSameItem, in the order first added (as first
@@ -88,6 +111,9 @@ namespace Velmora::Platform
 
         /** The position of the item that `path` names, or -1. */
         int indexOf (const juce::File& path) const;
+
+        /** The position of the item kept under `key`, or -1. */
+        int indexOf (const ItemKey& key) const;
         bool contains (const juce::File& path) const { return indexOf (path) >= 0; }
 
         const juce::Array<juce::File>& getItems() const noexcept { return items; }
@@ -101,7 +127,6 @@ namespace Velmora::Platform
         juce::Array<juce::File> items;
         std::vector<std::vector<ItemKey>> storedKeys; // in step with items
         std::unordered_map<ItemKey, int, ItemKeyHash> index;
-        mutable ItemKeys keys;
     };
 
     /** Whether the item at `path` is itself a symbolic link, whatever its target names. The

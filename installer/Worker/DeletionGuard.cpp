@@ -49,7 +49,7 @@ DeletionGuard::DeletionGuard (const InstallRoots& roots)
 
 juce::String DeletionGuard::refusal (const juce::File& path, const juce::String& why)
 {
-    return "The install manifest names " + path.getFullPathName() + ", " + why + "; nothing was removed.";
+    return "The install manifest names " + SafePaths::briefly (path) + ", " + why + "; nothing was removed.";
 }
 
 std::optional<DeletionGuard::Guarded> DeletionGuard::find (const juce::File& folder) const
@@ -62,6 +62,9 @@ std::optional<DeletionGuard::Guarded> DeletionGuard::find (const juce::File& fol
 
 juce::Result DeletionGuard::checkNotProtected (const juce::File& folder) const
 {
+    if (const auto tooLong = SafePaths::whyTooLong (folder))
+        return juce::Result::fail ("The install manifest names " + *tooLong + "; nothing was removed.");
+
     if (find (folder).has_value())
         return juce::Result::fail (refusal (folder, "which is a folder this installer never removes"));
 
@@ -91,6 +94,9 @@ juce::Result DeletionGuard::checkInstallLocation (const juce::File& folder) cons
 {
     if (auto text = checkPathText (folder); text.failed())
         return text;
+
+    if (const auto tooLong = SafePaths::whyTooLong (folder))
+        return juce::Result::fail ("Velmora cannot be installed into " + *tooLong + "; choose another folder.");
 
     const auto path = folder.getFullPathName();
 

@@ -160,11 +160,10 @@ juce::Result InstallWorker::afterWritingFiles (const juce::Result& result) const
 juce::Array<juce::File> InstallWorker::otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder)
 {
     const auto installFolderKeys = Velmora::Platform::keysOf (installFolder);
-    Velmora::Platform::ItemKeys known;
     juce::Array<juce::File> others;
 
     for (const auto& folder : list.getInstallFolders())
-        if (folder != installFolder && ! Velmora::Platform::keysMeet (known.of (folder), installFolderKeys))
+        if (folder != installFolder && ! Velmora::Platform::keysMeet (Velmora::Platform::keysOf (folder), installFolderKeys))
             others.add (folder);
 
     return others;
@@ -287,11 +286,10 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 
     const auto files = written.getFiles();
     const auto sourceKeys = Velmora::Platform::keysOf (sourceFolder);
-    Velmora::Platform::ItemKeys known;
 
     for (const auto& file : files)
     {
-        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (sourceFolder, sourceKeys);
+        const auto steps = SafePaths::Spelling (file).stepsFrom (sourceFolder, sourceKeys);
 
         if (! steps.has_value() || steps->isEmpty())
             continue;

@@ -3,6 +3,7 @@
 
 #include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
+#include "Worker/SafePaths.h"
 
 #include <cstring>
 
@@ -162,6 +163,10 @@ juce::Result InstalledFiles::parse (const juce::MemoryBlock& bytes, const juce::
 
         if (juce::File::isAbsolutePath (path))
         {
+            // Refused before it is looked at: no item can lie at a path the system does not take.
+            if (const auto tooLong = SafePaths::whyTooLong (juce::File (path)))
+                return juce::Result::fail ("The list of installed files names " + *tooLong);
+
             if (line.startsWith (filePrefix))          { result.addFile (juce::File (path));          continue; }
             if (line.startsWith (folderPrefix))        { result.addFolder (juce::File (path));        continue; }
             if (line.startsWith (installFolderPrefix)) { result.addInstallFolder (juce::File (path)); continue; }

@@ -28,8 +28,8 @@ namespace Velmora::Installer
         back incomplete. Lists without "I " lines name no install folder of their own: the
         manifest's is theirs.
 
-        Adding and looking up take constant time (with a look at the item itself; each folder's
-        keys are worked out once), so lists of any length are handled in time that grows with
+        Adding and looking up take constant time besides one walk down the item's path (in
+        step with its length), so lists of any length are handled in time that grows with
         their length. The indexes behind the look-ups follow every change, so the lists change
         only through these calls. Used by one thread at a time (the worker). */
     class InstalledFiles

@@ -3,6 +3,9 @@
 
 #include "Worker/SafePaths.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace Velmora::Installer
 {
 namespace
@@ -104,6 +107,7 @@ void OwnedAreas::addPlace (const juce::File& fixedFolder, juce::StringArray step
         }
 
         found = fixedByText.emplace (text, index).first;
+        fixedTextBytes.insert (text.getNumBytesAsUTF8());
     }
 
     fixedFolders[(size_t) found->second].places.push_back ((int) places.size());
@@ -156,32 +160,47 @@ std::optional<OwnedAreas::Located> OwnedAreas::locate (const juce::File& item, b
 
     const auto names = SafePaths::namesOf (item);
 
-    auto walk = [&] (auto&& fixedFolderAt) -> std::optional<Located>
-    {
-        auto folder = item;
+    // By the text first: the folders above as written, each leading part of the path spelled
+    // out only where a fixed folder's text is as long, so that a deep path costs no more than
+    // its length.
+    const auto text = item.getFullPathName();
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
-        for (int below = 0;; ++below)
-        {
-            if (const auto fixed = fixedFolderAt (folder); fixed >= 0)
-                if (auto located = placeAt (fixed, lastNames (names, below), isFolder, item))
+    for (size_t end = bytes.size(), below = 0;; ++below)
+    {
+        const auto length = std::max<size_t> (end, 1); // "/" for the top
+
+        if (fixedTextBytes.count (length) != 0)
+            if (const auto found = fixedByText.find (juce::String (juce::CharPointer_UTF8 (bytes.data()),
+                                                                   juce::CharPointer_UTF8 (bytes.data() + length)));
+                found != fixedByText.end())
+                if (auto located = placeAt (found->second, lastNames (names, (int) below), isFolder, item))
                     return located;
 
-            if (folder.getParentDirectory() == folder)
-                return std::nullopt;
+        const auto slash = end > 0 ? bytes.rfind ('/', end - 1) : std::string_view::npos;
 
-            folder = folder.getParentDirectory();
-        }
-    };
+        if (slash == std::string_view::npos)
+            break;
 
-    if (auto byText = walk ([this] (const juce::File& folder)
-                            {
-                                const auto found = fixedByText.find (folder.getFullPathName());
-                                return found == fixedByText.end() ? -1 : found->second;
-                            }))
-        return byText;
+        end = slash;
+    }
 
-    if (auto byItem = walk ([this] (const juce::File& folder) { return fixedItems.indexOf (folder); }))
-        return byItem;
+    // As items, the path looked at once: each leading part by what it is, or by its name in
+    // the folder above it (a fixed folder made since it was added).
+    const auto along = Velmora::Platform::keysAlong (item);
+
+    for (int below = 0; below < (int) along.size() && below <= names.size(); ++below)
+    {
+        const auto& keys = along[along.size() - 1 - (size_t) below];
+        auto fixed = fixedItems.indexOf (keys.item);
+
+        if (fixed < 0 && keys.above.has_value())
+            fixed = fixedItems.indexOf (*keys.above);
+
+        if (fixed >= 0)
+            if (auto located = placeAt (fixed, lastNames (names, below), isFolder, item))
+                return located;
+    }
 
     if (! isFolder)
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Velmora::Installer
@@ -92,6 +93,7 @@ namespace Velmora::Installer
         std::vector<FixedFolder> fixedFolders;
         Velmora::Platform::ItemSet fixedItems;                  // in step with fixedFolders
         std::unordered_map<juce::String, int> fixedByText;
+        std::unordered_set<size_t> fixedTextBytes;              // the lengths of fixedByText's texts
         std::vector<Place> places;
 
         // The folders that hold a fixed folder, with the owner of its first place: one the

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -85,29 +86,34 @@ namespace
             return walk;
         }
 
+        // The path walked so far is spelled out only for a message and at the end, so that a
+        // deep path costs no more than its length.
+        std::string below;
+        const auto reached = [&] { return juce::File (walk.path.getFullPathName() + juce::String::fromUTF8 (below.data(), (int) below.size())); };
+
         for (int i = 0; i < steps.size() - 1; ++i)
         {
             const auto step = steps[i].toStdString();
-            walk.path = walk.path.getChildFile (steps[i]);
+            below.append ("/").append (step);
             struct stat info {};
 
             if (::fstatat (folder.get(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             {
                 if (errno != ENOENT)
-                    walk.result.problem = walk.path.getFullPathName() + " cannot be read (" + systemError() + ")";
+                    walk.result.problem = reached().getFullPathName() + " cannot be read (" + systemError() + ")";
 
                 return walk;
             }
 
             if (S_ISLNK (info.st_mode))
             {
-                walk.result.problem = walk.path.getFullPathName() + " is a symbolic link";
+                walk.result.problem = reached().getFullPathName() + " is a symbolic link";
                 return walk;
             }
 
             if (! S_ISDIR (info.st_mode))
             {
-                walk.result.problem = walk.path.getFullPathName() + " is not a folder";
+                walk.result.problem = reached().getFullPathName() + " is not a folder";
                 return walk;
             }
 
@@ -117,7 +123,7 @@ namespace
 
             if (! next.isOpen())
             {
-                walk.result.problem = walk.path.getFullPathName() + " cannot be opened (" + systemError() + ")";
+                walk.result.problem = reached().getFullPathName() + " cannot be opened (" + systemError() + ")";
                 return walk;
             }
 
@@ -126,7 +132,8 @@ namespace
 
         walk.parent = std::move (folder);
         walk.name = steps[steps.size() - 1].toStdString();
-        walk.path = walk.path.getChildFile (steps[steps.size() - 1]);
+        below.append ("/").append (walk.name);
+        walk.path = reached();
         return walk;
     }
 
@@ -140,6 +147,31 @@ juce::String systemError()
 {
     const auto code = errno;
     return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
+}
+
+//==============================================================================
+size_t longestPath()
+{
+    return PATH_MAX - 1;
+}
+
+juce::String briefly (const juce::File& path)
+{
+    constexpr int shownCharacters = 64;
+    const auto text = path.getFullPathName();
+
+    return text.getNumBytesAsUTF8() <= longestPath() ? text : text.substring (0, shownCharacters) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+}
+
+std::optional<juce::String> whyTooLong (const juce::File& path)
+{
+    const auto bytes = path.getFullPathName().getNumBytesAsUTF8();
+
+    if (bytes <= longestPath())
+        return std::nullopt;
+
+    return briefly (path) + ", which is " + juce::String ((juce::uint64) bytes) + " bytes long, longer than the system takes ("
+           + juce::String ((juce::uint64) longestPath()) + " bytes)";
 }
 
 //==============================================================================
@@ -160,7 +192,7 @@ juce::StringArray namesOf (const juce::File& path)
     return names;
 }
 
-Spelling::Spelling (const juce::File& pathToUse, Velmora::Platform::ItemKeys* knownToUse) : path (pathToUse), known (knownToUse) {}
+Spelling::Spelling (const juce::File& pathToUse) : path (pathToUse) {}
 
 std::optional<juce::StringArray> Spelling::stepsByText (const juce::File& folder) const
 {
@@ -179,33 +211,27 @@ std::optional<juce::StringArray> Spelling::stepsByItem (const std::vector<Velmor
         return std::nullopt;
 
     // The path itself, then each folder above it: the first that is the folder's item has the
-    // path's own last names below it.
-    Velmora::Platform::ItemKeys fresh;
-    auto& keys = known != nullptr ? *known : fresh;
+    // path's own last names below it. The path is looked at once for all of them.
+    const std::unordered_set<Velmora::Platform::ItemKey, Velmora::Platform::ItemKeyHash> folder (folderKeys.begin(), folderKeys.end());
+    const auto along = Velmora::Platform::keysAlong (path);
     const auto names = namesOf (path);
-    auto ancestor = path;
 
-    for (int below = 0;; ++below)
+    for (int below = 0; below < (int) along.size() && below <= names.size(); ++below)
     {
-        const auto ancestorKeys = below == 0 ? keys.of (ancestor) : keys.ofFolder (ancestor);
+        const auto& keys = along[along.size() - 1 - (size_t) below];
 
-        if (Velmora::Platform::keysMeet (ancestorKeys, folderKeys))
-        {
-            juce::StringArray steps;
+        if (folder.count (keys.item) == 0 && ! (keys.above.has_value() && folder.count (*keys.above) != 0))
+            continue;
 
-            for (int i = names.size() - below; i < names.size(); ++i)
-                steps.add (names[i]);
+        juce::StringArray steps;
 
-            return holdsNoDotStep (steps) ? std::optional<juce::StringArray> (steps) : std::nullopt;
-        }
+        for (int i = names.size() - below; i < names.size(); ++i)
+            steps.add (names[i]);
 
-        const auto parent = ancestor.getParentDirectory();
-
-        if (parent == ancestor)
-            return std::nullopt;
-
-        ancestor = parent;
+        return holdsNoDotStep (steps) ? std::optional<juce::StringArray> (steps) : std::nullopt;
     }
+
+    return std::nullopt;
 }
 
 std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder,

@@ -15,6 +15,18 @@ namespace Velmora::Installer::SafePaths
         locale may give it in another encoding. */
     juce::String systemError();
 
+    /** The longest path the system takes, in bytes (PATH_MAX, less the end of the string). */
+    size_t longestPath();
+
+    /** Why the system would not take `path`: a clause naming it briefly (its start) and saying
+        its length, for "... names X, which is ..."; none when it fits. Every path the installer
+        reads from its records or is given as the install folder passes here first, before
+        anything looks at it. */
+    std::optional<juce::String> whyTooLong (const juce::File& path);
+
+    /** `path` for a message: whole when the system takes it, else its start and "…". */
+    juce::String briefly (const juce::File& path);
+
     /** What stands at the end of a path. */
     enum class Kind { absent, regularFile, folder, symbolicLink, other };
 
@@ -76,8 +88,7 @@ namespace Velmora::Installer::SafePaths
     class Spelling
     {
     public:
-        /** `known`, when given, holds the keys of folders already looked at. */
-        explicit Spelling (const juce::File& path, Velmora::Platform::ItemKeys* known = nullptr);
+        explicit Spelling (const juce::File& path);
 
         /** The steps from `folder` down to the path (empty: the path is the folder itself), or
             none when it does not lie there. `folderKeys` are the folder's keys, when known. */
@@ -93,7 +104,6 @@ namespace Velmora::Installer::SafePaths
 
     private:
         juce::File path;
-        Velmora::Platform::ItemKeys* known;
     };
 
     /** The names of `path` from the top ("/a/b" gives "a", "b"). */

@@ -8,6 +8,7 @@
 #include "Worker/Sentence.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -128,11 +129,10 @@ void Uninstaller::leaveOutWhatStays()
     for (const auto& bundle : exportBundles)
         staying.emplace_back (bundle, Velmora::Platform::keysOf (bundle));
 
-    Velmora::Platform::ItemKeys known;
-
     list.removeIf ([&] (const juce::File& item)
     {
-        const SafePaths::Spelling spelling (item, &known);
+        checkCancelled();
+        const SafePaths::Spelling spelling (item);
         return std::any_of (staying.begin(), staying.end(),
                             [&] (const auto& place) { return spelling.stepsFrom (place.first, place.second).has_value(); });
     });
@@ -169,11 +169,11 @@ void Uninstaller::addWhatIsKnownByName()
     // The folders that held the listed data files (an earlier installer's list included), up
     // to the data folder itself, however the list spells it.
     const auto dataFolderKeys = Velmora::Platform::keysOf (dataFolder);
-    Velmora::Platform::ItemKeys known;
 
     for (const auto& file : juce::Array<juce::File> (list.getFiles()))
     {
-        const auto steps = SafePaths::Spelling (file, &known).stepsFrom (dataFolder, dataFolderKeys);
+        checkCancelled();
+        const auto steps = SafePaths::Spelling (file).stepsFrom (dataFolder, dataFolderKeys);
 
         if (steps.has_value() && ! steps->isEmpty())
         {
@@ -292,23 +292,33 @@ void Uninstaller::removeShortcuts()
 void Uninstaller::removeFilesIn (const juce::Array<juce::File>& places)
 {
     std::unordered_set<juce::String> texts;
+    std::unordered_set<size_t> lengths;
 
     for (const auto& place : places)
         if (place != juce::File())
-            texts.insert (place.getFullPathName());
-
-    for (const auto& file : list.getFiles())
-        for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
         {
-            if (texts.count (folder.getFullPathName()) != 0)
+            texts.insert (place.getFullPathName());
+            lengths.insert (place.getFullPathName().getNumBytesAsUTF8());
+        }
+
+    // Each folder of a file's path is spelled out only where a place's text is as long.
+    for (const auto& file : list.getFiles())
+    {
+        const auto text = file.getFullPathName();
+        const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        for (auto end = bytes.rfind ('/'); end != std::string_view::npos; end = end > 0 ? bytes.rfind ('/', end - 1) : std::string_view::npos)
+        {
+            const auto length = std::max<size_t> (end, 1); // "/" for the top
+
+            if (lengths.count (length) != 0
+                && texts.count (juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + length))) != 0)
             {
                 remove (file);
                 break;
             }
-
-            if (folder.getParentDirectory() == folder)
-                break;
         }
+    }
 }
 
 void Uninstaller::removeRecords()

@@ -257,9 +257,10 @@ TEST (InstallWorker, ALocationTheUninstallCouldNotRemoveIsRefusedBeforeAnyWork)
     // Each of these would become the install folder itself, which the uninstall then refuses
     // to touch: the installation could never be removed. (The top of the file system is
     // refused the same way; no test tries it, since the suite runs as root.)
-    enum class Place { home, desktop, programsPrefix, aFolderHoldingTheRoots };
+    enum class Place { home, homeAboveAMissingFolder, desktop, programsPrefix, aFolderHoldingTheRoots };
     const struct { const char* label; Place place; const char* what; } cases[] = {
         { "the home folder",               Place::home,                   " is your home folder" },
+        { "a missing folder's \"..\"",     Place::homeAboveAMissingFolder, " is your home folder" },
         { "the desktop",                   Place::desktop,                " is the desktop" },
         { "the Programs prefix",           Place::programsPrefix,         " is the Programs folder" },
         { "a folder holding the roots",    Place::aFolderHoldingTheRoots, " holds " },
@@ -270,6 +271,7 @@ TEST (InstallWorker, ALocationTheUninstallCouldNotRemoveIsRefusedBeforeAnyWork)
         SCOPED_TRACE (c.label);
         WorkerFixture f;
         const auto location = c.place == Place::home ? juce::File ("~")
+                            : c.place == Place::homeAboveAMissingFolder ? juce::File ("~/not there/..")
                             : c.place == Place::desktop ? f.roots.desktop
                             : c.place == Place::programsPrefix ? f.roots.installPrefix
                             : f.temp.getFile();

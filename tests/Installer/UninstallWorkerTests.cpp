@@ -3,6 +3,8 @@
 #include "Worker/InstallRecords.h"
 #include "Utils/FolderListing.h"
 
+#include <map>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,72 @@ TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
 
     EXPECT_EQ (after, expectedAfter) << "left: " << after.joinIntoString (", ");
     EXPECT_FALSE (f.worker.readManifest().has_value());
+}
+
+// A listed file is its name in its folder: after `ln -f` of the plug-in module over its copy in
+// the templates, or util-linux `hardlink` over the whole installation (each file alike in bytes
+// made one file under every name), every name the list holds goes, and nothing is left in place.
+TEST (UninstallWorker, EveryListedNameOfAFileGoesWhenNamesShareOneFile)
+{
+    enum class Linking { moduleIntoTheTemplates, everyFileAlikeInBytes };
+    const struct { const char* label; Linking linking; } cases[] = {
+        { "the plug-in module linked over its copy in the templates", Linking::moduleIntoTheTemplates },
+        { "every file alike in bytes linked to one", Linking::everyFileAlikeInBytes },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto before = treeBelow (base);
+
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        int linked = 0;
+
+        const auto linkOver = [&linked] (const juce::File& from, const juce::File& to)
+        {
+            ASSERT_EQ (::unlink (to.getFullPathName().toRawUTF8()), 0) << to.getFullPathName();
+            ASSERT_EQ (::link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()), 0) << to.getFullPathName();
+            ++linked;
+        };
+
+        if (c.linking == Linking::moduleIntoTheTemplates)
+        {
+            const juce::String module ("Contents/x86_64-linux/Velmora.so");
+            linkOver (f.roots.instrumentBundle().getChildFile (module),
+                      f.installFolder().getChildFile ("Templates/Velmora.vst3").getChildFile (module));
+        }
+        else
+        {
+            std::map<juce::String, juce::File> firstWithBytes;
+
+            for (const auto& file : base.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+                if (! file.isAChildOf (f.roots.manifestFolder()))
+                    if (const auto [first, added] = firstWithBytes.emplace (file.loadFileAsString(), file); ! added)
+                        linkOver (first->second, file);
+        }
+
+        ASSERT_GT (linked, 0);
+
+        f.worker.performUninstall (true);
+        ASSERT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_EQ (f.reporter.uninstallEnds, 1);
+        EXPECT_TRUE (f.reporter.leftInPlace.isEmpty()) << f.reporter.leftInPlace.getFirst().getFullPathName();
+
+        // Left: the roots, and the asset copy beside the program's settings with the default
+        // images, as after any uninstall.
+        auto expectedAfter = before;
+        expectedAfter.addArray ({ "config/Velmora", "config/Velmora/Assets", "config/Velmora/Assets/knob.png",
+                                  "config/Velmora/Assets/Knobs", "config/Velmora/Assets/Knobs/big knob.png",
+                                  "common/Thornquill", "common/Thornquill/Velmora" });
+        expectedAfter.sort (false);
+
+        const auto after = treeBelow (base);
+        EXPECT_EQ (after, expectedAfter) << "left: " << after.joinIntoString (", ");
+    }
 }
 
 TEST (UninstallWorker, WithoutAManifestFailsBeforeAnyWork)

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ItemIdentityTests
@@ -13,7 +18,10 @@ using namespace Velmora;
 
 // One folder reached by several names is one item, whether the names go through a link whose
 // target is not UTF-8 (which no string can hold) or not; an item not there yet is the same
-// through either name too; and two folders are never one.
+// through either name too; and two folders are never one. A file is its name in its folder:
+// two names of one file (hard links) are two items, and so are a link to a file and the file.
+// Where a path stops existing, "." and ".." are taken by its text ("x/.." is the folder that
+// holds x when x is not there).
 TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
 {
     Testing::TempFolder temp;
@@ -30,6 +38,7 @@ TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
     ASSERT_EQ (::symlink ((temp / "plain").getFullPathName().toRawUTF8(), (temp / "plain link").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE ((temp / "plain/file").replaceWithText ("x"));
     ASSERT_EQ (::link ((temp / "plain/file").getFullPathName().toRawUTF8(), (temp / "other/hard link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ((temp / "plain/file").getFullPathName().toRawUTF8(), (temp / "file link").getFullPathName().toRawUTF8()), 0);
 
     struct Case { const char* a; const char* b; bool same; };
 
@@ -41,22 +50,34 @@ TEST (ItemIdentity, OneFolderByEveryNameAndTwoFoldersNever)
         { "a1/Velmora/Templates", "a2/Velmora/Assets", false },
         { "plain", "plain link", true },
         { "plain/not yet/there", "plain link/not yet/there", true },
-        { "plain/file", "other/hard link", true },
+        { "plain/file", "other/hard link", false },
+        { "plain link/file", "plain/file", true },
+        { "file link", "plain/file", false },
+        { "plain/missing/..", "plain", true },
+        { "plain/missing/..", "plain link", true },
+        { "a1/missing/..", "a2", true },
+        { "plain/missing/deeper/../..", "plain", true },
+        { "plain/file/..", "plain", true },
+        { "plain/missing/..", "other", false },
+        { "plain/missing/..", "plain/missing", false },
         { "a1/Velmora", "other/Velmora", false },
         { "a1", "plain", false },
         { "plain/x", "plain/y", false },
     };
 
+    // As written: a File made from the text keeps a last "..".
+    const auto at = [&] (const char* path) { return juce::File (base.getFullPathName() + "/" + path); };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.a) + " and " + c.b);
-        EXPECT_EQ (Platform::isSameItem (temp / c.a, temp / c.b), c.same);
-        EXPECT_EQ (Platform::isSameItem (temp / c.b, temp / c.a), c.same);
+        EXPECT_EQ (Platform::isSameItem (at (c.a), at (c.b)), c.same);
+        EXPECT_EQ (Platform::isSameItem (at (c.b), at (c.a)), c.same);
 
         Platform::ItemSet set;
-        ASSERT_TRUE (set.add (temp / c.a));
-        EXPECT_EQ (set.contains (temp / c.b), c.same);
-        EXPECT_EQ (set.add (temp / c.b), ! c.same);
+        ASSERT_TRUE (set.add (at (c.a)));
+        EXPECT_EQ (set.contains (at (c.b)), c.same);
+        EXPECT_EQ (set.add (at (c.b)), ! c.same);
     }
 }
 
@@ -86,5 +107,74 @@ TEST (ItemIdentity, AnItemSetFindsWhatWasMadeOrReplacedSince)
     set.keepOnly ([&] (const juce::File& f) { return f != temp / "alias/new/deep/Velmora"; });
     EXPECT_EQ (set.indexOf (temp / "real/file"), 0);
     EXPECT_EQ (set.indexOf (temp / "real/new/deep/Velmora"), -1);
+}
+
+// A path is judged in one walk down it: twice as many folders take about twice as long, whether
+// they are there or not (each folder judged again for every one below it took four times as
+// long, with memory by the square of the depth, and a path of 32,768 folders crashed).
+TEST (ItemIdentity, APathIsJudgedInTimeInStepWithItsDepth)
+{
+    Testing::TempFolder temp;
+    const auto base = temp.getFile();
+
+    struct Case { const char* label; bool made; int depth; };
+    const Case cases[] {
+        { "folders that are there", true, 500 },
+        { "folders not there yet", false, 16384 },
+    };
+
+    // Each path is compared with its spelling through a link to its top folder.
+    const auto deepPath = [&] (const Case& c, int depth, bool throughTheLink = false)
+    {
+        auto path = base.getFullPathName().toStdString() + (c.made ? "/made" : "/top") + (throughTheLink ? " link" : "");
+
+        for (int i = 0; i < depth; ++i)
+            path += "/a";
+
+        return juce::File (juce::String (path));
+    };
+
+    // The made folders, one below the other, each opened in the one above (a path this long
+    // is no text the system takes whole).
+    const auto made = deepPath (cases[0], 0);
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (deepPath (c, 0).createDirectory().wasOk());
+        ASSERT_TRUE (deepPath (c, 0).createSymbolicLink (deepPath (c, 0, true), false));
+    }
+
+    int fd = ::open (made.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    for (int i = 0; i < 2 * cases[0].depth && fd >= 0; ++i)
+    {
+        const auto next = ::mkdirat (fd, "a", 0755) == 0 ? ::openat (fd, "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close (fd);
+        fd = next;
+    }
+
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const juce::File paths[2][2] { { deepPath (c, c.depth), deepPath (c, c.depth, true) },
+                                       { deepPath (c, 2 * c.depth), deepPath (c, 2 * c.depth, true) } };
+
+        // The best of several tries each, taken in turn, so that a busy moment counts for neither.
+        double best[2] { 1.0e9, 1.0e9 };
+
+        for (int attempt = 0; attempt < 7; ++attempt)
+            for (int i = 0; i < 2; ++i)
+            {
+                const auto started = juce::Time::getMillisecondCounterHiRes();
+                EXPECT_TRUE (Platform::isSameItem (paths[i][0], paths[i][1]));
+                best[i] = std::min (best[i], juce::Time::getMillisecondCounterHiRes() - started);
+            }
+
+        std::cout << "[ INFO ] " << c.label << ": " << best[0] << " ms for " << c.depth << " folders, " << best[1] << " ms for twice as many\n";
+        EXPECT_LT (best[1], 3.0 * best[0]) << best[0] << " ms for " << c.depth << " folders, " << best[1] << " ms for twice as many";
+    }
 }
 }
