@@ -138,9 +138,10 @@ double toPresetNumber (int index, float value) noexcept
     }
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameters()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> layout;
+    layout.reserve ((size_t) numParameters);
     const auto& names = getNames();
 
     for (int i = 0; i < numGlobal; ++i)
@@ -152,12 +153,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
         if (kind == paramOnOff)
         {
-            layout.add (std::make_unique<juce::AudioParameterBool> (parameterID, name, lParamDefaults[(size_t) i] != 0.0f));
+            layout.push_back (std::make_unique<juce::AudioParameterBool> (parameterID, name, lParamDefaults[(size_t) i] != 0.0f));
         }
         else if (kind == paramChoice)
         {
             const auto choices = getChoices (i);
-            layout.add (std::make_unique<juce::AudioParameterChoice> (parameterID, name, choices,
+            layout.push_back (std::make_unique<juce::AudioParameterChoice> (parameterID, name, choices,
                                                                       defaultChoiceIndex (i, choices.size())));
         }
         else if (i < lNumParams)
@@ -167,12 +168,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
             if (const auto& toText = linkValueToTextFunctions[(size_t) i])
                 attributes = attributes.withStringFromValueFunction (toText);
 
-            layout.add (std::make_unique<juce::AudioParameterFloat> (parameterID, name, lParamRanges[(size_t) i],
+            layout.push_back (std::make_unique<juce::AudioParameterFloat> (parameterID, name, lParamRanges[(size_t) i],
                                                                      lParamDefaults[(size_t) i], attributes));
         }
         else
         {
-            layout.add (std::make_unique<juce::AudioParameterFloat> (parameterID, name, juce::NormalisableRange<float> (0.0f, 1.0f),
+            layout.push_back (std::make_unique<juce::AudioParameterFloat> (parameterID, name, juce::NormalisableRange<float> (0.0f, 1.0f),
                                                                      0.0f, juce::AudioParameterFloatAttributes().withLabel (name)));
         }
     }
@@ -182,11 +183,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         {
             const auto index = numGlobal + layer * numPerLayer + k - 1;
             const auto& id = names.identifiers[(size_t) index];
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1000 + 10 * layer + k }, id,
+            layout.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1000 + 10 * layer + k }, id,
                                                                      layerRange (k), (float) defaultLayerValues[(size_t) k],
                                                                      juce::AudioParameterFloatAttributes().withLabel (id)));
         }
 
+    return layout;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    auto parameters = createParameters();
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()));
     return layout;
 }
 }

@@ -56,5 +56,8 @@ namespace PluginParameters
     double toPresetNumber (int index, float value) noexcept;
 
     /** The 240 parameters in order. */
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameters();
+
+    /** The same parameters as the framework's layout. */
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 }

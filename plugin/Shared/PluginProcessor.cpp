@@ -166,7 +166,7 @@ private:
 //==============================================================================
 VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
     : AudioProcessor (makeBuses (v)),
-      parameters (*this, nullptr, stateType, PluginParameters::createParameterLayout()),
+      parameters (*this, stateType, PluginParameters::createParameters()),
       variant (v)
 {
     for (int i = 0; i < PluginParameters::numParameters; ++i)
@@ -210,6 +210,9 @@ VelmorAudioProcessor::VelmorAudioProcessor (PluginVariant v)
         pendingChangeTimer = std::make_unique<PendingChangeTimer> (*this);
         pendingChangeTimer->startTimer (20);
     }
+
+    // Whole: the parameter state may flush into its tree on the message thread from now on.
+    parameters.ownerIsWhole();
 }
 
 void VelmorAudioProcessor::construct()

@@ -4,6 +4,7 @@
 #include "Shared/EngineParameterRoute.h"
 #include "Shared/ImageStore.h"
 #include "Shared/MeterRing.h"
+#include "Shared/ParameterState.h"
 #include "Shared/PluginParameters.h"
 #include "Shared/PluginVariant.h"
 #include "Shared/StateHandOff.h"
@@ -152,7 +153,7 @@ public:
     static constexpr const char* stepLogName = "VelmoraExportCrash.txt";
 
     ImageStore imageStore;
-    juce::AudioProcessorValueTreeState parameters;
+    ParameterState parameters; // its timer starts once the processor is whole
     AnalyserCapture analyser; // output channel 0, handed to the face's spectrum analysers
     std::atomic<bool> isPrepared { false };
     juce::MidiKeyboardState keyboardState;

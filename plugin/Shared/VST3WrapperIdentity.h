@@ -4,6 +4,10 @@
 // for every exported instrument must answer them at load time instead, from its identity
 // record. The wrapper builds its class identifiers in static initialisers, so redirecting the
 // constants to accessors reads the record once while the module loads.
+//
+// The wrapper's entry point is renamed: the module exports its own GetPluginFactory
+// (plugin/Vst3Factory), which answers the class information in every form from the identity
+// and hands instance creation to the wrapper's factory.
 #pragma once
 
 #include "FactoryIdentity.h"
@@ -21,3 +25,5 @@
 #define JucePlugin_PluginCode       (::Velmora::FactoryIdentity::pluginCode())
 #define JucePlugin_VersionString    (::Velmora::FactoryIdentity::versionUtf8())
 #define JucePlugin_VersionCode      (::Velmora::FactoryIdentity::versionCode())
+
+#define GetPluginFactory velmoraWrapperPluginFactory

@@ -209,6 +209,58 @@ TEST (BundleExport, TheTemplateIsStoredUnderTheNewNameWithItsModuleInformation)
     }
 }
 
+// An export named and made by names beyond ASCII, read as hosts read it: every form of the class
+// information carries the names exactly. Both bundles stay in build/test-artefacts/exported/
+// for other hosts and validators.
+TEST (BundleExport, NamesBeyondAsciiReachEveryFormOfTheClassInformation)
+{
+    struct Case
+    {
+        const char* label;
+        int pluginType;
+        const char* name;           // UTF-8
+        const char16_t* nameUtf16;
+    };
+
+    const Case cases[] = {
+        { "instrument", 0, "Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac", u"Kl\u00e4nge Gr\u00fcn \u65e5\u672c" },
+        { "effect", 1, "Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac FX", u"Kl\u00e4nge Gr\u00fcn \u65e5\u672c FX" },
+    };
+
+    const std::string vendor = "M\xc3\xbcller T\xc3\xb6ne";
+    const std::u16string vendorUtf16 = u"M\u00fcller T\u00f6ne";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto name = juce::String::fromUTF8 (c.name);
+        ExportManager manager;
+        manager.getOptions().pluginType = c.pluginType;
+        VelmoraPluginInfo::Data identity;
+        identity.init (name, juce::String::fromUTF8 (vendor.c_str()), "KgGn");
+
+        // No other test process loads the exported bundles while they are being replaced.
+        const ScopedExportedBundlesLock lock;
+        const auto exported = getArtefactsFolder().getChildFile ("exported");
+        ASSERT_TRUE (exported.createDirectory().wasOk());
+        ASSERT_TRUE (manager.exportVST3ToFolder (exported, identity)) << manager.getMemoryLog().getBuffer();
+
+        const auto report = probeVst3Module (exported.getChildFile (name + ".vst3/Contents/x86_64-linux/" + name + ".so"));
+        ASSERT_TRUE (report.loaded) << report.error;
+        EXPECT_EQ (report.vendorBytes, vendor);
+        ASSERT_EQ (report.classes.size(), 2u);
+
+        for (const auto& e : report.classes)
+        {
+            EXPECT_EQ (e.nameBytes, std::string (c.name));
+            EXPECT_EQ (e.name2Bytes, std::string (c.name));
+            EXPECT_EQ (e.vendor2Bytes, vendor);
+            EXPECT_TRUE (e.nameUtf16 == c.nameUtf16) << "the UTF-16 name";
+            EXPECT_TRUE (e.vendorUtf16 == vendorUtf16) << "the UTF-16 vendor";
+        }
+    }
+}
+
 TEST (BundleExport, AnInstalledTemplateWinsOverTheBuildOutput)
 {
     TempFolder folder;

@@ -312,6 +312,68 @@ TEST (PluginIdentity, LongNamesAreCutToTheClassRecordField)
     ASSERT_NE (instance, nullptr) << error;
 }
 
+// Hosts list a plug-in by its class information, many by the UTF-16 form (the VST3 SDK's own
+// hosting classes prefer it): the name and vendor reach every form exactly, UTF-8 in the 8-bit
+// forms and UTF-16 in the other, cut by whole characters where they do not fit the fields.
+TEST (PluginIdentity, EveryFormOfTheClassInformationCarriesTheNameAndVendorExactly)
+{
+    struct Case
+    {
+        const char* label;
+        std::string name, vendor;          // as the record holds them (UTF-8)
+        std::string nameShown, vendorShown; // the 8-bit forms
+        std::u16string nameUtf16, vendorUtf16;
+    };
+
+    const std::string drum = "\xf0\x9f\xa5\x81", keys = "\xf0\x9f\x8e\xb9"; // U+1F941, U+1F3B9
+    const std::string nihon = "\xe6\x97\xa5", eAcute = "\xc3\xa9";            // U+65E5, U+00E9
+    const auto repeated = [] (const std::string& text, int times) { std::string r; while (times-- > 0) r += text; return r; };
+
+    const Case cases[] = {
+        { "ASCII", "Alpha", "Beta", "Alpha", "Beta", u"Alpha", u"Beta" },
+        { "Latin", "Kl\xc3\xa4nge Gr\xc3\xbcn", "M\xc3\xbcller T\xc3\xb6ne", "Kl\xc3\xa4nge Gr\xc3\xbcn", "M\xc3\xbcller T\xc3\xb6ne",
+          u"Kl\u00e4nge Gr\u00fcn", u"M\u00fcller T\u00f6ne" },
+        { "CJK", "Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac", "\xe6\x9d\xb1\xe4\xba\xac",
+          "Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac", "\xe6\x9d\xb1\xe4\xba\xac",
+          u"Kl\u00e4nge Gr\u00fcn \u65e5\u672c", u"\u6771\u4eac" },
+        { "emoji", "Drum " + drum + " Kit", keys + " Keys", "Drum " + drum + " Kit", keys + " Keys",
+          u"Drum \U0001F941 Kit", u"\U0001F3B9 Keys" },
+        // 63 bytes fill a field with its terminator; one byte more leaves the last character out whole.
+        { "filling the fields", repeated ("a", 59) + drum, repeated (eAcute, 30) + "bbb",
+          repeated ("a", 59) + drum, repeated (eAcute, 30) + "bbb",
+          std::u16string (59, u'a') + u"\U0001F941", std::u16string (30, u'\u00e9') + u"bbb" },
+        { "longest", repeated ("a", 60) + drum, repeated (nihon, 22),
+          repeated ("a", 60), repeated (nihon, 21),
+          std::u16string (60, u'a'), std::u16string (21, u'\u65e5') },
+    };
+
+    for (const auto& t : templates)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (t.label) + ", " + c.label);
+            TempFolder folder;
+            const auto bundle = copyBundle (t.module(), folder.getFile(), "Alpha",
+                                            identityRecord (juce::String::fromUTF8 (c.name.c_str()), juce::String::fromUTF8 (c.vendor.c_str()), "Abcd"));
+            ASSERT_TRUE (bundle.isDirectory());
+
+            const auto report = probeVst3Module (moduleOf (bundle, "Alpha"));
+            ASSERT_TRUE (report.loaded) << report.error;
+            EXPECT_EQ (report.vendorBytes, c.vendorShown);
+            ASSERT_EQ (report.classes.size(), 2u);
+
+            for (const auto& e : report.classes)
+            {
+                EXPECT_EQ (e.nameBytes, c.nameShown);
+                EXPECT_EQ (e.name2Bytes, c.nameShown);
+                EXPECT_EQ (e.vendor2Bytes, c.vendorShown);
+                EXPECT_TRUE (e.nameUtf16 == c.nameUtf16) << juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (e.nameUtf16.c_str())));
+                EXPECT_TRUE (e.vendorUtf16 == c.vendorUtf16) << juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (e.vendorUtf16.c_str())));
+            }
+        }
+    }
+}
+
 TEST (PluginIdentity, ModulesExportOnlyTheVst3EntryPoints)
 {
     for (const auto& t : templates)

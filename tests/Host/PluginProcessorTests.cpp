@@ -668,6 +668,60 @@ TEST_F (ProcessorTest, ConstructionSaveAndRestoreOnAWorkerNeverWaitForTheMessage
     }
 }
 
+TEST_F (ProcessorTest, BuiltOnAHostThreadNothingOfItRunsOnTheMessageThreadBeforeItIsWhole)
+{
+    // A host builds instances on a thread of its own while the message thread runs its loop,
+    // where the framework's timers fire. With no other timer due, the framework's timer thread
+    // counts a new timer's first interval from its own last turn, so a timer started during
+    // construction may fire at once, while the host's thread is still building what it reads
+    // (the thread sanitizer names such a race). Once the processor is whole, its parameter
+    // state flushes host changes into its tree there as usual.
+    struct Case
+    {
+        const char* label;
+        PluginVariant variant;
+        bool withData;
+    };
+
+    const Case cases[] = {
+        { "instrument with its data", PluginVariant::instrument, true },
+        { "effect with its data", PluginVariant::effect, true },
+        { "instrument without data", PluginVariant::instrument, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_TRUE (c.withData ? writeContainer (container, makeTestProject()) : container.deleteFile());
+
+        for (int round = 0; round < 8; ++round)
+        {
+            SCOPED_TRACE (round);
+            std::unique_ptr<VelmorAudioProcessor> processor;
+            std::atomic<bool> built { false };
+
+            std::thread host ([&] {
+                processor = std::make_unique<VelmorAudioProcessor> (c.variant);
+                built = true;
+            });
+
+            const auto finished = pumpMessagesUntil ([&] { return built.load(); }, 60000);
+            host.join();
+            ASSERT_TRUE (finished);
+
+            const auto value = (float) (round % 4) * 0.25f;
+            param (*processor, "gain").setValueNotifyingHost (value);
+            const auto tree = processor->parameters.state.getChildWithProperty ("id", "gain");
+            ASSERT_TRUE (tree.isValid());
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return std::abs ((float) tree["value"] - param (*processor, "gain").convertFrom0to1 (value)) < 1.0e-4f; }))
+                << "the parameter state's tree follows the host once the processor is whole";
+
+            processor.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // the timer thread idles again
+        }
+    }
+}
+
 TEST_F (ProcessorTest, ARestoreOnAHostThreadReachesTheHostOnlyThroughTheLoad)
 {
     // The framework's wrapper reads every parameter once the host's state load returns and

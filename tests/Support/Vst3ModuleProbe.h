@@ -20,12 +20,18 @@ namespace Velmora::Testing
             juce::String category;
             juce::String name;
             std::int32_t cardinality = 0;
+
+            /** Each form of the class information as stored, up to its terminator: the 8-bit
+                forms' bytes, the UTF-16 form's units (empty where the factory has no such form). */
+            std::string nameBytes, name2Bytes, vendor2Bytes;
+            std::u16string nameUtf16, vendorUtf16;
         };
 
         bool loaded = false;
         int instancesMade = 0;   ///< audio components made and released, when asked for
         juce::String error;
         juce::String vendor;
+        std::string vendorBytes;
         std::int32_t factoryFlags = 0;
         std::vector<ClassEntry> classes;
     };
