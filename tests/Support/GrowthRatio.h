@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <malloc.h>
 #include <time.h>
 
 namespace Velmora::Testing
@@ -21,9 +22,21 @@ namespace Velmora::Testing
         the baseline run and `measure (true)` the measured one, each returning the seconds it took.
         Each is taken at its quickest of `tries` runs, the two taking turns, so what other work on
         a loaded machine costs them cancels out. */
+    /** Keeps the heap's memory in the process from here on. By default a freed block of some
+        hundred kilobytes goes back to the system at once, and with the process's other threads
+        on other processors every such return interrupts each of them: on a loaded machine that
+        cost, not the work, made the larger of two runs of a few milliseconds forty times as
+        long as the smaller. Test processes run one test each. */
+    inline void keepTheHeap() noexcept
+    {
+        mallopt (M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt (M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
+
     template <typename Measure>
     double measuredCostRatio (Measure&& measure, int tries = 3)
     {
+        keepTheHeap();
         auto baseline = std::numeric_limits<double>::max(), measured = baseline;
 
         for (int i = 0; i < tries; ++i)
@@ -41,10 +54,32 @@ namespace Velmora::Testing
     template <typename Run>
     double costRatio (Run&& run, int tries = 3)
     {
+        // A run of microseconds is all noise on a loaded machine (a page fault, a cache refilled
+        // after another process ran): each sample repeats both runs as often as makes the
+        // baseline last some milliseconds, so what is compared is the work itself.
+        constexpr double shortestSample = 0.01;
+        int repeats = 1;
+
+        while (repeats < (1 << 16))
+        {
+            const auto start = threadSeconds();
+
+            for (int i = 0; i < repeats; ++i)
+                run (false);
+
+            if (threadSeconds() - start >= shortestSample)
+                break;
+
+            repeats *= 2;
+        }
+
         return measuredCostRatio ([&] (bool measured)
         {
             const auto start = threadSeconds();
-            run (measured);
+
+            for (int i = 0; i < repeats; ++i)
+                run (measured);
+
             return threadSeconds() - start;
         }, tries);
     }
