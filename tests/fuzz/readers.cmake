@@ -11,5 +11,7 @@ velmora_add_module_fuzzer(fuzz_zip_extract FuzzZipExtract.cpp
 velmora_add_module_fuzzer(fuzz_install_manifest FuzzInstallManifest.cpp installer/Worker/InstallManifest.cpp
     installer/Worker/FileWriting.cpp installer/Worker/SafePaths.cpp installer/Worker/OtherUsers.cpp
     installer/Worker/AccountFiles.cpp installer/Worker/AccessLists.cpp)
-velmora_add_module_fuzzer(fuzz_installed_files FuzzInstalledFiles.cpp installer/Worker/InstalledFiles.cpp)
+velmora_add_module_fuzzer(fuzz_installed_files FuzzInstalledFiles.cpp installer/Worker/InstalledFiles.cpp
+    installer/Worker/SafePaths.cpp installer/Worker/OtherUsers.cpp
+    installer/Worker/AccountFiles.cpp installer/Worker/AccessLists.cpp)
 velmora_add_module_fuzzer(fuzz_service_answer FuzzServiceAnswer.cpp app/export/ServerExportClient.cpp)
