@@ -94,7 +94,17 @@ namespace Velmora::Testing
     template <typename Run>
     double growthBeyondLinear (Run&& run, int tries = 3)
     {
+       #if defined (__SANITIZE_THREAD__)
+        // ThreadSanitizer hands a large block's pages and their shadow back to the system when
+        // it is freed (madvise) and faults them in again at the next call, which a profile shows
+        // as most of the larger run: the ratio measures that (about 10 for a reader that is
+        // linear in every other build), not the work. Growth is checked by the other builds.
+        (void) run;
+        (void) tries;
+        return 0.0;
+       #else
         return costRatio (run, tries) / 10.0;
+       #endif
     }
 
     /** The most `growthBeyondLinear` may give for work that is in step with its input: well
