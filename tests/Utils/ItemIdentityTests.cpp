@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/ForeignNames.h"
+#include "Support/GrowthRatio.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/RealPath.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,7 +146,7 @@ TEST (ItemIdentity, APathIsJudgedInTimeInStepWithItsDepth)
 
     int fd = ::open (made.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
-    for (int i = 0; i < 2 * cases[0].depth && fd >= 0; ++i)
+    for (int i = 0; i < 10 * cases[0].depth && fd >= 0; ++i)
     {
         const auto next = ::mkdirat (fd, "a", 0755) == 0 ? ::openat (fd, "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         ::close (fd);
@@ -160,21 +160,16 @@ TEST (ItemIdentity, APathIsJudgedInTimeInStepWithItsDepth)
     {
         SCOPED_TRACE (c.label);
         const juce::File paths[2][2] { { deepPath (c, c.depth), deepPath (c, c.depth, true) },
-                                       { deepPath (c, 2 * c.depth), deepPath (c, 2 * c.depth, true) } };
+                                       { deepPath (c, 10 * c.depth), deepPath (c, 10 * c.depth, true) } };
 
-        // The best of several tries each, taken in turn, so that a busy moment counts for neither.
-        double best[2] { 1.0e9, 1.0e9 };
-
-        for (int attempt = 0; attempt < 7; ++attempt)
-            for (int i = 0; i < 2; ++i)
-            {
-                const auto started = juce::Time::getMillisecondCounterHiRes();
-                EXPECT_TRUE (Platform::isSameItem (paths[i][0], paths[i][1]));
-                best[i] = std::min (best[i], juce::Time::getMillisecondCounterHiRes() - started);
-            }
-
-        std::cout << "[ INFO ] " << c.label << ": " << best[0] << " ms for " << c.depth << " folders, " << best[1] << " ms for twice as many\n";
-        EXPECT_LT (best[1], 3.0 * best[0]) << best[0] << " ms for " << c.depth << " folders, " << best[1] << " ms for twice as many";
+        // Ten times as deep costs about ten times as much, measured against each other in this
+        // test (it took about a hundred times as much, and crashed on the paths not there yet,
+        // when each folder was judged again for every one below it).
+        const auto growth = Testing::growthBeyondLinear ([&] (bool deeper)
+        {
+            EXPECT_TRUE (Platform::isSameItem (paths[deeper ? 1 : 0][0], paths[deeper ? 1 : 0][1]));
+        });
+        EXPECT_LT (growth, Testing::linearGrowthLimit);
     }
 }
 }
