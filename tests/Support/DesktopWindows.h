@@ -2,6 +2,8 @@
 // Finds a program's window on the X display by its title, for tests that start a program.
 #pragma once
 
+#include "Support/SanitizerSlowdown.h"
+
 #include <juce_core/juce_core.h>
 
 #include <X11/Xlib.h>
@@ -90,7 +92,8 @@ namespace Velmora::Testing
         seconds pass: the program got through everything it does before its first picture. */
     inline bool waitForPaintedWindowNamed (const juce::String& name)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        // A bound on a hang: the program is built with the tests' sanitizer too.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (30000 * sanitizerSlowdown());
         bool painted = false;
 
         while (! painted && juce::Time::getMillisecondCounter() < deadline)
@@ -112,7 +115,7 @@ namespace Velmora::Testing
         window with it a moment later), or ten seconds pass. */
     inline bool waitForNoWindowNamed (const juce::String& name)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (10000 * sanitizerSlowdown());
         bool gone = false;
 
         while (! gone && juce::Time::getMillisecondCounter() < deadline)
@@ -137,7 +140,7 @@ namespace Velmora::Testing
     inline bool waitForWindowNamed (juce::ChildProcess& program, const juce::String& name)
     {
         juce::ignoreUnused (program);
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (30000 * sanitizerSlowdown());
         bool shown = false;
 
         while (! shown && juce::Time::getMillisecondCounter() < deadline)
