@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped onto the running program from another program, as a file manager drops them:
 // the test is that other program and speaks X's drag and drop protocol itself.
+#include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 #include "Support/XdndSource.h"
 
@@ -21,6 +22,12 @@ namespace DesktopDropTests
 {
 namespace
 {
+    /** A bound on a hang of the program, which is built with the tests' sanitizer too. */
+    int programBoundMs (int plainMs)
+    {
+        return (int) (plainMs * Velmora::Testing::sanitizerSlowdown());
+    }
+
     bool writeSample (const juce::File& file)
     {
         juce::AudioBuffer<float> tone (1, 4410);
@@ -93,11 +100,11 @@ namespace
         return pixels;
     }
 
-    /** Polls until a viewable window of that title is shown (or gone), thirty seconds at most,
-        nudging the program so that it sends what it asked of the X server. */
+    /** Polls until a viewable window of that title is shown (or gone), thirty seconds at most in
+        a plain build, nudging the program so that it sends what it asked of the X server. */
     bool waitForWindow (const juce::String& name, bool shown)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) programBoundMs (30000);
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
@@ -112,10 +119,11 @@ namespace
         return false;
     }
 
-    /** Polls until the screen shows something else in `area` than `before`, thirty seconds at most. */
+    /** Polls until the screen shows something else in `area` than `before`, thirty seconds at most
+        in a plain build. */
     bool waitForChangeIn (juce::Rectangle<int> area, const std::vector<unsigned long>& before)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) programBoundMs (30000);
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
@@ -197,14 +205,14 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     {
         SCOPED_TRACE (c.label);
         // The program may be busy for a while (opening the page, closing the last message).
-        ASSERT_TRUE (Velmora::Testing::answersDrag ("Velmora", dropPoint))
+        ASSERT_TRUE (Velmora::Testing::answersDrag ("Velmora", dropPoint, programBoundMs (120000)))
             << (Velmora::Testing::isStillRunning (program) ? juce::String ("the program stays busy") : program.readAllProcessOutput());
         auto uriList = c.list + "\r\n";
 
         for (auto at = uriList.find ("$F"); at != std::string::npos; at = uriList.find ("$F", at))
             uriList.replace (at, 2, escapedFolder);
 
-        EXPECT_EQ (Velmora::Testing::dropUriList ("Velmora", dropPoint, uriList), juce::String());
+        EXPECT_EQ (Velmora::Testing::dropUriList ("Velmora", dropPoint, uriList, programBoundMs (60000)), juce::String());
         EXPECT_TRUE (waitForWindow (c.title, true)) << "no message \"" << c.title << "\"";
         ASSERT_TRUE (Velmora::Testing::isStillRunning (program)) << program.readAllProcessOutput();
 

@@ -216,7 +216,7 @@ TEST (DesktopProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
         juce::ChildProcess program;
         ASSERT_TRUE (Velmora::Testing::startThroughShell (program, VELMORA_APP_PATH, *c.start, c.form->bytes, folder,
                                                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        const bool ended = program.waitForProcessToFinish (30000);
+        const bool ended = program.waitForProcessToFinish ((int) (30000 * Velmora::Testing::sanitizerSlowdown()));
         program.kill();
         const auto output = program.readAllProcessOutput();
 
@@ -320,7 +320,7 @@ TEST (DesktopProgram, PastedTextThatIsNotUtf8ArrivesAsWindows1252)
             ASSERT_TRUE (owner.offer (pasted.offered));
             ASSERT_TRUE (Velmora::Testing::typeInto (loadProjectChooser, { "ctrl+a", "BackSpace", "ctrl+v", "ctrl+a", "ctrl+c" }));
 
-            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (10000 * Velmora::Testing::sanitizerSlowdown());
 
             while (owner.ownsClipboard() && juce::Time::getMillisecondCounter() < deadline)
                 juce::Thread::sleep (20);

@@ -4,6 +4,7 @@
 #include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
 #include "Support/ProgramStarts.h"
+#include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Vst3ModuleProbe.h"
 #include "Utils/TraceFile.h"
@@ -486,7 +487,7 @@ TEST (PluginIdentity, ModuleWhosePathIsNotUtf8ReadsNothingBesideTheHost)
         juce::ChildProcess process;
         ASSERT_TRUE (startThroughShell (process, host.getFullPathName(), start, form.bytes, folder.getFile(), juce::ChildProcess::wantStdOut));
         const auto output = process.readAllProcessOutput();
-        ASSERT_TRUE (process.waitForProcessToFinish (60000));
+        ASSERT_TRUE (process.waitForProcessToFinish ((int) (60000 * Velmora::Testing::sanitizerSlowdown())));
         ASSERT_EQ (process.getExitCode(), 0u) << output;
 
         EXPECT_TRUE (output.contains ("vendor=" + juce::String (t.defaultVendor) + "\n")) << output;

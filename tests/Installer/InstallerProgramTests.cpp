@@ -182,7 +182,7 @@ TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
         auto& program = installer.process();
         ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, *c.start, c.form->bytes, folder,
                                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        const bool ended = program.waitForProcessToFinish (30000);
+        const bool ended = program.waitForProcessToFinish ((int) (30000 * Velmora::Testing::sanitizerSlowdown()));
         EXPECT_TRUE (installer.end());
         const auto output = program.readAllProcessOutput();
 
