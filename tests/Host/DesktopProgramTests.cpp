@@ -41,10 +41,12 @@ TEST (DesktopProgram, StartsAndShowsItsWindow)
     EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
 
     // The application's own steps around the window's, in order (the window may show before
-    // the last of them is written).
+    // the last of them is written). Ten seconds bound a hang in a plain build.
     juce::String text;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (10000 * Velmora::Testing::sanitizerSlowdown());
 
-    for (int i = 0; i < 100 && ! text.contains ("MainWindow ctor done") && Velmora::Testing::isStillRunning (program); ++i)
+    while (! text.contains ("MainWindow ctor done") && Velmora::Testing::isStillRunning (program)
+           && juce::Time::getMillisecondCounter() < deadline)
     {
         juce::Thread::sleep (100);
         juce::FileInputStream log (startupLog);

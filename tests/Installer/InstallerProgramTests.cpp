@@ -80,8 +80,11 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     EXPECT_TRUE (waitForWindowNamed (program, installerName));
     EXPECT_TRUE (isStillRunning (program));
 
-    // The window may map before its content has looked for the manifest.
-    for (int i = 0; i < 50 && ! roots.manifestFolder().isDirectory(); ++i)
+    // The window may map before its content has looked for the manifest (five seconds bound a
+    // hang in a plain build).
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (5000 * sanitizerSlowdown());
+
+    while (! roots.manifestFolder().isDirectory() && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (100);
 
     EXPECT_TRUE (roots.manifestFolder().isDirectory()) << "the manifest is looked for where the variable says";

@@ -68,10 +68,11 @@ namespace Velmora::Testing
                              "click", "1" });
     }
 
-    /** Polls until a viewable window of that title appears or `timeoutMs` passes. */
+    /** Polls until a viewable window of that title appears or `timeoutMs` passes (in a plain
+        build: the program that shows it is built with the tests' sanitizer too). */
     inline bool waitForWindowNamedWithin (const juce::String& name, int timeoutMs)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (timeoutMs * sanitizerSlowdown());
         bool shown = false;
 
         while (! (shown = windowIdNamed (name) != 0) && juce::Time::getMillisecondCounter() < deadline)
