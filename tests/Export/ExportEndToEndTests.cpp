@@ -2,6 +2,7 @@
 // A project exported by the whole build sequence loads in a host under its new name and plays
 // the project's samples from the container its bundle carries.
 #include "ExportTestSupport.h"
+#include "ExportServiceFixture.h"
 #include "export/ExportBuildSequence.h"
 #include "export/ModuleInfoJson.h"
 #include "Host/PluginTestSupport.h"
@@ -33,7 +34,7 @@ TEST (ExportEndToEnd, AnExportedInstrumentLoadsUnderItsNameAndPlaysItsSamples)
 
     ExportBuildSequence sequence (manager);
     sequence.startThread();
-    ASSERT_TRUE (sequence.waitForThreadToExit (120000));
+    ASSERT_TRUE (sequence.waitForThreadToExit (120000 * Velmora::Testing::exportTimeScale()));
     ASSERT_TRUE (sequence.succeeded()) << sequence.getStatusText() << "\n" << manager.getMemoryLog().getBuffer();
     EXPECT_EQ (sequence.getStatusText(), "Export complete!");
 
@@ -124,7 +125,7 @@ TEST (ExportEndToEnd, TheDefaultFaceOfAFreshInstallIsExportedWithItsImages)
 
     ExportBuildSequence sequence (manager);
     sequence.startThread();
-    ASSERT_TRUE (sequence.waitForThreadToExit (120000));
+    ASSERT_TRUE (sequence.waitForThreadToExit (120000 * Velmora::Testing::exportTimeScale()));
     const auto report = manager.getMemoryLog().getBuffer();
     ASSERT_TRUE (sequence.succeeded()) << sequence.getStatusText() << "\n" << report;
     EXPECT_FALSE (report.contains ("Left out")) << report;

@@ -4,6 +4,7 @@
 // its own. The instrument "Alpha" and the effect "My Reverb" stay in
 // build/test-artefacts/exported/ (bundles and zips) for other hosts and validators.
 #include "ExportTestSupport.h"
+#include "ExportServiceFixture.h"
 #include "NormalUser.h"
 #include "export/ExportBuildSequence.h"
 #include "Support/PluginHost.h"
@@ -73,7 +74,7 @@ TEST (ExportedBundle, UnzipsForAnyUserAndLoadsFromAFreshFolderUnderItsOwnNamePre
 
         ExportBuildSequence sequence (manager);
         sequence.startThread();
-        ASSERT_TRUE (sequence.waitForThreadToExit (120000));
+        ASSERT_TRUE (sequence.waitForThreadToExit (120000 * Velmora::Testing::exportTimeScale()));
         ASSERT_TRUE (sequence.succeeded()) << sequence.getStatusText() << "\n" << manager.getMemoryLog().getBuffer();
 
         const auto zip = exportFolder.getChildFile (c.name + "_VST3.zip");
