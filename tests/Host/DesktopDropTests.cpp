@@ -14,6 +14,7 @@
 #include <cstring>
 
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
+#include "Support/DesktopInput.h"
 #include "Support/DesktopWindows.h"
 
 #include <X11/Xlib.h>
@@ -119,11 +120,11 @@ namespace
         return false;
     }
 
-    /** Polls until the screen shows something else in `area` than `before`, thirty seconds at most
-        in a plain build. */
-    bool waitForChangeIn (juce::Rectangle<int> area, const std::vector<unsigned long>& before)
+    /** Polls until the screen shows something else in `area` than `before`, `plainMs` at most in
+        a plain build. */
+    bool waitForChangeIn (juce::Rectangle<int> area, const std::vector<unsigned long>& before, int plainMs)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) programBoundMs (30000);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) programBoundMs (plainMs);
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
@@ -168,8 +169,14 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     const juce::Point<int> dropPoint (window.getWidth() * 45 / 100, window.getHeight() * 42 / 100);
     const auto dropArea = juce::Rectangle<int> (120, 80).withCentre (window.getPosition() + dropPoint);
     const auto homePage = pixelsIn (dropArea);
-    ASSERT_TRUE (xdotool ({ "mousemove", juce::String (window.getCentreX()), juce::String (window.getCentreY()), "key", "ctrl+1" }));
-    ASSERT_TRUE (waitForChangeIn (dropArea, homePage)) << "the mapping page did not open";
+    // A key that comes before the window takes keys is lost: it is sent again, to the focused
+    // window, while the page has not changed.
+    bool mappingPageShown = false;
+
+    for (int attempt = 0; attempt < 5 && ! mappingPageShown && Velmora::Testing::isStillRunning (program); ++attempt)
+        mappingPageShown = Velmora::Testing::typeInto ("Velmora", { "ctrl+1" }) && waitForChangeIn (dropArea, homePage, 10000);
+
+    ASSERT_TRUE (mappingPageShown) << "the mapping page did not open";
 
     struct Case
     {
