@@ -478,7 +478,10 @@ TEST (BundleExport, SystemTextsThatAreNotUtf8LeaveTheBundleWhole)
 
 TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
 {
-    struct Case { const char* label; juce::String name; bool ok; };
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
+
+    // The message names the refused character and says why.
+    struct Case { const char* label; juce::String name; bool ok; juce::String says = {}; };
     const Case cases[] = {
         { "plain",              "Alpha Synth 2",            true },
         { "non-ASCII",          juce::String::fromUTF8 ("\xc3\x89t\xc3\xa9"), true },
@@ -493,24 +496,61 @@ TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
         { "question mark",      "what?",                    false },
         { "trailing dot",       "name.",                    false },
         { "trailing space",     "name ",                    false },
+        { "in the BMP",         utf8 ("Piano \xe2\x99\xaa Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac"), true },
+        { "a joiner between letters", utf8 ("Alpha\xe2\x80\x8d" "Beta"), true },
+        { "emoji",              utf8 ("Drums \xf0\x9f\xa5\x81"), false,
+          utf8 ("the name contains U+1F941 (\xf0\x9f\xa5\x81), a character beyond U+FFFF, which hosts built on the VST3 "
+                "standard's library cannot read") },
+        { "beyond the BMP, not emoji", utf8 ("Koto \xf0\xa0\xae\xb7"), false, "U+20BB7" },
+        { "C0 control",         "a\x01" "b",               false, "the name contains U+0001, a control character." },
+        { "C1 control",         utf8 ("Alpha\xc2\x85"),    false, "the name contains U+0085, a control character." },
+        { "last C1 control",    utf8 ("Alpha\xc2\x9f"),    false, "U+009F, a control character" },
+        { "line separator",     utf8 ("Alpha\xe2\x80\xa8" "Beta"), false, "U+2028, a line or paragraph separator" },
+        { "paragraph separator", utf8 ("Alpha\xe2\x80\xa9"), false, "U+2029, a line or paragraph separator" },
+        { "right-to-left override", utf8 ("Alpha\xe2\x80\xae" "ateb"), false, "U+202E, a bidirectional override" },
+        { "left-to-right embedding", utf8 ("\xe2\x80\xaa" "Alpha"), false, "U+202A, a bidirectional override" },
+        { "first strong isolate", utf8 ("Alpha\xe2\x81\xa8"), false, "U+2068, a bidirectional override" },
+        { "only a zero-width space", utf8 ("\xe2\x80\x8b"), false, "the name holds only invisible characters (the first is U+200B)" },
+        { "only invisible white space", utf8 ("\xc2\xa0\xe3\x80\x80\xef\xbb\xbf"), false, "only invisible characters (the first is U+00A0)" },
+        { "only a Hangul filler", utf8 ("\xe3\x85\xa4"), false, "only invisible characters" },
+        { "250 bytes",          juce::String::repeatedString ("a", 250), true },
+        { "251 bytes",          juce::String::repeatedString ("a", 251), false,
+          "the name has 251 bytes (in UTF-8). It may have at most 250, so that the name followed by \".vst3\" fits the 255 bytes "
+          "of a file name." },
+        { "255 bytes of three-byte letters", juce::String::repeatedString (utf8 ("\xe6\x97\xa5"), 85), false, "the name has 255 bytes" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto result = ExportManager::ExportOptions::checkName (c.name, "Plugin name");
+        const auto result = ExportManager::ExportOptions::checkName (c.name, "Plugin name", ExportManager::ExportOptions::bundleSuffix);
         EXPECT_EQ (result.wasOk(), c.ok) << result.getErrorMessage();
 
         if (! c.ok)
         {
             EXPECT_TRUE (result.getErrorMessage().startsWith ("Plugin name: "));
+            EXPECT_TRUE (result.getErrorMessage().contains (c.says)) << result.getErrorMessage();
         }
     }
 
-    const struct { const char* code; bool ok; } codes[] = { { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false } };
+    // A name that becomes no longer file name may have all 255 bytes.
+    EXPECT_TRUE (ExportManager::ExportOptions::checkName (juce::String::repeatedString ("c", 255), "Company name").wasOk());
+    EXPECT_FALSE (ExportManager::ExportOptions::checkName (juce::String::repeatedString ("c", 256), "Company name").wasOk());
+
+    // Each character of a code is one of its bytes: "日本語" and "日本人" would give one code.
+    const struct { juce::String code; bool ok; } codes[] = {
+        { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false }, { "Ab d", true }, { "A-1!", true },
+        { utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), false }, { utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe4\xba\xba"), false },
+        { utf8 ("Abc\xc3\xa9"), false }, { utf8 ("Abcd\xc3\xa9"), false }, { "Ab\x01" "d", false }, { "Abc\x7f", false },
+    };
 
     for (const auto& c : codes)
         EXPECT_EQ (ExportManager::ExportOptions::checkUniqueCode (c.code).wasOk(), c.ok) << c.code;
+
+    const auto refusedCode = ExportManager::ExportOptions::checkUniqueCode (utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), "Unique ID");
+    EXPECT_TRUE (refusedCode.getErrorMessage().startsWith (utf8 ("Unique ID: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, "
+                                                                 "which is not a printable one-byte character.")))
+        << refusedCode.getErrorMessage();
 
     // The bundle export itself refuses such a name and writes nothing.
     TempFolder folder;
