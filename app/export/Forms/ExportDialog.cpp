@@ -133,7 +133,7 @@ juce::String ExportDialog::checkInput() const
         if (checked.wasOk())
             return {};
 
-        // Refused for its characters (it would be as long enough): the check's own words.
+        // Refused for its characters, not only for its length: the check's own words.
         if (Options::checkUniqueCode (code + "    ", field).failed())
             return checked.getErrorMessage();
 
