@@ -206,9 +206,8 @@ juce::Result checkText (const juce::String& text)
     juce::uint32 character = 0;
 
     if (const auto at = findCharacterOutsideXml (text, character); at >= 0)
-        return juce::Result::fail ("holds " + Velmora::Utf8::quoted (text, at) + ", whose character U+"
-                                   + juce::String::toHexString ((juce::int64) character).toUpperCase().paddedLeft ('0', 4)
-                                   + " XML does not allow");
+        return juce::Result::fail ("holds " + Velmora::Utf8::quoted (text, at) + ", whose character "
+                                   + Velmora::Utf8::codePointName (character) + " XML does not allow");
 
     return juce::Result::ok();
 }

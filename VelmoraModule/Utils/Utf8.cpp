@@ -203,6 +203,11 @@ juce::String quoted (const juce::String& text, juce::int64 offset)
          + juce::String (end < size ? "..." : "") + "\"";
 }
 
+juce::String codePointName (juce::uint32 character)
+{
+    return "U+" + juce::String::toHexString ((juce::int64) character).toUpperCase().paddedLeft ('0', 4);
+}
+
 juce::Result check (const juce::String& text, const juce::String& what)
 {
     if (isValid (text))

@@ -65,6 +65,10 @@ namespace Velmora::Utf8
         with "..." where the rest is left out. */
     juce::String quoted (const juce::String& text, juce::int64 offset = -1);
 
+    /** A character as messages name it: "U+" and at least four upper-case hexadecimal digits
+        ("U+0085", "U+1F941"). */
+    juce::String codePointName (juce::uint32 character);
+
     /** Ok when the string's bytes are valid UTF-8 text (`isValid`); otherwise the failure says
         that `what` (a field or a place, "Company name") holds `quoted` text that is not. */
     juce::Result check (const juce::String& text, const juce::String& what);

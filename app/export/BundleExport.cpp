@@ -104,7 +104,7 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     const auto pluginName = identity.getPluginName();
 
     // The name becomes the bundle folder and the module's file name.
-    if (const auto nameCheck = ExportOptions::checkName (pluginName, "Plugin name"); nameCheck.failed())
+    if (const auto nameCheck = ExportOptions::checkName (pluginName, "Plugin name", ExportOptions::bundleSuffix); nameCheck.failed())
     {
         log ("ERROR: " + nameCheck.getErrorMessage());
         return false;

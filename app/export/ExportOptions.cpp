@@ -15,12 +15,86 @@ std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
     return juce::ByteOrder::littleEndianInt (bytes);
 }
 
-juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, const juce::String& what)
+namespace
+{
+    /** Why a character may not stand in a name, or nullptr when it may. */
+    const char* whyNamesRefuse (juce::juce_wchar c) noexcept
+    {
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+            return "a control character";
+
+        if (c == 0x2028 || c == 0x2029)
+            return "a line or paragraph separator, which breaks a name as a control character does";
+
+        if ((c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069))
+            return "a bidirectional override, which shows the characters after it in another order than they are stored";
+
+        // The VST3 standard's hosting library converts the class information's UTF-16 name
+        // and vendor one unit at a time and throws on either half of a surrogate pair: every
+        // host built on it stops while it lists the plug-in.
+        if (c > 0xffff)
+            return "a character beyond U+FFFF, which hosts built on the VST3 standard's library cannot read "
+                   "(they stop while listing the plug-in)";
+
+        return nullptr;
+    }
+
+    /** Characters that show nothing: white space, format characters and fillers. */
+    bool showsNothing (juce::juce_wchar c) noexcept
+    {
+        struct Range { juce::juce_wchar first, last; };
+        static constexpr Range ranges[] = {
+            { 0x0020, 0x0020 }, { 0x00a0, 0x00a0 }, { 0x00ad, 0x00ad }, { 0x034f, 0x034f }, { 0x061c, 0x061c },
+            { 0x115f, 0x1160 }, { 0x1680, 0x1680 }, { 0x17b4, 0x17b5 }, { 0x180b, 0x180f }, { 0x2000, 0x200f },
+            { 0x202a, 0x202f }, { 0x205f, 0x206f }, { 0x2800, 0x2800 }, { 0x3000, 0x3000 }, { 0x3164, 0x3164 },
+            { 0xfe00, 0xfe0f }, { 0xfeff, 0xfeff }, { 0xffa0, 0xffa0 }, { 0xfff9, 0xfffb },
+        };
+
+        for (const auto& r : ranges)
+            if (c >= r.first && c <= r.last)
+                return true;
+
+        return false;
+    }
+
+    bool isCodeCharacter (juce::juce_wchar c) noexcept
+    {
+        return c >= 0x20 && c <= 0x7e;
+    }
+}
+
+juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, const juce::String& what, const juce::String& fileSuffix)
 {
     // Text by our rule first, before any string work: the name goes into the identity record,
     // whose reader refuses a surrogate or an overlong form that the framework's check takes.
     if (const auto text = Velmora::Utf8::check (name, "the name"); text.failed())
         return juce::Result::fail (what + ": " + text.getErrorMessage() + ".");
+
+    // The longest file the name becomes must fit the system's limit for a file name.
+    const auto maxBytes = maxFileNameBytes - (int) fileSuffix.getNumBytesAsUTF8();
+
+    if ((int) name.getNumBytesAsUTF8() > maxBytes)
+        return juce::Result::fail (what + ": the name has " + juce::String ((int) name.getNumBytesAsUTF8()) + " bytes (in UTF-8). "
+                                   + "It may have at most " + juce::String (maxBytes) + ", so that "
+                                   + (fileSuffix.isNotEmpty() ? "the name followed by \"" + fileSuffix + "\"" : juce::String ("it"))
+                                   + " fits the " + juce::String (maxFileNameBytes) + " bytes of a file name.");
+
+    bool onlyInvisible = true;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (const auto* why = whyNamesRefuse (c))
+            return juce::Result::fail (what + ": the name contains " + Velmora::Utf8::codePointName ((juce::uint32) c)
+                                       + (c > 0xffff ? " (" + juce::String::charToString (c) + ")" : juce::String()) + ", " + why + ".");
+
+        onlyInvisible = onlyInvisible && showsNothing (c);
+    }
+
+    if (onlyInvisible && name.isNotEmpty())
+        return juce::Result::fail (what + ": the name holds only invisible characters (the first is "
+                                   + Velmora::Utf8::codePointName ((juce::uint32) *name.getCharPointer()) + "): it would show as nothing.");
 
     // Folder look-ups elsewhere turn separators into "_"; an exported name becomes the bundle,
     // module and zip-entry name as typed, so anything that would change the path is refused.
@@ -36,10 +110,6 @@ juce::Result ExportManager::ExportOptions::checkName (const juce::String& name, 
     if (name.startsWithChar ('.'))
         return juce::Result::fail (what + ": the name \"" + name + "\" starts with a dot.");
 
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p < 32 || *p == 127)
-            return juce::Result::fail (what + ": the name contains a control character.");
-
     if (name.containsAnyOf ("<>:\"|?*"))
         return juce::Result::fail (what + ": the name \"" + name + "\" contains one of < > : \" | ? *, which file names cannot hold.");
 
@@ -53,6 +123,14 @@ juce::Result ExportManager::ExportOptions::checkUniqueCode (const juce::String& 
 {
     if (const auto text = Velmora::Utf8::check (code, "the code"); text.failed())
         return juce::Result::fail (what + ": " + text.getErrorMessage() + ".");
+
+    // Each character is one byte of the code: a character of several bytes would give its
+    // first bytes only, so "日本語" and "日本人" would make one code.
+    for (auto p = code.getCharPointer(); ! p.isEmpty(); ++p)
+        if (! isCodeCharacter (*p))
+            return juce::Result::fail (what + ": \"" + code + "\" holds " + Velmora::Utf8::codePointName ((juce::uint32) *p)
+                                       + ", which is not a printable one-byte character. A code is four characters of A-Z, "
+                                         "a-z, 0-9, space or ASCII punctuation, each one byte of the code.");
 
     if (code.getNumBytesAsUTF8() < 4)
         return juce::Result::fail (what + ": \"" + code + "\" is shorter than four characters.");
@@ -88,7 +166,7 @@ void ExportManager::ExportOptions::takeIdentityFrom (const InstrumentParameters&
 
 juce::Result ExportManager::ExportOptions::validate() const
 {
-    for (const auto& result : { checkName (pluginName, "Plugin name"),
+    for (const auto& result : { checkName (pluginName, "Plugin name", bundleSuffix),
                                 checkName (companyName, "Company name"),
                                 checkUniqueCode (uniqueCode),
                                 manufacturerCode.isEmpty() ? juce::Result::ok() : checkUniqueCode (manufacturerCode, "Manufacturer code"),

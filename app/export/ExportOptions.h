@@ -43,9 +43,9 @@ struct ExportManager::ExportOptions
         header carries its cipher state in the clear. */
     std::uint32_t getCipherKey() const noexcept;
 
-    /** Ok when the plug-in and company names can become folder, file and zip entry names on
-        every platform the export serves, the unique code has four bytes, a manufacturer code
-        (when given) too, a version (when given) is one, and the project's texts can go into
+    /** Ok when the plug-in and company names pass `checkName` (the plug-in name followed by
+        `bundleSuffix`), the unique code passes `checkUniqueCode`, a manufacturer code (when
+        given) too, a version (when given) is one, and the project's texts can go into
         the data container (`Dadaduzo::Writer::checkInstrument`); otherwise the message says
         which and why, for the settings window to show. */
     juce::Result validate() const;
@@ -59,15 +59,28 @@ struct ExportManager::ExportOptions
     /** Takes the identity fields the project's INSTRUMENT node holds: names, codes, version. */
     void takeIdentityFrom (const InstrumentParameters& instrument);
 
+    /** The most bytes a file name may have, on every system the export serves. */
+    static constexpr int maxFileNameBytes = 255;
+
+    /** What a plug-in name is followed by in the longest file name the export makes of it:
+        the bundle `<Name>.vst3`. */
+    static constexpr const char* bundleSuffix = ".vst3";
+
     /** A name typed by the user that becomes a folder, file and zip entry name and goes into
         the identity record: valid UTF-8 text (`Velmora::Utf8`: no surrogate, no overlong form),
-        not empty, no path separator, no "..", no leading dot, no control character, none of
-        < > : " | ? *, and no trailing dot or space. `what` names the field in the message. */
-    static juce::Result checkName (const juce::String& name, const juce::String& what);
+        not empty, short enough that the name followed by `fileSuffix` (the end of the longest
+        file name made of it) fits `maxFileNameBytes`, no path separator, no "..", no leading
+        dot, no control character (C0, DEL, C1), no line or paragraph separator (U+2028, U+2029),
+        no bidirectional override (U+202A to U+202E, U+2066 to U+2069), no character beyond
+        U+FFFF (hosts built on the VST3 standard's library stop on it), not only invisible
+        characters (white space, format characters, fillers), none of < > : " | ? *, and no
+        trailing dot or space. `what` names the field in the message, which also names the
+        refused character (as U+XXXX) and says why. */
+    static juce::Result checkName (const juce::String& name, const juce::String& what, const juce::String& fileSuffix = {});
 
-    /** A plug-in code: valid UTF-8 text (`Velmora::Utf8`) of at least four bytes, of which the
-        first four are used.
-        `what` names the field in the message. */
+    /** A plug-in code: valid UTF-8 text (`Velmora::Utf8`) of at least four characters, each a
+        printable one-byte (ASCII) character; the first four are the code. `what` names the
+        field in the message. */
     static juce::Result checkUniqueCode (const juce::String& code, const juce::String& what = "Plugin code");
 
     /** A version hosts can show: one to four dot-separated numbers ("1.0.0"). */

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ModuleInfoJson.h"
 
+#include "PluginInfo/Vst3TextFields.h"
+
 namespace ModuleInfoJson
 {
 namespace
@@ -54,19 +56,23 @@ juce::String create (const juce::String& pluginName, const juce::String& company
     const auto componentId = classIdString (componentWords[0], componentWords[1], manufacturer, plugin);
     const auto controllerId = classIdString (controllerWords[0], controllerWords[1], manufacturer, plugin);
 
+    // The factory's class names and vendor, cut as the plug-in cuts them to its fields.
+    const auto className = juce::String::fromUTF8 (Velmora::cutToVst3TextField (pluginName).c_str());
+    const auto vendor = juce::String::fromUTF8 (Velmora::cutToVst3TextField (companyName).c_str());
+
     juce::String out;
     out << "{\n"
         << "  \"Name\": " << quoted (pluginName) << ",\n"
         << "  \"Version\": " << quoted (version) << ",\n"
         << "  \"Factory Info\": {\n"
-        << "    \"Vendor\": " << quoted (companyName) << ",\n"
+        << "    \"Vendor\": " << quoted (vendor) << ",\n"
         << "    \"URL\": \"\",\n"
         << "    \"E-Mail\": \"\",\n"
         << "    \"Flags\": { \"Unicode\": true, \"Classes Discardable\": false, \"Component Non Discardable\": false }\n"
         << "  },\n"
         << "  \"Classes\": [\n"
-        << classObject (componentId, "Audio Module Class", pluginName, companyName, pluginType, version) << ",\n"
-        << classObject (controllerId, "Component Controller Class", pluginName, companyName, pluginType, version) << "\n"
+        << classObject (componentId, "Audio Module Class", className, vendor, pluginType, version) << ",\n"
+        << classObject (controllerId, "Component Controller Class", className, vendor, pluginType, version) << "\n"
         << "  ]\n"
         << "}\n";
     return out;

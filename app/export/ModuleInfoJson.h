@@ -24,7 +24,10 @@ namespace ModuleInfoJson
 
     /** The whole file: "\n" line ends, two spaces per level. `pluginType` 0 is an instrument
         ("Instrument", "Synth", class flags 2), 1 an effect ("Fx", class flags 0). The module
-        and both classes carry `version`, the one the plug-in reports to hosts. */
+        and both classes carry `version`, the one the plug-in reports to hosts. The module is
+        named `pluginName`, as its bundle is; the vendor and the classes' names and vendors are
+        what the plug-in's factory names: the names cut by whole characters to its 63-byte
+        fields (`Velmora::cutToVst3TextField`). */
     juce::String create (const juce::String& pluginName, const juce::String& companyName,
                          std::int32_t manufacturerCode, std::int32_t pluginCode, int pluginType,
                          const juce::String& version);

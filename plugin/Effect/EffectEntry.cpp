@@ -2,6 +2,7 @@
 // The effect template keeps two identities from one record: the processor's (traced) and the
 // factory's (read silently while the module loads).
 #include "PluginInfo/FactoryIdentityReader.h"
+#include "PluginInfo/Vst3TextFields.h"
 #include "Shared/EffectDefaults.h"
 #include "Shared/FactoryIdentity.h"
 #include "Shared/ModuleProcessor.h"

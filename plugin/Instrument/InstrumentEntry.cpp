@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument template: one identity serves the factory and the processor.
+#include "PluginInfo/Vst3TextFields.h"
 #include "Shared/FactoryIdentity.h"
 #include "Shared/ModuleProcessor.h"
 #include "Shared/PluginIdentity.h"

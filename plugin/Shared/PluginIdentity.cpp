@@ -35,22 +35,4 @@ juce::File locateIdentityRecord()
     return Platform::getRunningModuleFile().getParentDirectory().getParentDirectory()
                .getChildFile ("Resources").getChildFile ("PluginInfo.dat");
 }
-
-std::string cutToVst3TextField (const juce::String& text)
-{
-    constexpr size_t maxBytes = 63;
-    std::string utf8 = text.toStdString();
-
-    if (utf8.size() <= maxBytes)
-        return utf8;
-
-    auto end = maxBytes;
-
-    // Step back over continuation bytes (10xxxxxx) so no character is split.
-    while (end > 0 && (static_cast<unsigned char> (utf8[end]) & 0xc0u) == 0x80u)
-        --end;
-
-    utf8.resize (end);
-    return utf8;
-}
 }

@@ -3,8 +3,6 @@
 
 #include "PluginInfo/PluginInfo.h"
 
-#include <string>
-
 /** The process-wide identity of a plug-in module, read once from the bundle's PluginInfo.dat
     on first use (a function-local static, so the first call may come from any thread).
     Each template defines `getPluginIdentity` with its own defaults; the rest is shared. */
@@ -21,8 +19,4 @@ namespace Velmora
         invalid File, and a line in the identity's trace saying why, when the module's path is
         not valid UTF-8 (no string names anything beside it). */
     juce::File locateIdentityRecord();
-
-    /** Cuts a text to at most 63 UTF-8 bytes without splitting a character, so it fits a
-        64-byte VST3 text field with its terminator. */
-    std::string cutToVst3TextField (const juce::String& text);
 }

@@ -9,6 +9,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "PluginInfo/Vst3TextFields.h"
 #include "Utils/SafeXml.h"
 #include "Utils/TraceFile.h"
 
@@ -432,6 +433,10 @@ void VelmorAudioProcessor::updateProgramName()
 
     if (name.isEmpty())
         name = "Default";
+
+    // Hosts read the name in a field of 128 UTF-16 units, which the framework fills unit by
+    // unit: cut here by whole characters, it never ends in half a surrogate pair.
+    name = Velmora::cutToVst3String128 (name);
 
     const std::lock_guard<std::mutex> lock (programNameLock);
     programName = name;

@@ -13,7 +13,7 @@ namespace Velmora::Vst3Factory
 {
     /** Writes a UTF-8 text into a fixed 8-bit text field of the VST3 class or factory
         information (64 bytes), zero-filled. The identity's texts come cut to fit such a
-        field with its terminator (`cutToVst3TextField`), so they are copied whole. */
+        field with its terminator (`Velmora::cutToVst3TextField`), so they are copied whole. */
     template <std::size_t size>
     void writeUtf8Field (char (&field)[size], const char* utf8) noexcept
     {
@@ -25,34 +25,25 @@ namespace Velmora::Vst3Factory
     }
 
     /** Writes a UTF-8 text into a fixed UTF-16 text field of the VST3 class information (a
-        name or a vendor), zero-filled and terminated. What does not fit is left out by whole
-        characters, so a character outside the Basic Multilingual Plane keeps both halves of
-        its surrogate pair or is left out whole. */
+        name or a vendor), zero-filled and terminated, cut by whole characters where it does not
+        fit. A character beyond U+FFFF is written as U+FFFD: the VST3 standard's hosting library
+        converts these fields one UTF-16 unit at a time and throws on either half of a surrogate
+        pair, which ends every host built on it while it lists the classes. The 8-bit forms keep
+        such a character. (A lone surrogate, which valid UTF-8 never holds, is written so too.) */
     template <typename Unit, std::size_t size>
     void writeUtf16Field (Unit (&field)[size], const char* utf8) noexcept
     {
         static_assert (sizeof (Unit) == 2 && size > 1);
+        constexpr std::uint32_t replacement = 0xfffdu;
 
         std::fill (std::begin (field), std::end (field), Unit {});
         std::size_t used = 0;
 
-        for (juce::CharPointer_UTF8 text (utf8 != nullptr ? utf8 : ""); ! text.isEmpty();)
+        for (juce::CharPointer_UTF8 text (utf8 != nullptr ? utf8 : ""); ! text.isEmpty() && used < size - 1;)
         {
             const auto c = static_cast<std::uint32_t> (text.getAndAdvance());
-            const std::size_t units = c >= 0x10000u ? 2 : 1;
-
-            if (used + units > size - 1)
-                break;
-
-            if (units == 2)
-            {
-                field[used++] = static_cast<Unit> (0xd800u + ((c - 0x10000u) >> 10));
-                field[used++] = static_cast<Unit> (0xdc00u + ((c - 0x10000u) & 0x3ffu));
-            }
-            else
-            {
-                field[used++] = static_cast<Unit> (c);
-            }
+            const bool isOneUnit = c <= 0xffffu && (c < 0xd800u || c > 0xdfffu);
+            field[used++] = static_cast<Unit> (isOneUnit ? c : replacement);
         }
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in bundle of an export: the built template stored under the new name, with module
 // information whose class identifiers are those the exported module reports.
+#include "ExportTestSupport.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
 #include "export/ModuleInfoJson.h"
@@ -51,6 +52,26 @@ namespace
     {
         struct stat info {};
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
+    /** The module's factory gives `name` and `vendor` (UTF-8) in the 8-bit forms of the class
+        information and `nameUtf16` and `vendorUtf16` in the UTF-16 form. */
+    void expectClassInformation (const juce::File& module, const std::string& name, const std::string& vendor,
+                                 const std::u16string& nameUtf16, const std::u16string& vendorUtf16)
+    {
+        const auto report = probeVst3Module (module);
+        ASSERT_TRUE (report.loaded) << report.error;
+        EXPECT_EQ (report.vendorBytes, vendor);
+        ASSERT_EQ (report.classes.size(), 2u);
+
+        for (const auto& e : report.classes)
+        {
+            EXPECT_EQ (e.nameBytes, name);
+            EXPECT_EQ (e.name2Bytes, name);
+            EXPECT_EQ (e.vendor2Bytes, vendor);
+            EXPECT_TRUE (e.nameUtf16 == nameUtf16) << "the UTF-16 name";
+            EXPECT_TRUE (e.vendorUtf16 == vendorUtf16) << "the UTF-16 vendor";
+        }
     }
 
     /** A process umask for the life of the object. */
@@ -245,19 +266,111 @@ TEST (BundleExport, NamesBeyondAsciiReachEveryFormOfTheClassInformation)
         ASSERT_TRUE (exported.createDirectory().wasOk());
         ASSERT_TRUE (manager.exportVST3ToFolder (exported, identity)) << manager.getMemoryLog().getBuffer();
 
-        const auto report = probeVst3Module (exported.getChildFile (name + ".vst3/Contents/x86_64-linux/" + name + ".so"));
-        ASSERT_TRUE (report.loaded) << report.error;
-        EXPECT_EQ (report.vendorBytes, vendor);
-        ASSERT_EQ (report.classes.size(), 2u);
+        expectClassInformation (exported.getChildFile (name + ".vst3/Contents/x86_64-linux/" + name + ".so"),
+                                c.name, vendor, c.nameUtf16, vendorUtf16);
+    }
+}
 
-        for (const auto& e : report.classes)
-        {
-            EXPECT_EQ (e.nameBytes, std::string (c.name));
-            EXPECT_EQ (e.name2Bytes, std::string (c.name));
-            EXPECT_EQ (e.vendor2Bytes, vendor);
-            EXPECT_TRUE (e.nameUtf16 == c.nameUtf16) << "the UTF-16 name";
-            EXPECT_TRUE (e.vendorUtf16 == vendorUtf16) << "the UTF-16 vendor";
-        }
+// The module information names what the factory names: names longer than the class records'
+// 63 bytes are cut there as the plug-in cuts them, by whole characters; the module keeps the
+// bundle's name.
+TEST (BundleExport, TheModuleInformationNamesWhatTheFactoryNames)
+{
+    const auto name = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 30) + "Strings";             // 67 bytes
+    const auto vendor = "Thornquill " + juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\x97\xa5"), 20);    // 71 bytes
+
+    TempFolder folder;
+    ExportManager manager;
+    VelmoraPluginInfo::Data identity;
+    identity.init (name, vendor, "Abcd");
+    ASSERT_TRUE (manager.exportVST3ToFolder (folder / "out", identity)) << manager.getMemoryLog().getBuffer();
+
+    const auto bundle = folder.getFile().getChildFile ("out").getChildFile (name + ".vst3");
+    const auto info = juce::JSON::parse (bundle.getChildFile ("Contents/Resources/moduleinfo.json"));
+    ASSERT_TRUE (info.isObject());
+
+    const auto report = probeVst3Module (bundle.getChildFile ("Contents/x86_64-linux/" + name + ".so"));
+    ASSERT_TRUE (report.loaded) << report.error;
+    ASSERT_EQ (report.classes.size(), 2u);
+
+    const auto factoryName = juce::String::fromUTF8 (report.classes[0].name2Bytes.c_str());
+    const auto factoryVendor = juce::String::fromUTF8 (report.vendorBytes.c_str());
+    EXPECT_EQ (factoryName, juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 30) + "Str");
+    EXPECT_EQ (factoryVendor, "Thornquill " + juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\x97\xa5"), 17));
+
+    EXPECT_EQ (info["Name"].toString(), name) << "the module is named as its bundle";
+    EXPECT_EQ (info["Factory Info"]["Vendor"].toString(), factoryVendor);
+
+    for (const auto& cls : *info["Classes"].getArray())
+    {
+        EXPECT_EQ (cls["Name"].toString(), factoryName);
+        EXPECT_EQ (cls["Vendor"].toString(), factoryVendor);
+    }
+}
+
+// An identity record that names characters beyond U+FFFF (an older export's, or one edited by
+// hand; the export refuses such names now) keeps them in the 8-bit forms of the class
+// information and gives U+FFFD for each in the UTF-16 form: the VST3 standard's hosting library
+// reads that form one unit at a time and stops at either half of a surrogate pair. The programs
+// are named beyond U+FFFF too, one at the 128-unit limit of a program name. Both bundles stay in
+// build/test-artefacts/exported/ for the validator.
+TEST (BundleExport, ARecordNamingCharactersBeyondTheBmpGivesTheReplacementCharacterInUtf16)
+{
+    struct Case
+    {
+        const char* label;
+        int pluginType;
+        const char* bundleName;
+        const char* name;              // UTF-8
+        const char16_t* nameUtf16;
+        const char* code;
+    };
+
+    const std::string drum = "\xf0\x9f\xa5\x81", keys = "\xf0\x9f\x8e\xb9"; // U+1F941, U+1F3B9
+    const Case cases[] = {
+        { "instrument", 0, "Drums Edited Record", "Drums \xf0\x9f\xa5\x81", u"Drums \ufffd", "KdRc" },
+        { "effect", 1, "Koto Edited Record FX", "Koto \xf0\xa0\xae\xb7 FX", u"Koto \ufffd FX", "KtRc" },
+    };
+
+    const std::string vendor = "Acme " + keys + " Audio";
+    const std::u16string vendorUtf16 = u"Acme \ufffd Audio";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder folder;
+        ExportProject fixture (folder.getFile(), 4800);
+        auto instrument = fixture.project.getChildWithName (IDs::INSTRUMENT);
+        instrument.setProperty (IDs::instrumentName, juce::String::fromUTF8 (c.name), nullptr);
+        auto first = instrument.getChildWithName (IDs::PRESET);
+        first.setProperty (IDs::presetName, juce::String::repeatedString ("a", 126) + juce::String::fromUTF8 (drum.c_str()), nullptr);
+        instrument.getChild (instrument.indexOf (first) + 1).setProperty (IDs::presetName, juce::String::fromUTF8 (("Kick " + drum).c_str()), nullptr);
+
+        ExportManager manager ("tester", {});
+        fixture.fillOptions (manager.getOptions(), folder / "unused", false, c.pluginType);
+        manager.getOptions().pluginName = c.bundleName;
+
+        // No other test process loads the exported bundles while they are being replaced.
+        const ScopedExportedBundlesLock lock;
+        const auto exported = getArtefactsFolder().getChildFile ("exported");
+        ASSERT_TRUE (exported.createDirectory().wasOk());
+        ASSERT_TRUE (manager.exportPluginToFolder (exported)) << manager.getMemoryLog().getBuffer();
+
+        const auto bundle = exported.getChildFile (juce::String (c.bundleName) + ".vst3");
+        VelmoraPluginInfo::Data edited;
+        edited.init (juce::String::fromUTF8 (c.name), juce::String::fromUTF8 (vendor.c_str()), c.code);
+        const auto& record = edited.getBinaryData();
+        ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/PluginInfo.dat").replaceWithData (record.data(), record.size()));
+
+        expectClassInformation (bundle.getChildFile ("Contents/x86_64-linux/" + juce::String (c.bundleName) + ".so"),
+                                c.name, vendor, c.nameUtf16, vendorUtf16);
+
+        // A host lists and loads it.
+        PluginHost host;
+        juce::String error;
+        auto plugin = host.load (bundle, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        EXPECT_EQ (plugin->getName(), juce::String::fromUTF8 (c.name));
     }
 }
 
@@ -365,7 +478,10 @@ TEST (BundleExport, SystemTextsThatAreNotUtf8LeaveTheBundleWhole)
 
 TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
 {
-    struct Case { const char* label; juce::String name; bool ok; };
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
+
+    // The message names the refused character and says why.
+    struct Case { const char* label; juce::String name; bool ok; juce::String says = {}; };
     const Case cases[] = {
         { "plain",              "Alpha Synth 2",            true },
         { "non-ASCII",          juce::String::fromUTF8 ("\xc3\x89t\xc3\xa9"), true },
@@ -380,24 +496,61 @@ TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
         { "question mark",      "what?",                    false },
         { "trailing dot",       "name.",                    false },
         { "trailing space",     "name ",                    false },
+        { "in the BMP",         utf8 ("Piano \xe2\x99\xaa Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac"), true },
+        { "a joiner between letters", utf8 ("Alpha\xe2\x80\x8d" "Beta"), true },
+        { "emoji",              utf8 ("Drums \xf0\x9f\xa5\x81"), false,
+          utf8 ("the name contains U+1F941 (\xf0\x9f\xa5\x81), a character beyond U+FFFF, which hosts built on the VST3 "
+                "standard's library cannot read") },
+        { "beyond the BMP, not emoji", utf8 ("Koto \xf0\xa0\xae\xb7"), false, "U+20BB7" },
+        { "C0 control",         "a\x01" "b",               false, "the name contains U+0001, a control character." },
+        { "C1 control",         utf8 ("Alpha\xc2\x85"),    false, "the name contains U+0085, a control character." },
+        { "last C1 control",    utf8 ("Alpha\xc2\x9f"),    false, "U+009F, a control character" },
+        { "line separator",     utf8 ("Alpha\xe2\x80\xa8" "Beta"), false, "U+2028, a line or paragraph separator" },
+        { "paragraph separator", utf8 ("Alpha\xe2\x80\xa9"), false, "U+2029, a line or paragraph separator" },
+        { "right-to-left override", utf8 ("Alpha\xe2\x80\xae" "ateb"), false, "U+202E, a bidirectional override" },
+        { "left-to-right embedding", utf8 ("\xe2\x80\xaa" "Alpha"), false, "U+202A, a bidirectional override" },
+        { "first strong isolate", utf8 ("Alpha\xe2\x81\xa8"), false, "U+2068, a bidirectional override" },
+        { "only a zero-width space", utf8 ("\xe2\x80\x8b"), false, "the name holds only invisible characters (the first is U+200B)" },
+        { "only invisible white space", utf8 ("\xc2\xa0\xe3\x80\x80\xef\xbb\xbf"), false, "only invisible characters (the first is U+00A0)" },
+        { "only a Hangul filler", utf8 ("\xe3\x85\xa4"), false, "only invisible characters" },
+        { "250 bytes",          juce::String::repeatedString ("a", 250), true },
+        { "251 bytes",          juce::String::repeatedString ("a", 251), false,
+          "the name has 251 bytes (in UTF-8). It may have at most 250, so that the name followed by \".vst3\" fits the 255 bytes "
+          "of a file name." },
+        { "255 bytes of three-byte letters", juce::String::repeatedString (utf8 ("\xe6\x97\xa5"), 85), false, "the name has 255 bytes" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto result = ExportManager::ExportOptions::checkName (c.name, "Plugin name");
+        const auto result = ExportManager::ExportOptions::checkName (c.name, "Plugin name", ExportManager::ExportOptions::bundleSuffix);
         EXPECT_EQ (result.wasOk(), c.ok) << result.getErrorMessage();
 
         if (! c.ok)
         {
             EXPECT_TRUE (result.getErrorMessage().startsWith ("Plugin name: "));
+            EXPECT_TRUE (result.getErrorMessage().contains (c.says)) << result.getErrorMessage();
         }
     }
 
-    const struct { const char* code; bool ok; } codes[] = { { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false } };
+    // A name that becomes no longer file name may have all 255 bytes.
+    EXPECT_TRUE (ExportManager::ExportOptions::checkName (juce::String::repeatedString ("c", 255), "Company name").wasOk());
+    EXPECT_FALSE (ExportManager::ExportOptions::checkName (juce::String::repeatedString ("c", 256), "Company name").wasOk());
+
+    // Each character of a code is one of its bytes: "日本語" and "日本人" would give one code.
+    const struct { juce::String code; bool ok; } codes[] = {
+        { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false }, { "Ab d", true }, { "A-1!", true },
+        { utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), false }, { utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe4\xba\xba"), false },
+        { utf8 ("Abc\xc3\xa9"), false }, { utf8 ("Abcd\xc3\xa9"), false }, { "Ab\x01" "d", false }, { "Abc\x7f", false },
+    };
 
     for (const auto& c : codes)
         EXPECT_EQ (ExportManager::ExportOptions::checkUniqueCode (c.code).wasOk(), c.ok) << c.code;
+
+    const auto refusedCode = ExportManager::ExportOptions::checkUniqueCode (utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), "Unique ID");
+    EXPECT_TRUE (refusedCode.getErrorMessage().startsWith (utf8 ("Unique ID: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, "
+                                                                 "which is not a printable one-byte character.")))
+        << refusedCode.getErrorMessage();
 
     // The bundle export itself refuses such a name and writes nothing.
     TempFolder folder;

@@ -713,7 +713,9 @@ TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
     const auto chosen = folder / "Published";
     ASSERT_TRUE (chosen.createDirectory().wasOk());
 
-    struct Case { const char* label; juce::String company; bool sampleNamed; juce::String refused; };
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
+
+    struct Case { const char* label; juce::String company; bool sampleNamed; juce::String refused; juce::String name = "Alpha"; juce::String code = {}; };
     const Case cases[] = {
         { "a Company Name pasted with a surrogate", surrogate, false,
           "<Export> Settings refused: Company name: the name holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text" },
@@ -721,12 +723,23 @@ TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
           "<Export> Settings refused: The plug-in's data cannot hold the project: the attribute sampleName of SAMPLE "
           "(VELMORA_STATE > INSTRUMENT > PRESET 1 > LAYER > SAMPLE) holds \"Kick \\xED\\xA0\\x80 Audio\", which is not "
           "valid UTF-8 text. Nothing was written." },
+        { "a Plugin Name beyond U+FFFF", "Beta", false,
+          utf8 ("<Export> Settings refused: Plugin name: the name contains U+1F941 (\xf0\x9f\xa5\x81), a character beyond U+FFFF, "
+                "which hosts built on the VST3 standard's library cannot read"), utf8 ("Drums \xf0\x9f\xa5\x81") },
+        { "a Company Name beyond U+FFFF", utf8 ("Acme \xf0\x9f\x8e\xb9 Audio"), false,
+          "<Export> Settings refused: Company name: the name contains U+1F3B9" },
+        { "a project whose code is not four one-byte characters", "Beta", false,
+          utf8 ("<Export> Settings refused: Plugin code: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, which is not a "
+                "printable one-byte character."), "Alpha", utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e") },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         auto project = projectOf (fixture);
+
+        if (c.code.isNotEmpty())
+            project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::uniqueCode, c.code, nullptr);
 
         if (c.sampleNamed)
             project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER)
@@ -738,7 +751,7 @@ TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
         manager.beginExport (nullptr, project, {});
 
         Mouse mouse;
-        fillAndPress (mouse, manager, "Alpha", c.company, 2, "Publish Plug-in");
+        fillAndPress (mouse, manager, c.name, c.company, 2, "Publish Plug-in");
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         // Never "Export finished": the window stays up with the reason, and nothing is written.

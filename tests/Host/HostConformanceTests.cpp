@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every VST3 host relies on, seen through the framework's VST3 hosting: each parameter
-// has a title and an id of its own, each program a name. Both templates as installed and an
-// export of each.
+// has a title and an id of its own, each program a name of whole characters. Both templates as
+// installed and an export of each.
 #include "PluginTestSupport.h"
 #include "PluginInfo/PluginInfo.h"
 #include "Support/PluginHost.h"
@@ -27,8 +27,25 @@ namespace
         return data.getBinaryData();
     }
 
+    /** The text of a String128, or a failure when it holds half a surrogate pair: what a host
+        converts unit by unit or as a whole must be whole characters. */
     juce::String toString (const Steinberg::Vst::String128 text)
     {
+        for (int i = 0; i < 128 && text[i] != 0; ++i)
+        {
+            const auto unit = (std::uint16_t) text[i];
+            const bool high = unit >= 0xd800 && unit <= 0xdbff, low = unit >= 0xdc00 && unit <= 0xdfff;
+            const auto next = i + 1 < 128 ? (std::uint16_t) text[i + 1] : 0;
+
+            if (low || (high && ! (next >= 0xdc00 && next <= 0xdfff)))
+            {
+                ADD_FAILURE() << "half a surrogate pair, " << juce::String::toHexString ((int) unit) << ", at unit " << i;
+                return {};
+            }
+
+            i += high ? 1 : 0;
+        }
+
         return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
     }
 
@@ -93,12 +110,22 @@ TEST (HostConformance, EveryParameterHasATitleAndAnIdOfItsOwnAndEveryProgramANam
     TempFolder folder;
 
     struct Case { const char* label; juce::File bundle; juce::String programName; };
-    const auto exported = [&folder] (juce::File (*module)(), const juce::String& name)
+    const auto exported = [&folder] (juce::File (*module)(), const juce::String& name, const juce::String& presetName = {})
     {
         const auto bundle = copyBundle (module(), folder.getFile(), name, identityRecord (name));
-        EXPECT_TRUE (writeContainer (bundle.getChildFile ("Contents/Resources/PluginData.rom"), makeTestProject()));
+        auto project = makeTestProject();
+
+        if (presetName.isNotEmpty())
+            project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET).setProperty (IDs::presetName, presetName, nullptr);
+
+        EXPECT_TRUE (writeContainer (bundle.getChildFile ("Contents/Resources/PluginData.rom"), project));
         return bundle;
     };
+
+    // Names beyond U+FFFF: the program's name keeps them as surrogate pairs (the VST3 standard's
+    // library reads a program name whole), cut by whole characters to the 127 units of its field.
+    const auto drum = juce::String::fromUTF8 ("\xf0\x9f\xa5\x81"); // U+1F941, two UTF-16 units
+    const auto letters = [] (int count) { return juce::String::repeatedString ("a", count); };
 
     // Without a container the program is named after the plug-in; with one, after the preset.
     const Case cases[] = {
@@ -106,6 +133,11 @@ TEST (HostConformance, EveryParameterHasATitleAndAnIdOfItsOwnAndEveryProgramANam
         { "effect template",     copyBundle (builtEffectModule(), folder.getFile(), "VelmoraFX"), "VelmoraFX" },
         { "exported instrument", exported (builtInstrumentModule, "Keys Export"), "Warm" },
         { "exported effect",     exported (builtEffectModule, "Fx Export"), "Warm" },
+        { "a preset named beyond U+FFFF", exported (builtInstrumentModule, "Drum Kit", "Kick " + drum), "Kick " + drum },
+        { "a pair that fills the field", exported (builtInstrumentModule, "Filled", letters (125) + drum), letters (125) + drum },
+        { "a pair one unit too long", exported (builtEffectModule, "Cut", letters (126) + drum + "b"), letters (126) },
+        { "a plug-in named beyond U+FFFF", copyBundle (builtInstrumentModule(), folder.getFile(), "Drums", identityRecord ("Drums " + drum)),
+          "Drums " + drum },
     };
 
     for (const auto& c : cases)

@@ -314,9 +314,11 @@ TEST (PluginIdentity, LongNamesAreCutToTheClassRecordField)
 }
 
 // Hosts list a plug-in by its class information, many by the UTF-16 form (the VST3 SDK's own
-// hosting classes prefer it): the name and vendor reach every form exactly, UTF-8 in the 8-bit
-// forms and UTF-16 in the other, cut by whole characters where they do not fit the fields.
-TEST (PluginIdentity, EveryFormOfTheClassInformationCarriesTheNameAndVendorExactly)
+// hosting classes prefer it): the name and vendor reach every form, UTF-8 in the 8-bit forms and
+// UTF-16 in the other, cut by whole characters where they do not fit the fields. A character
+// beyond U+FFFF is U+FFFD in the UTF-16 form: the SDK's hosting library reads that form one unit
+// at a time and throws on either half of a surrogate pair, ending the host.
+TEST (PluginIdentity, EveryFormOfTheClassInformationCarriesTheNameAndVendorAsHostsReadThem)
 {
     struct Case
     {
@@ -338,11 +340,11 @@ TEST (PluginIdentity, EveryFormOfTheClassInformationCarriesTheNameAndVendorExact
           "Kl\xc3\xa4nge Gr\xc3\xbcn \xe6\x97\xa5\xe6\x9c\xac", "\xe6\x9d\xb1\xe4\xba\xac",
           u"Kl\u00e4nge Gr\u00fcn \u65e5\u672c", u"\u6771\u4eac" },
         { "emoji", "Drum " + drum + " Kit", keys + " Keys", "Drum " + drum + " Kit", keys + " Keys",
-          u"Drum \U0001F941 Kit", u"\U0001F3B9 Keys" },
+          u"Drum \uFFFD Kit", u"\uFFFD Keys" },
         // 63 bytes fill a field with its terminator; one byte more leaves the last character out whole.
         { "filling the fields", repeated ("a", 59) + drum, repeated (eAcute, 30) + "bbb",
           repeated ("a", 59) + drum, repeated (eAcute, 30) + "bbb",
-          std::u16string (59, u'a') + u"\U0001F941", std::u16string (30, u'\u00e9') + u"bbb" },
+          std::u16string (59, u'a') + u"\uFFFD", std::u16string (30, u'\u00e9') + u"bbb" },
         { "longest", repeated ("a", 60) + drum, repeated (nihon, 22),
           repeated ("a", 60), repeated (nihon, 21),
           std::u16string (60, u'a'), std::u16string (21, u'\u65e5') },

@@ -16,7 +16,6 @@
 #include "shell/Services/ExportHost.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
-#include "Utils/Utf8.h"
 
 namespace
 {
@@ -134,7 +133,8 @@ juce::String ExportDialog::checkInput() const
         if (checked.wasOk())
             return {};
 
-        if (! Velmora::Utf8::isValid (code))
+        // Refused for its characters, not only for its length: the check's own words.
+        if (Options::checkUniqueCode (code + "    ", field).failed())
             return checked.getErrorMessage();
 
         return "The " + field + " \"" + code + "\" is shorter than four characters. Enter four characters: " + becomes;
@@ -153,7 +153,7 @@ juce::String ExportDialog::checkInput() const
 
     // The names become the bundle's folder and file names and go into its identity record,
     // which the plug-in reads strictly: a text it would refuse is never stored or exported.
-    if (const auto name = Options::checkName (nameEditor.getText(), "Plugin name"); name.failed())
+    if (const auto name = Options::checkName (nameEditor.getText(), "Plugin name", Options::bundleSuffix); name.failed())
         return name.getErrorMessage();
 
     if (const auto company = Options::checkName (companyEditor.getText(), "Company name"); company.failed())
@@ -281,7 +281,8 @@ void ExportDialog::testPlugin()
     // The name becomes the copy's folder name, which replaces an earlier copy of that name.
     const auto pluginName = nameEditor.getText();
 
-    if (const auto name = ExportManager::ExportOptions::checkName (pluginName, "Plugin name"); name.failed())
+    if (const auto name = ExportManager::ExportOptions::checkName (pluginName, "Plugin name", ExportManager::ExportOptions::bundleSuffix);
+        name.failed())
     {
         warn (name.getErrorMessage());
         return;

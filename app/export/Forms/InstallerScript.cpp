@@ -8,6 +8,9 @@ namespace InstallerScript
 {
 namespace
 {
+    /** The end of the script's file name (and, with ".exe" for ".iss", of the installer's). */
+    constexpr const char* scriptSuffix = "_Setup.iss";
+
     /** One physical line of a directive's value (check() refuses line breaks; a script built
         without it still gets no second line). */
     juce::String singleLine (const juce::String& text)
@@ -117,15 +120,17 @@ juce::String build (const Settings& s)
 juce::File getScriptFile (const juce::String& installerName)
 {
     return Velmora::Platform::getFolder (Velmora::Platform::Folder::userDesktop)
-        .getChildFile ("InstallerScripts").getChildFile (installerName + "_Setup.iss");
+        .getChildFile ("InstallerScripts").getChildFile (installerName + scriptSuffix);
 }
 
 juce::Result check (const Settings& s)
 {
-    if (const auto name = ExportManager::ExportOptions::checkName (s.installerName, "Installer name"); name.failed())
+    using Options = ExportManager::ExportOptions;
+
+    if (const auto name = Options::checkName (s.installerName, "Installer name", scriptSuffix); name.failed())
         return name;
 
-    if (const auto plugin = ExportManager::ExportOptions::checkName (s.pluginName, "Plugin name"); plugin.failed())
+    if (const auto plugin = Options::checkName (s.pluginName, "Plugin name", Options::bundleSuffix); plugin.failed())
         return plugin;
 
     if (s.version.trim().isEmpty())

@@ -243,11 +243,12 @@ TEST (ExportDialog, ExportPluginWritesTheChosenTemplateToTheDesktopAndTheTextsIn
 TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
 {
     const auto enDash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+    const auto utf8 = [] (const char* bytes) { return juce::String::fromUTF8 (bytes); };
 
     struct Case
     {
         const char* label;
-        const char* name;
+        juce::String name;
         juce::String id;
         juce::String makerId;
         juce::String version;
@@ -282,6 +283,31 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
           "The plug-in's data cannot hold the project: the attribute sampleName of SAMPLE (VELMORA_STATE > INSTRUMENT > PRESET > "
           "LAYER > SAMPLE) holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text. Nothing was written.",
           "Beta", sampleNamed },
+
+        // Names and codes hosts cannot read or show, refused naming the character and saying why.
+        { "plug-in name beyond U+FFFF", utf8 ("Drums \xf0\x9f\xa5\x81"), "Abcd", "Btau", "1.0", true, false,
+          utf8 ("Plugin name: the name contains U+1F941 (\xf0\x9f\xa5\x81), a character beyond U+FFFF, which hosts built on "
+                "the VST3 standard's library cannot read") },
+        { "vendor beyond U+FFFF", "Alpha", "Abcd", "Btau", "1.0", true, false,
+          utf8 ("Company name: the name contains U+1F3B9 (\xf0\x9f\x8e\xb9), a character beyond U+FFFF"),
+          utf8 ("Acme \xf0\x9f\x8e\xb9 Audio") },
+        { "a C1 control character", utf8 ("Alpha\xc2\x85"), "Abcd", "Btau", "1.0", true, false,
+          "Plugin name: the name contains U+0085, a control character." },
+        { "a line separator", utf8 ("Alpha\xe2\x80\xa8" "Beta"), "Abcd", "Btau", "1.0", true, false,
+          "Plugin name: the name contains U+2028, a line or paragraph separator" },
+        { "a bidirectional override", utf8 ("Alpha\xe2\x80\xae" "ateb"), "Abcd", "Btau", "1.0", true, false,
+          "Plugin name: the name contains U+202E, a bidirectional override" },
+        { "only invisible characters", utf8 ("\xe2\x80\x8b\xe2\x80\x8b"), "Abcd", "Btau", "1.0", true, false,
+          "Plugin name: the name holds only invisible characters (the first is U+200B)" },
+        { "a name of 251 bytes", juce::String::repeatedString ("n", 251), "Abcd", "Btau", "1.0", true, false,
+          "Plugin name: the name has 251 bytes (in UTF-8). It may have at most 250, so that the name followed by \".vst3\" "
+          "fits the 255 bytes of a file name." },
+        { "a name of 255 bytes", juce::String::repeatedString ("n", 255), "Abcd", "Btau", "1.0", true, false,
+          "Plugin name: the name has 255 bytes (in UTF-8). It may have at most 250" },
+        { "a unique ID of non-ASCII characters", "Alpha", utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), "Btau", "1.0", true, false,
+          utf8 ("Unique ID: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, which is not a printable one-byte character.") },
+        { "a manufacturer ID with a letter beyond ASCII", "Alpha", "Abcd", utf8 ("Bt\xc3\xa4u"), "1.0", true, false,
+          utf8 ("Manufacturer ID: \"Bt\xc3\xa4u\" holds U+00E4, which is not a printable one-byte character.") },
     };
 
     for (const auto& c : cases)

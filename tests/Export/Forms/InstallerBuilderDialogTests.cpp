@@ -184,6 +184,17 @@ TEST (InstallerBuilder, ANameThatIsNoFileNameOrAFailedWriteIsReportedInsteadOfSu
     }
 
     {
+        SCOPED_TRACE ("a name too long for its script's file name");
+        BuilderRig rig;
+        typeInto (rig.builder->getNameEditor(), juce::String::repeatedString ("i", 246));
+        rig.generate();
+        ASSERT_TRUE (rig.alerts.lastIsWarning());
+        EXPECT_TRUE (rig.alerts.last().message.startsWith ("Installer name: the name has 246 bytes (in UTF-8). It may have at most 245, "
+                                                           "so that the name followed by \"_Setup.iss\" fits"))
+            << rig.alerts.last().message;
+    }
+
+    {
         SCOPED_TRACE ("the script folder cannot be made");
         BuilderRig rig;
         desktop().createDirectory();
