@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/OrdinaryAccount.h"
 #include "Worker/OtherUsers.h"
 
 #include <cerrno>
@@ -226,6 +227,60 @@ TEST (OtherUsers, EveryEntryOfTheGroupAndEveryShadowEntryCounts)
                                                                                             temp / "passwd")));
 }
 
+// Only root may read the system's gshadow (mode 0640, group shadow, on Debian and Ubuntu; 0000
+// on Fedora). For every other account such a file adds no members, while a group or passwd
+// file it may not open still makes every group one others are in.
+TEST (OtherUsers, AShadowFileThisAccountMayNotOpenAddsNoMembers)
+{
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    EXPECT_TRUE (OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
+        << "the group of this account (" << ::getegid() << "), made as useradd makes it, is its private group";
+
+    static constexpr const char* passwd = "u4242:x:4242:4242::/home/u4242:/bin/sh\nu4343:x:4343:4343::/home/u4343:/bin/sh\n";
+    static constexpr const char* group = "u4242:x:4242:\n";
+
+    struct Case
+    {
+        const char* label;
+        const char* gshadow;
+        mode_t gshadowMode, groupMode, passwdMode;
+        bool isPrivate;
+    };
+
+    const std::vector<Case> cases {
+        { "a shadow entry listing another member, in a file this account may not open", "u4242:!::u4343\n", 0000, 0644, 0644, true },
+        { "a password in a shadow file this account may not open", "u4242:$6$salt$hash::\n", 0000, 0644, 0644, true },
+        { "a shadow entry listing another member, in a file this account may read", "u4242:!::u4343\n", 0600, 0644, 0644, false },
+        { "a group file this account may not open", "u4242:!::\n", 0600, 0000, 0644, false },
+        { "a passwd file this account may not open", "u4242:!::\n", 0600, 0644, 0000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder temp;
+        const std::pair<const char*, std::pair<const char*, mode_t>> files[] = {
+            { "group", { group, c.groupMode } }, { "gshadow", { c.gshadow, c.gshadowMode } }, { "passwd", { passwd, c.passwdMode } },
+        };
+
+        for (const auto& [name, file] : files)
+        {
+            ASSERT_TRUE ((temp / name).replaceWithText (file.first, false, false, "\n"));
+            setMode (temp / name, file.second);
+        }
+
+        const auto accounts = OtherUsers::Accounts::fromFiles (temp / "group", temp / "gshadow", temp / "passwd");
+        EXPECT_EQ (OtherUsers::isPrivateGroup (4242, 4242, *accounts), c.isPrivate);
+    }
+}
+
 TEST (OtherUsers, AnAccessListEntryThatLetsAnotherUserOrGroupWriteCounts)
 {
     static constexpr uid_t ann = 1000, bob = 1001;
@@ -289,8 +344,14 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
 {
     // As Debian and Ubuntu set up a user, with the umask 002 many sessions have: the home, the
     // folders above the records, the records themselves writable by the user's private group.
-    if (! OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
-        GTEST_SKIP() << "the group of this user (" << ::getegid() << ") is not a private one here";
+    // The system's gshadow is there, and only root may read it.
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
 
     struct Case
     {
@@ -319,7 +380,8 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
 
         if (c.sharedGroupAbove && ! (shared = groupOthersAreIn()).has_value())
         {
-            std::cout << "[ INFO ] a folder of a shared group needs root and such a group; not tried\n";
+            EXPECT_FALSE (OrdinaryAccount::isTheTestAccountsRun()) << "velmoratest is in velmorashared";
+            std::cout << "[ INFO ] a folder of a shared group needs a group of this account's besides its own; not tried\n";
             continue;
         }
 
@@ -359,8 +421,13 @@ TEST (OtherUsers, AnAccessListLettingAnotherUserWriteKeepsTheRecordsFromBeingTru
 {
     // What `setfacl -m u:4343:rw` does to a list of mode 0664: the mode still reads 0664, and
     // the group write it shows is the mask, which lets user 4343 write.
-    if (! OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
-        GTEST_SKIP() << "the group of this user (" << ::getegid() << ") is not a private one here";
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
 
     const auto home = juce::File ("~");
 
