@@ -359,10 +359,12 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
         bool sharedGroupAbove;   // the folder above the records belongs to a group others are in
         mode_t listMode;
         const char* refusal;     // null: the uninstall goes ahead
+        bool reinstalledElsewhere = false;   // before the uninstall, installed again into another folder
     };
 
     const std::vector<Case> cases {
         { "everything writable by the private group", false, 0664, nullptr },
+        { "everything writable by the private group, reinstalled into another folder", false, 0664, nullptr, true },
         { "a folder above of a group others are in", true, 0664, "can be changed by other users, so the install manifest may have been "
                                                                 "written by someone else; nothing was removed." },
         { "a list writable by all", false, 0666, "install_files.txt can be changed by other users, so the list of installed files "
@@ -401,13 +403,27 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
             ASSERT_EQ (::chown (f.roots.commonData.getFullPathName().toRawUTF8(), (uid_t) -1, *shared), 0);
         }
 
+        // The reinstall trusts the earlier records as the uninstall does: it takes the earlier
+        // folder's files with it, and names no place where an installation may remain.
+        const auto elsewhere = f.temp / "elsewhere/Velmora";
+
+        if (c.reinstalledElsewhere)
+        {
+            f.worker.performInstall (elsewhere);
+            ASSERT_EQ (f.reporter.installEnds, 2) << f.reporter.failures.joinIntoString ("\n");
+            EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+            EXPECT_TRUE (elsewhere.getChildFile ("Velmora").existsAsFile());
+        }
+
         f.worker.performUninstall (true);
         setMode (home, homeBefore.st_mode & 07777);
 
         if (c.refusal == nullptr)
         {
             EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+            EXPECT_TRUE (f.reporter.untrustedPlaces.isEmpty());
             EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+            EXPECT_FALSE (elsewhere.getChildFile ("Velmora").exists());
             continue;
         }
 
