@@ -267,8 +267,14 @@ TEST (InstallerProgram, ASecondStartSaysOneIsRunningAndTheFirstGoesOn)
 
     const juce::String boxTitle ("Installer Already Running");
     ASSERT_TRUE (waitForWindowNamedWithin (boxTitle, 30000)) << "the second start showed no message";
-    EXPECT_TRUE (typeInto (boxTitle, { "Return" }));
-    secondEnded = second.waitForProcessToFinish ((int) (30000 * sanitizerSlowdown()));
+
+    // Sent again while the box shows, as a key that came before the box took keys is lost.
+    for (int attempt = 0; attempt < 5 && ! secondEnded; ++attempt)
+    {
+        typeInto (boxTitle, { "Return" });
+        secondEnded = second.waitForProcessToFinish ((int) (6000 * sanitizerSlowdown()));
+    }
+
     ASSERT_TRUE (secondEnded) << "the second start did not end once its message was closed";
 
     const auto output = second.readAllProcessOutput();
