@@ -296,9 +296,12 @@ TEST (InstallerProgram, AnotherAccountsLockUnderVarTmpDoesNotStopIt)
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    // Without root, in a user namespace of its own too, where the test's files are root's.
-    const auto unshare = ::geteuid() == 0 ? juce::StringArray { "unshare", "--mount", "--propagation", "private" }
-                                          : juce::StringArray { "unshare", "--map-root-user", "--mount" };
+    // Without root the namespace would need one of users too, where the folders above the
+    // test's HOME belong to no account of its own: the installer rightly holds no lock below them.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a mount namespace of the installer's own, with its account unchanged, needs root";
+
+    const juce::StringArray unshare { "unshare", "--mount", "--propagation", "private" };
     {
         juce::ChildProcess probe;
         auto command = unshare;
@@ -313,11 +316,7 @@ TEST (InstallerProgram, AnotherAccountsLockUnderVarTmpDoesNotStopIt)
     const auto frameworkLock = varTmp / ("juceAppLock_" + installerName);
     ASSERT_TRUE (frameworkLock.replaceWithText (""));
     ASSERT_EQ (::chmod (frameworkLock.getFullPathName().toRawUTF8(), 0644), 0);
-
-    if (::geteuid() == 0)
-    {
-        ASSERT_EQ (::chown (frameworkLock.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "nobody's";
-    }
+    ASSERT_EQ (::chown (frameworkLock.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "nobody's";
 
     // Held as the framework holds it (a write lock of the whole file, fcntl).
     const int held = ::open (frameworkLock.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
