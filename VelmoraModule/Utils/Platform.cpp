@@ -24,7 +24,7 @@ namespace Velmora::Platform
 {
 namespace
 {
-    constexpr size_t numFolders = static_cast<size_t> (Folder::applicationMenu) + 1;
+    constexpr size_t numFolders = static_cast<size_t> (Folder::userState) + 1;
 
     struct Overrides
     {
@@ -70,6 +70,7 @@ namespace
             case Folder::commonVST3:            return homeFolder().getChildFile (".vst3");
             case Folder::traces:                return xdgFolder ("XDG_STATE_HOME", ".local/state").getChildFile ("Thornquill").getChildFile ("Traces");
             case Folder::applicationMenu:       return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("applications");
+            case Folder::userState:             return xdgFolder ("XDG_STATE_HOME", ".local/state");
         }
 
         return {};

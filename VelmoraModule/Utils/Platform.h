@@ -29,7 +29,8 @@ namespace Velmora::Platform
         commonApplicationData, ///< stands in for the machine-wide application data folder
         commonVST3,            ///< the folder hosts scan for VST3 bundles
         traces,                ///< diagnostic trace files (in place of C:/Users/Public)
-        applicationMenu        ///< where desktop entries appear in the application menu (the Start menu's Programs)
+        applicationMenu,       ///< where desktop entries appear in the application menu (the Start menu's Programs)
+        userState              ///< the user's own state of programs, kept between runs (~/.local/state)
     };
 
     /** The folder of the given kind (not created). */

@@ -2,6 +2,7 @@
 #include "Window/MainComponent.h"
 
 #include "Window/UninstallEndText.h"
+#include "Worker/InstallRecords.h"
 #include "Worker/DeletionGuard.h"
 
 using Velmora::Installer::InstallManifest;
@@ -92,8 +93,17 @@ AllInOneInstaller::MainComponent::MainComponent (Velmora::Installer::InstallerSe
     setSize (640, 420);
     refreshInstallState();
 
-    if (administrator)
-        setStatus (storedManifest.has_value() ? "Detected install at " + installFolder.getFullPathName() + "." : readyText);
+    if (! administrator)
+        return;
+
+    if (storedManifest.has_value())
+        setStatus ("Detected install at " + installFolder.getFullPathName() + ".");
+    else if (refusedRecords.isNotEmpty())
+        setStatus ("The install records found here are refused: "
+                       + refusedRecords.upToLastOccurrenceOf (Velmora::Installer::InstallRecords::nothingRemoved, false, false) + ".",
+                   warningOrange);
+    else
+        setStatus (readyText);
 }
 
 AllInOneInstaller::MainComponent::~MainComponent()
@@ -266,8 +276,11 @@ void AllInOneInstaller::MainComponent::startUninstall()
         return;
 
     storedManifest = worker.readManifest();
+    refusedRecords = storedManifest.has_value() ? juce::String() : worker.whyTheManifestIsRefused();
 
-    if (! storedManifest.has_value())
+    // Records that are there but refused are uninstalled all the same: the worker then ends
+    // with why it removes nothing.
+    if (! storedManifest.has_value() && refusedRecords.isEmpty())
     {
         setStatus ("No existing installation found.");
         uninstallButton.setEnabled (false);
@@ -329,7 +342,7 @@ void AllInOneInstaller::MainComponent::confirmationAnswered (int result)
 
 void AllInOneInstaller::MainComponent::beginUninstall()
 {
-    if (isBusy() || ! storedManifest.has_value())
+    if (isBusy() || ! hasRecords())
         return;
 
     uninstalling = true;
@@ -469,11 +482,12 @@ void AllInOneInstaller::MainComponent::refreshInstallState()
     if (! busy)
     {
         storedManifest = worker.readManifest();
+        refusedRecords = storedManifest.has_value() ? juce::String() : worker.whyTheManifestIsRefused();
         launchMode = storedManifest.has_value();
     }
 
-    uninstallButton.setVisible (storedManifest.has_value());
-    uninstallButton.setEnabled (storedManifest.has_value() && ! busy);
+    uninstallButton.setVisible (hasRecords());
+    uninstallButton.setEnabled (hasRecords() && ! busy);
 
     if (storedManifest.has_value() && ! busy)
     {

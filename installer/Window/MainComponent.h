@@ -54,6 +54,9 @@ public:
     bool isBusy() const noexcept                               { return installing || uninstalling; }
     const std::optional<Velmora::Installer::InstallManifest>& getStoredManifest() const noexcept { return storedManifest; }
 
+    /** There are records of an installation: a manifest, or one the worker refuses. */
+    bool hasRecords() const noexcept { return storedManifest.has_value() || refusedRecords.isNotEmpty(); }
+
     /** The open uninstall question, or null. */
     juce::AlertWindow* getConfirmation() const noexcept { return confirmation.get(); }
 
@@ -93,6 +96,7 @@ private:
     std::atomic<bool> installing { false }, uninstalling { false }, uninstallConfirmed { false };
     bool launchMode = false;
     std::optional<Velmora::Installer::InstallManifest> storedManifest;
+    juce::String refusedRecords;   // the worker's reason, when a manifest is there but refused
 
     juce::Label titleLabel, subtitleLabel, locationLabel;
     juce::TextEditor locationField;

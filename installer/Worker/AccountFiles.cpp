@@ -16,7 +16,8 @@ namespace Velmora::Installer::OtherUsers
 {
 namespace
 {
-    enum class AccountFileRead { text, missing, failed };
+    // denied: the file is there, but this account may not open it.
+    enum class AccountFileRead { text, missing, denied, failed };
 
     // The whole of an account file; larger than any such file is, it is taken as unreadable.
     AccountFileRead readAccountFile (const juce::File& file, std::string& text)
@@ -27,7 +28,7 @@ namespace
         const int in = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 
         if (in < 0)
-            return errno == ENOENT ? AccountFileRead::missing : AccountFileRead::failed;
+            return errno == ENOENT ? AccountFileRead::missing : errno == EACCES ? AccountFileRead::denied : AccountFileRead::failed;
 
         struct stat info {};
         auto result = ::fstat (in, &info) == 0 && S_ISREG (info.st_mode) ? AccountFileRead::text : AccountFileRead::failed;
@@ -144,7 +145,8 @@ namespace
             std::string text;
             const auto read = readAccountFile (group, text);
 
-            if (read == AccountFileRead::failed || (read == AccountFileRead::missing && ! askNameService))
+            if (read == AccountFileRead::failed || read == AccountFileRead::denied
+                || (read == AccountFileRead::missing && ! askNameService))
                 return std::nullopt;
 
             const auto entries = entriesOf (text, 4);
@@ -275,13 +277,19 @@ namespace
         }
 
         // The members and administrators of the shadow entries of `groupNames`. A missing
-        // shadow file adds no one; one that cannot be read whole fails.
+        // shadow file adds no one, and so does one this account may not open (only root can
+        // read it on Debian and Ubuntu, mode 0640 and group shadow; 0000 on Fedora): the group
+        // entries and the name service then speak alone, as they do for the system's own
+        // checks of who is in a group, and the tools that edit the shadow entries keep their
+        // members in the group entries too. Where it can be read, its members, administrators
+        // and password count; one that cannot be read whole, or holds a line of another form,
+        // fails.
         bool addShadowMembers (const std::vector<std::string>& groupNames, std::vector<std::string>& members) const
         {
             std::string text;
             const auto read = readAccountFile (gshadow, text);
 
-            if (read == AccountFileRead::missing)
+            if (read == AccountFileRead::missing || read == AccountFileRead::denied)
                 return true;
 
             const auto entries = read == AccountFileRead::text ? entriesOf (text, 4) : std::nullopt;

@@ -620,21 +620,31 @@ juce::Array<juce::File> InstallWorker::getShortcutFiles() const
     return roots.shortcutFiles();
 }
 
-// Why the uninstall has no manifest to go by: there is none, or the one there is refused (a
-// link, a file others can change) or cannot be read.
+// Why readManifest took none from the manifest file: the one there is refused (a link, a file
+// others can change) or cannot be read. Empty when there is no such file.
 juce::String InstallWorker::whyNoManifest() const
 {
     const auto file = roots.manifestFile();
 
     if (! file.exists() && ! Velmora::Platform::isLink (file))
-        return "No install manifest found";
+        return {};
 
     InstallRecords records;
 
     if (const auto refused = InstallRecords::read (roots, std::nullopt, records); refused.failed())
         return refused.getErrorMessage();
 
+    juce::MemoryBlock bytes;
+
+    if (const auto read = SafePaths::readRegularFile (file, ManifestFile::maxSizeInBytes, bytes); read.failed())
+        return Sentence::of (read.getErrorMessage()) + ", so it is not read as an install manifest" + InstallRecords::nothingRemoved;
+
     return file.getFullPathName() + " cannot be read as an install manifest" + InstallRecords::nothingRemoved;
+}
+
+juce::String InstallWorker::whyTheManifestIsRefused() const
+{
+    return readManifest().has_value() ? juce::String() : whyNoManifest();
 }
 
 //==============================================================================
@@ -645,7 +655,10 @@ void InstallWorker::performUninstall (bool confirmedByUser)
         const auto manifest = readManifest();
 
         if (! manifest.has_value())
-            fail (whyNoManifest());
+        {
+            const auto why = whyNoManifest();
+            fail (why.isNotEmpty() ? why : juce::String ("No install manifest found"));
+        }
 
         if (! confirmedByUser)
             fail ("The uninstall was not confirmed; nothing was removed.");

@@ -72,6 +72,12 @@ namespace Velmora::Installer
         std::optional<InstallManifest> readManifest() const;
         juce::Result writeManifest (const InstallManifest& manifest) const;
 
+        /** When a manifest file is there but readManifest takes none from it: why, as the
+            uninstall then says it (the records may have been written by someone else, the
+            manifest is a link, is larger than the reader takes, or holds no manifest). Empty
+            when there is no manifest file, or it reads. */
+        juce::String whyTheManifestIsRefused() const;
+
         juce::File getManifestFile() const;   ///< creates its folder
         juce::File getDataDirectory() const;  ///< creates it
         juce::Array<juce::File> getShortcutFiles() const;

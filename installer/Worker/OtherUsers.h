@@ -27,9 +27,9 @@ namespace Velmora::Installer::OtherUsers
 
         /** Everyone the group lets in by name: the members every entry of the group with this
             id lists (one id may stand under several names), and the members and administrators
-            its shadow entries (gshadow) list under each of those names. None when there is no
-            such group, when a password lets anyone in, or when the accounts cannot be read
-            whole. */
+            its shadow entries (gshadow) list under each of those names, where this account may
+            read them. None when there is no such group, when a password lets anyone in, or
+            when the accounts cannot be read whole. */
         virtual std::optional<std::vector<std::string>> membersOf (gid_t group) const = 0;
 
         /** Every account whose primary group is `group`; none when the accounts cannot be read
@@ -43,7 +43,8 @@ namespace Velmora::Installer::OtherUsers
 
         /** The accounts as the files `group`, `gshadow` and `passwd` (in the formats of
             /etc/group, /etc/gshadow and /etc/passwd) give them, read at every question. A
-            missing gshadow lets no one in; a file that cannot be read, or holds a line of
+            gshadow that is missing, or that this account may not open, lets no one in (only
+            root may read the system's); any other file that cannot be read, or holds a line of
             another form, makes every group count as one others are in. */
         static std::unique_ptr<Accounts> fromFiles (const juce::File& group, const juce::File& gshadow, const juce::File& passwd);
     };

@@ -160,18 +160,25 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
     const auto elsewhere = f.temp / "elsewhere.json";
     ASSERT_TRUE (elsewhere.replaceWithText (manifestText));
 
-    struct Case { const char* label; std::function<void (const juce::File&)> put; const char* listReason; /* null: lost */ };
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File&)> put;
+        const char* listReason;   // null: lost
+        const char* manifestReason;
+    };
+
     const std::vector<Case> cases {
         { "a pipe", [] (const juce::File& at) { ASSERT_EQ (::mkfifo (at.getFullPathName().toRawUTF8(), 0600), 0); },
-          "is not a regular file" },
+          "is not a regular file", "is not a regular file" },
         { "a link to an endless device", [] (const juce::File& at) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (at, true)); },
-          "is a symbolic link" },
+          "is a symbolic link", "is a symbolic link" },
         { "a link to a good file", [&] (const juce::File& at) { ASSERT_TRUE (elsewhere.createSymbolicLink (at, true)); },
-          "is a symbolic link" },
-        { "a folder", [] (const juce::File& at) { ASSERT_TRUE (at.createDirectory().wasOk()); }, "is not a regular file" },
+          "is a symbolic link", "is a symbolic link" },
+        { "a folder", [] (const juce::File& at) { ASSERT_TRUE (at.createDirectory().wasOk()); }, "is not a regular file", "is not a regular file" },
         { "a file past the size limit",
           [&] (const juce::File& at) { ASSERT_TRUE (at.replaceWithText (manifestText + juce::String::repeatedString (" ", 17 * 1024 * 1024))); },
-          nullptr },
+          nullptr, "is larger than 1048576 bytes, so it is not read as an install manifest" },
     };
 
     const auto manifest = f.roots.manifestFile();
@@ -190,8 +197,7 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
         RecordingReporter reporter;
         Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
         ASSERT_EQ (reporter.failures.size(), 1);
-        EXPECT_TRUE (reporter.failures[0].startsWith ("Uninstall failed: " + manifest.getFullPathName() + " "
-                                                      + (c.listReason != nullptr ? c.listReason : "cannot be read")))
+        EXPECT_TRUE (reporter.failures[0].startsWith ("Uninstall failed: " + manifest.getFullPathName() + " " + c.manifestReason))
             << reporter.failures[0];
         EXPECT_TRUE (reporter.failures[0].endsWith ("; nothing was removed.")) << reporter.failures[0];
 

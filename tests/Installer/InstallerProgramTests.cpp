@@ -7,18 +7,28 @@
 #include "Support/ProgramStarts.h"
 #include "Support/StandInChoosers.h"
 
+#include "Lock/AccountLock.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace InstallerProgramTests
 {
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
 
-/** The installer's application name: the title of its window and the name of its lock. */
+/** The installer's application name: the title of its window. */
 const juce::String installerName ("Velmora 2.5 Installer");
+
+/** The lock of this account's installer, below the test's own HOME. */
+juce::File installerLock()
+{
+    return Installer::AccountLock::installerLockFile();
+}
 
 TEST (InstallerProgram, RootsFollowThePlatformFoldersAndTheirVariables)
 {
@@ -72,7 +82,7 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     ::setenv ("VELMORA_APPLICATIONS_DIR", roots.applicationMenu.getFullPathName().toRawUTF8(), 1);
 
     const ScopedDisplayLock displayLock;
-    OneInstanceProgram installer (installerName);
+    OneInstanceProgram installer (installerLock());
     ASSERT_TRUE (installer.isReady());
     auto& program = installer.process();
     ASSERT_TRUE (program.start (juce::StringArray { VELMORA_INSTALLER_PATH }, 0));
@@ -143,7 +153,7 @@ TEST (InstallerProgram, StartsWithSystemTextsThatAreNotUtf8)
         ASSERT_TRUE (homeFile.isReady());
 
         const ScopedDisplayLock displayLock;
-        OneInstanceProgram installer (installerName);
+        OneInstanceProgram installer (installerLock());
         ASSERT_TRUE (installer.isReady());
         ASSERT_TRUE (startThroughShell (installer.process(), VELMORA_INSTALLER_PATH, start, form.bytes, folder.getFile()));
         EXPECT_TRUE (waitForPaintedWindowNamed (installerName));
@@ -180,7 +190,7 @@ TEST (InstallerProgram, StopsWithAMessageWhenItsOwnPathCannotBeNamed)
         const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
 
         // Should it start after all, it holds the installer's lock.
-        OneInstanceProgram installer (installerName);
+        OneInstanceProgram installer (installerLock());
         ASSERT_TRUE (installer.isReady());
         auto& program = installer.process();
         ASSERT_TRUE (startThroughShell (program, VELMORA_INSTALLER_PATH, *c.start, c.form->bytes, folder,
@@ -214,7 +224,7 @@ TEST (InstallerProgram, BrowseIsTheFrameworksBrowserAndRunsNoProgramFromPath)
     const ScopedSandboxRoots roots;
     const StandInChoosers standIns;
     const ScopedDisplayLock displayLock;
-    OneInstanceProgram installer (installerName);
+    OneInstanceProgram installer (installerLock());
     ASSERT_TRUE (installer.isReady());
     auto& program = installer.process();
     ASSERT_TRUE (program.start (juce::StringArray { "/usr/bin/env", "PATH=" + standIns.getPath(), VELMORA_INSTALLER_PATH }, 0));
@@ -234,5 +244,99 @@ TEST (InstallerProgram, BrowseIsTheFrameworksBrowserAndRunsNoProgramFromPath)
     EXPECT_EQ (standIns.whatRan(), juce::String());
     EXPECT_TRUE (installer.end());
 }
+
+// One installer per account: a second start with the same HOME says, in a message box and on
+// its standard error, that one is already running, and ends once the box is closed; the first
+// goes on. (The framework's hand-over ended it at once without a word.)
+TEST (InstallerProgram, ASecondStartSaysOneIsRunningAndTheFirstGoesOn)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedSandboxRoots roots;
+    const ScopedDisplayLock displayLock;
+    OneInstanceProgram first (installerLock());
+    ASSERT_TRUE (first.isReady());
+    ASSERT_TRUE (first.process().start (juce::StringArray { VELMORA_INSTALLER_PATH }, 0));
+    ASSERT_TRUE (waitForPaintedWindowNamed (installerName));
+
+    juce::ChildProcess second;
+    bool secondEnded = false;
+    const juce::ScopeGuard endSecond { [&] { if (! secondEnded) second.kill(); } };
+    ASSERT_TRUE (second.start (juce::StringArray { VELMORA_INSTALLER_PATH }, juce::ChildProcess::wantStdErr));
+
+    const juce::String boxTitle ("Installer Already Running");
+    ASSERT_TRUE (waitForWindowNamedWithin (boxTitle, 30000)) << "the second start showed no message";
+
+    // Sent again while the box shows, as a key that came before the box took keys is lost.
+    for (int attempt = 0; attempt < 5 && ! secondEnded; ++attempt)
+    {
+        typeInto (boxTitle, { "Return" });
+        secondEnded = second.waitForProcessToFinish ((int) (6000 * sanitizerSlowdown()));
+    }
+
+    ASSERT_TRUE (secondEnded) << "the second start did not end once its message was closed";
+
+    const auto output = second.readAllProcessOutput();
+    EXPECT_EQ (second.getExitCode(), 1u) << output;
+    EXPECT_TRUE (output.contains ("The Velmora installer is already running for this account.")) << output;
+
+    EXPECT_TRUE (isStillRunning (first.process()));
+    EXPECT_TRUE (waitForPaintedWindowNamed (installerName));
+    EXPECT_TRUE (first.end());
 }
 
+// The framework's lock of the whole machine was a file in /var/tmp that the first account to
+// start the installer made (mode 0644): held by another account's installer, it ended this one
+// at once, and once it could not be opened it let every start in. It decides nothing now: here
+// /var/tmp is a folder of the test's (in a mount namespace of the installer's own) where that
+// file is another account's and held.
+TEST (InstallerProgram, AnotherAccountsLockUnderVarTmpDoesNotStopIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    // Without root the namespace would need one of users too, where the folders above the
+    // test's HOME belong to no account of its own: the installer rightly holds no lock below them.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a mount namespace of the installer's own, with its account unchanged, needs root";
+
+    const juce::StringArray unshare { "unshare", "--mount", "--propagation", "private" };
+    {
+        juce::ChildProcess probe;
+        auto command = unshare;
+        command.add ("/bin/true");
+
+        if (! probe.start (command, juce::ChildProcess::wantStdErr) || ! probe.waitForProcessToFinish (30000) || probe.getExitCode() != 0)
+            GTEST_SKIP() << "no mount namespace can be made here (" << unshare.joinIntoString (" ") << ")";
+    }
+
+    const ScopedSandboxRoots roots;
+    TempFolder varTmp;
+    const auto frameworkLock = varTmp / ("juceAppLock_" + installerName);
+    ASSERT_TRUE (frameworkLock.replaceWithText (""));
+    ASSERT_EQ (::chmod (frameworkLock.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::chown (frameworkLock.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "nobody's";
+
+    // Held as the framework holds it (a write lock of the whole file, fcntl).
+    const int held = ::open (frameworkLock.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (held, 0);
+    const juce::ScopeGuard letGo { [held] { ::close (held); } };
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ (::fcntl (held, F_SETLK, &whole), 0);
+
+    const ScopedDisplayLock displayLock;
+    OneInstanceProgram installer (installerLock());
+    ASSERT_TRUE (installer.isReady());
+    auto command = unshare;
+    command.addArray ({ "/bin/sh", "-c", "mount --bind \"$1\" /var/tmp && exec \"$2\"", "sh", varTmp.getFile().getFullPathName(),
+                        VELMORA_INSTALLER_PATH });
+    ASSERT_TRUE (installer.process().start (command, 0));
+
+    EXPECT_TRUE (waitForPaintedWindowNamed (installerName));
+    EXPECT_TRUE (isStillRunning (installer.process()));
+    EXPECT_TRUE (installer.end());
+}
+}

@@ -295,12 +295,22 @@ namespace Velmora::Testing
     }
 
     /** A group that is not this user's private group (another account has it as its own, or
-        its entry lists members), which this user can give a file to: as root, any. None when
-        there is none to be had. */
+        its entry lists members), which this user can give a file to: as root, any; as another
+        account, one of its groups besides its primary group, the only one that can be its
+        private group. None when there is none to be had. */
     inline std::optional<gid_t> groupOthersAreIn()
     {
         if (::geteuid() != 0)
+        {
+            std::vector<gid_t> groups ((size_t) std::max (0, ::getgroups (0, nullptr)));
+            groups.resize ((size_t) std::max (0, ::getgroups ((int) groups.size(), groups.data())));
+
+            for (const auto group : groups)
+                if (group != ::getegid())
+                    return group;
+
             return std::nullopt;
+        }
 
         for (gid_t gid = 1; gid < 1000; ++gid)
             if (::getgrgid (gid) != nullptr && ! Installer::OtherUsers::isPrivateGroup (gid, ::geteuid(), Installer::OtherUsers::Accounts::ofThisSystem()))

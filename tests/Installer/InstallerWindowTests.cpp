@@ -202,6 +202,72 @@ TEST (InstallerWindow, DetectsAnInstallationAndLaunchesItsProgram)
     }
 }
 
+// Records that are there but refused are no fresh start: the window says why, as the worker
+// does, and offers Uninstall, which ends with that refusal and removes nothing.
+TEST (InstallerWindow, RefusedRecordsAreShownWithTheWorkersReasonAndCanBeUninstalled)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    struct Case
+    {
+        const char* label;
+        std::function<void (WindowFixture&)> arrange;
+        std::function<juce::String (const juce::File& manifest)> reason;   // before "; nothing was removed."
+    };
+
+    const std::vector<Case> cases {
+        { "the manifest is a link",
+          [] (WindowFixture& f)
+          {
+              const auto aside = f.temp / "manifest aside.json";
+              ASSERT_TRUE (f.roots.manifestFile().moveFileTo (aside));
+              ASSERT_TRUE (aside.createSymbolicLink (f.roots.manifestFile(), false));
+          },
+          [] (const juce::File& m) { return m.getFullPathName() + " is a symbolic link, so the install manifest may have been written by someone else"; } },
+        { "the manifest is larger than the reader takes",
+          [] (WindowFixture& f)
+          {
+              juce::FileOutputStream out (f.roots.manifestFile());
+              ASSERT_TRUE (out.openedOk());
+              ASSERT_TRUE (out.writeRepeatedByte (' ', Installer::ManifestFile::maxSizeInBytes));
+          },
+          [] (const juce::File& m) { return m.getFullPathName() + " is larger than 1048576 bytes, so it is not read as an install manifest"; } },
+        { "the manifest holds no manifest",
+          [] (WindowFixture& f) { ASSERT_TRUE (f.roots.manifestFile().replaceWithText ("[]")); },
+          [] (const juce::File& m) { return m.getFullPathName() + " cannot be read as an install manifest"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WindowFixture f;
+        RecordingReporter reporter;
+        Installer::InstallWorker (*f.services.payload, f.roots, reporter, nullptr).performInstall (f.roots.defaultInstallFolder());
+        ASSERT_EQ (reporter.installEnds, 1);
+        c.arrange (f);
+
+        auto component = f.makeComponent();
+        FaceWindow window (*component);
+        Mouse mouse;
+        const auto reason = c.reason (f.roots.manifestFile());
+
+        EXPECT_EQ (statusOf (*component), "The install records found here are refused: " + reason + ".");
+        EXPECT_EQ (statusColourOf (*component), juce::Colour (0xffffa500));
+        expectRow (*component, { "Install Velmora", true, true, true, "Cancel", false }, "refused records");
+        saveScreenshot (*component, "installer-refused-records.png");
+
+        click (mouse, component->getUninstallButton());
+        ASSERT_NE (component->getConfirmation(), nullptr);
+        click (mouse, *findButton (*component->getConfirmation(), "Uninstall"));
+        ASSERT_TRUE (pumpUntil ([&] { return ! component->isBusy(); }));
+
+        EXPECT_EQ (statusOf (*component), "Uninstall failed: " + reason + "; nothing was removed.");
+        expectRow (*component, { "Install Velmora", true, true, true, "Close", false }, "refused");
+        EXPECT_TRUE (f.roots.defaultInstallFolder().getChildFile ("Velmora").existsAsFile());
+    }
+}
+
 TEST (InstallerWindow, WithoutAdministratorRightsInstallIsDisabledAndRefused)
 {
     if (! hasDisplay())

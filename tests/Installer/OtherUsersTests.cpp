@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/OrdinaryAccount.h"
 #include "Worker/OtherUsers.h"
 
 #include <cerrno>
@@ -226,6 +227,60 @@ TEST (OtherUsers, EveryEntryOfTheGroupAndEveryShadowEntryCounts)
                                                                                             temp / "passwd")));
 }
 
+// Only root may read the system's gshadow (mode 0640, group shadow, on Debian and Ubuntu; 0000
+// on Fedora). For every other account such a file adds no members, while a group or passwd
+// file it may not open still makes every group one others are in.
+TEST (OtherUsers, AShadowFileThisAccountMayNotOpenAddsNoMembers)
+{
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    EXPECT_TRUE (OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
+        << "the group of this account (" << ::getegid() << "), made as useradd makes it, is its private group";
+
+    static constexpr const char* passwd = "u4242:x:4242:4242::/home/u4242:/bin/sh\nu4343:x:4343:4343::/home/u4343:/bin/sh\n";
+    static constexpr const char* group = "u4242:x:4242:\n";
+
+    struct Case
+    {
+        const char* label;
+        const char* gshadow;
+        mode_t gshadowMode, groupMode, passwdMode;
+        bool isPrivate;
+    };
+
+    const std::vector<Case> cases {
+        { "a shadow entry listing another member, in a file this account may not open", "u4242:!::u4343\n", 0000, 0644, 0644, true },
+        { "a password in a shadow file this account may not open", "u4242:$6$salt$hash::\n", 0000, 0644, 0644, true },
+        { "a shadow entry listing another member, in a file this account may read", "u4242:!::u4343\n", 0600, 0644, 0644, false },
+        { "a group file this account may not open", "u4242:!::\n", 0600, 0000, 0644, false },
+        { "a passwd file this account may not open", "u4242:!::\n", 0600, 0644, 0000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder temp;
+        const std::pair<const char*, std::pair<const char*, mode_t>> files[] = {
+            { "group", { group, c.groupMode } }, { "gshadow", { c.gshadow, c.gshadowMode } }, { "passwd", { passwd, c.passwdMode } },
+        };
+
+        for (const auto& [name, file] : files)
+        {
+            ASSERT_TRUE ((temp / name).replaceWithText (file.first, false, false, "\n"));
+            setMode (temp / name, file.second);
+        }
+
+        const auto accounts = OtherUsers::Accounts::fromFiles (temp / "group", temp / "gshadow", temp / "passwd");
+        EXPECT_EQ (OtherUsers::isPrivateGroup (4242, 4242, *accounts), c.isPrivate);
+    }
+}
+
 TEST (OtherUsers, AnAccessListEntryThatLetsAnotherUserOrGroupWriteCounts)
 {
     static constexpr uid_t ann = 1000, bob = 1001;
@@ -289,8 +344,14 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
 {
     // As Debian and Ubuntu set up a user, with the umask 002 many sessions have: the home, the
     // folders above the records, the records themselves writable by the user's private group.
-    if (! OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
-        GTEST_SKIP() << "the group of this user (" << ::getegid() << ") is not a private one here";
+    // The system's gshadow is there, and only root may read it.
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
 
     struct Case
     {
@@ -298,10 +359,12 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
         bool sharedGroupAbove;   // the folder above the records belongs to a group others are in
         mode_t listMode;
         const char* refusal;     // null: the uninstall goes ahead
+        bool reinstalledElsewhere = false;   // before the uninstall, installed again into another folder
     };
 
     const std::vector<Case> cases {
         { "everything writable by the private group", false, 0664, nullptr },
+        { "everything writable by the private group, reinstalled into another folder", false, 0664, nullptr, true },
         { "a folder above of a group others are in", true, 0664, "can be changed by other users, so the install manifest may have been "
                                                                 "written by someone else; nothing was removed." },
         { "a list writable by all", false, 0666, "install_files.txt can be changed by other users, so the list of installed files "
@@ -319,7 +382,8 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
 
         if (c.sharedGroupAbove && ! (shared = groupOthersAreIn()).has_value())
         {
-            std::cout << "[ INFO ] a folder of a shared group needs root and such a group; not tried\n";
+            EXPECT_FALSE (OrdinaryAccount::isTheTestAccountsRun()) << "velmoratest is in velmorashared";
+            std::cout << "[ INFO ] a folder of a shared group needs a group of this account's besides its own; not tried\n";
             continue;
         }
 
@@ -339,13 +403,27 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
             ASSERT_EQ (::chown (f.roots.commonData.getFullPathName().toRawUTF8(), (uid_t) -1, *shared), 0);
         }
 
+        // The reinstall trusts the earlier records as the uninstall does: it takes the earlier
+        // folder's files with it, and names no place where an installation may remain.
+        const auto elsewhere = f.temp / "elsewhere/Velmora";
+
+        if (c.reinstalledElsewhere)
+        {
+            f.worker.performInstall (elsewhere);
+            ASSERT_EQ (f.reporter.installEnds, 2) << f.reporter.failures.joinIntoString ("\n");
+            EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+            EXPECT_TRUE (elsewhere.getChildFile ("Velmora").existsAsFile());
+        }
+
         f.worker.performUninstall (true);
         setMode (home, homeBefore.st_mode & 07777);
 
         if (c.refusal == nullptr)
         {
             EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+            EXPECT_TRUE (f.reporter.untrustedPlaces.isEmpty());
             EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+            EXPECT_FALSE (elsewhere.getChildFile ("Velmora").exists());
             continue;
         }
 
@@ -359,8 +437,13 @@ TEST (OtherUsers, AnAccessListLettingAnotherUserWriteKeepsTheRecordsFromBeingTru
 {
     // What `setfacl -m u:4343:rw` does to a list of mode 0664: the mode still reads 0664, and
     // the group write it shows is the mask, which lets user 4343 write.
-    if (! OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
-        GTEST_SKIP() << "the group of this user (" << ::getegid() << ") is not a private one here";
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
 
     const auto home = juce::File ("~");
 

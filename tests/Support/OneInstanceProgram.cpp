@@ -1,72 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/OneInstanceProgram.h"
 
-#include <cstdlib>
+#include "Support/SanitizerSlowdown.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace Velmora::Testing
 {
 namespace
 {
-    constexpr int turnTimeoutMs = 5 * 60 * 1000;
-    constexpr int otherInstanceTimeoutMs = 60 * 1000;
+    constexpr int readyTimeoutMs = 10 * 1000;
     constexpr int endTimeoutMs = 30 * 1000;
 
-    /** Whether the lock of that name could be had within the time, and so is free. */
-    bool waitUntilFree (const juce::String& lockName, int timeoutMs)
+    /** Whether no process holds the lock: it is missing, or could be locked (and let go). */
+    bool isFree (const juce::File& lockFile)
     {
-        juce::InterProcessLock lock (lockName);
+        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 
-        if (! lock.enter (timeoutMs))
-            return false;
+        if (fd < 0)
+            return errno == ENOENT;
 
-        lock.exit();
-        return true;
+        const bool free = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+        ::close (fd);
+        return free;
     }
 
-    /** False when CTest runs this test beside others without the lock declared for it. Only
-        the suite's runner gives the tests displays through CTest's resources. */
-    bool isDeclaredWhereNeeded (const juce::String& lockName)
+    bool waitUntilFree (const juce::File& lockFile, int timeoutMs)
     {
-        if (std::getenv ("CTEST_RESOURCE_GROUP_COUNT") == nullptr)
-            return true;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (timeoutMs * sanitizerSlowdown());
 
-        const auto* declared = std::getenv ("VELMORA_TEST_LOCKS");
-        return declared != nullptr && juce::StringArray::fromTokens (declared, ",", {}).contains (lockName);
+        while (! isFree (lockFile))
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::Thread::sleep (20);
+        }
+
+        return true;
     }
 }
 
-OneInstanceProgram::OneInstanceProgram (const juce::String& applicationName)
-    : lockName ("juceAppLock_" + applicationName), turn ("velmora-tests-turn-" + lockName)
+OneInstanceProgram::OneInstanceProgram (const juce::File& lockFileToWatch)
+    : lockFile (lockFileToWatch)
 {
-    if (! isDeclaredWhereNeeded (lockName))
-    {
-        problem = "this test starts \"" + applicationName + "\", which allows one instance on the machine, "
-                  "but its suite is not listed in tests/MachineWideLocks.cmake";
-        return;
-    }
-
-    holdsTurn = turn.enter (turnTimeoutMs);
-
-    if (! holdsTurn)
-        problem = "no turn at \"" + applicationName + "\" within five minutes: a test of another test run keeps it";
-    else if (! waitUntilFree (lockName, otherInstanceTimeoutMs))
-        problem = "another instance of \"" + applicationName + "\" has held its lock (" + lockName
-                  + " under /var/tmp) for a minute: end it first";
 }
 
 OneInstanceProgram::~OneInstanceProgram()
 {
-    if (problem.isEmpty())
+    if (! ended)
         end();
-
-    if (holdsTurn)
-        turn.exit();
 }
 
 ::testing::AssertionResult OneInstanceProgram::isReady() const
 {
-    if (problem.isNotEmpty())
-        return ::testing::AssertionFailure() << problem;
+    if (! waitUntilFree (lockFile, readyTimeoutMs))
+        return ::testing::AssertionFailure() << "an instance of this account's holds " << lockFile.getFullPathName();
 
     return ::testing::AssertionSuccess();
 }
@@ -76,10 +67,11 @@ OneInstanceProgram::~OneInstanceProgram()
     // The lock goes as the process ends, so that is what is waited for. The process is not
     // asked whether it still runs: asked once more after its end, the framework forgets the
     // exit code the test may still read.
+    ended = true;
     program.kill();
 
-    if (! waitUntilFree (lockName, endTimeoutMs))
-        return ::testing::AssertionFailure() << lockName << " is still held 30 seconds after the program was killed";
+    if (! waitUntilFree (lockFile, endTimeoutMs))
+        return ::testing::AssertionFailure() << lockFile.getFullPathName() << " is still held 30 seconds after the program was killed";
 
     return ::testing::AssertionSuccess();
 }

@@ -6,30 +6,22 @@
 
 namespace Velmora::Testing
 {
-    /** A program, started by a test, that allows only one instance of itself on the machine
-        (the installer; the desktop program allows several). The framework lets such a program
-        run once per machine: the first instance holds a lock on the file "juceAppLock_" and its
-        name under /var/tmp, and a later start hands its command line over and ends at once. So
-        two tests that start it at the same moment end one another's program, even from two
-        checkouts.
-
-        Under the suite's runner, the test's suite must be listed in tests/MachineWideLocks.cmake:
-        CTest then runs the tests of that program one at a time and says so to each in
-        VELMORA_TEST_LOCKS, and a test of a suite not listed is refused, whatever runs beside it.
-        Test runs of other checkouts on this machine take turns through a lock of the tests' own,
-        and an instance that is no test's (a user's, or one a killed test left behind) is waited
-        for, then named.
+    /** A program, started by a test, that allows only one instance of itself per account (the
+        installer; the desktop program allows several): while it runs it holds a lock file of
+        the account's own below its HOME, and a later start of the same account says that one
+        is running and ends. Every test process has a HOME of its own, so tests that start such
+        a program run side by side; only starts within one test meet.
 
         The test starts the program through `process()`. Going out of scope, or `end`, kills
-        it and waits until its lock is free again, so the next test's program finds it free. */
+        it and waits until its lock is free again, so that the test's next start finds it free. */
     class OneInstanceProgram
     {
     public:
-        /** Takes the turn at the program of that name (its application name, which names its lock). */
-        explicit OneInstanceProgram (const juce::String& applicationName);
+        /** For the program whose running instance holds (flock) `lockFile`. */
+        explicit OneInstanceProgram (const juce::File& lockFile);
         ~OneInstanceProgram();
 
-        /** Success when the turn is held and no other instance holds the program's lock. */
+        /** Success when no instance holds the lock (waited for at most ten seconds). */
         ::testing::AssertionResult isReady() const;
 
         juce::ChildProcess& process() noexcept { return program; }
@@ -38,10 +30,8 @@ namespace Velmora::Testing
         ::testing::AssertionResult end();
 
     private:
-        const juce::String lockName;
-        juce::InterProcessLock turn;
-        bool holdsTurn = false;
-        juce::String problem;
+        const juce::File lockFile;
+        bool ended = false;
         juce::ChildProcess program;
         JUCE_DECLARE_NON_COPYABLE (OneInstanceProgram)
     };
