@@ -3,6 +3,7 @@
 
 #include "Parameters/VLog.h"
 
+#include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -150,7 +151,7 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
     // then refuse. Only an empty block leaves no file.
     decryptBlock (data, key);
 
-    if (data.getSize() == 0 || ! target.replaceWithData (data.getData(), data.getSize()))
+    if (data.getSize() == 0 || Velmora::FileReplacement::replace (target, data.getData(), data.getSize()).failed())
         Velmora::Platform::deleteItem (target);
 
     return target;

@@ -5,6 +5,7 @@
 
 #include "Parameters/Expansion.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
 #include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
@@ -161,9 +162,9 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
                                       + source.getFileExtension());
     }
 
-    juce::TemporaryFile temporary (target);
+    juce::MemoryBlock bytes;
 
-    if (! source.copyFileTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (! source.loadFileAsData (bytes) || Velmora::FileReplacement::replace (target, bytes.getData(), bytes.getSize()).failed())
     {
         problems.addIfNotAlreadyThere ("Could not copy " + source.getFullPathName() + " to " + target.getFullPathName() + ".");
         return {};
@@ -201,19 +202,13 @@ juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::F
         return juce::Result::ok();
 
     const auto target = pack.expansionFolder.getChildFile (Expansion::k_bannerFile);
-    juce::TemporaryFile temporary (target);
-    auto written = false;
+    juce::MemoryOutputStream png;
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        juce::PNGImageFormat png;
-        written = out.openedOk() && png.writeImageToStream (image, out);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
         return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ".");
+
+    if (const auto written = Velmora::FileReplacement::replace (target, png.getData(), png.getDataSize()); written.failed())
+        return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ": " + written.getErrorMessage());
 
     pack.bannerImage = image;
     return juce::Result::ok();

@@ -3,6 +3,7 @@
 
 #include "export/ExportOptions.h"
 #include "Utils/Platform.h"
+#include "Utils/TextFile.h"
 
 namespace InstallerScript
 {
@@ -165,9 +166,6 @@ juce::Result write (const Settings& settings, const juce::File& scriptFile)
         if (const auto created = folder.createDirectory(); created.failed())
             return juce::Result::fail ("The folder " + folder.getFullPathName() + " could not be created: " + created.getErrorMessage());
 
-    if (! scriptFile.replaceWithText (build (settings), false, false, nullptr))
-        return juce::Result::fail ("The file " + scriptFile.getFullPathName() + " could not be written.");
-
-    return juce::Result::ok();
+    return Velmora::TextFile::write (scriptFile, build (settings), "The installer script");
 }
 }
