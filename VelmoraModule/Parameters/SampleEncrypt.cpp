@@ -6,6 +6,7 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -144,7 +145,7 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
 
     juce::MemoryBlock data;
 
-    if (encFile.existsAsFile())
+    if (Velmora::Platform::isRegularFile (encFile))
         encFile.loadFileAsData (data);
 
     // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers

@@ -2,6 +2,7 @@
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/NamedPipeTrap.h"
 
 #include "shell/EmbeddedImages.h"
 #include "shell/Home/ProjectScan.h"
@@ -223,6 +224,7 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
         { "truncated", [&] (const juce::File& f) { f.replaceWithText (goodText.substring (0, goodText.length() / 2)); }, "not readable XML" },
         { "random bytes", [&] (const juce::File& f) { f.replaceWithData (noise.getData(), noise.getSize()); }, "" },
         { "missing", [] (const juce::File& f) { f.deleteFile(); }, "does not exist" },
+        { "a named pipe", [] (const juce::File& f) { f.deleteFile(); }, "does not exist" },
     };
 
     const std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens {
@@ -238,7 +240,19 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
             SCOPED_TRACE (juce::String (c.label) + " through the " + way);
             const auto file = rig.folder / "bad.vlmra";
             c.write (file);
+
+            // Opening a pipe would wait for a writer: the trap frees such an open and counts it.
+            std::unique_ptr<NamedPipeTrap> pipe;
+
+            if (juce::String (c.label) == "a named pipe")
+                pipe = std::make_unique<NamedPipeTrap> (file);
+
             open (file);
+
+            if (pipe != nullptr)
+            {
+                EXPECT_EQ (pipe->timesOpened(), 0) << "the pipe was opened";
+            }
 
             expectSameTree (rig.project, before);
             EXPECT_EQ (rig.replacedCount, 0);

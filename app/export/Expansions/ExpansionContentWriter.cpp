@@ -7,6 +7,7 @@
 #include "Parameters/Identifiers.h"
 #include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
 
@@ -120,7 +121,7 @@ bool ExpansionContentWriter::repointFile (juce::ValueTree node, const juce::Iden
     // A path that names no file here (another machine's, or a file gone) stays as it is.
     const auto source = Velmora::Platform::resolveStoredPath (path);
 
-    if (! source.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (source))
         return true;
 
     if (! ensureFolder (folder))
@@ -146,7 +147,7 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
 
     for (int number = 2; target.exists(); ++number)
     {
-        if (target.existsAsFile() && target.hasIdenticalContentTo (source))
+        if (Velmora::Platform::isRegularFile (target) && target.hasIdenticalContentTo (source))
         {
             copies[key] = target;
             return target;
@@ -196,7 +197,7 @@ bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce:
 
 juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::File& banner)
 {
-    const auto image = banner.existsAsFile() ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
+    const auto image = Velmora::Platform::isRegularFile (banner) ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
 
     if (! image.isValid())
         return juce::Result::ok();

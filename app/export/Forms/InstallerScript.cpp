@@ -3,6 +3,7 @@
 
 #include "export/ExportOptions.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/TextFile.h"
 
 namespace InstallerScript
@@ -76,7 +77,7 @@ juce::String build (const Settings& s)
     lines.add ("Compression=lzma2");
     lines.add ("SolidCompression=yes");
 
-    if (const auto eula = singleLine (s.eulaFile); eula.isNotEmpty() && juce::File::isAbsolutePath (eula) && juce::File (eula).existsAsFile())
+    if (const auto eula = singleLine (s.eulaFile); eula.isNotEmpty() && juce::File::isAbsolutePath (eula) && Velmora::Platform::isRegularFile (juce::File (eula)))
         lines.add ("LicenseFile=" + eula);
 
     lines.add ({});
