@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <VelmoraBinaryData.h>
 
@@ -93,7 +94,9 @@ AssetFont AssetFont::fromFontData (const void* data, size_t numBytes)
 AssetFont AssetFont::fromFontFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
+
+    if (Velmora::Platform::isRegularFile (file))
+        file.loadFileAsData (bytes);
 
     auto asset = fromFontData (bytes.getData(), bytes.getSize());
     asset.file = file;
@@ -321,7 +324,9 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
 
         if (asset != library.assets.assetFonts.end())
         {
-            asset->file.loadFileAsData (bytes);
+            if (Velmora::Platform::isRegularFile (asset->file))
+                asset->file.loadFileAsData (bytes);
+
             extension = asset->file.getFileExtension();
         }
 

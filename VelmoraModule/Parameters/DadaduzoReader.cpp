@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/DadaduzoReader.h"
 
+#include "Utils/RealPath.h"
+
 namespace Dadaduzo
 {
 Reader::Reader (const juce::File& containerFile)
@@ -16,7 +18,7 @@ void Reader::open (const juce::File& containerFile)
 
 std::unique_ptr<juce::InputStream> Reader::findChunk (ChunkID identifier, juce::int64 uniqueID)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! Velmora::Platform::isRegularFile (file))
         return {};
 
     // Two tries: a header that no longer matches what the index remembers (the file was

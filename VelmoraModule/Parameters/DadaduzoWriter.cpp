@@ -7,6 +7,7 @@
 #include "Utils/CipherOutputStream.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
 
@@ -325,7 +326,7 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
 {
     encoded.reset();
 
-    if (! source.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (source))
         return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (source));
@@ -444,7 +445,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
             // finished in every case, or the writing loop below would wait for it forever.
             try
             {
-                if (raw->resolved.file.existsAsFile())
+                if (Velmora::Platform::isRegularFile (raw->resolved.file))
                 {
                     juce::AudioFormatManager workerFormats;
                     workerFormats.registerBasicFormats();
@@ -486,7 +487,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
             slotFinished.wait (20);
         }
 
-        if (! slot.resolved.file.existsAsFile())
+        if (! Velmora::Platform::isRegularFile (slot.resolved.file))
         {
             pool.cancelPendingAndWait();
             errorMessage = "ERROR: MISSING SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";

@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/FolderListing.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -40,7 +41,7 @@ bool Expansion::loadFromFolder (const juce::File& folder)
 
     const auto metadataFile = folder.getChildFile (k_metadataFile);
 
-    if (! metadataFile.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (metadataFile))
         return false;
 
     auto tree = SafeXml::readTree (metadataFile);
@@ -55,7 +56,7 @@ bool Expansion::loadFromFolder (const juce::File& folder)
     description = tree.getProperty (IDs::expansionDescription, "").toString();
     uuid        = tree.getProperty (IDs::expansionUuid, "").toString();
 
-    if (const auto banner = folder.getChildFile (k_bannerFile); banner.existsAsFile())
+    if (const auto banner = folder.getChildFile (k_bannerFile); Velmora::Platform::isRegularFile (banner))
         bannerImage = juce::ImageFileFormat::loadFrom (banner);
 
     loaded = true;
@@ -94,7 +95,7 @@ std::vector<juce::ValueTree> Expansion::loadAllPresets() const
 
 bool Expansion::hasGUISkin() const
 {
-    return expansionFolder.getChildFile (k_guiFolder).getChildFile (k_guiSkinFile).existsAsFile();
+    return Velmora::Platform::isRegularFile (expansionFolder.getChildFile (k_guiFolder).getChildFile (k_guiSkinFile));
 }
 
 juce::File Expansion::createExpansionFolder (const juce::File& parent, const juce::String& packName,
@@ -166,7 +167,7 @@ void ExpansionManager::rescan()
 
     for (const auto& folder : folders)
     {
-        if (! folder.getChildFile (Expansion::k_metadataFile).existsAsFile())
+        if (! Velmora::Platform::isRegularFile (folder.getChildFile (Expansion::k_metadataFile)))
             continue;
 
         auto expansion = std::make_unique<Expansion>();

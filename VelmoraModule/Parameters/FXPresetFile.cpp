@@ -2,6 +2,7 @@
 #include "Parameters/FXPresetFile.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -48,7 +49,7 @@ juce::Result write (const juce::ValueTree& presetState, const juce::File& file)
 
 juce::ValueTree read (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return {};
 
     juce::MemoryBlock bytes;

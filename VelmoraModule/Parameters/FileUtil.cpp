@@ -2,6 +2,7 @@
 #include "Parameters/FileUtil.h"
 
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace FileUtil
 {
@@ -344,7 +345,7 @@ juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::
 
     const auto inAppData = appData.getChildFile ("PluginData.rom");
 
-    if (inAppData.existsAsFile())
+    if (Velmora::Platform::isRegularFile (inAppData))
         return inAppData;
 
     if (const auto module = getCurrentModuleFile(); module != juce::File())
@@ -355,7 +356,7 @@ juce::File getPluginDadaduzoFile (const juce::String& manufacturer, const juce::
         for (const auto& candidate : { moduleFolder.getChildFile (name + ".rom"),
                                        moduleFolder.getChildFile (name + "_Data").getChildFile ("PluginData.rom"),
                                        moduleFolder.getChildFile (name + " Data").getChildFile ("PluginData.rom") })
-            if (candidate.existsAsFile())
+            if (Velmora::Platform::isRegularFile (candidate))
                 return candidate;
     }
 
@@ -383,7 +384,7 @@ juce::File resolveAssetFile (const juce::String& storedPath)
     const auto normalised = Velmora::Platform::normaliseStoredPath (storedPath);
 
     if (juce::File::isAbsolutePath (normalised))
-        if (const juce::File direct (normalised); direct.existsAsFile())
+        if (const juce::File direct (normalised); Velmora::Platform::isRegularFile (direct))
             return direct;
 
     const auto assets = getAssetsFile();
@@ -395,15 +396,15 @@ juce::File resolveAssetFile (const juce::String& storedPath)
 
     // A relative path must stay inside the assets folder.
     if (! juce::File::isAbsolutePath (normalised) && ! normalised.contains (".."))
-        if (const auto inAssets = assets.getChildFile (normalised); inAssets.existsAsFile())
+        if (const auto inAssets = assets.getChildFile (normalised); Velmora::Platform::isRegularFile (inAssets))
             return inAssets;
 
     if (fileName.isNotEmpty())
     {
-        if (const auto byName = assets.getChildFile (fileName); byName.existsAsFile())
+        if (const auto byName = assets.getChildFile (fileName); Velmora::Platform::isRegularFile (byName))
             return byName;
 
-        if (const auto found = findAssetByFileName (fileName); found.existsAsFile())
+        if (const auto found = findAssetByFileName (fileName); Velmora::Platform::isRegularFile (found))
             return found;
     }
 

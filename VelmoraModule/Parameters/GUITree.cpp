@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -188,7 +189,7 @@ juce::ValueTree addImageFileToImagesState (juce::ValueTree& imagesState, const j
     if (name.isEmpty())
         return {};
 
-    const auto image = juce::ImageCache::getFromFile (imageFile);
+    const auto image = Velmora::Platform::isRegularFile (imageFile) ? juce::ImageCache::getFromFile (imageFile) : juce::Image();
 
     juce::ValueTree child (name);
     child.setProperty (IDs::imageScale, scale, nullptr);

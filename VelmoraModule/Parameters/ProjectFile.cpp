@@ -3,6 +3,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Utils/FileReplacement.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -99,7 +100,7 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
     const auto name = file.getFullPathName();
     DocumentResult document;
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         document.result = juce::Result::fail ("The " + kind + " " + name + " does not exist.");
     else if (file.getSize() == 0)
         document.result = juce::Result::fail ("The " + kind + " " + name + " is empty.");

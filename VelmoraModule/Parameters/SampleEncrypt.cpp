@@ -3,8 +3,10 @@
 
 #include "Parameters/VLog.h"
 
+#include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -143,14 +145,14 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
 
     juce::MemoryBlock data;
 
-    if (encFile.existsAsFile())
+    if (Velmora::Platform::isRegularFile (encFile))
         encFile.loadFileAsData (data);
 
     // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers
     // then refuse. Only an empty block leaves no file.
     decryptBlock (data, key);
 
-    if (data.getSize() == 0 || ! target.replaceWithData (data.getData(), data.getSize()))
+    if (data.getSize() == 0 || Velmora::FileReplacement::replace (target, data.getData(), data.getSize()).failed())
         Velmora::Platform::deleteItem (target);
 
     return target;

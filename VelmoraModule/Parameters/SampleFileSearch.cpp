@@ -8,6 +8,7 @@
 #include "Parameters/VLog.h"
 #include "Parameters/WrapperSupport.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace SampleFileSearch
 {
@@ -33,7 +34,7 @@ namespace
     juce::File existingChild (const juce::File& folder, const juce::String& name)
     {
         const auto child = Platform::findChildIgnoringCase (folder, name);
-        return child.existsAsFile() ? child : juce::File();
+        return Velmora::Platform::isRegularFile (child) ? child : juce::File();
     }
 
     /** The child named exactly, for messages about a file that was not found. */
@@ -139,7 +140,7 @@ namespace
             // The key is handed on, never written anywhere.
             const auto copy = decipher (encrypted, TreeValues::getString (sample, IDs::sampleEncryptionKey),
                                         TreeValues::getString (sample, IDs::sampleFileExtension));
-            isTemporary = copy.existsAsFile();
+            isTemporary = Velmora::Platform::isRegularFile (copy);
             return copy;
         }
 
@@ -170,7 +171,7 @@ SampleParameters::ResolvedFile resolve (const juce::ValueTree& sample, const Dec
             return { copy, isTemporary };
     }
 
-    if (auto stored = Platform::resolveStoredPath (storedPath); stored.existsAsFile())
+    if (auto stored = Platform::resolveStoredPath (storedPath); Velmora::Platform::isRegularFile (stored))
         return { stored };
 
     const auto fileName = Platform::fileNameOfStoredPath (storedPath);
@@ -187,7 +188,7 @@ SampleParameters::ResolvedFile resolve (const juce::ValueTree& sample, const Dec
         };
 
         for (const auto& rule : rules)
-            if (auto found = rule(); found.existsAsFile())
+            if (auto found = rule(); Velmora::Platform::isRegularFile (found))
                 return { found };
     }
 

@@ -10,6 +10,7 @@
 #include "Parameters/WrapperSupport.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -262,12 +263,12 @@ juce::File SampleParameters::getSampleAudioFile()
 
         for (const auto& copy : temporaryCopies)
             if (copy.source == encrypted && copy.key == key && copy.extension == extension
-                && copy.sourceTime == sourceTime && copy.sourceSize == sourceSize && copy.file.existsAsFile())
+                && copy.sourceTime == sourceTime && copy.sourceSize == sourceSize && Velmora::Platform::isRegularFile (copy.file))
                 return copy.file;
 
         auto made = SampleEncryption::getTempAudioFile (encrypted, key, extension);
 
-        if (made.existsAsFile())
+        if (Velmora::Platform::isRegularFile (made))
             temporaryCopies.push_back ({ made, encrypted, key, extension, sourceTime, sourceSize });
 
         return made;

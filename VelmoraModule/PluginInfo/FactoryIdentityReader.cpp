@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/FactoryIdentityReader.h"
 #include "PluginInfo/PluginInfo.h"
+#include "Utils/RealPath.h"
 
 namespace VelmoraPluginInfo
 {
@@ -50,7 +51,7 @@ namespace
 
 void readFactoryIdentity (const juce::File& file, FactoryFields& fields)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || ! Velmora::Platform::isRegularFile (file))
         return;
 
     juce::FileInputStream in (file);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/PluginInfo.h"
+#include "Utils/RealPath.h"
 #include "Utils/TraceFile.h"
 #include "Utils/Utf8.h"
 
@@ -170,7 +171,7 @@ void Data::load (const juce::File& file)
 {
     trace ("Loading: " + file.getFullPathName());
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
     {
         trace ("ERROR: File does not exist");
         return;

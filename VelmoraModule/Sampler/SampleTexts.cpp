@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/SampleTexts.h"
 
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
 #include <algorithm>
@@ -167,6 +168,10 @@ namespace
 Found read (const juce::File& source, const juce::StringPairArray& readerMetadata)
 {
     Found found { readerMetadata, {} };
+
+    if (! Platform::isRegularFile (source))
+        return found;
+
     juce::FileInputStream in (source);
     char header[12];
 

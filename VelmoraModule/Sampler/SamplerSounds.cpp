@@ -5,6 +5,7 @@
 
 #include "Parameters/Dadaduzo.h"
 #include "Synth/VelmoraSynthVoice.h"
+#include "Utils/RealPath.h"
 #include "Utils/TraceFile.h"
 
 namespace
@@ -68,7 +69,7 @@ std::unique_ptr<juce::AudioFormatReader> SamplerProcessor::openSampleAudio (Samp
         uniqueID = 0;
         const auto file = sample.getSampleAudioFile();
 
-        if (file.existsAsFile())
+        if (Velmora::Platform::isRegularFile (file))
             stream = file.createInputStream();
     }
 
@@ -141,7 +142,7 @@ void SamplerProcessor::reloadSamples()
 
 void SamplerProcessor::loadFile (const juce::File& file, int layerIndex, int sampleIndex)
 {
-    if (file == juce::File())
+    if (! Velmora::Platform::isRegularFile (file))
         return;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));

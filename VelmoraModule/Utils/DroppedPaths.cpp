@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/DroppedPaths.h"
 
+#include "Utils/RealPath.h"
 #include "Utils/ShortList.h"
 #include "Utils/Utf8.h"
 
@@ -156,12 +157,13 @@ namespace
         return readPath (entry);
     }
 
-    /** Whether a file or a folder is at `path`, itself or as a link's target: the framework's
-        exists asks through a link (the system's, never reading the target as a string), so a
-        link whose target is missing leads to nothing. */
+    /** Whether a file or a folder is at `path`, itself or as a link's target: both ask through
+        a link (the system's, never reading the target as a string), so a link whose target is
+        missing leads to nothing. A named pipe, a socket or a device is neither (isRegularFile):
+        opening one named like a sample would stop the program. */
     bool leadsToAnItem (const juce::File& path)
     {
-        return path.exists();
+        return path.isDirectory() || Platform::isRegularFile (path);
     }
 }
 

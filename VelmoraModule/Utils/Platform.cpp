@@ -83,7 +83,7 @@ namespace
         if (depthLeft < 0 || ! visited.add (folder))
             return {};
 
-        if (auto direct = findChildIgnoringCase (folder, name); direct.existsAsFile())
+        if (auto direct = findChildIgnoringCase (folder, name); Velmora::Platform::isRegularFile (direct))
             return direct;
 
         for (const auto& sub : listFolder (folder, juce::File::findDirectories))

@@ -432,4 +432,10 @@ bool isItem (const juce::File& path)
     struct stat info {};
     return ::lstat (path.getFullPathName().toRawUTF8(), &info) == 0;
 }
+
+bool isRegularFile (const juce::File& path)
+{
+    struct stat info {};
+    return path != juce::File() && ::stat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
 }

@@ -138,4 +138,13 @@ namespace Velmora::Platform
         at `path` itself. The framework's exists asks through a link, and a broken one reads as
         nothing there. */
     bool isItem (const juce::File& path);
+
+    /** Whether a regular file is at `path`, itself or at the end of its links: a file whose
+        bytes can be read as they are. A named pipe, a socket or a device is none: opening a
+        pipe waits for a writer (on the message thread, the whole program would stop) and a
+        device may give bytes without end. The framework's existsAsFile takes every one of them
+        for a file. Every file the program and the plug-ins open by a name a user or a document
+        gives (samples, projects, presets, templates, images, fonts) is asked here first, and
+        what is no regular file is taken as a file that is not there. */
+    bool isRegularFile (const juce::File& path);
 }

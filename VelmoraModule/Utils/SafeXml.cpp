@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/SafeXml.h"
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
 #include <expat.h>
@@ -313,7 +314,7 @@ Parsed parseFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return { nullptr, file.getFullPathName() + " does not exist" };
 
     if (! file.loadFileAsData (bytes))

@@ -2,6 +2,7 @@
 #include "Utils/SystemTexts.h"
 
 #include "Utils/DroppedPaths.h"
+#include "Utils/RealPath.h"
 #include "Utils/TextFile.h"
 #include "Utils/Utf8.h"
 
@@ -125,7 +126,7 @@ namespace
         const auto file = home.getChildFile (".config/user-dirs.dirs");
         juce::MemoryBlock bytes;
 
-        if (file.getSize() <= largestPlausibleFile && file.loadFileAsData (bytes))
+        if (isRegularFile (file) && file.getSize() <= largestPlausibleFile && file.loadFileAsData (bytes))
         {
             const auto* data = static_cast<const char*> (bytes.getData());
             const auto* end = data + bytes.getSize();

@@ -2,6 +2,7 @@
 #include "Utils/TextFile.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
 #include <cstring>
@@ -41,7 +42,7 @@ namespace
     /** The file's bytes, when it exists, can be read and holds at most `maxBytes` of them. */
     std::optional<juce::MemoryBlock> readBytes (const juce::File& file, size_t maxBytes)
     {
-        if (! file.existsAsFile())
+        if (! Velmora::Platform::isRegularFile (file))
             return std::nullopt;
 
         juce::FileInputStream in (file);

@@ -2,6 +2,7 @@
 #include "export/ExportServiceSettings.h"
 
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 
 namespace ExportServiceSettings
@@ -46,7 +47,7 @@ namespace ExportServiceSettings
         // own reader takes the file's bytes unchecked). A file it refuses counts as none.
         const auto file = getProgramSettingsFile();
 
-        if (! file.existsAsFile())
+        if (! Velmora::Platform::isRegularFile (file))
             return load (nullptr);
 
         const auto parsed = SafeXml::parseFile (file);

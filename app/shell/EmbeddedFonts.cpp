@@ -4,6 +4,7 @@
 #include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 
 namespace EmbeddedFonts
@@ -31,7 +32,7 @@ namespace
 
     bool isReadableFile (const juce::File& file)
     {
-        if (! file.existsAsFile())
+        if (! Velmora::Platform::isRegularFile (file))
             return false;
 
         juce::FileInputStream in (file);

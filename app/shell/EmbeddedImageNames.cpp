@@ -6,6 +6,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/XmlNames.h"
+#include "Utils/RealPath.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -35,7 +36,7 @@ namespace
         std::vector<const ImageReferences::Reference*> references;
         juce::String given;
 
-        bool hasFile() const { return file.existsAsFile(); }
+        bool hasFile() const { return Velmora::Platform::isRegularFile (file); }
 
         /** The data embedding the file gives (read once; empty without a readable file). */
         const juce::String& fileData() const
@@ -71,7 +72,7 @@ namespace
                 continue;
 
             const auto file = findNamedFile (reference.storedPath());
-            const auto source = file.existsAsFile() ? file.getFullPathName() : sourceOf (reference.storedPath());
+            const auto source = Velmora::Platform::isRegularFile (file) ? file.getFullPathName() : sourceOf (reference.storedPath());
             auto use = std::find_if (uses.begin(), uses.end(), [&] (const Use& u) { return u.name == name && u.source == source; });
 
             if (use == uses.end())

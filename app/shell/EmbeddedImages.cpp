@@ -6,6 +6,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -41,7 +42,7 @@ namespace
     juce::Image loadWithFallback (const juce::File& file, const juce::String& imageName, const juce::ValueTree& fallbackImages,
                                   const char* caller, juce::String& source)
     {
-        auto image = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+        auto image = Velmora::Platform::isRegularFile (file) ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
 
         if (image.isValid())
         {
@@ -118,7 +119,7 @@ juce::File findNamedFile (const juce::String& storedPath)
     if (juce::File::isAbsolutePath (path))
     {
         const auto named = Velmora::Platform::resolveStoredPath (path);
-        return named.existsAsFile() ? named : juce::File();
+        return Velmora::Platform::isRegularFile (named) ? named : juce::File();
     }
 
     const auto assets = FileUtil::getAssetsFile();
@@ -127,12 +128,12 @@ juce::File findNamedFile (const juce::String& storedPath)
         return {};
 
     const auto inAssets = assets.getChildFile (path);
-    return inAssets.isAChildOf (assets) && inAssets.existsAsFile() ? inAssets : juce::File();
+    return inAssets.isAChildOf (assets) && Velmora::Platform::isRegularFile (inAssets) ? inAssets : juce::File();
 }
 
 juce::String sourceOf (const juce::String& storedPath)
 {
-    if (const auto named = findNamedFile (storedPath); named.existsAsFile())
+    if (const auto named = findNamedFile (storedPath); Velmora::Platform::isRegularFile (named))
         return named.getFullPathName();
 
     const auto path = Velmora::Platform::normaliseStoredPath (storedPath);
@@ -275,7 +276,7 @@ namespace
 
                 if (reference.isBackground)
                 {
-                    if (const auto image = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image(); image.isValid())
+                    if (const auto image = Velmora::Platform::isRegularFile (file) ? juce::ImageFileFormat::loadFrom (file) : juce::Image(); image.isValid())
                     {
                         auto child = images.getChildWithName (name);
 
@@ -291,7 +292,7 @@ namespace
                     }
                 }
                 // No fallback here: data already embedded is only ever kept, never scaled again.
-                else if (file.existsAsFile()
+                else if (Velmora::Platform::isRegularFile (file)
                          && saveBase64Image (images, file, name, reference.node, true, reference.scaleStrip, reference.fitHeight, {}))
                 {
                     renewed.add (name);

@@ -5,6 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ namespace
         const auto normalised = Velmora::Platform::normaliseStoredPath (storedPath);
 
         if (juce::File::isAbsolutePath (normalised))
-            if (const juce::File direct (normalised); direct.existsAsFile())
+            if (const juce::File direct (normalised); Velmora::Platform::isRegularFile (direct))
                 return direct;
 
         const auto fileName = Velmora::Platform::fileNameOfStoredPath (storedPath);
@@ -59,10 +60,10 @@ namespace
 
         auto file = fileOrAssetNamed (storedPath);
 
-        if (search == Search::full && ! file.existsAsFile())
+        if (search == Search::full && ! Velmora::Platform::isRegularFile (file))
             file = FileUtil::resolveAssetFile (storedPath);
 
-        if (file.existsAsFile())
+        if (Velmora::Platform::isRegularFile (file))
         {
             addImageFileToImagesTree (name, file, images);
             addImageFromImagesTree (name, images, store);
@@ -114,7 +115,7 @@ namespace
         if (! child.isValid() || TreeValues::getString (child, IDs::imageData).isEmpty())
         {
             if (const auto file = fileOrAssetNamed (TreeValues::getString (node, IDs::stripImagePath));
-                name.isNotEmpty() && file.existsAsFile())
+                name.isNotEmpty() && Velmora::Platform::isRegularFile (file))
             {
                 addImageFileToImagesTree (name, file, images);
                 child = images.getChildWithName (name);
@@ -187,7 +188,7 @@ void addImageFromImagesTree (const juce::String& name, const juce::ValueTree& im
 
 void addImageFileToImagesTree (const juce::String& name, const juce::File& file, juce::ValueTree& imagesState)
 {
-    if (name.isEmpty() || ! file.existsAsFile())
+    if (name.isEmpty() || ! Velmora::Platform::isRegularFile (file))
         return;
 
     const auto image = juce::ImageFileFormat::loadFrom (file);

@@ -10,6 +10,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "PluginInfo/Vst3TextFields.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/TraceFile.h"
 
@@ -233,7 +234,7 @@ void VelmorAudioProcessor::construct()
 
     writeStepLog ("Step 5: Getting monolith file path");
     const auto containerFile = locateDataContainer (manufacturer, pluginName);
-    const bool found = containerFile != juce::File() && containerFile.existsAsFile();
+    const bool found = containerFile != juce::File() && Velmora::Platform::isRegularFile (containerFile);
     writeStepLog ("Step 5a: Path = " + containerFile.getFullPathName());
     writeStepLog ("Step 5b: Exists = " + juce::String (found ? "YES" : "NO"));
 
@@ -366,7 +367,7 @@ juce::File VelmorAudioProcessor::locateDataContainer (const juce::String& manufa
     if (module == juce::File())
         return FileUtil::getPluginDadaduzoFile (manufacturer, pluginName);
 
-    if (const auto inBundle = FileUtil::getBundleResourcesDir().getChildFile ("PluginData.rom"); inBundle.existsAsFile())
+    if (const auto inBundle = FileUtil::getBundleResourcesDir().getChildFile ("PluginData.rom"); Velmora::Platform::isRegularFile (inBundle))
         return inBundle;
 
     // The names come from the identity record: only a plain folder name is used in a path.
@@ -376,7 +377,7 @@ juce::File VelmorAudioProcessor::locateDataContainer (const juce::String& manufa
 
         for (const auto& suffix : { "_Data", " Data" })
             if (const auto candidate = moduleFolder.getChildFile (pluginName + suffix).getChildFile ("PluginData.rom");
-                candidate.existsAsFile())
+                Velmora::Platform::isRegularFile (candidate))
                 return candidate;
     }
 

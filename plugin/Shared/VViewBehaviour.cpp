@@ -7,6 +7,7 @@
 #include "GUI/ControlTicker.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "Utils/RealPath.h"
 
 #include <algorithm>
 
@@ -132,7 +133,7 @@ void VView::comboBoxChanged (juce::ComboBox* comboBox)
     auto* effects = processor.getEffectsProcessor();
 
     if ((sampler == nullptr && effects == nullptr)
-        || ! juce::isPositiveAndBelow (position, files.size()) || ! files[position].existsAsFile())
+        || ! juce::isPositiveAndBelow (position, files.size()) || ! Velmora::Platform::isRegularFile (files[position]))
         return;
 
     if (sampler != nullptr)

@@ -2,6 +2,7 @@
 #include "App/ProjectTestSupport.h"
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/NamedPipeTrap.h"
 
 #include "shell/EmbeddedImages.h"
 #include "shell/Home/ProjectScan.h"
@@ -17,10 +18,13 @@
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "Utils/FolderListing.h"
+#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace ProjectFilesTests
 {
@@ -220,6 +224,7 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
         { "truncated", [&] (const juce::File& f) { f.replaceWithText (goodText.substring (0, goodText.length() / 2)); }, "not readable XML" },
         { "random bytes", [&] (const juce::File& f) { f.replaceWithData (noise.getData(), noise.getSize()); }, "" },
         { "missing", [] (const juce::File& f) { f.deleteFile(); }, "does not exist" },
+        { "a named pipe", [] (const juce::File& f) { f.deleteFile(); }, "does not exist" },
     };
 
     const std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens {
@@ -235,7 +240,19 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
             SCOPED_TRACE (juce::String (c.label) + " through the " + way);
             const auto file = rig.folder / "bad.vlmra";
             c.write (file);
+
+            // Opening a pipe would wait for a writer: the trap frees such an open and counts it.
+            std::unique_ptr<NamedPipeTrap> pipe;
+
+            if (juce::String (c.label) == "a named pipe")
+                pipe = std::make_unique<NamedPipeTrap> (file);
+
             open (file);
+
+            if (pipe != nullptr)
+            {
+                EXPECT_EQ (pipe->timesOpened(), 0) << "the pipe was opened";
+            }
 
             expectSameTree (rig.project, before);
             EXPECT_EQ (rig.replacedCount, 0);
@@ -480,6 +497,70 @@ TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
             EXPECT_EQ (target.loadFileAsString(), oldText);
             EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
         }
+    }
+}
+
+TEST (ProjectFiles, SaveReplacesTheProjectWhereItIsThroughItsLinkKeepingItsModeAndNeverOneMadeReadOnly)
+{
+    struct Case
+    {
+        const char* label;
+        bool throughLink;
+        int mode;
+        bool saved;
+    };
+
+    const Case cases[] = {
+        { "a project opened through a link", true, 0644, true },
+        { "a project of mode 0600", false, 0600, true },
+        { "a project of mode 0600 opened through a link", true, 0600, true },
+        { "a read-only project", false, 0444, false },
+        { "a read-only project opened through a link", true, 0444, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProjectFilesRig rig;
+        rig.files.newProject();
+        const auto real = rig.folder / "projects/Song.vlmra";
+        ASSERT_TRUE (real.getParentDirectory().createDirectory());
+        ASSERT_TRUE (rig.files.writeProject (real));
+        const auto link = rig.folder / "Song link.vlmra";
+
+        if (c.throughLink)
+        {
+            ASSERT_EQ (::symlink ("projects/Song.vlmra", link.getFullPathName().toRawUTF8()), 0);
+        }
+
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), (mode_t) c.mode), 0);
+        const auto opened = c.throughLink ? link : real;
+        rig.files.openChosenProject (opened);
+        ASSERT_EQ (rig.settings.getCurrentProjectFile(), opened);
+        const auto before = real.loadFileAsString();
+
+        rig.project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Edited Piano", nullptr);
+        std::optional<bool> saved;
+        rig.files.saveProject ([&saved] (bool written) { saved = written; });
+
+        ASSERT_TRUE (saved.has_value());
+        EXPECT_EQ (*saved, c.saved);
+        EXPECT_EQ (Velmora::Platform::isLink (link), c.throughLink) << "the link stays a link";
+        EXPECT_EQ (real.loadFileAsString().contains ("Edited Piano"), c.saved);
+        struct stat info {};
+        ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ ((int) (info.st_mode & 07777), c.mode);
+        EXPECT_EQ (rig.settings.getCurrentProjectFile(), opened);
+
+        if (c.saved)
+            continue;
+
+        EXPECT_EQ (real.loadFileAsString(), before);
+        ASSERT_EQ (rig.alertTitle(), "Save Failed");
+        const auto message = rig.files.getLastWarningMessage();
+        EXPECT_TRUE (message.startsWith ("Could not save project to:\n" + opened.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains ("is read-only")) << message;
+        rig.files.getAlertWindow()->exitModalState (1);
     }
 }
 

@@ -1032,7 +1032,8 @@ TEST (DataContainer, AHeaderClaimingMoreFramesThanTheFileHoldsIsEncodedOnlyAsFar
             appendLE (data, (std::uint16_t) (std::int16_t) (std::sin (0.05 * i) * 20000.0), 2);
         data.insert (data.end(), (size_t) extraBytes, std::uint8_t (0x55));
 
-        const auto tag = [] (Bytes& out, const char* fourCC) { out.insert (out.end(), fourCC, fourCC + 4); };
+        // Byte by byte: GCC 12 takes an insert of the four bytes for a write past the vector's block.
+        const auto tag = [] (Bytes& out, const char* fourCC) { for (int i = 0; i < 4; ++i) out.push_back ((std::uint8_t) fourCC[i]); };
 
         Bytes out;
         tag (out, rf64 ? "RF64" : "RIFF");

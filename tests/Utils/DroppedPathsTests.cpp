@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DroppedPathsTests
@@ -97,6 +98,8 @@ TEST (DroppedPaths, ADroppedPathIsTakenOnlyWhenItIsTextAndAnItemIsThere)
 
     ASSERT_EQ (::symlink ("nowhere", (folder + "/broken link.wav").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("kick.wav", (folder + "/good link.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo ((folder + "/fifo.wav").toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink ("fifo.wav", (folder + "/fifo link.wav").toRawUTF8()), 0);
 
     struct Case
     {
@@ -117,6 +120,9 @@ TEST (DroppedPaths, ADroppedPathIsTakenOnlyWhenItIsTextAndAnItemIsThere)
         { "a file named in escaped UTF-8", "file://$F/caf%C3%A9%20noir.wav", stringHolding ("$F/caf\xC3\xA9 noir.wav"), {} },
         { "a link to a file", "file://$F/good%20link.wav", "$F/good link.wav", {} },
         { "a link whose target is missing leads to nothing", "file://$F/broken%20link.wav", {}, "$F/broken link.wav" },
+        { "a named pipe named like a sample is no file", "file://$F/fifo.wav", {}, "$F/fifo.wav" },
+        { "nor is a link to it", "file://$F/fifo%20link.wav", {}, "$F/fifo link.wav" },
+        { "a folder", "file://$F/pct", "$F/pct", {} },
         { "a name ending in a space", "file://$F/pad.wav%20", "$F/pad.wav ", {} },
         { "a name ending in a tab", "file://$F/tab.wav%09", "$F/tab.wav\t", {} },
         { "a name ending in a carriage return", "file://$F/cr.wav%0D", "$F/cr.wav\r", {} },

@@ -102,7 +102,7 @@ bool GUIView::isInterestedInDragSource (const SourceDetails& details)
 
         // Any existing file is taken: the drop decodes it and names one that is no picture.
         return (kind == "StaticImage" || kind == "BackgroundImage" || kind == "FilmstripImage")
-            && fileFrom (text (description, "file")).existsAsFile();
+            && Velmora::Platform::isRegularFile (fileFrom (text (description, "file")));
     }
 
     return false;
@@ -130,7 +130,7 @@ void GUIView::dropTemplate (const juce::var& description, juce::Point<int> at)
 {
     const auto file = fileFrom (text (description, "templateFile"));
 
-    if (! file.existsAsFile() || ! isInTemplatesFolder (file))
+    if (! Velmora::Platform::isRegularFile (file) || ! isInTemplatesFolder (file))
         return;
 
     // Read like a project file, through the guarded reader. The paste takes only a selection
@@ -318,7 +318,7 @@ void GUIView::dropAsset (const juce::var& description, juce::Point<int> at)
 
     const auto file = fileFrom (text (description, "file"));
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return;
 
     // Decoded first: a file that is no picture is named to the user and changes nothing.

@@ -10,6 +10,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ bool GUIView::loadBackgroundImage()
         // Shipped in the backgrounds folder of an installation, or with the other shipped
         // images in the assets folder itself.
         for (const auto& folder : { getBackgroundsFolder(), FileUtil::getAssetsFile() })
-            if (const auto file = folder.getChildFile ("default_bg.png"); ! image.isValid() && file.existsAsFile())
+            if (const auto file = folder.getChildFile ("default_bg.png"); ! image.isValid() && Velmora::Platform::isRegularFile (file))
                 image = juce::ImageCache::getFromFile (file);
     }
     else
@@ -85,7 +86,7 @@ bool GUIView::loadBackgroundImage()
 
         // A background whose file has moved is looked for by its file name in the backgrounds
         // folder (only directly in it); a find becomes the stored path, without undo.
-        if (! image.isValid() && ! ProjectImageFile::resolve (path, FileUtil::getAssetsFile()).existsAsFile())
+        if (! image.isValid() && ! Velmora::Platform::isRegularFile (ProjectImageFile::resolve (path, FileUtil::getAssetsFile())))
         {
             if (const auto found = ProjectImageFile::findByName (path, getBackgroundsFolder()); found != juce::File())
             {

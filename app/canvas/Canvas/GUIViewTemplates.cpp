@@ -10,6 +10,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/SafeXmlWriter.h"
 
 namespace
@@ -17,7 +18,6 @@ namespace
     const juce::Identifier templateType { "Template" };
     const juce::Identifier templateVersion { "version" };
     constexpr int thumbnailSize = 256;
-    constexpr int streamBufferSize = 16384;
 
     juce::String newId()
     {
@@ -218,16 +218,10 @@ void GUIView::writeTemplateThumbnail (const juce::File& thumbnail, const juce::A
         g.drawImageWithin (captured, 0, 0, thumbnailSize, thumbnailSize, juce::RectanglePlacement::centred);
     }
 
-    juce::TemporaryFile temporary (thumbnail);
+    juce::MemoryOutputStream png;
 
-    {
-        juce::FileOutputStream out (temporary.getFile(), streamBufferSize);
-
-        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-            return;
-    }
-
-    temporary.overwriteTargetFileWithTemporary();
+    if (juce::PNGImageFormat().writeImageToStream (image, png))
+        Velmora::FileReplacement::replace (thumbnail, png.getData(), png.getDataSize());
 }
 
 juce::Rectangle<int> GUIView::templateCaptureArea (juce::Rectangle<int> elementsUnion, juce::Rectangle<int> canvasBounds)

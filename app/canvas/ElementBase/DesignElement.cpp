@@ -10,6 +10,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -368,7 +369,7 @@ void DesignElement::chooseReplacementAsset (std::function<void (const juce::File
                                                [safe = juce::Component::SafePointer<DesignElement> (this),
                                                 apply = std::move (apply)] (const juce::File& chosen)
                                                {
-                                                   if (safe != nullptr && chosen.existsAsFile()
+                                                   if (safe != nullptr && Velmora::Platform::isRegularFile (chosen)
                                                        && ImageFileCheck::decodeOrRefuse (chosen).isValid())
                                                    {
                                                        // One step of its own (a shared image opens

@@ -6,6 +6,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace ElementImageFile
 {
@@ -53,7 +54,7 @@ juce::File findFile (juce::ValueTree node, const Names& names)
         // The shipped default images sit in the assets folder itself, beside the program and in
         // the per-user data; an images folder may hold a copy of the user's own.
         for (const auto place : { names.defaultFolder, Folder::assets })
-            if (const auto file = folderOf (place).getChildFile (names.defaultFileName); file.existsAsFile())
+            if (const auto file = folderOf (place).getChildFile (names.defaultFileName); Velmora::Platform::isRegularFile (file))
                 return file;
 
         return {};
@@ -67,7 +68,7 @@ juce::File findFile (juce::ValueTree node, const Names& names)
     const auto normalised = Velmora::Platform::normaliseStoredPath (storedPath);
 
     if (juce::File::isAbsolutePath (normalised))
-        if (const juce::File stored (normalised); stored.existsAsFile())
+        if (const juce::File stored (normalised); Velmora::Platform::isRegularFile (stored))
             return stored;
 
     for (const auto& fallback : names.fallbacks)
@@ -86,7 +87,7 @@ juce::File findFile (juce::ValueTree node, const Names& names)
 
 juce::Image load (juce::ValueTree node, const Names& names)
 {
-    if (const auto file = findFile (node, names); file.existsAsFile())
+    if (const auto file = findFile (node, names); Velmora::Platform::isRegularFile (file))
         return juce::ImageCache::getFromFile (file);
 
     return {};

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas/ElementBase/ImageFileCheck.h"
 
+#include "Utils/RealPath.h"
+
 namespace ImageFileCheck
 {
 juce::Image decode (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return {};
 
     auto image = juce::ImageCache::getFromFile (file);

@@ -31,7 +31,7 @@ juce::Image load (const juce::String& storedPath)
 {
     const auto file = resolve (storedPath, FileUtil::getAssetsFile());
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return {};
 
     return juce::ImageCache::getFromFile (file);
@@ -46,7 +46,7 @@ juce::File findByName (const juce::String& storedPath, const juce::File& folder)
 
     const auto file = folder.getChildFile (name);
 
-    if (file.getParentDirectory() != folder || ! file.existsAsFile())
+    if (file.getParentDirectory() != folder || ! Velmora::Platform::isRegularFile (file))
         return {};
 
     // The file itself, not one a link in the folder leads to elsewhere (compared byte for

@@ -12,6 +12,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ juce::Image VStaticImageDesign::loadImage()
         // The shipped default lives in the images folder of an installation, or with the other
         // shipped images directly in the assets folder.
         for (const auto& folder : { FileUtil::getImagesFile(), FileUtil::getAssetsFile() })
-            if (const auto file = folder.getChildFile (staticImageDefaultName + ".png"); file.existsAsFile())
+            if (const auto file = folder.getChildFile (staticImageDefaultName + ".png"); Velmora::Platform::isRegularFile (file))
                 return juce::ImageCache::getFromFile (file);
 
         return {};
@@ -82,7 +83,7 @@ juce::Image VStaticImageDesign::loadImage()
 
     // A file that has moved is looked for by its file name directly in the images folder (a
     // find becomes the stored path, without undo), then in the assets folder itself.
-    if (! ProjectImageFile::resolve (path, FileUtil::getAssetsFile()).existsAsFile())
+    if (! Velmora::Platform::isRegularFile (ProjectImageFile::resolve (path, FileUtil::getAssetsFile())))
     {
         if (const auto found = ProjectImageFile::findByName (path, FileUtil::getImagesFile()); found != juce::File())
         {

@@ -4,6 +4,7 @@
 
 #include "shell/Services/FileChooserService.h"
 #include "Utils/FolderListing.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ void GuiAssetsBrowser::ImagesBrowserPage::refresh()
 
         for (const auto& file : files)
         {
-            if (! isImageFile (file))
+            if (! isImageFile (file) || ! Velmora::Platform::isRegularFile (file))
                 continue;
 
             ImageEntry entry { file.getFileName(), file.getFullPathName(), false, {}, 0, 0 };
@@ -181,7 +182,7 @@ void GuiAssetsBrowser::ImagesBrowserPage::importChosenFiles (const juce::Array<j
 
     for (const auto& file : chosen)
     {
-        if (! file.existsAsFile())
+        if (! Velmora::Platform::isRegularFile (file))
             continue;
 
         if (ImageFileCheck::decode (file).isValid())

@@ -3,6 +3,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Utils/FolderListing.h"
+#include "Utils/RealPath.h"
 
 std::function<void()> TemplateBrowser::onTemplatesChanged;
 
@@ -46,7 +47,7 @@ void TemplateBrowser::refreshTemplateList()
     {
         templateFiles.add (file);
         const auto picture = file.withFileExtension ("png");
-        thumbnails.add (picture.existsAsFile() ? juce::ImageFileFormat::loadFrom (picture) : juce::Image());
+        thumbnails.add (Velmora::Platform::isRegularFile (picture) ? juce::ImageFileFormat::loadFrom (picture) : juce::Image());
     }
 
     list.updateContent();

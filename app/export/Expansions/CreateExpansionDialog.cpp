@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/Expansions/CreateExpansionDialog.h"
 
+#include "Utils/RealPath.h"
+
 CreateExpansionDialog::CreateExpansionDialog (FileChooserService& bannerChooser) : chooser (bannerChooser)
 {
     for (auto* label : { &nameLabel, &authorLabel, &versionLabel, &descriptionLabel, &bannerLabel })
@@ -35,7 +37,7 @@ void CreateExpansionDialog::chooseBanner()
     chooser.chooseFileToOpen ("Select banner image", {}, "*.png;*.jpg;*.jpeg",
                               [safeThis = juce::Component::SafePointer<CreateExpansionDialog> (this)] (const juce::File& chosen)
                               {
-                                  if (safeThis == nullptr || ! chosen.existsAsFile())
+                                  if (safeThis == nullptr || ! Velmora::Platform::isRegularFile (chosen))
                                       return;
 
                                   safeThis->bannerFile = chosen;

@@ -9,6 +9,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -270,7 +271,7 @@ bool ExpansionBrowser::createPack (const juce::String& name, const juce::String&
         return false;
     }
 
-    if (banner.existsAsFile())
+    if (Velmora::Platform::isRegularFile (banner))
     {
         // A file that is no image leaves the pack without a banner, which its card shows.
         if (const auto written = ExpansionContentWriter::writeBanner (*pack, banner); written.failed())

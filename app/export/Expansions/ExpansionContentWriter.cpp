@@ -5,7 +5,9 @@
 
 #include "Parameters/Expansion.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
 
@@ -119,7 +121,7 @@ bool ExpansionContentWriter::repointFile (juce::ValueTree node, const juce::Iden
     // A path that names no file here (another machine's, or a file gone) stays as it is.
     const auto source = Velmora::Platform::resolveStoredPath (path);
 
-    if (! source.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (source))
         return true;
 
     if (! ensureFolder (folder))
@@ -145,7 +147,7 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
 
     for (int number = 2; target.exists(); ++number)
     {
-        if (target.existsAsFile() && target.hasIdenticalContentTo (source))
+        if (Velmora::Platform::isRegularFile (target) && target.hasIdenticalContentTo (source))
         {
             copies[key] = target;
             return target;
@@ -161,9 +163,9 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
                                       + source.getFileExtension());
     }
 
-    juce::TemporaryFile temporary (target);
+    juce::MemoryBlock bytes;
 
-    if (! source.copyFileTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (! source.loadFileAsData (bytes) || Velmora::FileReplacement::replace (target, bytes.getData(), bytes.getSize()).failed())
     {
         problems.addIfNotAlreadyThere ("Could not copy " + source.getFullPathName() + " to " + target.getFullPathName() + ".");
         return {};
@@ -195,25 +197,19 @@ bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce:
 
 juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::File& banner)
 {
-    const auto image = banner.existsAsFile() ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
+    const auto image = Velmora::Platform::isRegularFile (banner) ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
 
     if (! image.isValid())
         return juce::Result::ok();
 
     const auto target = pack.expansionFolder.getChildFile (Expansion::k_bannerFile);
-    juce::TemporaryFile temporary (target);
-    auto written = false;
+    juce::MemoryOutputStream png;
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        juce::PNGImageFormat png;
-        written = out.openedOk() && png.writeImageToStream (image, out);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
         return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ".");
+
+    if (const auto written = Velmora::FileReplacement::replace (target, png.getData(), png.getDataSize()); written.failed())
+        return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ": " + written.getErrorMessage());
 
     pack.bannerImage = image;
     return juce::Result::ok();

@@ -3,6 +3,8 @@
 
 #include "export/ExportOptions.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
+#include "Utils/TextFile.h"
 
 namespace InstallerScript
 {
@@ -78,7 +80,7 @@ juce::String build (const Settings& s)
     lines.add ("Compression=lzma2");
     lines.add ("SolidCompression=yes");
 
-    if (const auto eula = singleLine (s.eulaFile); eula.isNotEmpty() && juce::File::isAbsolutePath (eula) && juce::File (eula).existsAsFile())
+    if (const auto eula = singleLine (s.eulaFile); eula.isNotEmpty() && juce::File::isAbsolutePath (eula) && Velmora::Platform::isRegularFile (juce::File (eula)))
         lines.add ("LicenseFile=" + eula);
 
     lines.add ({});
@@ -170,9 +172,6 @@ juce::Result write (const Settings& settings, const juce::File& scriptFile)
         if (const auto created = folder.createDirectory(); created.failed())
             return juce::Result::fail ("The folder " + folder.getFullPathName() + " could not be created: " + created.getErrorMessage());
 
-    if (! scriptFile.replaceWithText (build (settings), false, false, nullptr))
-        return juce::Result::fail ("The file " + scriptFile.getFullPathName() + " could not be written.");
-
-    return juce::Result::ok();
+    return Velmora::TextFile::write (scriptFile, build (settings), "The installer script");
 }
 }

@@ -9,6 +9,7 @@
 #include "shell/Project/ProjectOpenTrace.h"
 #include "shell/Services/FileChooserService.h"
 #include "Utils/DroppedPaths.h"
+#include "Utils/RealPath.h"
 
 #include <algorithm>
 
@@ -426,7 +427,7 @@ void MappingEditor::previewSample (int sampleIndex)
     if (sample == nullptr)
         return;
 
-    if (const auto file = sample->getSampleAudioFile(); file.existsAsFile() && services.playSamplePreview)
+    if (const auto file = sample->getSampleAudioFile(); Velmora::Platform::isRegularFile (file) && services.playSamplePreview)
         services.playSamplePreview (file);
 }
 

@@ -4,6 +4,7 @@
 #include "mapping/RootNotes/RootNoteDetection.h"
 
 #include "Parameters/LayerParameters.h"
+#include "Utils/RealPath.h"
 
 namespace SampleImport
 {
@@ -107,7 +108,7 @@ Result addFilesToLayer (LayerParameters& layer, const juce::StringArray& paths, 
 
         const juce::File file (path);
 
-        if (! file.existsAsFile())
+        if (! Velmora::Platform::isRegularFile (file))
             continue;
 
         if (! isReadableAudio (file, formats))

@@ -2,6 +2,7 @@
 #include "mapping/MissingSamples/FolderScan.h"
 
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ juce::File FolderScan::match (const Maps& maps, const juce::String& storedPath)
         if (candidate.isEmpty())
             continue;
 
-        if ((candidate == wanted || candidate.contains (wanted) || wanted.contains (candidate)) && file.existsAsFile())
+        if ((candidate == wanted || candidate.contains (wanted) || wanted.contains (candidate)) && Velmora::Platform::isRegularFile (file))
             return file;
     }
 

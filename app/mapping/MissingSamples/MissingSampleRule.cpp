@@ -2,6 +2,7 @@
 #include "mapping/MissingSamples/MissingSampleRule.h"
 
 #include "Parameters/SampleParameters.h"
+#include "Utils/RealPath.h"
 
 namespace MissingSampleRule
 {
@@ -11,7 +12,7 @@ bool isMissing (const juce::String& storedPath)
         return true;
 
     const juce::File file (storedPath);
-    return ! file.existsAsFile() || file.getSize() < 2;
+    return ! Velmora::Platform::isRegularFile (file) || file.getSize() < 2;
 }
 
 std::vector<SampleParameters*> findMissing (const std::vector<SampleParameters*>& samples,

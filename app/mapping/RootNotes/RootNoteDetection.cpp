@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/RootNotes/RootNoteDetection.h"
 
+#include "Utils/RealPath.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -189,7 +191,7 @@ int noteNameToMidiNote (const std::string& noteName)
 
 int detectRootNoteFromAudio (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return -1;
 
     juce::AudioFormatManager formats;

@@ -7,6 +7,7 @@
 #include "shell/Services/ChooserFolders.h"
 #include "shell/Services/FileChooserService.h"
 #include "Utils/FolderListing.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -258,7 +259,7 @@ juce::var SampleBrowser::getDragDescription (const juce::SparseSet<int>& rows) c
 
         const auto& file = listedFiles.getReference (row);
 
-        if (file.existsAsFile() && SampleLibrary::isAudioFile (file))
+        if (Velmora::Platform::isRegularFile (file) && SampleLibrary::isAudioFile (file))
             paths.add (file.getFullPathName());
     }
 

@@ -2,6 +2,7 @@
 #include "mapping/SampleBrowser/SampleFileList.h"
 
 #include "mapping/SampleBrowser/SampleLibrary.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ void SampleBrowser::FileListModel::selectedRowsChanged (int)
 
     const auto file = browser->listedFiles[row];
 
-    if (file.existsAsFile() && SampleLibrary::isAudioFile (file))
+    if (Velmora::Platform::isRegularFile (file) && SampleLibrary::isAudioFile (file))
         browser->previewFile (file);
 }
 

@@ -4,6 +4,7 @@
 #include "Parameters/Identifiers.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 #include <functional>
 
@@ -68,7 +69,7 @@ namespace SampleLibrary
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 
         for (const auto& child : children)
-            if (child.existsAsFile() && isAudioFile (child))
+            if (Velmora::Platform::isRegularFile (child) && isAudioFile (child))
                 result.add (child);
 
         return result;
@@ -104,7 +105,7 @@ namespace SampleLibrary
 
         for (const auto& file : files)
         {
-            if (! file.existsAsFile() || ! isAudioFile (file))
+            if (! Velmora::Platform::isRegularFile (file) || ! isAudioFile (file))
                 continue;
 
             const auto destination = nonexistentChildFile (targetFolder, file.getFileNameWithoutExtension(),

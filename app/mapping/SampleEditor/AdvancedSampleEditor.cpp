@@ -8,6 +8,7 @@
 #include "Parameters/LayerParameters.h"
 #include "Parameters/PresetParameters.h"
 #include "Parameters/SampleParameters.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -174,7 +175,7 @@ void AdvancedSampleEditor::loadSelectedAudio()
     const auto file = sample->getSampleAudioFile();
     const auto name = file.getFileName().isNotEmpty() ? file.getFileName() : sample->getSampleName();
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
     {
         sampleUnreadable = true;
         statusText = "The sample file is missing: \"" + name + "\"";
@@ -298,7 +299,7 @@ void AdvancedSampleEditor::play()
 
     const auto file = sample->getSampleAudioFile();
 
-    if (file.existsAsFile())
+    if (Velmora::Platform::isRegularFile (file))
         if (host != nullptr)
             host->playSamplePreview (file);
 }

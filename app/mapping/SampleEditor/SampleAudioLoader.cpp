@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/SampleEditor/SampleAudioLoader.h"
 
+#include "Utils/RealPath.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -117,11 +119,11 @@ SampleAudioLoader::Result SampleAudioLoader::read (juce::AudioFormatManager& for
     Result result;
     result.file = file;
     const auto name = file.getFileName();
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formats.createReaderFor (file) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader (Velmora::Platform::isRegularFile (file) ? formats.createReaderFor (file) : nullptr);
 
     if (reader == nullptr)
     {
-        result.error = (file.existsAsFile() ? "Cannot read the sample file \"" : "The sample file is missing: \"") + name + "\"";
+        result.error = (Velmora::Platform::isRegularFile (file) ? "Cannot read the sample file \"" : "The sample file is missing: \"") + name + "\"";
         return result;
     }
 

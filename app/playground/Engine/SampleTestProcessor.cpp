@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playground/Engine/SampleTestProcessor.h"
 
+#include "Utils/RealPath.h"
+
 std::unique_ptr<SampleTestProcessor> SampleTestProcessor::create (const juce::File& file, juce::String& error)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto isFile = Velmora::Platform::isRegularFile (file);
+    const std::unique_ptr<juce::AudioFormatReader> reader (isFile ? formats.createReaderFor (file) : nullptr);
 
     if (reader == nullptr)
     {
-        error = file.existsAsFile() ? "no audio format reads " + file.getFileName()
-                                    : file.getFullPathName() + " is not a file";
+        error = isFile ? "no audio format reads " + file.getFileName() : file.getFullPathName() + " is not a file";
         return nullptr;
     }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Engine/SamplePreviewManager.h"
 
+#include "Utils/RealPath.h"
+
+
 SamplePreviewManager::SamplePreviewManager()
 {
     formatManager.registerBasicFormats();
@@ -15,7 +18,7 @@ SamplePreviewManager::~SamplePreviewManager()
 
 void SamplePreviewManager::playFile (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (Velmora::Platform::isRegularFile (file) ? formatManager.createReaderFor (file) : nullptr);
 
     if (reader == nullptr)
     {

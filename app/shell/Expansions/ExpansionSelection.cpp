@@ -5,6 +5,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 
 namespace
@@ -39,7 +40,7 @@ namespace
             return {};
 
         const auto file = folder.getChildFile (name);
-        return file.existsAsFile() ? file : juce::File();
+        return Velmora::Platform::isRegularFile (file) ? file : juce::File();
     }
 
     void rewriteImagePaths (juce::ValueTree node, const juce::File& imagesFolder)

@@ -4,6 +4,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/Utf8.h"
 
@@ -31,7 +32,7 @@ namespace
 
 juce::String readRootType (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() == 0)
+    if (! Velmora::Platform::isRegularFile (file) || file.getSize() == 0)
         return {};
 
     // Never a document that names other files to read, nor one that is not valid UTF-8.

@@ -15,6 +15,7 @@
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/TextFile.h"
 
@@ -169,7 +170,7 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
 {
     writeProjectOpenTrace ("loadProjectFromFile begin: " + file.getFullPathName());
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
     {
         writeProjectOpenTrace ("loadProjectFromFile file missing");
         loadOrExplain (file);
@@ -470,7 +471,7 @@ void ProjectFiles::newProjectFromTemplate (const juce::File& file)
     // the new empty project.
     std::unique_ptr<juce::XmlElement> document;
 
-    if (file.existsAsFile())
+    if (Velmora::Platform::isRegularFile (file))
     {
         auto read = ProjectFile::readDocument (file, "template");
 

@@ -2,6 +2,7 @@
 #include "shell/Resolving/FileNameIndex.h"
 
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace
 {
@@ -32,10 +33,10 @@ juce::File FileNameIndex::findByName (const juce::String& name) const
     if (name.isEmpty())
         return {};
 
-    if (const auto found = exact.find (name); found != exact.end() && found->second.existsAsFile())
+    if (const auto found = exact.find (name); found != exact.end() && Velmora::Platform::isRegularFile (found->second))
         return found->second;
 
-    if (const auto found = ignoringCase.find (name.toLowerCase()); found != ignoringCase.end() && found->second.existsAsFile())
+    if (const auto found = ignoringCase.find (name.toLowerCase()); found != ignoringCase.end() && Velmora::Platform::isRegularFile (found->second))
         return found->second;
 
     return {};
@@ -81,7 +82,7 @@ juce::String FileNameIndex::applyPathChange (const PathChange& change, const juc
 juce::String FileNameIndex::relocate (const PathChange& change, const juce::String& storedPath) const
 {
     if (const auto moved = applyPathChange (change, storedPath);
-        moved.isNotEmpty() && juce::File::isAbsolutePath (moved) && juce::File (moved).existsAsFile())
+        moved.isNotEmpty() && juce::File::isAbsolutePath (moved) && Velmora::Platform::isRegularFile (juce::File (moved)))
         return moved;
 
     if (const auto found = find (storedPath); found != juce::File())

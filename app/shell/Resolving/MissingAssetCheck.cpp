@@ -6,6 +6,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
+#include "Utils/RealPath.h"
 
 namespace MissingAssetCheck
 {
@@ -64,7 +65,7 @@ bool run (juce::ValueTree& project, const juce::File& assetsFolder, const juce::
 
         const auto name = Velmora::Platform::fileNameOfStoredPath (path);
 
-        if (const auto inAssets = assetsFolder.getChildFile (name); name.isNotEmpty() && inAssets.existsAsFile())
+        if (const auto inAssets = assetsFolder.getChildFile (name); name.isNotEmpty() && Velmora::Platform::isRegularFile (inAssets))
             element.setProperty (property, inAssets.getFullPathName(), nullptr);
         else
             records.push_back ({ element, property, path });

@@ -4,6 +4,7 @@
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -72,7 +73,7 @@ bool loadInto (juce::ValueTree& projectState, const juce::File& templatesFolder)
 {
     const auto file = templatesFolder.getChildFile (fileName);
 
-    if (! file.existsAsFile())
+    if (! Velmora::Platform::isRegularFile (file))
         return false;
 
     const auto gui = SafeXml::readTree (file);
