@@ -8,7 +8,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -104,34 +103,13 @@ namespace
         return std::nullopt;
     }
 
-    /** A temporary file, deleted unless it was renamed over its target. */
-    struct Temporary
-    {
-        std::string path;
-        int fd = -1;
-        bool renamed = false;
-
-        Temporary() = default;
-        Temporary (const Temporary&) = delete;
-        Temporary& operator= (const Temporary&) = delete;
-
-        ~Temporary()
-        {
-            if (fd >= 0)
-                ::close (fd);
-
-            if (! renamed && ! path.empty())
-                ::unlink (path.c_str());
-        }
-    };
-
-    /** A new empty file beside `target` for one write alone, never one that was there, open
-        for writing, of `mode` less the umask: "." followed by as much of the target's name as
-        the folder's longest name leaves room for, then "." and eight random hex digits and
-        ".tmp". So a target whose name is as long as the system allows still has one; a name
-        that is not UTF-8 gives none of itself (no name that listings leave out is made). The
-        descriptor stays -1, with `error` set, when none can be made. */
-    void createTemporaryBeside (const std::string& target, mode_t mode, Temporary& temporary, juce::String& error)
+    /** A new empty file beside `target` for one write alone, never one that was there, of
+        `mode` less the umask: "." followed by as much of the target's name as the folder's
+        longest name leaves room for, then "." and eight random hex digits and ".tmp". So a
+        target whose name is as long as the system allows still has one; a name that is not
+        UTF-8 gives none of itself (no name that listings leave out is made). Its path, or
+        nothing with `error` set when none can be made. */
+    std::optional<std::string> createTemporaryBeside (const std::string& target, mode_t mode, juce::String& error)
     {
         const auto folder = folderOf (target);
         const auto longest = Platform::getLongestNameIn (juce::File (shown (folder)));
@@ -147,19 +125,19 @@ namespace
 
             if (const auto fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); fd >= 0)
             {
-                temporary.path = std::move (candidate);
-                temporary.fd = fd;
-                return;
+                ::close (fd);
+                return candidate;
             }
 
             if (errno != EEXIST)
             {
                 error = systemError();
-                return;
+                return std::nullopt;
             }
         }
 
         error = "every temporary name tried was taken";
+        return std::nullopt;
     }
 
     /** Writes all the bytes; false, with errno set, when the system took only some. */
@@ -204,53 +182,137 @@ namespace
     }
 }
 
-juce::Result replace (const juce::File& file, const void* data, size_t size)
+StagedFile::StagedFile (const juce::File& file)
+    : target (file)
 {
     const auto path = file.getFullPathName();
     juce::String why;
-    const auto target = followLinks (path.toStdString(), why);
+    const auto followed = followLinks (path.toStdString(), why);
 
-    if (! target.has_value())
-        return juce::Result::fail ("Could not replace " + path + ": " + why + ".");
+    if (! followed.has_value())
+    {
+        status = juce::Result::fail ("Could not replace " + path + ": " + why + ".");
+        return;
+    }
+
+    resolved = *followed;
 
     // Named where it differs from the path given: the file a link leads to.
-    const auto shownTarget = *target == path.toStdString() ? path : path + " (the file its link leads to, " + shown (*target) + ")";
+    shownTarget = resolved == path.toStdString() ? path : path + " (the file its link leads to, " + shown (resolved) + ")";
 
-    struct stat old {};
-    const auto exists = ::stat (target->c_str(), &old) == 0;
+    struct stat info {};
+    existed = ::stat (resolved.c_str(), &info) == 0;
+    oldOwner = (std::uint32_t) info.st_uid;
+    oldGroup = (std::uint32_t) info.st_gid;
+    oldMode = (std::uint32_t) info.st_mode;
 
-    if (exists && ! S_ISREG (old.st_mode))
-        return juce::Result::fail (shownTarget + " is not a regular file.");
+    if (existed && ! S_ISREG (info.st_mode))
+    {
+        status = juce::Result::fail (shownTarget + " is not a regular file.");
+        return;
+    }
 
-    if (exists && (old.st_mode & S_IWUSR) == 0)
-        return juce::Result::fail (shownTarget + " is read-only, so it was not replaced (its owner may not write it).");
+    if (existed && (info.st_mode & S_IWUSR) == 0)
+    {
+        status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (its owner may not write it).");
+        return;
+    }
 
-    if (struct stat folder {}; ::stat (folderOf (*target).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
-        return juce::Result::fail ("The folder " + shown (folderOf (*target)) + " does not exist.");
+    if (struct stat folder {}; ::stat (folderOf (resolved).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
+    {
+        status = juce::Result::fail ("The folder " + shown (folderOf (resolved)) + " does not exist.");
+        return;
+    }
 
     // Only its owner can read the bytes of a file that will take an old one's mode until it has it.
-    Temporary temporary;
-    createTemporaryBeside (*target, exists ? 0600 : 0644, temporary, why);
+    if (const auto made = createTemporaryBeside (resolved, existed ? 0600 : 0644, why); made.has_value())
+        temporary = *made;
+    else
+        status = juce::Result::fail ("Could not write into the folder of " + shownTarget + ": " + why);
+}
 
-    if (temporary.fd < 0)
-        return juce::Result::fail ("Could not write into the folder of " + shownTarget + ": " + why);
+StagedFile::~StagedFile()
+{
+    if (! committed && ! temporary.empty())
+        ::unlink (temporary.c_str());
+}
 
-    if (! writeAll (temporary.fd, static_cast<const char*> (data), size))
+juce::File StagedFile::getFile() const
+{
+    if (temporary.empty() || committed || ! Utf8::isValid (temporary.data(), temporary.size()))
+        return {};
+
+    return juce::File (juce::String::fromUTF8 (temporary.data(), (int) temporary.size()));
+}
+
+juce::Result StagedFile::write (const void* data, size_t size)
+{
+    if (status.failed() || committed)
+        return status.failed() ? status : juce::Result::fail ("Could not write " + shownTarget + ": it was already replaced.");
+
+    const auto fd = ::open (temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+
+    if (fd < 0)
         return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
 
-    if (struct stat written {}; ::fstat (temporary.fd, &written) != 0 || written.st_size != (off_t) size)
+    struct stat before {};
+    const auto hadSize = ::fstat (fd, &before) == 0;
+
+    if (! writeAll (fd, static_cast<const char*> (data), size))
+    {
+        const auto why = systemError();
+        ::close (fd);
+        return juce::Result::fail ("Could not write " + shownTarget + ": " + why);
+    }
+
+    struct stat written {};
+    const auto complete = hadSize && ::fstat (fd, &written) == 0 && written.st_size == before.st_size + (off_t) size;
+
+    if (::close (fd) != 0)
+        return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
+
+    if (! complete)
         return juce::Result::fail ("Could not write " + shownTarget + " completely (is the disk full?).");
 
-    if (exists && ! takeOverOwnerAndMode (temporary.fd, old))
-        return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's permissions: " + systemError());
+    return juce::Result::ok();
+}
 
-    if (::close (std::exchange (temporary.fd, -1)) != 0)
-        return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
+juce::Result StagedFile::commit()
+{
+    if (status.failed() || committed)
+        return status.failed() ? status : juce::Result::fail ("Could not replace " + shownTarget + ": it was already replaced.");
 
-    if (::rename (temporary.path.c_str(), target->c_str()) != 0)
+    if (existed)
+    {
+        const auto fd = ::open (temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat old {};
+        old.st_uid = (uid_t) oldOwner;
+        old.st_gid = (gid_t) oldGroup;
+        old.st_mode = (mode_t) oldMode;
+        const auto given = fd >= 0 && takeOverOwnerAndMode (fd, old);
+        const auto why = systemError();
+
+        if (fd >= 0)
+            ::close (fd);
+
+        if (! given)
+            return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's permissions: " + why);
+    }
+
+    if (::rename (temporary.c_str(), resolved.c_str()) != 0)
         return juce::Result::fail ("Could not replace " + shownTarget + ": " + systemError());
 
-    temporary.renamed = true;
+    committed = true;
     return juce::Result::ok();
+}
+
+juce::Result replace (const juce::File& file, const void* data, size_t size)
+{
+    StagedFile staged (file);
+
+    if (const auto written = staged.write (data, size); written.failed())
+        return written;
+
+    return staged.commit();
 }
 }

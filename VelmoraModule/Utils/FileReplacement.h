@@ -3,6 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <string>
+
 /** Replaces a file with new bytes as a whole or not at all: the bytes go to a temporary file
     beside the file replaced, which is renamed over it only once all of them are on disk (a
     full device may take part of a write without an error). The old file stays whole
@@ -19,9 +22,51 @@
 */
 namespace Velmora::FileReplacement
 {
+    /** A new file written in full beside the file it replaces, which takes that file's place
+        only on `commit` and is deleted otherwise, when the object goes: how `replace` writes,
+        for writers that give their bytes through a stream or a file of their own. Made at
+        once (empty) for the target `replace` would replace, checked as `replace` checks it,
+        under the name `replace` gives its temporary files. Used by one thread at a time. */
+    class StagedFile
+    {
+    public:
+        explicit StagedFile (const juce::File& target);
+        ~StagedFile();
+
+        /** Ok when the file was made; else why not, naming the target. */
+        const juce::Result& getStatus() const noexcept { return status; }
+
+        /** The new file, for a writer to fill (a `juce::FileOutputStream` appends to it); none
+            when it could not be made, was committed, or its path (through a link) is not text. */
+        juce::File getFile() const;
+
+        /** The file given to be replaced. */
+        const juce::File& getTargetFile() const noexcept { return target; }
+
+        /** Appends all `size` bytes of `data`; fails, naming the target, when the system takes
+            fewer (a full device may take part of a write without an error). */
+        juce::Result write (const void* data, size_t size);
+
+        /** The new file takes the place of the target (the file its links lead to), with the
+            old file's permission bits and, where the process may give them, its owner and
+            group. The failure names the target and the reason; the target is then as it was. */
+        juce::Result commit();
+
+    private:
+        juce::File target;
+        juce::Result status = juce::Result::ok();
+        juce::String shownTarget;
+        std::string resolved, temporary;
+        bool existed = false, committed = false;
+        std::uint32_t oldOwner = 0, oldGroup = 0, oldMode = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (StagedFile)
+    };
+
     /** Writes `size` bytes of `data` in place of `file` (or of the file its links lead to).
         Refuses a target that exists but is not a regular file (a device, a folder), which the
         rename would replace, a file its owner may not write, links that lead round in a loop,
-        and a file whose folder does not exist. The failure names the file and the reason. */
+        and a file whose folder does not exist. The failure names the file and the reason.
+        A `StagedFile` written with the bytes. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 }

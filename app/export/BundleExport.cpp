@@ -7,6 +7,7 @@
 #include "export/ExportZipBuilder.h"
 #include "export/ModuleInfoJson.h"
 #include "export/ResourceExportThread.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -162,24 +163,29 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     // The archive goes to a temporary file beside the target, which replaces the target only
     // once the whole archive is on disk.
     zipFile.getParentDirectory().createDirectory();
-    juce::TemporaryFile temporary (zipFile);
+    Velmora::FileReplacement::StagedFile temporary (zipFile);
     bool written = false;
 
     {
         juce::FileOutputStream out (temporary.getFile(), outputBufferSize);
 
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+        if (temporary.getStatus().failed() || ! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
         {
-            log ("Failed to open output file: " + zipFile.getFullPathName());
+            log ("Failed to open output file: " + zipFile.getFullPathName()
+                 + (temporary.getStatus().failed() ? " (" + temporary.getStatus().getErrorMessage() + ")" : juce::String()));
             return false;
         }
 
         written = zip.writeToStream (out);
+        out.flush();
+        written = written && out.getStatus().wasOk();
     }
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    const auto placed = written ? temporary.commit() : juce::Result::fail (zip.getLastError());
+
+    if (placed.failed())
     {
-        log ("Failed to write zip: " + zipFile.getFullPathName() + (zip.getLastError().isNotEmpty() ? " (" + zip.getLastError() + ")" : juce::String()));
+        log ("Failed to write zip: " + zipFile.getFullPathName() + (placed.getErrorMessage().isNotEmpty() ? " (" + placed.getErrorMessage() + ")" : juce::String()));
         return false;
     }
 
@@ -246,7 +252,8 @@ bool ExportManager::exportPluginToFolder (const juce::File& folder)
 {
     log ("Exporting plugin with its data into " + folder.getFullPathName());
 
-    if (const auto valid = options->validate(); valid.failed())
+    // This route makes the bundle alone: its name is the longest file name made of the plug-in's.
+    if (const auto valid = options->validate (ExportOptions::bundleSuffix); valid.failed())
     {
         log ("ERROR: " + valid.getErrorMessage());
         return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/EarlierExport.h"
 
+#include "export/ExportOptions.h"
+
 namespace EarlierExport
 {
 juce::StringArray findPublished (const juce::File& folder, const juce::String& pluginName, bool bundle, bool macOS)
@@ -8,12 +10,12 @@ juce::StringArray findPublished (const juce::File& folder, const juce::String& p
     juce::StringArray names;
 
     if (bundle)
-        names.add (pluginName + "_VST3.zip");
+        names.add (pluginName + ExportManager::ExportOptions::bundleZipSuffix);
 
     if (macOS)
-        names.add (pluginName + "_macOS.zip");
+        names.add (pluginName + ExportManager::ExportOptions::macZipSuffix);
 
-    names.add (pluginName + "_Data");
+    names.add (pluginName + ExportManager::ExportOptions::dataFolderSuffix);
 
     juce::StringArray existing;
 

@@ -156,14 +156,14 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
 
         if (bundleBuilt)
         {
-            const auto zip = folder.getChildFile (options.pluginName + "_VST3.zip");
+            const auto zip = folder.getChildFile (options.pluginName + ExportManager::ExportOptions::bundleZipSuffix);
             products.insert (products.begin(), written.contains (zip) ? Product { hostPlatform, Product::Outcome::made, zip.getFullPathName() }
                                                                       : Product { hostPlatform, Product::Outcome::failed, "the package was not written" });
         }
 
         for (auto& product : products)
             if (product.platform == "macOS" && product.outcome == Product::Outcome::made)
-                product.detail = folder.getChildFile (options.pluginName + "_macOS.zip").getFullPathName();
+                product.detail = folder.getChildFile (options.pluginName + ExportManager::ExportOptions::macZipSuffix).getFullPathName();
     }
 
     return end (ok, ok ? text : "Export failed: " + text);

@@ -5,6 +5,9 @@
 #include "Parameters/FileUtil.h"
 #include "Utils/Utf8.h"
 
+#include <initializer_list>
+#include <string_view>
+
 std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (uniqueCode.toRawUTF8());
@@ -17,6 +20,20 @@ std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
 
 namespace
 {
+    constexpr bool isLongestPublishSuffix (std::initializer_list<std::string_view> suffixes) noexcept
+    {
+        for (const auto suffix : suffixes)
+            if (suffix.size() > std::string_view (ExportManager::ExportOptions::publishSuffix).size())
+                return false;
+
+        return true;
+    }
+
+    // The publish route's names, the bundle its zip holds included.
+    static_assert (isLongestPublishSuffix ({ ExportManager::ExportOptions::bundleZipSuffix, ExportManager::ExportOptions::macZipSuffix,
+                                             ExportManager::ExportOptions::dataFolderSuffix, ExportManager::ExportOptions::bundleSuffix }),
+                   "a name the publish route makes is longer than publishSuffix leaves room for");
+
     /** Why a character may not stand in a name, or nullptr when it may. */
     const char* whyNamesRefuse (juce::juce_wchar c) noexcept
     {
@@ -164,9 +181,9 @@ void ExportManager::ExportOptions::takeIdentityFrom (const InstrumentParameters&
     pluginVersion = instrument.getPluginVersion();
 }
 
-juce::Result ExportManager::ExportOptions::validate() const
+juce::Result ExportManager::ExportOptions::validate (const char* pluginNameSuffix) const
 {
-    for (const auto& result : { checkName (pluginName, "Plugin name", bundleSuffix),
+    for (const auto& result : { checkName (pluginName, "Plugin name", pluginNameSuffix),
                                 checkName (companyName, "Company name"),
                                 checkUniqueCode (uniqueCode),
                                 manufacturerCode.isEmpty() ? juce::Result::ok() : checkUniqueCode (manufacturerCode, "Manufacturer code"),

@@ -44,11 +44,13 @@ struct ExportManager::ExportOptions
     std::uint32_t getCipherKey() const noexcept;
 
     /** Ok when the plug-in and company names pass `checkName` (the plug-in name followed by
-        `bundleSuffix`), the unique code passes `checkUniqueCode`, a manufacturer code (when
-        given) too, a version (when given) is one, and the project's texts can go into
-        the data container (`Dadaduzo::Writer::checkInstrument`); otherwise the message says
-        which and why, for the settings window to show. */
-    juce::Result validate() const;
+        `pluginNameSuffix`: by default the end of the longest name the publish route makes of
+        it, `publishSuffix`; the export form's bundle alone gives `bundleSuffix`), the unique
+        code passes `checkUniqueCode`, a manufacturer code (when given) too, a version (when
+        given) is one, and the project's texts can go into the data container
+        (`Dadaduzo::Writer::checkInstrument`); otherwise the message says which and why, for
+        the settings window to show. */
+    juce::Result validate (const char* pluginNameSuffix = publishSuffix) const;
 
     /** The identity record of this export: the plug-in and company names, the plug-in code
         from the unique code, the manufacturer code from its own field (a project without one
@@ -62,9 +64,19 @@ struct ExportManager::ExportOptions
     /** The most bytes a file name may have, on every system the export serves. */
     static constexpr int maxFileNameBytes = 255;
 
-    /** What a plug-in name is followed by in the longest file name the export makes of it:
-        the bundle `<Name>.vst3`. */
+    /** What a plug-in name is followed by in the longest file name the export form makes of
+        it: the bundle `<Name>.vst3`. */
     static constexpr const char* bundleSuffix = ".vst3";
+
+    /** What a plug-in name N is followed by in the names the publish route makes of it in the
+        export folder: the bundle zip, the web service's build and the data folder. */
+    static constexpr const char* bundleZipSuffix = "_VST3.zip";
+    static constexpr const char* macZipSuffix = "_macOS.zip";
+    static constexpr const char* dataFolderSuffix = "_Data";
+
+    /** The longest of them, which a plug-in name for the publish route must leave room for
+        (whatever platforms are chosen: the name is the plug-in's for every later export). */
+    static constexpr const char* publishSuffix = macZipSuffix;
 
     /** A name typed by the user that becomes a folder, file and zip entry name and goes into
         the identity record: valid UTF-8 text (`Velmora::Utf8`: no surrogate, no overlong form),

@@ -6,6 +6,7 @@
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
 #include "shell/ComponentParentTabs.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -63,7 +64,11 @@ namespace
                 madeFolders.add (parent);
             }
 
-            auto temporary = std::make_unique<juce::TemporaryFile> (target);
+            auto temporary = std::make_unique<Velmora::FileReplacement::StagedFile> (target);
+
+            if (temporary->getStatus().failed())
+                return temporary->getStatus();
+
             juce::Result result = juce::Result::ok();
 
             {
@@ -89,8 +94,8 @@ namespace
         juce::Result commit()
         {
             for (auto& file : files)
-                if (! file->overwriteTargetFileWithTemporary())
-                    return juce::Result::fail ("Could not replace " + file->getTargetFile().getFullPathName());
+                if (const auto placed = file->commit(); placed.failed())
+                    return placed;
 
             madeFolders.clear();
             return juce::Result::ok();
@@ -107,7 +112,7 @@ namespace
         }
 
     private:
-        std::vector<std::unique_ptr<juce::TemporaryFile>> files;
+        std::vector<std::unique_ptr<Velmora::FileReplacement::StagedFile>> files;
         juce::Array<juce::File> madeFolders;
     };
 }
@@ -140,7 +145,7 @@ bool ExportManager::ResourceExportThread::fail (const juce::String& text, const 
     return false;
 }
 
-bool ExportManager::ResourceExportThread::beginStage()
+bool ExportManager::ResourceExportThread::beginStage (const char* pluginNameSuffix)
 {
     status.setProgress (0.0);
     status.setDone (false);
@@ -152,7 +157,7 @@ bool ExportManager::ResourceExportThread::beginStage()
         return fail ("Nothing to export", "No export options were given");
 
     // The names become folder and file names: refuse any that could lead elsewhere.
-    if (const auto valid = options->validate(); valid.failed())
+    if (const auto valid = options->validate (pluginNameSuffix); valid.failed())
         return fail (valid.getErrorMessage(), "Invalid export settings: " + valid.getErrorMessage());
 
     status.setStatusText ("Exporting GUI assets...");
@@ -165,7 +170,8 @@ bool ExportManager::ResourceExportThread::beginStage()
 
 bool ExportManager::ResourceExportThread::writeContainerTo (const juce::File& target, const std::function<bool()>& shouldStop)
 {
-    if (! beginStage())
+    // The export form's container goes into its bundle: the bundle's name is the longest.
+    if (! beginStage (ExportOptions::bundleSuffix))
         return false;
 
     status.setProgress (0.1);
@@ -175,13 +181,16 @@ bool ExportManager::ResourceExportThread::writeContainerTo (const juce::File& ta
     if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
         return fail ("Failed to create output directory", "Failed to create output directory: " + created.getErrorMessage());
 
-    juce::TemporaryFile temporary (target);
+    Velmora::FileReplacement::StagedFile temporary (target);
+
+    if (temporary.getStatus().failed())
+        return fail ("Failed to write output file", "Failed write monolith from temp: " + temporary.getStatus().getErrorMessage());
 
     if (! writeContainer (temporary.getFile(), shouldStop))
         return false;
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("Failed to write output file", "Failed write monolith from temp");
+    if (const auto placed = temporary.commit(); placed.failed())
+        return fail ("Failed to write output file", "Failed write monolith from temp: " + placed.getErrorMessage());
 
     status.setStatusText ("Export complete!");
     status.setProgress (1.0);
@@ -193,7 +202,7 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
 {
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
-    if (! beginStage())
+    if (! beginStage (ExportOptions::publishSuffix))
         return false;
 
     status.setProgress (0.1);
@@ -211,7 +220,11 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
     if (stopped())
         return fail (cancelledText, cancelledText);
 
-    juce::TemporaryFile temporary (target);
+    Velmora::FileReplacement::StagedFile temporary (target);
+
+    if (temporary.getStatus().failed())
+        return fail ("Failed to write output file", "Failed write monolith from temp: " + temporary.getStatus().getErrorMessage());
+
     log ("Temp monolith path: " + temporary.getFile().getFullPathName());
     log ("Key: " + juce::String ((juce::int32) options->getCipherKey()));
 
@@ -223,8 +236,8 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
         status.setStatusText ("Finalizing...");
         status.setProgress (0.9);
 
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return fail ("Failed to write output file", "Failed write monolith from temp");
+        if (const auto placed = temporary.commit(); placed.failed())
+            return fail ("Failed to write output file", "Failed write monolith from temp: " + placed.getErrorMessage());
 
         log ("Quick export successful: " + target.getFullPathName());
         writtenFiles.add (target);
@@ -316,7 +329,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
         return fail (cancelledText, cancelledText);
 
     status.setStatusText ("Creating portable data bundle...");
-    const auto portableFolder = folder.getChildFile (name + "_Data");
+    const auto portableFolder = folder.getChildFile (name + ExportOptions::dataFolderSuffix);
     const auto portable = portableFolder.getChildFile (containerName);
     auto portableCopied = portableCopy.copy (temporary, portable);
 
@@ -325,7 +338,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     if (stopped())
         return fail (cancelledText, cancelledText);
 
-    const auto zipTarget = folder.getChildFile (name + "_VST3.zip");
+    const auto zipTarget = folder.getChildFile (name + ExportOptions::bundleZipSuffix);
 
     if (options->exportWindows && options->bundleZipFile != nullptr && options->bundleZipFile->getFile().existsAsFile())
     {
@@ -351,7 +364,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     }
 
     // The web service's build is only in a temporary file: keep it before that goes away.
-    const auto macTarget = folder.getChildFile (name + "_macOS.zip");
+    const auto macTarget = folder.getChildFile (name + ExportOptions::macZipSuffix);
 
     if (options->exportMac && options->serverResultFile != nullptr && options->serverResultFile->getFile().getSize() > 0)
     {

@@ -56,7 +56,7 @@ public:
     const juce::Array<juce::File>& getWrittenFiles() const noexcept { return writtenFiles; }
 
 private:
-    bool beginStage();
+    bool beginStage (const char* pluginNameSuffix);
     bool writeContainer (const juce::File& temporary, const std::function<bool()>& shouldStop);
     bool publish (const juce::File& temporary, const std::function<bool()>& shouldStop);
     bool fail (const juce::String& text, const juce::String& logLine);

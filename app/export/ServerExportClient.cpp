@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ServerExportClient.h"
 
+#include "Utils/FileReplacement.h"
 #include "Utils/SafeJson.h"
 #include "Utils/Utf8.h"
 
@@ -347,12 +348,12 @@ int ServerExportClient::downloadResult (const juce::String& id, const juce::Stri
     }
 
     const auto total = stream->getTotalLength();
-    juce::TemporaryFile temporary (target);
+    Velmora::FileReplacement::StagedFile temporary (target);
     bool stored = false;
 
     {
         juce::FileOutputStream out (temporary.getFile());
-        stored = out.openedOk();
+        stored = temporary.getStatus().wasOk() && out.openedOk();
         juce::HeapBlock<char> buffer (65536);
         juce::int64 received = 0;
 
@@ -383,7 +384,7 @@ int ServerExportClient::downloadResult (const juce::String& id, const juce::Stri
 
     unregister();
 
-    if (! stored || ! temporary.overwriteTargetFileWithTemporary())
+    if (! stored || temporary.commit().failed())
         return -1;
 
     return statusCode;

@@ -537,6 +537,36 @@ TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
     EXPECT_TRUE (ExportManager::ExportOptions::checkName (juce::String::repeatedString ("c", 255), "Company name").wasOk());
     EXPECT_FALSE (ExportManager::ExportOptions::checkName (juce::String::repeatedString ("c", 256), "Company name").wasOk());
 
+    // Each route's settings leave room for the longest name it makes of the plug-in name: the
+    // publish route "<Name>_macOS.zip" (whatever platforms are chosen), the export form the
+    // bundle "<Name>.vst3" alone, which it exports.
+    {
+        using Options = ExportManager::ExportOptions;
+        TempFolder folder;
+        const ExportProject fixture (folder.getFile(), 480);
+        ExportManager manager ("tester", {});
+        auto& options = manager.getOptions();
+        fixture.fillOptions (options, folder / "unused", false);
+
+        const struct { int bytes; const char* suffix; bool ok; } limits[] = {
+            { 245, Options::publishSuffix, true }, { 246, Options::publishSuffix, false },
+            { 250, Options::bundleSuffix, true },  { 251, Options::bundleSuffix, false },
+        };
+
+        for (const auto& limit : limits)
+        {
+            options.pluginName = juce::String::repeatedString ("a", limit.bytes);
+            EXPECT_EQ (options.validate (limit.suffix).wasOk(), limit.ok) << limit.bytes << " bytes with " << limit.suffix;
+        }
+
+        options.pluginName = juce::String::repeatedString ("a", 246);
+        EXPECT_EQ (options.validate().getErrorMessage(), options.validate (Options::publishSuffix).getErrorMessage());
+
+        options.pluginName = juce::String::repeatedString ("a", 250);
+        ASSERT_TRUE (manager.exportPluginToFolder (folder / "form")) << manager.getMemoryLog().getBuffer();
+        EXPECT_TRUE ((folder / "form").getChildFile (options.pluginName + ".vst3/Contents/Resources/PluginData.rom").existsAsFile());
+    }
+
     // Each character of a code is one of its bytes: "日本語" and "日本人" would give one code.
     const struct { juce::String code; bool ok; } codes[] = {
         { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false }, { "Ab d", true }, { "A-1!", true },

@@ -148,25 +148,38 @@ namespace
 
         return false;
     }
+
+    /** A manager that publishes, with the local export service, into the folder "Published". */
+    struct PublishRig
+    {
+        explicit PublishRig (const juce::String& userId)
+            : manager (userId, service.getService (20))
+        {
+            chosen.createDirectory();
+            manager.setStatusPollMs (20);
+            manager.setFolderChooser ([this] (auto chosenFolder) { chosenFolder (chosen); });
+        }
+
+        bool isReady() const { return service.isRunning() && chosen.isDirectory(); }
+
+        TempFolder folder;
+        const ExportProject fixture { folder.getFile(), 4800 };
+        ExportServiceFixture service { folder.getFile() };
+        const juce::File chosen = folder / "Published";
+        ExportManager manager;
+    };
 }
 
 TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
 {
     ScopedDisplayLock display;
-    TempFolder folder;
-    const ExportProject fixture (folder.getFile(), 4800);
-    ExportServiceFixture service (folder.getFile());
-    ASSERT_TRUE (service.isRunning());
-
-    const auto chosen = folder / "Published";
-    ASSERT_TRUE (chosen.createDirectory().wasOk());
-
-    ExportManager manager ("tester@example.org", service.getService (20));
-    manager.setStatusPollMs (20);
-    manager.setFolderChooser ([&] (auto chosenFolder) { chosenFolder (chosen); });
+    PublishRig rig ("tester@example.org");
+    ASSERT_TRUE (rig.isReady());
+    const auto& chosen = rig.chosen;
+    auto& manager = rig.manager;
 
     juce::Image screenshot (juce::Image::ARGB, 64, 48, true);
-    manager.beginExport (nullptr, projectOf (fixture), screenshot);
+    manager.beginExport (nullptr, projectOf (rig.fixture), screenshot);
     ASSERT_EQ (manager.getState(), ExportManager::settingsShown);
     EXPECT_EQ (manager.getSettingsWindow()->getName(), "Export Velmora Plug-In");
     EXPECT_EQ (manager.getSettingsWindow()->getPlatformBox().getText(), "MacOS + " + Velmora::Platform::getPlatformName());
@@ -222,10 +235,10 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
 
     juce::MemoryBlock macBuild;
     ASSERT_TRUE (chosen.getChildFile ("Alpha_macOS.zip").loadFileAsData (macBuild));
-    EXPECT_TRUE (macBuild == service.getResultBytes()) << "the service's build is kept";
+    EXPECT_TRUE (macBuild == rig.service.getResultBytes()) << "the service's build is kept";
 
-    EXPECT_EQ (service.getViolations(), "");
-    EXPECT_TRUE (service.getRequests()[0].contains ("\"UserId\": \"testerexampleorg\""));
+    EXPECT_EQ (rig.service.getViolations(), "");
+    EXPECT_TRUE (rig.service.getRequests()[0].contains ("\"UserId\": \"testerexampleorg\""));
 
     // The report names the unique code, the identity record the bundle carries (as Base64)
     // and the container's key: the code's first four bytes read little-endian, in decimal.
@@ -267,6 +280,58 @@ TEST (ExportManager, PublishWritesTheBundleTheServiceBuildAndBothContainers)
     ASSERT_TRUE (pumpUntilWithin ([&] { return manager.getState() == ExportManager::idle; }, 5000));
     EXPECT_FALSE (status.isVisible());
     EXPECT_EQ (opened, juce::Array<juce::File> { chosen });
+}
+
+// A name of the most bytes a publish takes: its longest file, "<Name>_macOS.zip", has all 255 bytes
+// a file name may have, and every file is written through a temporary file that fits beside it.
+TEST (ExportManager, APublishOfTheLongestNameWritesEveryFileAndItsBundleLoads)
+{
+    // One-, two- and three-byte characters.
+    const auto name = juce::String::repeatedString ("Long ", 47) + juce::String::fromUTF8 ("Kl\xc3\xa4nge\xe6\x97\xa5");
+    ASSERT_EQ (name.getNumBytesAsUTF8(), 245u);
+
+    ScopedDisplayLock display;
+    PublishRig rig ("tester");
+    ASSERT_TRUE (rig.isReady());
+    auto& manager = rig.manager;
+    manager.beginExport (nullptr, projectOf (rig.fixture), {});
+
+    Mouse mouse;
+    fillAndPress (mouse, manager, name, "Beta", 0, "Publish Plug-in");
+    followToEnd (manager);
+    ASSERT_EQ (manager.getState(), ExportManager::finished) << manager.getMemoryLog().getBuffer();
+
+    // The files of the name, and nothing else: no temporary file is left.
+    juce::StringArray names;
+
+    for (const auto& item : Velmora::Platform::listFolder (rig.chosen, juce::File::findFilesAndDirectories))
+        names.add (item.getFileName());
+
+    names.sort (false);
+    EXPECT_EQ (names, (juce::StringArray { name + "_Data", name + "_VST3.zip", name + "_macOS.zip" }));
+    EXPECT_EQ ((name + "_macOS.zip").getNumBytesAsUTF8(), 255u);
+    EXPECT_TRUE (rig.chosen.getChildFile (name + "_Data/PluginData.rom").existsAsFile());
+
+    juce::MemoryBlock macBuild;
+    ASSERT_TRUE (rig.chosen.getChildFile (name + "_macOS.zip").loadFileAsData (macBuild));
+    EXPECT_TRUE (macBuild == rig.service.getResultBytes());
+
+    // The bundle, unpacked as a user installs it, loads and plays the samples it carries.
+    const auto installed = rig.folder / "Installed";
+    ASSERT_TRUE (juce::ZipFile (rig.chosen.getChildFile (name + "_VST3.zip")).uncompressTo (installed).wasOk());
+    const auto bundle = installed.getChildFile (name + ".vst3");
+    ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/PluginData.rom").existsAsFile());
+
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load (bundle, error, ExportProject::sampleRate, 512);
+    ASSERT_NE (plugin, nullptr) << error;
+    EXPECT_TRUE (name.startsWith (plugin->getName())) << plugin->getName();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
+    const auto output = PluginHost::render (*plugin, 40, midi, 512);
+    EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 0.02f);
 }
 
 TEST (ExportManager, TestAsVelmoraWritesTheContainerTheInstalledTemplateLoads)
@@ -731,6 +796,9 @@ TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
         { "a project whose code is not four one-byte characters", "Beta", false,
           utf8 ("<Export> Settings refused: Plugin code: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, which is not a "
                 "printable one-byte character."), "Alpha", utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e") },
+        { "a Plugin Name one byte longer than the longest published file leaves room for", "Beta", false,
+          "<Export> Settings refused: Plugin name: the name has 246 bytes (in UTF-8). It may have at most 245, so that the name "
+          "followed by \"_macOS.zip\" fits the 255 bytes of a file name.", juce::String::repeatedString ("n", 246) },
     };
 
     for (const auto& c : cases)

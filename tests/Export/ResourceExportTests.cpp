@@ -226,7 +226,7 @@ TEST (ResourceExport, FailuresEndTheStageWithTheirReason)
         const struct { const char* label; bool ok; const char* reportLine; } cases[] = {
             { "application data", true,  "<Export> Warning: Failed to install plugin data for local testing: " },
             { "portable copy",    true,  "<Export> Warning: Failed to create portable data bundle" },
-            { "bundle package",   false, "<Export> Failed to place the exported files: Could not replace " },
+            { "bundle package",   false, "Alpha_VST3.zip is not a regular file." },
         };
 
         for (const auto& c : cases)

@@ -93,6 +93,24 @@ namespace
                   const auto text = "generation " + std::to_string (generation);
                   return FileReplacement::replace (target, text.data(), text.size());
               } },
+            { "a file staged beside it, written by a stream",
+              [] (const juce::File& folder) { return folder.getChildFile ("Alpha_VST3.zip"); },
+              [] (const juce::File& target, int generation)
+              {
+                  FileReplacement::StagedFile staged (target);
+
+                  if (staged.getStatus().failed())
+                      return staged.getStatus();
+
+                  {
+                      juce::FileOutputStream out (staged.getFile());
+
+                      if (! out.openedOk() || ! out.writeText ("generation " + juce::String (generation), false, false, nullptr))
+                          return juce::Result::fail ("not written");
+                  }
+
+                  return staged.commit();
+              } },
             { "a project",
               [] (const juce::File& folder) { return folder.getChildFile ("Song.vlmra"); },
               [] (const juce::File& target, int generation)
@@ -248,6 +266,34 @@ TEST (FileReplacement, EveryWriterReplacesTheFileWhereItIsThroughItsLinksAndKeep
             Platform::deleteItem (FileUtil::getVelmoraAppDataFileWindows());
         }
     }
+}
+
+// A file staged beside the longest name a folder allows fits there; one not committed leaves
+// the target as it was and nothing beside it.
+TEST (FileReplacement, AStagedFileFitsBesideAnyNameAndLeavesNothingUnlessCommitted)
+{
+    Testing::TempFolder folder;
+    const auto target = folder / (juce::String::repeatedString ("n", 251) + ".zip");
+    ASSERT_TRUE (FileReplacement::replace (target, "old", 3).wasOk()); // the framework's own replacement has no room beside it
+
+    {
+        FileReplacement::StagedFile staged (target);
+        ASSERT_TRUE (staged.getStatus().wasOk()) << staged.getStatus().getErrorMessage();
+        EXPECT_EQ (staged.getFile().getParentDirectory(), folder.getFile());
+        EXPECT_LE (staged.getFile().getFileName().getNumBytesAsUTF8(), 255u);
+        ASSERT_TRUE (staged.write ("new", 3).wasOk());
+        EXPECT_EQ (staged.getFile().loadFileAsString(), "new");
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (namesIn (folder.getFile()), juce::StringArray { target.getFileName() });
+
+    FileReplacement::StagedFile staged (target);
+    ASSERT_TRUE (staged.write ("new", 3).wasOk());
+    ASSERT_TRUE (staged.commit().wasOk());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (staged.getFile(), juce::File());
+    EXPECT_EQ (namesIn (folder.getFile()), juce::StringArray { target.getFileName() });
 }
 
 TEST (FileReplacement, LinksThatLeadRoundAreRefusedAndANewFileTakesTheUsualMode)
