@@ -90,7 +90,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         checkCancelled();
 
         // An installation the uninstall would refuse to remove is never begun.
-        throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder));
+        throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder, PayloadNames::of (payload)));
         areas.emplace (roots, installFolder, [this] { checkCancelled(); });
         readEarlierInstallation();
         written.addInstallFolder (installFolder);

@@ -165,12 +165,12 @@ size_t longestPath()
     return PATH_MAX - 1;
 }
 
-juce::String briefly (const juce::File& path)
+juce::String briefly (const juce::File& path, size_t longestWhole)
 {
     constexpr int shownCharacters = 64;
     const auto text = path.getFullPathName();
 
-    return text.getNumBytesAsUTF8() <= longestPath() ? text : text.substring (0, shownCharacters) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    return text.getNumBytesAsUTF8() <= longestWhole ? text : text.substring (0, shownCharacters) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 }
 
 std::optional<juce::String> whyTooLong (const juce::File& path)

@@ -338,6 +338,60 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
     }
 }
 
+// An install folder below which a file the install writes (or the temporary file it is written
+// through) would have a path longer than the system takes is refused before anything is
+// written, saying how long a folder may be: the uninstall reads no such path, and refused every
+// uninstall of an installation into a folder of 4059 bytes. A folder as long as the refusal
+// allows is installed into and removed again whole; one byte longer is refused.
+TEST (LargeRecords, AnInstallFolderIsRefusedWhereAPathWrittenBelowItWouldBeLongerThanTheUninstallReads)
+{
+    WorkerFixture f;
+    const auto elsewhere = f.temp / "elsewhere";
+    const auto tooLongFolder = pathBelow (elsewhere, 4059, false);
+    ASSERT_EQ (tooLongFolder.getFullPathName().getNumBytesAsUTF8(), 4059u);
+
+    f.worker.performInstall (tooLongFolder);
+
+    ASSERT_EQ (f.reporter.failures.size(), 1);
+    const auto refusal = f.reporter.failures[0];
+    EXPECT_TRUE (refusal.startsWith ("Installation failed: Velmora cannot be installed into " + shownAs (tooLongFolder)
+                                     + ", whose path is 4059 bytes long: the installation would write paths up to ")) << refusal;
+    EXPECT_TRUE (refusal.contains (" bytes long there, longer than the system takes (4095 bytes), which the uninstall could not "
+                                   "remove; choose a folder whose path is at most ")) << refusal;
+    EXPECT_TRUE (f.reporter.progress.empty()) << "refused before any work";
+    EXPECT_FALSE (elsewhere.exists());
+    EXPECT_FALSE (f.roots.manifestFile().exists());
+
+    const auto allowed = (size_t) refusal.fromLastOccurrenceOf ("at most ", false, false).getLargeIntValue();
+    ASSERT_GT (allowed, 3000u);
+    ASSERT_LT (allowed, 4059u);
+
+    for (const auto bytes : { allowed + 1, allowed })
+    {
+        SCOPED_TRACE (juce::String ((juce::uint64) bytes) + " bytes");
+        const auto folder = pathBelow (elsewhere, bytes, false);
+        ASSERT_EQ (folder.getFullPathName().getNumBytesAsUTF8(), bytes);
+        f.reporter = {};
+        f.worker.performInstall (folder);
+
+        if (bytes > allowed)
+        {
+            EXPECT_EQ (f.reporter.installEnds, 0);
+            EXPECT_TRUE (f.reporter.failures[0].contains ("choose a folder whose path is at most " + juce::String ((juce::uint64) allowed)
+                                                          + " bytes long.")) << f.reporter.failures[0];
+            EXPECT_FALSE (elsewhere.exists());
+            continue;
+        }
+
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        f.worker.performUninstall (true);
+        EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (elsewhere.exists()) << "the folders the install made are gone";
+        EXPECT_FALSE (f.roots.manifestFile().exists());
+    }
+}
+
 // A cancel is heard while paths thousands of folders deep (each within what the system takes)
 // are judged: the worker asks whether to stop at least once a second, here given a bound twice
 // that for a loaded machine and a sanitizer (judging one file 2000 folders down took seconds
