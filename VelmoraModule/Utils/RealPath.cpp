@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <string_view>
 #include <tuple>
@@ -16,32 +17,68 @@
 
 namespace Velmora::Platform
 {
+namespace
+{
+    // The real path of an existing item, or none. The system resolves the path in one walk and
+    // names what it opened; the C library's realpath asks for each name's link on its own,
+    // walking the path from the top again for each: a path thousands of folders deep took a
+    // second, and an uninstall that resolves each of its folders once took minutes.
+    std::optional<std::string> resolvedPath (const char* text)
+    {
+        if (const auto fd = ::open (text, O_PATH | O_CLOEXEC); fd >= 0)
+        {
+            char resolved[PATH_MAX];
+            struct stat info {};
+            const auto link = "/proc/self/fd/" + std::to_string (fd);
+            const auto length = ::readlink (link.c_str(), resolved, sizeof (resolved));
+
+            // An item removed meanwhile is named with a note after it: no path.
+            const bool named = length > 0 && (size_t) length < sizeof (resolved) && resolved[0] == '/'
+                            && ::fstat (fd, &info) == 0 && info.st_nlink > 0;
+            ::close (fd);
+
+            if (named)
+                return std::string (resolved, (size_t) length);
+        }
+
+        char resolved[PATH_MAX];
+
+        if (::realpath (text, resolved) != nullptr)
+            return std::string (resolved);
+
+        return std::nullopt;
+    }
+}
+
 std::string realPathBytes (const juce::File& path)
 {
-    char resolved[PATH_MAX];
-
-    if (::realpath (path.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return resolved;
-
-    return path.getFullPathName().toStdString();
+    const auto text = path.getFullPathName();
+    return resolvedPath (text.toRawUTF8()).value_or (text.toStdString());
 }
 
 juce::File realPath (const juce::File& path)
 {
+    // An item that is there at once; else its nearest existing folder, with the rest as written.
+    if (const auto whole = resolvedPath (path.getFullPathName().toRawUTF8()))
+    {
+        const auto real = Utf8::decode (whole->c_str());
+        return real.has_value() ? juce::File (*real) : path;
+    }
+
     juce::StringArray missingParts;
     auto existing = path;
 
     while (! existing.exists() && ! isLink (existing) && existing.getParentDirectory() != existing)
     {
-        missingParts.insert (0, existing.getFileName());
+        missingParts.add (existing.getFileName());
         existing = existing.getParentDirectory();
     }
 
     const auto real = Utf8::decode (realPathBytes (existing).c_str());
     auto result = real.has_value() ? juce::File (*real) : existing;
 
-    for (const auto& part : missingParts)
-        result = result.getChildFile (part);
+    for (int i = missingParts.size(); --i >= 0;)
+        result = result.getChildFile (missingParts[i]);
 
     return result;
 }
@@ -105,29 +142,60 @@ namespace
         return Identity { (std::uint64_t) info.st_dev, (std::uint64_t) info.st_ino };
     }
 
+    /** Which folder each name opened in a folder led to (a name that led to no folder is not
+        kept), for the walks of one thread while a ScopedWalkMemory lives. */
+    struct RememberedStep
+    {
+        Identity folder;
+        std::string name;
+        bool operator== (const RememberedStep& other) const noexcept { return folder == other.folder && name == other.name; }
+    };
+
+    struct RememberedStepHash
+    {
+        size_t operator() (const RememberedStep& step) const noexcept
+        {
+            return std::hash<std::string>() (step.name) ^ (std::hash<std::uint64_t>() (step.folder.inode) * 31u)
+                 ^ (std::hash<std::uint64_t>() (step.folder.device) * 131u);
+        }
+    };
+
+    using RememberedSteps = std::unordered_map<RememberedStep, Identity, RememberedStepHash>;
+
+    thread_local RememberedSteps* rememberedSteps = nullptr;
+
     /** One walk down a path, name by name from the top: each step opens one name in the folder
         reached so far (following a link, as the system does), so the walk costs the same for
         each name, however deep it lies. Where the path stops existing (or names something
-        that is no folder), the rest is taken by its text. */
+        that is no folder), the rest is taken by its text.
+
+        While the thread remembers its steps, a name opened in the same folder before is taken
+        from there without opening it; the folder the walk stands in is opened by its path only
+        when a step not remembered needs it, or at the end, and a walk that then finds another
+        folder there than it remembered is not whole (the memory is forgotten). */
     class PathWalk
     {
     public:
-        explicit PathWalk (const juce::File& path) : names (std::make_shared<PathNames>())
+        PathWalk (const juce::File& path, RememberedSteps* memoryToUse)
+            : names (std::make_shared<PathNames>()), remembered (memoryToUse), memory (memoryToUse)
         {
             const auto text = path.getFullPathName();
             names->text.assign (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            const auto slashes = (size_t) std::count (names->text.begin(), names->text.end(), '/');
+            names->names.reserve (slashes + 1);
+            chain.reserve (slashes + 1);
 
             absolute = juce::File::isAbsolutePath (text);
 
             if (! absolute)
             {
-                chain.push_back ({ {}, -1 });
+                chain.push_back ({ {}, -1, 0 });
                 push (0, (std::uint32_t) names->text.size());
                 return;
             }
 
             folder = Descriptor (::open ("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            chain.push_back ({ folderIdentity (folder).value_or (Identity()), -1 });
+            chain.push_back ({ folderIdentity (folder).value_or (Identity()), -1, 0 });
         }
 
         /** Takes each name, calling `afterEach` after every one. */
@@ -154,7 +222,14 @@ namespace
 
                 begin = end + 1;
             }
+
+            // What was taken from memory is checked once: the folder reached is opened again.
+            if (unchecked)
+                standInFolder();
         }
+
+        /** False when what the walk remembered was no longer so: its keys are not to be used. */
+        bool isWhole() const noexcept { return whole; }
 
 
         ItemKey keyFrom (size_t index) const
@@ -182,10 +257,25 @@ namespace
 
         std::vector<ItemKey> allKeys() const
         {
+            return keysUpTo (std::numeric_limits<std::uint32_t>::max());
+        }
+
+        /** The keys nearest first, each with more names below its folder than the one before:
+            the first two, then those with at most `largestCount` names below their folders. */
+        std::vector<ItemKey> keysUpTo (std::uint32_t largestCount) const
+        {
             std::vector<ItemKey> keys;
+            keys.reserve (std::min<size_t> (chain.size(), (size_t) largestCount + 2));
 
             for (auto i = chain.size(); i-- > 0;)
-                keys.push_back (keyFrom (i));
+            {
+                auto key = keyFrom (i);
+
+                if (keys.size() >= 2 && key.count > largestCount)
+                    break;
+
+                keys.push_back (std::move (key));
+            }
 
             return keys;
         }
@@ -194,8 +284,68 @@ namespace
         struct Folder
         {
             Identity identity;
-            int node; ///< the last name on the way to it
+            int node;          ///< the last name on the way to it
+            size_t textEnd;    ///< the text up to here leads the system to it
         };
+
+        // The folder the walk stands in, opened when the steps before were remembered: by the
+        // text that led there, which must lead to the folder remembered.
+        bool standInFolder()
+        {
+            if (! unchecked)
+                return folder.isOpen();
+
+            unchecked = false;
+            const auto& here = chain.back();
+            const auto text = here.textEnd > 0 ? names->text.substr (0, here.textEnd) : std::string ("/");
+            Descriptor opened (::open (text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+            if (! (folderIdentity (opened) == std::optional<Identity> (here.identity)))
+            {
+                whole = false;
+
+                if (remembered != nullptr)
+                    remembered->clear();
+
+                memory = nullptr;
+                return false;
+            }
+
+            folder = std::move (opened);
+            return true;
+        }
+
+        // The folder `name` leads to from the folder stood in, remembered or opened. A step is
+        // taken from memory only where the text up to it (`textEnd`) is a path the system
+        // takes, by which the walk can then stand in the folder.
+        std::optional<Identity> open (const std::string& name, size_t textEnd, Descriptor& opened)
+        {
+            const bool mayRemember = memory != nullptr && textEnd < PATH_MAX;
+
+            if (mayRemember)
+                if (const auto found = memory->find ({ chain.back().identity, name }); found != memory->end())
+                {
+                    unchecked = true;
+                    return found->second;
+                }
+
+            if (! standInFolder())
+                return std::nullopt;
+
+            opened = Descriptor (::openat (folder.get(), name.c_str(), (name == ".." ? O_DIRECTORY : 0) | O_PATH | O_CLOEXEC));
+            const auto identity = folderIdentity (opened);
+
+            if (identity.has_value() && mayRemember)
+                memory->emplace (RememberedStep { chain.back().identity, name }, *identity);
+
+            return identity;
+        }
+
+        // Past a step whose folder was opened, or remembered (the descriptor then closed).
+        void standIn (Descriptor&& opened)
+        {
+            folder = std::move (opened);
+        }
 
         void push (std::uint32_t begin, std::uint32_t length)
         {
@@ -220,18 +370,25 @@ namespace
 
             // Below the part that exists, "." and ".." are taken by the text.
             const bool inRest = leaf != chain.back().node;
+            const auto textEnd = (size_t) begin + length;
 
             if (name == "..")
             {
                 if (inRest)
                 {
                     leaf = names->names[(size_t) leaf].up;
+
+                    // Back where the path exists, the text that led there is no path the
+                    // system takes: the walk goes on without its memory.
+                    if (leaf == chain.back().node)
+                        memory = nullptr;
+
                     return;
                 }
 
-                Descriptor up (folder.isOpen() ? ::openat (folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+                Descriptor up;
 
-                if (const auto identity = folderIdentity (up))
+                if (const auto identity = open (name, textEnd, up))
                 {
                     if (*identity == chain.back().identity)
                         return; // the top
@@ -245,10 +402,10 @@ namespace
                     {
                         // Above a link, whose ".." is the parent of where it leads: the folders
                         // on the way down are no longer above.
-                        chain.assign (1, { *identity, leaf });
+                        chain.assign (1, { *identity, leaf, textEnd });
                     }
 
-                    folder = std::move (up);
+                    standIn (std::move (up));
                     return;
                 }
 
@@ -258,24 +415,58 @@ namespace
 
             push (begin, length);
 
-            if (inRest || ! folder.isOpen())
+            if (inRest || ! whole)
                 return;
 
-            Descriptor next (::openat (folder.get(), name.c_str(), O_PATH | O_CLOEXEC));
+            Descriptor next;
 
-            if (const auto identity = folderIdentity (next))
+            if (const auto identity = open (name, textEnd, next))
             {
-                chain.push_back ({ *identity, leaf });
-                folder = std::move (next);
+                chain.push_back ({ *identity, leaf, textEnd });
+                standIn (std::move (next));
             }
         }
 
         std::shared_ptr<PathNames> names;
         std::vector<Folder> chain;  ///< the existing folders on the way, from the top
         int leaf = -1;              ///< the last name taken
-        Descriptor folder;          ///< the last of chain, open
+        Descriptor folder;          ///< the last of chain, open (unless it was remembered)
         bool absolute = false;
+        RememberedSteps* const remembered; ///< the thread's remembered steps, or none
+        RememberedSteps* memory;    ///< the same while the walk may use them
+        bool unchecked = false;     ///< the last of chain was remembered, not opened
+        bool whole = true;
     };
+
+    // A walk that found the memory out of date walks again with what it has learnt since (the
+    // memory then forgotten), and then without it.
+    template <typename Walk>
+    void walkWhole (const juce::File& path, Walk&& walk)
+    {
+        for (int attempt = 0;; ++attempt)
+        {
+            PathWalk pathWalk (path, attempt < 2 ? rememberedSteps : nullptr);
+
+            if (walk (pathWalk))
+                return;
+        }
+    }
+}
+
+ScopedWalkMemory::ScopedWalkMemory()
+{
+    if (rememberedSteps == nullptr)
+    {
+        auto memory = std::make_shared<RememberedSteps>();
+        rememberedSteps = memory.get();
+        steps = std::move (memory);
+    }
+}
+
+ScopedWalkMemory::~ScopedWalkMemory()
+{
+    if (steps != nullptr)
+        rememberedSteps = nullptr;
 }
 
 std::string ItemKey::rest() const
@@ -326,18 +517,40 @@ size_t ItemKeyHash::operator() (const ItemKey& key) const noexcept
     return hash;
 }
 
+std::vector<ItemKey> keysOf (const juce::File& path, std::uint32_t mostNamesBelow)
+{
+    std::vector<ItemKey> keys;
+
+    walkWhole (path, [&] (PathWalk& walk)
+    {
+        walk.walk ([] {});
+        keys = walk.keysUpTo (mostNamesBelow);
+        return walk.isWhole();
+    });
+
+    return keys;
+}
+
 std::vector<ItemKey> keysOf (const juce::File& path)
 {
-    PathWalk walk (path);
-    walk.walk ([] {});
-    return walk.allKeys();
+    return keysOf (path, std::numeric_limits<std::uint32_t>::max());
 }
 
 std::vector<KeysOnTheWay> keysAlong (const juce::File& path)
 {
-    PathWalk walk (path);
-    std::vector<KeysOnTheWay> keys { { walk.itemKey(), walk.keyAbove() } };
-    walk.walk ([&] { keys.push_back ({ walk.itemKey(), walk.keyAbove() }); });
+    const auto text = path.getFullPathName();
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    std::vector<KeysOnTheWay> keys;
+
+    walkWhole (path, [&] (PathWalk& walk)
+    {
+        keys.clear();
+        keys.reserve ((size_t) std::count (bytes.begin(), bytes.end(), '/') + 1);
+        keys.push_back ({ walk.itemKey(), walk.keyAbove() });
+        walk.walk ([&] { keys.push_back ({ walk.itemKey(), walk.keyAbove() }); });
+        return walk.isWhole();
+    });
+
     return keys;
 }
 
@@ -364,63 +577,6 @@ bool isSameItem (const juce::File& a, const juce::File& b)
 }
 
 //==============================================================================
-bool ItemSet::add (const juce::File& item)
-{
-    auto itemKeys = keysOf (item);
-
-    for (const auto& key : itemKeys)
-        if (index.count (key) != 0)
-            return false;
-
-    // The first two keys: the item itself (or its nearest folder), and its place in its folder.
-    if (itemKeys.size() > 2)
-        itemKeys.resize (2);
-
-    for (const auto& key : itemKeys)
-        index.emplace (key, items.size());
-
-    items.add (item);
-    storedKeys.push_back (std::move (itemKeys));
-    return true;
-}
-
-int ItemSet::indexOf (const juce::File& path) const
-{
-    for (const auto& key : keysOf (path))
-        if (const auto found = index.find (key); found != index.end())
-            return found->second;
-
-    return -1;
-}
-
-int ItemSet::indexOf (const ItemKey& key) const
-{
-    const auto found = index.find (key);
-    return found != index.end() ? found->second : -1;
-}
-
-void ItemSet::keepOnly (const std::function<bool (const juce::File&)>& keep)
-{
-    juce::Array<juce::File> keptItems;
-    std::vector<std::vector<ItemKey>> keptKeys;
-    index.clear();
-
-    for (int i = 0; i < items.size(); ++i)
-    {
-        if (! keep (items.getReference (i)))
-            continue;
-
-        for (const auto& key : storedKeys[(size_t) i])
-            index.emplace (key, keptItems.size());
-
-        keptItems.add (items.getReference (i));
-        keptKeys.push_back (std::move (storedKeys[(size_t) i]));
-    }
-
-    items.swapWith (keptItems);
-    storedKeys.swap (keptKeys);
-}
-
 bool isLink (const juce::File& path)
 {
     struct stat info {};

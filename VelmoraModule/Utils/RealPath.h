@@ -82,6 +82,11 @@ namespace Velmora::Platform
         length. */
     std::vector<ItemKey> keysOf (const juce::File& path);
 
+    /** The keys of `path` that can meet keys with at most `mostNamesBelow` names below their
+        folders, and always the first two: those of a path have ever more names below their
+        folders, so a look-up among kept keys needs no others, however deep the path. */
+    std::vector<ItemKey> keysOf (const juce::File& path, std::uint32_t mostNamesBelow);
+
     /** The keys of each leading part of a path, looked at in the same single walk: for the top,
         then for each name of the path as written (empty names left out), the first key of the
         path up to there, and its key in the folder above it, where there is one. */
@@ -92,6 +97,27 @@ namespace Velmora::Platform
     };
 
     std::vector<KeysOnTheWay> keysAlong (const juce::File& path);
+
+    /** While one lives, the walks of keysOf and keysAlong on its thread (and so isSameItem's
+        and ItemSet's) remember which folder each name they opened in a folder led to, and take
+        it from there when a later walk opens the same name in the same folder: judging many
+        paths that share their folders (the thousands of folders an install made one in the
+        other, each judged on its own) costs their lengths, not their lengths times their depth.
+        A walk that took steps from memory opens the folder it reached by its path once, and
+        one that finds another folder there than it remembered forgets them and walks again.
+        One kept while another lives on the thread adds nothing. For one piece of work (an
+        install, an uninstall); one thread. */
+    class ScopedWalkMemory
+    {
+    public:
+        ScopedWalkMemory();
+        ~ScopedWalkMemory();
+
+    private:
+        std::shared_ptr<void> steps; ///< the steps remembered, when this one keeps them
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedWalkMemory)
+    };
 
     /** Whether two lists of keys meet: the rule by which two paths name the same item. */
     bool keysMeet (const std::vector<ItemKey>& a, const std::vector<ItemKey>& b);
@@ -127,6 +153,8 @@ namespace Velmora::Platform
         juce::Array<juce::File> items;
         std::vector<std::vector<ItemKey>> storedKeys; // in step with items
         std::unordered_map<ItemKey, int, ItemKeyHash> index;
+        std::uint32_t largestCount = 0; ///< the most names below a kept key's folder
+        std::shared_ptr<const PathNames> keptNames; ///< those of the item kept last
     };
 
     /** Whether the item at `path` is itself a symbolic link, whatever its target names. The

@@ -180,7 +180,9 @@ void AllInOneInstaller::MainComponent::buttonClicked (juce::Button* button)
                 return;
 
             // Judged as a typed folder is when Install is clicked: a refused one never enters the field.
-            if (const auto own = Velmora::Installer::DeletionGuard (safe->services.roots).checkInstallLocation (folder); own.failed())
+            if (const auto own = Velmora::Installer::DeletionGuard (safe->services.roots)
+                                     .checkInstallLocation (folder, Velmora::Installer::PayloadNames::of (*safe->services.payload));
+                own.failed())
                 safe->setStatus (own.getErrorMessage(), failureRed);
             else
                 safe->locationField.setText (folder.getFullPathName(), true);
@@ -256,7 +258,9 @@ void AllInOneInstaller::MainComponent::startInstall()
     }
 
     // Only a folder of Velmora's own can be removed again by the uninstall.
-    if (const auto own = Velmora::Installer::DeletionGuard (services.roots).checkInstallLocation (location); own.failed())
+    if (const auto own = Velmora::Installer::DeletionGuard (services.roots)
+                             .checkInstallLocation (location, Velmora::Installer::PayloadNames::of (*services.payload));
+        own.failed())
     {
         setStatus (own.getErrorMessage(), failureRed);
         return;

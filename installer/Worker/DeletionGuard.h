@@ -3,6 +3,7 @@
 
 #include "Utils/RealPath.h"
 #include "Worker/InstallRoots.h"
+#include "Worker/PayloadNames.h"
 
 #include <optional>
 #include <vector>
@@ -32,9 +33,16 @@ namespace Velmora::Installer
             Velmora's own there, which the uninstall can remove again, and the program starts
             from it. "/", the home folder, any of the installer's roots (the Programs prefix, the
             desktop, ...) and any folder that holds one of them are refused, with a message that
-            says which and proposes a folder inside; so is a path checkPathText refuses. The
-            window judges a typed folder and a chosen one by this, before anything is written. */
-        juce::Result checkInstallLocation (const juce::File& folder) const;
+            says which and proposes a folder inside; so is a path checkPathText refuses. So is a
+            folder that is, holds or lies inside one of Velmora's other folders (the data folder,
+            the asset library, the folder of the install records, a bundle, the menu folder;
+            inside the VST3 folder), from which the installation could not be told apart or
+            removed, and one below which a file the install writes (`carried` names them, and it
+            is written through a temporary file first) would have a path longer than the
+            system takes, which the uninstall could not read: each says why and what would do.
+            The window judges a typed folder and a chosen one by this, before anything is
+            written. */
+        juce::Result checkInstallLocation (const juce::File& folder, const PayloadNames& carried) const;
 
         /** Ok when the path of `folder` is valid UTF-8 (Velmora::Utf8), which every record of
             the installer and the program's start need, and holds no line break, which the list
@@ -47,6 +55,8 @@ namespace Velmora::Installer
         static juce::String refusal (const juce::File& path, const juce::String& why);
 
     private:
+        juce::Result checkApartFromOwnFolders (const juce::File& folder) const;
+
         struct Guarded
         {
             int name;   ///< in protectedNames
@@ -59,5 +69,6 @@ namespace Velmora::Installer
         Velmora::Platform::ItemSet guarded;   // each protected folder, then the folders above it
         std::vector<Guarded> guardedWhat;     // in step with guarded
         juce::StringArray protectedNames;     // what each protected folder is, for messages
+        InstallRoots roots;
     };
 }

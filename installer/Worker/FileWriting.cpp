@@ -5,7 +5,9 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velmora::Installer::FileWriting
 {
@@ -68,20 +70,45 @@ juce::Result createFolder (const juce::File& folder)
     if (folder.isDirectory())
         return juce::Result::ok();
 
-    juce::Array<juce::File> missing;
+    juce::StringArray missing;
+    auto existing = folder;
 
-    for (auto f = folder; ! f.isDirectory() && f.getParentDirectory() != f; f = f.getParentDirectory())
-        missing.insert (0, f);
+    for (; ! existing.isDirectory() && existing.getParentDirectory() != existing; existing = existing.getParentDirectory())
+        missing.add (existing.getFileName());
 
-    // Made one by one, so that the system's reason for the one that fails is kept.
-    for (const auto& f : missing)
+    // Made one by one, each in the one made before (so that a path thousands of folders deep
+    // costs its length, not its length times its depth), and so that the system's reason for
+    // the one that fails is kept: a name taken by a file "exists".
+    juce::String reason;
+    auto parent = ::open (existing.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+
+    if (parent < 0)
+        reason = SafePaths::systemError();
+
+    for (int i = missing.size(); --i >= 0 && parent >= 0;)
     {
-        if (::mkdir (f.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && f.isDirectory()))
-            continue;
+        const auto* name = missing[i].toRawUTF8();
+        const bool made = ::mkdirat (parent, name, 0777) == 0;
+        const auto notMade = errno;
+        auto next = -1;
 
-        return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " (" + SafePaths::systemError() + ")");
+        if (made || notMade == EEXIST)
+            next = ::openat (parent, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+
+        if (next < 0)
+        {
+            errno = made ? errno : notMade;
+            reason = SafePaths::systemError();
+        }
+
+        ::close (parent);
+        parent = next;
     }
 
+    if (parent < 0)
+        return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " (" + reason + ")");
+
+    ::close (parent);
     return juce::Result::ok();
 }
 

@@ -5,6 +5,11 @@
 
 namespace Velmora::Installer::FileWriting
 {
+    /** How many bytes longer than its target's path the path of the temporary file a replace
+        writes first can be: a dot, "_temp" and eight hexadecimal digits in its name, and a
+        number should that name be taken. */
+    inline constexpr size_t temporaryPathExtraBytes = 16;
+
     /** Writes `source` (to its end) into a temporary file beside `target`, checks that every
         byte was written and flushed, then renames it over `target`. `target` is either the
         complete new content or left as it was; no half-written file remains. The parent

@@ -76,6 +76,9 @@ void InstallWorker::require (bool succeeded, const juce::String& what) const
 //==============================================================================
 void InstallWorker::performInstall (const juce::File& installFolder)
 {
+    // The folders of the install folder's path, made one in the other, are each judged; each
+    // name is opened once.
+    const Velmora::Platform::ScopedWalkMemory walkMemory;
     written = {};
     earlier = {};
     ownManifest.reset();
@@ -87,8 +90,8 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         checkCancelled();
 
         // An installation the uninstall would refuse to remove is never begun.
-        throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder));
-        areas.emplace (roots, installFolder);
+        throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder, PayloadNames::of (payload)));
+        areas.emplace (roots, installFolder, [this] { checkCancelled(); });
         readEarlierInstallation();
         written.addInstallFolder (installFolder);
         makeFolder (installFolder);
@@ -354,7 +357,7 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
         if (! written.containsInstallFolder (folder))
             installFolders.add (folder);
 
-    const OwnedAreas places (roots, installFolders);
+    const OwnedAreas places (roots, installFolders, [this] { checkCancelled(); });
     Velmora::Platform::ItemSet stillUsed;
     bool lostTrackOfSome = ! earlier.isComplete();
 
@@ -464,7 +467,7 @@ juce::Result InstallWorker::beforeWriting (const juce::File& file)
         if (auto allowed = areas->checkFile (file); allowed.failed())
             return juce::Result::fail ("could not write " + file.getFullPathName() + " (" + allowed.getErrorMessage() + ")");
 
-    written.noteFoldersToCreate (file.getParentDirectory());
+    written.noteFoldersToCreate (file.getParentDirectory(), [this] { checkCancelled(); });
     return juce::Result::ok();
 }
 
@@ -475,7 +478,7 @@ juce::Result InstallWorker::beforeCreating (const juce::File& folder)
             return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " ("
                                        + allowed.getErrorMessage() + ")");
 
-    written.noteFoldersToCreate (folder);
+    written.noteFoldersToCreate (folder, [this] { checkCancelled(); });
     return juce::Result::ok();
 }
 
@@ -650,6 +653,8 @@ juce::String InstallWorker::whyTheManifestIsRefused() const
 //==============================================================================
 void InstallWorker::performUninstall (bool confirmedByUser)
 {
+    const Velmora::Platform::ScopedWalkMemory walkMemory;
+
     try
     {
         const auto manifest = readManifest();

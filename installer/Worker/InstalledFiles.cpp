@@ -50,7 +50,7 @@ void InstalledFiles::removeInstallFoldersIf (const std::function<bool (const juc
     installFolders.keepOnly ([&] (const juce::File& f) { return ! shouldDrop (f); });
 }
 
-void InstalledFiles::noteFoldersToCreate (const juce::File& folder)
+void InstalledFiles::noteFoldersToCreate (const juce::File& folder, const std::function<void()>& checkCancelled)
 {
     juce::Array<juce::File> missing;
 
@@ -59,7 +59,12 @@ void InstalledFiles::noteFoldersToCreate (const juce::File& folder)
         missing.add (f);
 
     for (const auto& f : missing)
+    {
+        if (checkCancelled != nullptr)
+            checkCancelled();
+
         addFolder (f);
+    }
 }
 
 void InstalledFiles::addAll (const InstalledFiles& other)

@@ -64,8 +64,9 @@ namespace Velmora::Installer
         void markIncomplete() noexcept   { complete = false; }
 
         /** Call before making `folder`: the folders of its path that do not exist yet, which
-            making it creates, are added. */
-        void noteFoldersToCreate (const juce::File& folder);
+            making it creates, are added. `checkCancelled`, when given, is called before each
+            is added, and throws to stop there. */
+        void noteFoldersToCreate (const juce::File& folder, const std::function<void()>& checkCancelled = nullptr);
 
         /** Everything of `other` (install folders too) that is not listed here yet; incomplete
             when `other` is. */

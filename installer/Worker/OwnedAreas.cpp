@@ -34,12 +34,13 @@ namespace
     }
 }
 
-OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFolder)
-    : OwnedAreas (roots, juce::Array<juce::File> { installFolder })
+OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::File& installFolder, const std::function<void()>& checkCancelled)
+    : OwnedAreas (roots, juce::Array<juce::File> { installFolder }, checkCancelled)
 {
 }
 
-OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders)
+OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders,
+                        const std::function<void()>& checkCancelled)
 {
     const juce::File home ("~");
 
@@ -63,6 +64,9 @@ OwnedAreas::OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>
     // user keeps other files in.
     for (int owner = 0; owner < installFolders.size(); ++owner)
     {
+        if (checkCancelled != nullptr)
+            checkCancelled();
+
         const auto& installFolder = installFolders.getReference (owner);
 
         if (installFolder == juce::File() || installFolder.getParentDirectory() == installFolder)
@@ -93,17 +97,7 @@ void OwnedAreas::addPlace (const juce::File& fixedFolder, juce::StringArray step
         {
             fixedItems.add (fixedFolder);
             index = (int) fixedFolders.size();
-            fixedFolders.push_back ({ fixedFolder, {} });
-
-            // The folders above it, which the install may have had to create.
-            for (auto above = fixedFolder.getParentDirectory(); above.getParentDirectory() != above;
-                 above = above.getParentDirectory())
-            {
-                holdersByText.emplace (above.getFullPathName(), owner);
-
-                if (holders.add (above))
-                    holderOwners.push_back (owner);
-            }
+            fixedFolders.push_back ({ fixedFolder, {}, addHolders (fixedFolder, owner) });
         }
 
         found = fixedByText.emplace (text, index).first;
@@ -112,6 +106,45 @@ void OwnedAreas::addPlace (const juce::File& fixedFolder, juce::StringArray step
 
     fixedFolders[(size_t) found->second].places.push_back ((int) places.size());
     places.push_back ({ found->second, std::move (steps), holdsFiles, owner });
+}
+
+// The folders above `fixedFolder` (not the top), which the install may have had to create: as
+// written, each leading part of its text, and as items, each leading part under the two keys
+// an ItemSet keeps for it, from one walk down the path; so is whether each, and the fixed
+// folder itself, is the home folder or one above it (an item's first two keys are the only
+// ones that can meet those an ItemSet keeps). The first fixed folder a folder holds names its
+// owner. True when the fixed folder is the home folder or one above it.
+bool OwnedAreas::addHolders (const juce::File& fixedFolder, int owner)
+{
+    // The top, then each name of the path; the last is the fixed folder itself.
+    const auto along = Velmora::Platform::keysAlong (fixedFolder);
+
+    const auto isHomeOrAbove = [this] (const Velmora::Platform::KeysOnTheWay& keys)
+    {
+        return homeAndAbove.indexOf (keys.item) >= 0 || (keys.above.has_value() && homeAndAbove.indexOf (*keys.above) >= 0);
+    };
+
+    for (size_t i = 1; i + 1 < along.size(); ++i)
+    {
+        if (isHomeOrAbove (along[i]))
+            continue;
+
+        holdersByKey.emplace (along[i].item, owner);
+
+        if (along[i].above.has_value())
+            holdersByKey.emplace (*along[i].above, owner);
+    }
+
+    // As written: a leading part is the text up to a slash; the names of `along` follow the
+    // slashes (empty names left out, as a File never holds them).
+    const auto& text = *holderTexts.emplace_back (std::make_shared<const std::string> (fixedFolder.getFullPathName().toStdString()));
+    size_t part = 1;
+
+    for (auto slash = text.find ('/', 1); slash != std::string::npos; slash = text.find ('/', slash + 1), ++part)
+        holdersByText.emplace (std::string_view (text.data(), slash),
+                               Holder { owner, part < along.size() && isHomeOrAbove (along[part]) });
+
+    return along.size() > 0 && isHomeOrAbove (along.back());
 }
 
 // The place that `steps` below a fixed folder lie in, taken in the order the places were added.
@@ -155,10 +188,24 @@ std::optional<OwnedAreas::Located> OwnedAreas::locate (const juce::File& item, b
     if (item == juce::File() || ! juce::File::isAbsolutePath (item.getFullPathName()))
         return std::nullopt;
 
-    if (isFolder && homeAndAbove.contains (item))
-        return std::nullopt;
+    // The names of the path, spelled out once a place is found by its text.
+    std::optional<juce::StringArray> namesFound;
+    const auto names = [&]() -> const juce::StringArray&
+    {
+        if (! namesFound.has_value())
+            namesFound = SafePaths::namesOf (item);
 
-    const auto names = SafePaths::namesOf (item);
+        return *namesFound;
+    };
+
+    // A folder that is the home folder or one above it, however spelled, never qualifies. That
+    // of a fixed folder and of the folders above one is known from their walks; any other
+    // folder's path is walked once for it.
+    const auto isHomeOrAbove = [&]
+    {
+        const auto keys = Velmora::Platform::keysOf (item);
+        return std::any_of (keys.begin(), keys.end(), [this] (const auto& key) { return homeAndAbove.indexOf (key) >= 0; });
+    };
 
     // By the text first: the folders above as written, each leading part of the path spelled
     // out only where a fixed folder's text is as long, so that a deep path costs no more than
@@ -174,8 +221,13 @@ std::optional<OwnedAreas::Located> OwnedAreas::locate (const juce::File& item, b
             if (const auto found = fixedByText.find (juce::String (juce::CharPointer_UTF8 (bytes.data()),
                                                                    juce::CharPointer_UTF8 (bytes.data() + length)));
                 found != fixedByText.end())
-                if (auto located = placeAt (found->second, lastNames (names, (int) below), isFolder, item))
+                if (auto located = placeAt (found->second, lastNames (names(), (int) below), isFolder, item))
+                {
+                    if (isFolder && (below == 0 ? fixedFolders[(size_t) found->second].isHomeOrAbove : isHomeOrAbove()))
+                        return std::nullopt;
+
                     return located;
+                }
 
         const auto slash = end > 0 ? bytes.rfind ('/', end - 1) : std::string_view::npos;
 
@@ -185,32 +237,42 @@ std::optional<OwnedAreas::Located> OwnedAreas::locate (const juce::File& item, b
         end = slash;
     }
 
+    // One above a fixed folder as written, which the install had to create.
+    if (isFolder)
+        if (const auto found = holdersByText.find (bytes); found != holdersByText.end())
+            return found->second.isHomeOrAbove ? std::nullopt : std::optional<Located> (Located { item, {}, found->second.owner });
+
+    // The keys of a folder, for the folders that are never Velmora's and those above a fixed
+    // folder as items, from one walk down its path.
+    const auto keys = isFolder ? Velmora::Platform::keysOf (item) : std::vector<Velmora::Platform::ItemKey>();
+
+    if (std::any_of (keys.begin(), keys.end(), [this] (const auto& key) { return homeAndAbove.indexOf (key) >= 0; }))
+        return std::nullopt;
+
     // As items, the path looked at once: each leading part by what it is, or by its name in
     // the folder above it (a fixed folder made since it was added).
     const auto along = Velmora::Platform::keysAlong (item);
 
-    for (int below = 0; below < (int) along.size() && below <= names.size(); ++below)
+    for (int below = 0; below < (int) along.size() && below <= names().size(); ++below)
     {
-        const auto& keys = along[along.size() - 1 - (size_t) below];
-        auto fixed = fixedItems.indexOf (keys.item);
+        const auto& partKeys = along[along.size() - 1 - (size_t) below];
+        auto fixed = fixedItems.indexOf (partKeys.item);
 
-        if (fixed < 0 && keys.above.has_value())
-            fixed = fixedItems.indexOf (*keys.above);
+        if (fixed < 0 && partKeys.above.has_value())
+            fixed = fixedItems.indexOf (*partKeys.above);
 
         if (fixed >= 0)
-            if (auto located = placeAt (fixed, lastNames (names, below), isFolder, item))
+            if (auto located = placeAt (fixed, lastNames (names(), below), isFolder, item))
                 return located;
     }
 
     if (! isFolder)
         return std::nullopt;
 
-    // One above a fixed folder that the install had to create.
-    if (const auto found = holdersByText.find (item.getFullPathName()); found != holdersByText.end())
-        return Located { item, {}, found->second };
-
-    if (const auto found = holders.indexOf (item); found >= 0)
-        return Located { item, {}, holderOwners[(size_t) found] };
+    // One above a fixed folder, as an item.
+    for (const auto& key : keys)
+        if (const auto found = holdersByKey.find (key); found != holdersByKey.end())
+            return Located { item, {}, found->second };
 
     return std::nullopt;
 }

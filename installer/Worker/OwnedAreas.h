@@ -4,7 +4,11 @@
 #include "Utils/RealPath.h"
 #include "Worker/InstallRoots.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,8 +32,12 @@ namespace Velmora::Installer
     class OwnedAreas
     {
     public:
-        OwnedAreas (const InstallRoots& roots, const juce::File& installFolder);
-        OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders);
+        /** `checkCancelled`, when given, is called before each install folder's places are
+            added, and throws to stop there. */
+        OwnedAreas (const InstallRoots& roots, const juce::File& installFolder,
+                    const std::function<void()>& checkCancelled = nullptr);
+        OwnedAreas (const InstallRoots& roots, const juce::Array<juce::File>& installFolders,
+                    const std::function<void()>& checkCancelled = nullptr);
 
         /** Ok when `file` may be written or removed: it lies in one of the places, no step of
             its path is a symbolic link, and whatever stands at it is a regular file. */
@@ -72,6 +80,13 @@ namespace Velmora::Installer
         {
             juce::File folder;
             std::vector<int> places;
+            bool isHomeOrAbove;
+        };
+
+        struct Holder
+        {
+            int owner;
+            bool isHomeOrAbove;         ///< never removed, whoever's it is
         };
 
         struct Located
@@ -97,10 +112,15 @@ namespace Velmora::Installer
         std::vector<Place> places;
 
         // The folders that hold a fixed folder, with the owner of its first place: one the
-        // install had to create on the way may go when empty.
-        Velmora::Platform::ItemSet holders;
-        std::vector<int> holderOwners;                         // in step with holders
-        std::unordered_map<juce::String, int> holdersByText;
+        // install had to create on the way may go when empty. Each fixed folder's path is
+        // walked once for all of them, and they are kept as views of its text and under the
+        // keys an ItemSet keeps, so that a fixed folder thousands of folders deep costs no
+        // more than its length.
+        bool addHolders (const juce::File& fixedFolder, int owner);
+
+        std::vector<std::shared_ptr<const std::string>> holderTexts;   // the fixed folders' paths
+        std::unordered_map<std::string_view, Holder> holdersByText;     // their leading parts
+        std::unordered_map<Velmora::Platform::ItemKey, int, Velmora::Platform::ItemKeyHash> holdersByKey;
 
         Velmora::Platform::ItemSet homeAndAbove; ///< never one of Velmora's folders
     };

@@ -6,6 +6,7 @@
 #include "Worker/InstallRoots.h"
 
 #include <optional>
+#include <utility>
 
 namespace Velmora::Installer
 {
@@ -92,6 +93,30 @@ namespace
 
         return top.isEmpty() ? *entries : below (*entries, top + "/");
     }
+}
+
+juce::StringArray PayloadNames::belowInstallFolder() const
+{
+    const auto templates = juce::String (InstallNames::templatesFolder) + "/";
+    const auto assetsIn = [] (const juce::String& folder) { return folder + InstallNames::assetsFolder + "/"; };
+    juce::StringArray names { InstallNames::programFile };
+
+    const auto add = [&names] (const juce::String& folder, const juce::StringArray& below)
+    {
+        for (const auto& name : below)
+            names.add (folder + name);
+    };
+
+    for (const auto& [bundle, carried] : { std::pair { InstallNames::instrumentBundle, &instrumentBundle },
+                                           std::pair { InstallNames::effectBundle, &effectBundle } })
+    {
+        const auto folder = templates + bundle + "/";
+        add (folder, *carried);
+        add (assetsIn (folder + "Contents/Resources/"), assets);
+    }
+
+    add (assetsIn (templates), assets);
+    return names;
 }
 
 PayloadNames PayloadNames::of (const PayloadSource& payload)

@@ -21,6 +21,11 @@ namespace Velmora::Installer
         juce::StringArray data;              ///< relative to the data folder
         juce::StringArray assets;            ///< relative to each Assets folder the install fills
 
+        /** The files the install writes below the install folder, relative to it: the program
+            file, and in the Templates folder both bundles, the assets, and the assets in each
+            bundle's resources. */
+        juce::StringArray belowInstallFolder() const;
+
         static PayloadNames of (const PayloadSource& payload);
     };
 }

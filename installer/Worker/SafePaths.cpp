@@ -68,52 +68,63 @@ namespace
     {
         Descriptor parent;
         std::string name;
-        juce::File path;
         Inspection result;
+        juce::File anchor;
+        bool anchorIsReal = false;
+        std::string below;  ///< the steps walked, each after a "/"
+
+        /** The path walked so far, for a message: the anchor's real path and the steps below it,
+            spelled out only here (so that walking a deep path costs no more than its length),
+            leaving the system's reason for the last failure as it was. */
+        juce::File path() const
+        {
+            const auto reason = errno;
+            const auto real = anchorIsReal ? anchor : Velmora::Platform::realPath (anchor);
+            errno = reason;
+            return juce::File (real.getFullPathName() + juce::String::fromUTF8 (below.data(), (int) below.size()));
+        }
     };
 
-    Walk walkToLastStep (const juce::File& anchor, const juce::StringArray& steps)
+    Walk walkToLastStep (const juce::File& anchor, const juce::StringArray& steps, bool anchorIsReal = false)
     {
         Walk walk;
-        walk.path = Velmora::Platform::realPath (anchor);
-        Descriptor folder (::open (walk.path.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        walk.anchor = anchor;
+        walk.anchorIsReal = anchorIsReal;
+
+        // The system follows the anchor's links as it opens it.
+        Descriptor folder (::open (anchor.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
         if (! folder.isOpen())
         {
             if (errno != ENOENT)
-                walk.result.problem = "the folder " + walk.path.getFullPathName() + " cannot be opened (" + systemError() + ")";
+                walk.result.problem = "the folder " + walk.path().getFullPathName() + " cannot be opened (" + systemError() + ")";
 
             return walk;
         }
 
-        // The path walked so far is spelled out only for a message and at the end, so that a
-        // deep path costs no more than its length.
-        std::string below;
-        const auto reached = [&] { return juce::File (walk.path.getFullPathName() + juce::String::fromUTF8 (below.data(), (int) below.size())); };
-
         for (int i = 0; i < steps.size() - 1; ++i)
         {
             const auto step = steps[i].toStdString();
-            below.append ("/").append (step);
+            walk.below.append ("/").append (step);
             struct stat info {};
 
             if (::fstatat (folder.get(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             {
                 if (errno != ENOENT)
-                    walk.result.problem = reached().getFullPathName() + " cannot be read (" + systemError() + ")";
+                    walk.result.problem = walk.path().getFullPathName() + " cannot be read (" + systemError() + ")";
 
                 return walk;
             }
 
             if (S_ISLNK (info.st_mode))
             {
-                walk.result.problem = reached().getFullPathName() + " is a symbolic link";
+                walk.result.problem = walk.path().getFullPathName() + " is a symbolic link";
                 return walk;
             }
 
             if (! S_ISDIR (info.st_mode))
             {
-                walk.result.problem = reached().getFullPathName() + " is not a folder";
+                walk.result.problem = walk.path().getFullPathName() + " is not a folder";
                 return walk;
             }
 
@@ -123,7 +134,7 @@ namespace
 
             if (! next.isOpen())
             {
-                walk.result.problem = reached().getFullPathName() + " cannot be opened (" + systemError() + ")";
+                walk.result.problem = walk.path().getFullPathName() + " cannot be opened (" + systemError() + ")";
                 return walk;
             }
 
@@ -132,8 +143,7 @@ namespace
 
         walk.parent = std::move (folder);
         walk.name = steps[steps.size() - 1].toStdString();
-        below.append ("/").append (walk.name);
-        walk.path = reached();
+        walk.below.append ("/").append (walk.name);
         return walk;
     }
 
@@ -155,12 +165,12 @@ size_t longestPath()
     return PATH_MAX - 1;
 }
 
-juce::String briefly (const juce::File& path)
+juce::String briefly (const juce::File& path, size_t longestWhole)
 {
     constexpr int shownCharacters = 64;
     const auto text = path.getFullPathName();
 
-    return text.getNumBytesAsUTF8() <= longestPath() ? text : text.substring (0, shownCharacters) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    return text.getNumBytesAsUTF8() <= longestWhole ? text : text.substring (0, shownCharacters) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 }
 
 std::optional<juce::String> whyTooLong (const juce::File& path)
@@ -253,11 +263,19 @@ std::optional<juce::StringArray> Spelling::stepsFrom (const juce::File& folder) 
 
 std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const juce::File& path)
 {
-    if (ancestor == juce::File() || ! path.isAChildOf (ancestor))
+    // By the text, which a File keeps without "//" or a "/" at its end, at once: the framework's
+    // isAChildOf spells out each folder above the path, which for a path thousands of folders
+    // deep cost its length times its depth.
+    const auto root = ancestor.getFullPathName();
+    const auto text = path.getFullPathName();
+    const auto rootBytes = root.getNumBytesAsUTF8();
+    const auto below = root.endsWithChar ('/') ? rootBytes : rootBytes + 1;
+
+    if (ancestor == juce::File() || text.getNumBytesAsUTF8() <= below
+        || std::memcmp (text.toRawUTF8(), root.toRawUTF8(), rootBytes) != 0 || text.toRawUTF8()[below - 1] != '/')
         return std::nullopt;
 
-    const auto root = ancestor.getFullPathName();
-    const auto relative = path.getFullPathName().substring (root.endsWithChar ('/') ? root.length() : root.length() + 1);
+    const auto relative = juce::String::fromUTF8 (text.toRawUTF8() + below, (int) (text.getNumBytesAsUTF8() - below));
 
     juce::StringArray steps;
     steps.addTokens (relative, "/", {});
@@ -290,7 +308,7 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
     if (::fstatat (walk.parent.get(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     {
         if (errno != ENOENT)
-            walk.result.problem = walk.path.getFullPathName() + " cannot be read (" + systemError() + ")";
+            walk.result.problem = walk.path().getFullPathName() + " cannot be read (" + systemError() + ")";
 
         return walk.result;
     }
@@ -313,29 +331,30 @@ juce::Result removeFile (const juce::File& anchor, const juce::StringArray& step
 
     if (::fstatat (walk.parent.get(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? juce::Result::ok()
-                               : juce::Result::fail (walk.path.getFullPathName() + " cannot be read (" + systemError() + ")");
+                               : juce::Result::fail (walk.path().getFullPathName() + " cannot be read (" + systemError() + ")");
 
     if (S_ISLNK (info.st_mode))
-        return juce::Result::fail (walk.path.getFullPathName() + " is a symbolic link");
+        return juce::Result::fail (walk.path().getFullPathName() + " is a symbolic link");
 
     if (! S_ISREG (info.st_mode))
-        return juce::Result::fail (walk.path.getFullPathName() + " is not a regular file");
+        return juce::Result::fail (walk.path().getFullPathName() + " is not a regular file");
 
     if (::unlinkat (walk.parent.get(), walk.name.c_str(), 0) != 0 && errno != ENOENT)
-        return juce::Result::fail (walk.path.getFullPathName() + " could not be removed (" + systemError() + ")");
+        return juce::Result::fail (walk.path().getFullPathName() + " could not be removed (" + systemError() + ")");
 
     return juce::Result::ok();
 }
 
 bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps)
 {
-    if (steps.isEmpty())
-    {
-        const auto real = Velmora::Platform::realPath (anchor);
-        return real.getParentDirectory() != real && removeEmptyFolder (real.getParentDirectory(), { real.getFileName() });
-    }
+    // The anchor itself is taken at its real path, once.
+    const auto real = steps.isEmpty() ? Velmora::Platform::realPath (anchor) : juce::File();
 
-    auto walk = walkToLastStep (anchor, steps);
+    if (steps.isEmpty() && real.getParentDirectory() == real)
+        return false;
+
+    auto walk = steps.isEmpty() ? walkToLastStep (real.getParentDirectory(), { real.getFileName() }, true)
+                                : walkToLastStep (anchor, steps);
 
     // Removing a folder never follows a link: a link in its place fails with "not a folder".
     return walk.parent.isOpen() && ::unlinkat (walk.parent.get(), walk.name.c_str(), AT_REMOVEDIR) == 0;

@@ -24,8 +24,9 @@ namespace Velmora::Installer::SafePaths
         anything looks at it. */
     std::optional<juce::String> whyTooLong (const juce::File& path);
 
-    /** `path` for a message: whole when the system takes it, else its start and "…". */
-    juce::String briefly (const juce::File& path);
+    /** `path` for a message: whole when it is at most `longestWhole` bytes long (when the
+        system takes it), else its start and "…". */
+    juce::String briefly (const juce::File& path, size_t longestWhole = longestPath());
 
     /** What stands at the end of a path. */
     enum class Kind { absent, regularFile, folder, symbolicLink, other };

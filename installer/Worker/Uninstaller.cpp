@@ -63,7 +63,7 @@ juce::Result Uninstaller::check()
 
     list = records.list;
     installFolders = records.installFolders;
-    areas = OwnedAreas (roots, installFolders);
+    areas = OwnedAreas (roots, installFolders, checkCancelled);
 
     findExportBundles();
 

@@ -400,10 +400,28 @@ TEST (InstallerWindow, AChosenFolderIsJudgedAsATypedOneBeforeAnythingIsWritten)
         const char* refusal;
     };
 
+    // A folder of 4059 bytes, below which the install would write paths longer than the
+    // uninstall reads.
+    auto longPath = f.temp.getFile().getFullPathName().toStdString();
+
+    while (longPath.size() + 256 <= 4059)
+        longPath.append ("/").append (std::string (255, 'b'));
+
+    longPath.append ("/").append (std::string (4059 - longPath.size() - 1, 'c'));
+
     const std::vector<Case> cases {
         { "a name holding a line break", lineBreak, "its path holds a line break, which the list of installed files cannot keep" },
         { "the home folder", juce::File ("~"), "Velmora needs a folder of its own" },
         { "a folder holding the Programs folder", f.roots.installPrefix.getParentDirectory(), "holds the Programs folder" },
+        { "a folder in the asset library, which the uninstall keeps", f.roots.assetLibrary().getChildFile ("Mine"),
+          "lies inside Velmora's asset library" },
+        { "the maker's folder, which holds the data folder", f.roots.userData.getChildFile ("Thornquill"), "holds Velmora's data folder" },
+        { "the data folder", f.roots.dataDirectory(), "is Velmora's data folder" },
+        { "a folder in the folder of the install records", f.roots.manifestFolder().getChildFile ("Mine"),
+          "lies inside the folder of Velmora's install records" },
+        { "a folder in the VST3 folder, whose bundles hosts load", f.roots.vst3Folder.getChildFile ("Velmora"), "lies inside the VST3 folder" },
+        { "a folder of 4059 bytes", juce::File (juce::String (longPath)),
+          "longer than the system takes (4095 bytes), which the uninstall could not remove; choose a folder whose path is at most " },
     };
 
     for (const auto& c : cases)

@@ -155,12 +155,41 @@ namespace
         auto path = folder.getFullPathName().toStdString();
 
         while (path.size() + 1 + name.size() <= bytes)
-            path.append ("/").append (name);
+        {
+            // A long name leaves no single byte, which no last name could take.
+            const bool oneByteLeft = name.size() > 1 && bytes - path.size() - 1 - name.size() == 1;
+            path.append ("/").append (name, 0, name.size() - (oneByteLeft ? 1 : 0));
+        }
 
         if (path.size() + 2 <= bytes)
-            path.append ("/").append (std::string (bytes - path.size() - 1, 'c'));
+        {
+            const auto rest = bytes - path.size() - 1;
+            path.append ("/").append (std::string (rest, 'c'));
+        }
 
         return juce::File (juce::String (path));
+    }
+
+    // Makes the folders of `path` below `top`, which is there, each opened in the one above it
+    // (a path this long is no text the system need take whole).
+    bool makeFoldersDownTo (const juce::File& top, const juce::File& path)
+    {
+        const auto names = Installer::SafePaths::namesOf (path);
+        int fd = ::open (top.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        for (int i = Installer::SafePaths::namesOf (top).size(); i < names.size() && fd >= 0; ++i)
+        {
+            const auto* name = names[i].toRawUTF8();
+            const auto next = ::mkdirat (fd, name, 0755) == 0 ? ::openat (fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            ::close (fd);
+            fd = next;
+        }
+
+        if (fd < 0)
+            return false;
+
+        ::close (fd);
+        return true;
     }
 
     // The list with `lines` added before its last line, which then counts them.
@@ -190,10 +219,12 @@ namespace
 // A path of thousands of folders, in the list, the manifest or typed as the install folder, is
 // judged in time in step with its length: no slower than the same bytes in 255-byte names (it
 // took minutes and gigabytes, or crashed, when each folder was judged again for every one below
-// it). One longer than the system takes is refused, named by its start.
+// it; and seconds at an install into a folder of 3,900 bytes, and at its uninstall, when each
+// folder above the install folder was). One longer than the system takes is refused, named by
+// its start.
 TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength)
 {
-    enum class Where { listedFile, listedInstallFolder, manifestFolder, typedFolder };
+    enum class Where { listedFile, listedInstallFolder, manifestFolder, typedFolder, typedFolderThere, installedFolder };
     enum class Work { uninstall, reinstall, install };
 
     struct Case
@@ -215,27 +246,39 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
         { "an install folder of the manifest of 64 KiB, at a reinstall", Where::manifestFolder, 65536, 0, Work::reinstall },
         { "a typed install folder of 8 KiB", Where::typedFolder, 8192, 0, Work::install },
         { "a typed install folder of 64 KiB", Where::typedFolder, 65536, 0, Work::install },
+        { "a typed install folder of 3900 bytes, its folders there", Where::typedFolderThere, 3900, 0, Work::install },
+        { "the uninstall of an installation into such a folder", Where::installedFolder, 3900, 0, Work::uninstall },
     };
 
-    // The best of several runs, so that a busy moment does not count: a refusal, which changes
-    // nothing, five times over one installation, any other run once in each of two.
+    // The processor time of the worker's thread at its quickest of several runs, so that a busy
+    // moment does not count: a refusal, which changes nothing and takes microseconds, a hundred
+    // times in each run over one installation; any other run once, over an installation of its own.
     constexpr int boundMs = 120 * 1000;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         const bool refused = c.work != Work::reinstall && c.bytes > 4095;
-        double best[2] { 1.0e9, 1.0e9 };
+        std::unique_ptr<WorkerFixture> fixtures[2];
+        juce::File paths[2];
 
-        for (int installation = 0; installation < (refused ? 1 : 2); ++installation)
-            for (int deep = 0; deep < 2; ++deep)
+        const auto ratio = measuredCostRatio ([&] (bool deep) -> double
+        {
+            auto& f = fixtures[deep ? 1 : 0];
+            auto& path = paths[deep ? 1 : 0];
+
+            if (f == nullptr || ! refused)
             {
-                auto f = std::make_unique<WorkerFixture>();
-                f->worker.performInstall (f->installFolder());
-                ASSERT_EQ (f->reporter.installEnds, 1) << f->reporter.failures.joinIntoString ("\n");
+                f = std::make_unique<WorkerFixture>();
+                path = pathBelow (c.where == Where::listedFile ? f->roots.dataDirectory() : f->temp / "elsewhere", c.bytes, deep);
 
-                const auto path = pathBelow (c.where == Where::listedFile ? f->roots.dataDirectory() : f->temp / "elsewhere",
-                                             c.bytes, deep == 1);
+                if (c.where == Where::typedFolderThere || c.where == Where::installedFolder)
+                {
+                    EXPECT_TRUE (makeFoldersDownTo (f->temp.getFile(), path));
+                }
+
+                f->worker.performInstall (c.where == Where::installedFolder ? path : f->installFolder());
+                EXPECT_EQ (f->reporter.installEnds, 1) << f->reporter.failures.joinIntoString ("\n");
 
                 if (c.where == Where::listedFile || c.where == Where::listedInstallFolder)
                 {
@@ -250,112 +293,195 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
                 {
                     auto manifest = *f->worker.readManifest();
                     manifest.otherInstallDirs.add (path);
-                    ASSERT_TRUE (f->worker.writeManifest (manifest).wasOk());
-                }
-
-                const auto expected = c.work == Work::reinstall ? juce::String()
-                                    : c.where == Where::typedFolder
-                                        ? "Installation failed: Velmora cannot be installed into " + tooLong (path) + "; choose another folder."
-                                    : ! refused ? juce::String()
-                                    : c.where == Where::manifestFolder
-                                        ? "Uninstall failed: The install manifest names " + tooLong (path) + "; nothing was removed."
-                                        : "Uninstall failed: The list of installed files names " + tooLong (path) + "; nothing was removed.";
-
-                for (int run = 0; run < (refused ? 5 : 1); ++run)
-                {
-                    f->reporter = {};
-                    const auto started = juce::Time::getMillisecondCounterHiRes();
-
-                    if (! endsWithin (f, boundMs, [&] (WorkerFixture& w)
-                                      {
-                                          if (c.work == Work::uninstall)
-                                              w.worker.performUninstall (true);
-                                          else
-                                              w.worker.performInstall (c.work == Work::install ? path : w.installFolder());
-                                      }))
-                    {
-                        FAIL() << "still judging after " << boundMs / 1000 << " s";
-                    }
-
-                    best[deep] = std::min (best[deep], juce::Time::getMillisecondCounterHiRes() - started);
-                    EXPECT_EQ (f->reporter.failures.joinIntoString ("\n"), expected);
-                    EXPECT_EQ (f->reporter.installEnds + f->reporter.uninstallEnds, expected.isEmpty() ? 1 : 0);
+                    EXPECT_TRUE (f->worker.writeManifest (manifest).wasOk());
                 }
             }
 
-        std::cout << "[ INFO ] " << c.label << ": " << best[1] << " ms, in 255-byte names " << best[0] << " ms\n";
-        EXPECT_LT (best[1], 4.0 * best[0]) << "folders of one letter against 255-byte names";
+            const auto expected = c.work == Work::reinstall ? juce::String()
+                                : c.where == Where::typedFolder
+                                    ? "Installation failed: Velmora cannot be installed into " + tooLong (path) + "; choose another folder."
+                                : ! refused ? juce::String()
+                                : c.where == Where::manifestFolder
+                                    ? "Uninstall failed: The install manifest names " + tooLong (path) + "; nothing was removed."
+                                    : "Uninstall failed: The list of installed files names " + tooLong (path) + "; nothing was removed.";
+
+            auto seconds = std::make_shared<double> (0.0);
+
+            if (! endsWithin (f, boundMs, [&c, refused, path, seconds] (WorkerFixture& w)
+                              {
+                                  const auto start = threadSeconds();
+
+                                  for (int run = 0; run < (refused ? 100 : 1); ++run)
+                                  {
+                                      w.reporter = {};
+
+                                      if (c.work == Work::uninstall)
+                                          w.worker.performUninstall (true);
+                                      else
+                                          w.worker.performInstall (c.work == Work::install ? path : w.installFolder());
+                                  }
+
+                                  *seconds = threadSeconds() - start;
+                              }))
+            {
+                ADD_FAILURE() << "still judging after " << boundMs / 1000 << " s";
+                return 1.0e9;
+            }
+
+            EXPECT_EQ (f->reporter.failures.joinIntoString ("\n"), expected);
+            EXPECT_EQ (f->reporter.installEnds + f->reporter.uninstallEnds, expected.isEmpty() ? 1 : 0);
+            return *seconds;
+        }, refused ? 3 : 2);
+
+        std::cout << "[ INFO ] " << c.label << ": folders of one letter take " << ratio << " times as long as 255-byte names\n";
+        EXPECT_LT (ratio, 4.0) << "folders of one letter against 255-byte names";
+    }
+}
+
+// An install folder below which a file the install writes (or the temporary file it is written
+// through) would have a path longer than the system takes is refused before anything is
+// written, saying how long a folder may be: the uninstall reads no such path, and refused every
+// uninstall of an installation into a folder of 4059 bytes. A folder as long as the refusal
+// allows is installed into and removed again whole; one byte longer is refused.
+TEST (LargeRecords, AnInstallFolderIsRefusedWhereAPathWrittenBelowItWouldBeLongerThanTheUninstallReads)
+{
+    WorkerFixture f;
+    const auto elsewhere = f.temp / "elsewhere";
+    const auto tooLongFolder = pathBelow (elsewhere, 4059, false);
+    ASSERT_EQ (tooLongFolder.getFullPathName().getNumBytesAsUTF8(), 4059u);
+
+    f.worker.performInstall (tooLongFolder);
+
+    ASSERT_EQ (f.reporter.failures.size(), 1);
+    const auto refusal = f.reporter.failures[0];
+    EXPECT_TRUE (refusal.startsWith ("Installation failed: Velmora cannot be installed into " + shownAs (tooLongFolder)
+                                     + ", whose path is 4059 bytes long: the installation would write paths up to ")) << refusal;
+    EXPECT_TRUE (refusal.contains (" bytes long there, longer than the system takes (4095 bytes), which the uninstall could not "
+                                   "remove; choose a folder whose path is at most ")) << refusal;
+    EXPECT_TRUE (f.reporter.progress.empty()) << "refused before any work";
+    EXPECT_FALSE (elsewhere.exists());
+    EXPECT_FALSE (f.roots.manifestFile().exists());
+
+    const auto allowed = (size_t) refusal.fromLastOccurrenceOf ("at most ", false, false).getLargeIntValue();
+    ASSERT_GT (allowed, 3000u);
+    ASSERT_LT (allowed, 4059u);
+
+    for (const auto bytes : { allowed + 1, allowed })
+    {
+        SCOPED_TRACE (juce::String ((juce::uint64) bytes) + " bytes");
+        const auto folder = pathBelow (elsewhere, bytes, false);
+        ASSERT_EQ (folder.getFullPathName().getNumBytesAsUTF8(), bytes);
+        f.reporter = {};
+        f.worker.performInstall (folder);
+
+        if (bytes > allowed)
+        {
+            EXPECT_EQ (f.reporter.installEnds, 0);
+            EXPECT_TRUE (f.reporter.failures[0].contains ("choose a folder whose path is at most " + juce::String ((juce::uint64) allowed)
+                                                          + " bytes long.")) << f.reporter.failures[0];
+            EXPECT_FALSE (elsewhere.exists());
+            continue;
+        }
+
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        f.worker.performUninstall (true);
+        EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_TRUE (f.reporter.failures.isEmpty()) << f.reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (elsewhere.exists()) << "the folders the install made are gone";
+        EXPECT_FALSE (f.roots.manifestFile().exists());
     }
 }
 
 // A cancel is heard while paths thousands of folders deep (each within what the system takes)
 // are judged: the worker asks whether to stop at least once a second, here given a bound twice
 // that for a loaded machine and a sanitizer (judging one file 2000 folders down took seconds
-// and gigabytes between two asks).
+// and gigabytes between two asks, and so did judging the folders above a typed install folder
+// of 3,900 bytes once for each of them, at its install and at its uninstall).
 TEST (LargeRecords, ACancelIsHeardWhileDeepPathsAreJudged)
 {
     constexpr double boundMs = 2000.0;
-    auto f = std::make_unique<WorkerFixture>();
-    f->worker.performInstall (f->installFolder());
-    ASSERT_EQ (f->reporter.installEnds, 1) << f->reporter.failures.joinIntoString ("\n");
-    f->reporter = {};
 
-    // The folders are made one in the other, each opened in the one above.
-    const auto top = f->roots.dataDirectory().getChildFile ("deep");
-    ASSERT_TRUE (top.createDirectory().wasOk());
-    const auto deepest = pathBelow (top, 4000, true);
-    const auto depth = Installer::SafePaths::namesOf (deepest).size() - Installer::SafePaths::namesOf (top).size();
-    int fd = ::open (top.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    enum class Work { uninstallOfDeepListedFiles, installIntoADeepFolder, uninstallOfThatInstallation };
 
-    for (int i = 0; i < depth && fd >= 0; ++i)
+    const struct { const char* label; Work work; } cases[] = {
+        { "the uninstall of files listed 2000 folders deep", Work::uninstallOfDeepListedFiles },
+        { "an install into a typed folder of 3900 bytes in folders of one letter, which it makes", Work::installIntoADeepFolder },
+        { "the uninstall of that installation", Work::uninstallOfThatInstallation },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto next = ::mkdirat (fd, "a", 0755) == 0 ? ::openat (fd, "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        ::close (fd);
-        fd = next;
-    }
+        SCOPED_TRACE (c.label);
+        auto f = std::make_unique<WorkerFixture>();
+        const auto typed = pathBelow (f->temp / "typed", 3900, true);
 
-    ASSERT_GE (fd, 0);
-    ::close (fd);
-
-    juce::StringArray added;
-
-    for (int i = 0; i < 200; ++i)
-        added.add ("F " + f->roots.dataDirectory().getChildFile ("Gone/file " + juce::String (i) + ".txt").getFullPathName());
-
-    added.add ("F " + deepest.getChildFile ("file").getFullPathName());
-    added.add ("F " + deepest.getParentDirectory().getChildFile ("file").getFullPathName());
-    addToList (*f, added);
-
-    // The longest time between two asks of the whole uninstall is the longest a cancel waits.
-    auto longestWait = std::make_shared<std::atomic<double>> (0.0);
-    auto ended = std::make_shared<juce::WaitableEvent> (true);
-
-    std::thread run ([fixture = f.get(), longestWait, ended]
-    {
-        auto last = juce::Time::getMillisecondCounterHiRes();
-
-        Installer::InstallWorker (*fixture->payload, fixture->roots, fixture->reporter, [=]() mutable
+        if (c.work != Work::installIntoADeepFolder)
         {
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-            *longestWait = std::max (longestWait->load(), now - last);
-            last = now;
-            return false;
-        }).performUninstall (true);
+            f->worker.performInstall (c.work == Work::uninstallOfThatInstallation ? typed : f->installFolder());
+            ASSERT_EQ (f->reporter.installEnds, 1) << f->reporter.failures.joinIntoString ("\n");
+            f->reporter = {};
+        }
 
-        ended->signal();
-    });
+        if (c.work == Work::uninstallOfDeepListedFiles)
+        {
+            // The folders are made one in the other, each opened in the one above.
+            const auto top = f->roots.dataDirectory().getChildFile ("deep");
+            ASSERT_TRUE (top.createDirectory().wasOk());
+            const auto deepest = pathBelow (top, 4000, true);
+            ASSERT_TRUE (makeFoldersDownTo (top, deepest));
 
-    if (! ended->wait (120 * 1000))
-    {
-        run.detach();
-        f.release();
-        FAIL() << "the uninstall did not end in two minutes";
+            juce::StringArray added;
+
+            for (int i = 0; i < 200; ++i)
+                added.add ("F " + f->roots.dataDirectory().getChildFile ("Gone/file " + juce::String (i) + ".txt").getFullPathName());
+
+            added.add ("F " + deepest.getChildFile ("file").getFullPathName());
+            added.add ("F " + deepest.getParentDirectory().getChildFile ("file").getFullPathName());
+            addToList (*f, added);
+        }
+
+        // The longest time between two asks of the whole run is the longest a cancel waits.
+        auto longestWait = std::make_shared<std::atomic<double>> (0.0);
+        auto ended = std::make_shared<juce::WaitableEvent> (true);
+
+        std::thread run ([fixture = f.get(), longestWait, ended, work = c.work, typed]
+        {
+            auto last = juce::Time::getMillisecondCounterHiRes();
+
+            Installer::InstallWorker worker (*fixture->payload, fixture->roots, fixture->reporter, [=]() mutable
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+                *longestWait = std::max (longestWait->load(), now - last);
+                last = now;
+                return false;
+            });
+
+            if (work == Work::installIntoADeepFolder)
+                worker.performInstall (typed);
+            else
+                worker.performUninstall (true);
+
+            ended->signal();
+        });
+
+        if (! ended->wait (120 * 1000))
+        {
+            run.detach();
+            f.release();
+            FAIL() << "the work did not end in two minutes";
+        }
+
+        run.join();
+        std::cout << "[ INFO ] " << c.label << ": the longest wait between two asks: " << longestWait->load() << " ms\n";
+
+        EXPECT_TRUE (f->reporter.failures.isEmpty()) << f->reporter.failures.joinIntoString ("\n");
+        EXPECT_EQ (f->reporter.installEnds + f->reporter.uninstallEnds, 1);
+        EXPECT_LT (longestWait->load(), boundMs);
+
+        if (c.work == Work::uninstallOfThatInstallation)
+        {
+            EXPECT_FALSE ((f->temp / "typed").exists()) << "the folders the install made are gone";
+        }
     }
-
-    run.join();
-    std::cout << "[ INFO ] the longest wait between two asks: " << longestWait->load() << " ms\n";
-
-    EXPECT_TRUE (f->reporter.failures.isEmpty()) << f->reporter.failures.joinIntoString ("\n");
-    EXPECT_LT (longestWait->load(), boundMs);
 }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,6 +172,63 @@ TEST (ItemIdentity, APathIsJudgedInTimeInStepWithItsDepth)
             EXPECT_TRUE (Platform::isSameItem (paths[deeper ? 1 : 0][0], paths[deeper ? 1 : 0][1]));
         });
         EXPECT_LT (growth, Testing::linearGrowthLimit);
+    }
+}
+
+// While walks are remembered (as during an install or an uninstall), a path is judged as it is
+// now, not as it was when its folders were first opened: a folder removed, replaced by another
+// or by a link, or made since gives the keys a walk without memory gives.
+TEST (ItemIdentity, RememberedWalksJudgeAPathAsItIsNow)
+{
+    Testing::TempFolder temp;
+    const auto deep = temp / "top/a/b/c";
+    ASSERT_TRUE (deep.createDirectory().wasOk());
+    ASSERT_TRUE ((temp / "elsewhere/b/c").createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* label;
+        std::function<bool()> change;
+    };
+
+    const Case cases[] {
+        { "nothing changed", [] { return true; } },
+        { "the deepest folder removed", [&] { return (temp / "top/a/b/c").deleteRecursively(); } },
+        { "a folder on the way made again", [&] { return (temp / "top/a/b").deleteRecursively() && deep.createDirectory().wasOk(); } },
+        { "a folder on the way replaced by a link", [&]
+          {
+              return (temp / "top/a").deleteRecursively()
+                  && ::symlink ((temp / "elsewhere").getFullPathName().toRawUTF8(), (temp / "top/a").getFullPathName().toRawUTF8()) == 0;
+          } },
+        { "the link removed and the folders made again", [&]
+          {
+              return ::unlink ((temp / "top/a").getFullPathName().toRawUTF8()) == 0 && deep.createDirectory().wasOk();
+          } },
+    };
+
+    const Platform::ScopedWalkMemory memory;
+    const juce::File paths[] { deep, deep.getParentDirectory(), deep.getChildFile ("not there/x"), temp / "top/a/./b/../b/c" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        // Walked once with the memory before the change.
+        for (const auto& path : paths)
+            Platform::keysOf (path);
+
+        ASSERT_TRUE (c.change());
+
+        for (const auto& path : paths)
+        {
+            SCOPED_TRACE (path.getFullPathName());
+            const auto remembered = Platform::keysOf (path);
+            std::vector<Platform::ItemKey> fresh;
+
+            // A thread of its own walks without the memory.
+            std::thread ([&] { fresh = Platform::keysOf (path); }).join();
+            EXPECT_TRUE (remembered == fresh);
+        }
     }
 }
 }
