@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped onto the running program from another program, as a file manager drops them:
 // the test is that other program and speaks X's drag and drop protocol itself.
+#include "Support/NamedPipeTrap.h"
 #include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 #include "Support/XdndSource.h"
@@ -156,6 +157,10 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
     const Velmora::Testing::TempFolder folder;
     ASSERT_TRUE (writeSample (folder / "kick.wav"));
     ASSERT_TRUE ((folder / "Broken.wav").replaceWithText ("RIFF this is no audio at all"));
+    // A named pipe named like a sample: opening it waits for a writer, and the program would
+    // stop answering. The trap frees and counts such an opening.
+    const Velmora::Testing::NamedPipeTrap pipe (folder / "fifo.wav");
+    ASSERT_TRUE (pipe.isReady());
 
     const Velmora::Testing::ScopedDisplayLock displayLock;
     juce::ChildProcess program;
@@ -202,6 +207,7 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
         { "the local host", "file://localhost$F/Broken.wav", notImported, false },
         { "a file URL without a host", "file:$F/Broken.wav", notImported, false },
         { "a comment is not named", "# the files to take\r\nfile://$F/Broken.wav", notImported, true },
+        { "a named pipe named like a sample: refused, never opened", "file://$F/fifo.wav", refused, false },
     };
 
     // The folder as a file URL writes it, after "file://".
@@ -242,5 +248,7 @@ TEST (DesktopDrop, TheMappingPageTakesDroppedSamplesAndNamesThePathsItRefuses)
 
         ASSERT_TRUE (waitForWindow (c.title, false)) << "the message stayed";
     }
+
+    EXPECT_EQ (pipe.timesOpened(), 0) << "the program opened the named pipe";
 }
 }
