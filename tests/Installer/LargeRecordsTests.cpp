@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Support/GrowthRatio.h"
+#include "Support/SanitizerSlowdown.h"
 #include "Worker/SafePaths.h"
 
 #include <algorithm>
@@ -255,6 +256,12 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
     // times in each run over one installation; any other run once, over an installation of its own.
     constexpr int boundMs = 120 * 1000;
 
+    // Work that goes back over the folders above each folder costs hundreds of times as much
+    // in folders of one letter. Work in step with the path costs a little more there too, as
+    // each folder has a cost of its own besides its name's bytes, and a sanitizer's checks on
+    // every allocation weigh on that cost: about twice as much (seen 5.2 against 2.4).
+    const double ratioBound = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 8.0 : 4.0;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
@@ -334,7 +341,7 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
         }, refused ? 3 : 2);
 
         std::cout << "[ INFO ] " << c.label << ": folders of one letter take " << ratio << " times as long as 255-byte names\n";
-        EXPECT_LT (ratio, 4.0) << "folders of one letter against 255-byte names";
+        EXPECT_LT (ratio, ratioBound) << "folders of one letter against 255-byte names";
     }
 }
 
