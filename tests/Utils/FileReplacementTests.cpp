@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -147,7 +150,8 @@ namespace
     }
 
     /** Runs `body` as an ordinary account ("nobody" when the tests run as root) in a process
-        of its own, and gives what it returns (empty when all went well). */
+        of its own, and gives what it returns (empty when all went well); a process that ends
+        otherwise than by returning (a crash, an exit of its own) says how it ended. */
     std::string asOrdinaryAccount (const std::function<std::string()>& body)
     {
         if (::geteuid() != 0)
@@ -179,9 +183,26 @@ namespace
             said.append (buffer, (size_t) got);
 
         ::close (channel[0]);
+
+        if (child < 0)
+            return "no child";
+
         int status = 0;
-        ::waitpid (child, &status, 0);
-        return child < 0 ? std::string ("no child") : said;
+        auto waited = ::waitpid (child, &status, 0);
+
+        while (waited < 0 && errno == EINTR)
+            waited = ::waitpid (child, &status, 0);
+
+        if (waited != child)
+            return said + "; the account's process could not be waited for: " + std::strerror (errno);
+
+        if (WIFSIGNALED (status))
+            return said + "; the account's process was ended by signal " + std::to_string (WTERMSIG (status)) + " (" + ::strsignal (WTERMSIG (status)) + ")";
+
+        if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return said + "; the account's process ended with status " + std::to_string (WIFEXITED (status) ? WEXITSTATUS (status) : status);
+
+        return said;
     }
 }
 
@@ -319,6 +340,17 @@ TEST (FileReplacement, LinksThatLeadRoundAreRefusedAndANewFileTakesTheUsualMode)
     EXPECT_TRUE (Platform::isLink (dangling));
     EXPECT_EQ ((folder / "made.vlmra").loadFileAsString(), "new");
     EXPECT_EQ (modeOf (folder / "made.vlmra"), 0644);
+}
+
+// A case run as an ordinary account fails when its process ends without saying how it went.
+TEST (FileReplacement, ACaseRunAsAnOrdinaryAccountFailsWhenItsProcessDies)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the case runs in this process when the tests are not run as root";
+
+    EXPECT_NE (asOrdinaryAccount ([] { ::kill (::getpid(), SIGKILL); return std::string(); }), "");
+    EXPECT_NE (asOrdinaryAccount ([] { ::_exit (3); return std::string(); }), "");
+    EXPECT_EQ (asOrdinaryAccount ([] { return std::string(); }), "");
 }
 
 TEST (FileReplacement, AnotherAccountsFileKeepsItsOwnerAndAnOrdinaryAccountIsRefusedItsReadOnlyFile)
