@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace Velmora::Installer
+namespace Velmora
 {
     /** An item's access list beyond its mode (a POSIX ACL): who besides the owner, the group
         and all others may do what with it, as the system keeps it (the extended attribute
@@ -15,6 +15,9 @@ namespace Velmora::Installer
         enum class Tag : std::uint16_t { owner = 0x01, user = 0x02, owningGroup = 0x04, group = 0x08, mask = 0x10, others = 0x20 };
 
         static constexpr std::uint16_t readBit = 0x04, writeBit = 0x02, executeBit = 0x01;
+
+        /** The name of the extended attribute that holds an item's list. */
+        static constexpr const char* attributeName = "system.posix_acl_access";
 
         struct Entry
         {

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Worker/AccessLists.h"
+#include "Utils/AccessLists.h"
 
 #include <cerrno>
 
 #include <sys/xattr.h>
 
-namespace Velmora::Installer
+namespace Velmora
 {
 namespace
 {
-    constexpr const char* accessListAttribute = "system.posix_acl_access";
     constexpr std::uint32_t accessListVersion = 2;
     constexpr size_t accessListHeaderSize = 4, accessListEntrySize = 8;
 
@@ -68,7 +67,7 @@ AccessList AccessList::of (const char* path)
 
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto got = ::lgetxattr (path, accessListAttribute, bytes.data(), bytes.size());
+        const auto got = ::lgetxattr (path, AccessList::attributeName, bytes.data(), bytes.size());
 
         if (got >= 0)
             return parse (bytes.data(), (size_t) got);
@@ -81,7 +80,7 @@ AccessList AccessList::of (const char* path)
             break;
 
         // The list grew since it was measured: measure again.
-        const auto needed = ::lgetxattr (path, accessListAttribute, nullptr, 0);
+        const auto needed = ::lgetxattr (path, AccessList::attributeName, nullptr, 0);
 
         if (needed < 0)
             continue;
