@@ -39,5 +39,14 @@ namespace Velmora
         /** The list in the stored form: a header (version 2) and entries of tag, permissions
             and id, little-endian. Any other form is unreadable. */
         static AccessList parse (const void* bytes, size_t size);
+
+        /** The permission bits (of `mode`, an item's mode with this list) that let no one do
+            more without the list than the list let them: the owner keeps its bits; the group's
+            are what the owning group's entry, the named users' entries and the mask all grant
+            (a named user may be in the owning group); all others' are what their entry and
+            every named user's and group's entry grant, through the mask (a named user or group
+            then counts as others). With no list, `mode` as it is; with one that cannot be read,
+            the owner's bits alone. The set-ID and sticky bits are kept. */
+        std::uint32_t modeGrantingNoMore (std::uint32_t mode) const;
     };
 }
