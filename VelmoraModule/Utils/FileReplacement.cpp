@@ -354,6 +354,13 @@ StagedFile::StagedFile (const juce::File& file)
         return;
     }
 
+    // What this account may do with the file, its access list included, as the system judges it.
+    if (existed && ::faccessat (AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+    {
+        status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (this account may not write it).");
+        return;
+    }
+
     if (struct stat folder {}; ::stat (folderOf (resolved).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
     {
         status = juce::Result::fail ("The folder " + shown (folderOf (resolved)) + " does not exist.");

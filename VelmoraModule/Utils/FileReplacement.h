@@ -21,7 +21,9 @@
     the file is replaced all the same, and an access list the new file cannot take leaves it
     bits that let no one do more than before. A new file gets the mode the umask leaves of
     0644. A file its owner may not write (no owner-write bit) is the user's word that it stays
-    as it is, and is not replaced. Any thread; touches only the file system.
+    as it is, and one this account may not write (as the system judges it, access list
+    included) is not its to replace: neither is replaced. Any thread; touches only the file
+    system.
 */
 namespace Velmora::FileReplacement
 {
@@ -68,8 +70,9 @@ namespace Velmora::FileReplacement
 
     /** Writes `size` bytes of `data` in place of `file` (or of the file its links lead to).
         Refuses a target that exists but is not a regular file (a device, a folder), which the
-        rename would replace, a file its owner may not write, links that lead round in a loop,
-        and a file whose folder does not exist. The failure names the file and the reason.
+        rename would replace, a file its owner or this account may not write, links that lead
+        round in a loop, and a file whose folder does not exist. The failure names the file and
+        the reason.
         A `StagedFile` written with the bytes. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 }

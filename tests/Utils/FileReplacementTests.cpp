@@ -674,6 +674,86 @@ TEST (FileReplacement, AnAccessListTheNewFileCannotTakeLeavesBitsThatLetNoOneDoM
     EXPECT_EQ (AccessList::parse (cutShort.data(), cutShort.size()).modeGrantingNoMore (0644), 0600u) << "a list that cannot be read leaves the owner alone in";
 }
 
+// A file this account may not write, as the system judges it (its access list included), is
+// another's to change: refused as a read-only file is, it keeps its owner and bytes.
+TEST (FileReplacement, AFileThisAccountMayNotWriteIsRefusedAndKeepsItsOwnerAndBytes)
+{
+    using namespace Testing;
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to make";
+
+    // A folder the ordinary account may write, outside the sandbox only the test's account enters.
+    char pattern[] = "/tmp/velmora-replace-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const juce::File folder (pattern);
+    const juce::ScopeGuard removeFolder { [&folder] { Platform::deleteRecursively (folder); } };
+    ASSERT_EQ (::chown (pattern, nobodyId, nobodyId), 0);
+    const auto withLists = whyNoAccessLists (folder).empty();
+
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<AclEntry> acl;
+        bool replaced;
+    };
+
+    const Case cases[] = {
+        { "root's 0644.vlmra", 0644, {}, false },
+        { "root's 0646 listing this account as a reader.vlmra", 0646,
+          { { aclOwner, 6, noId }, { aclUser, 4, nobodyId }, { aclOwningGroup, 4, noId }, { aclMask, 4, noId }, { aclOthers, 6, noId } }, false },
+        { "root's 0664 listing this account as a writer.vlmra", 0664,
+          { { aclOwner, 6, noId }, { aclUser, 6, nobodyId }, { aclOwningGroup, 4, noId }, { aclMask, 6, noId }, { aclOthers, 4, noId } }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! c.acl.empty() && ! withLists)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_TRUE (setMode (file, c.mode));
+
+        if (! c.acl.empty())
+        {
+            ASSERT_TRUE (setAcl (file, c.acl)) << std::strerror (errno);
+        }
+
+        const auto said = asOrdinaryAccount ([&file, &c]
+        {
+            const auto written = FileReplacement::replace (file, "new", 3);
+
+            if (written.wasOk() != c.replaced)
+                return "the write " + std::string (written.wasOk() ? "was done" : "failed: " + written.getErrorMessage().toStdString());
+
+            const auto message = written.getErrorMessage();
+
+            if (! c.replaced && ! (message.contains (file.getFullPathName()) && message.contains ("is read-only") && message.contains ("this account may not write it")))
+                return "the refusal says: " + message.toStdString();
+
+            return std::string();
+        });
+
+        EXPECT_EQ (said, "");
+        struct stat info {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (file.loadFileAsString(), c.replaced ? "new" : "old");
+
+        if (! c.replaced)
+        {
+            EXPECT_EQ (info.st_uid, 0u);
+            EXPECT_EQ (info.st_gid, 0u);
+            EXPECT_EQ ((int) (info.st_mode & 07777), c.mode);
+        }
+    }
+
+    // Nothing was left beside the files.
+    EXPECT_EQ (namesIn (folder).size(), withLists ? 3 : 1) << namesIn (folder).joinIntoString (", ");
+}
+
 // A FAT memory stick (here a FAT image through FUSE) holds no modes: changing one gives ENOSYS,
 // or EPERM where the file system gives its files to an owner the account is not (as exFAT does
 // without uid=). The save goes on.
