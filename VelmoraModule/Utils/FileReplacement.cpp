@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/FileReplacement.h"
 
+#include "Utils/AccessLists.h"
 #include "Utils/Platform.h"
 #include "Utils/Utf8.h"
 
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The system's own readlink (every binary is linked with `-Wl,--wrap=readlink`, whose wrapper
@@ -165,10 +167,93 @@ namespace
         return true;
     }
 
-    /** Gives the new file the old one's owner, group and permission bits: the owner and group
-        where the process may give them (as root; an account gives its own files only its own
-        groups), then the bits, which a change of owner may have cleared. */
-    bool takeOverOwnerAndMode (int fd, const struct stat& old)
+    /** Whether a failure to give a file something says only that its file system holds none
+        of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this process may not give it (a
+        trusted or security attribute), which is no reason to fail a save. */
+    bool fileSystemHoldsNone (int error)
+    {
+        return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+    }
+
+    /** The names of the extended attributes of the item at `path` (a link not followed), each
+        as it is; none where its file system keeps none. Nothing, with errno set, when they
+        cannot be listed. */
+    std::optional<std::vector<std::string>> attributeNamesOf (const std::string& path)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            const auto needed = ::llistxattr (path.c_str(), nullptr, 0);
+
+            if (needed < 0)
+                return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOENT ? std::optional<std::vector<std::string>> (std::vector<std::string>())
+                                                                                  : std::nullopt;
+
+            std::vector<char> list ((size_t) needed + 1);
+            const auto got = ::llistxattr (path.c_str(), list.data(), list.size());
+
+            if (got < 0 && errno == ERANGE)
+                continue; // more were added since they were measured
+
+            if (got < 0)
+                return std::nullopt;
+
+            std::vector<std::string> names;
+
+            for (size_t at = 0; at < (size_t) got;)
+            {
+                const std::string name (list.data() + at);
+                at += name.size() + 1;
+
+                if (! name.empty())
+                    names.push_back (name);
+            }
+
+            return names;
+        }
+
+        errno = ERANGE;
+        return std::nullopt;
+    }
+
+    /** The value of the extended attribute `name` of the item at `path` (a link not followed),
+        every byte as it is. Nothing, with errno set, when it cannot be read. */
+    std::optional<std::string> attributeOf (const std::string& path, const std::string& name)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            const auto needed = ::lgetxattr (path.c_str(), name.c_str(), nullptr, 0);
+
+            if (needed < 0)
+                return std::nullopt;
+
+            std::string value ((size_t) needed, '\0');
+            const auto got = ::lgetxattr (path.c_str(), name.c_str(), value.data(), value.size());
+
+            if (got < 0 && errno == ERANGE)
+                continue; // it grew since it was measured
+
+            if (got < 0)
+                return std::nullopt;
+
+            value.resize ((size_t) got);
+            return value;
+        }
+
+        errno = ERANGE;
+        return std::nullopt;
+    }
+
+    /** Gives the new file what the file system holds of the old one at `oldPath`, whose owner,
+        group and mode `old` gives: the owner and group where the process may give them (as
+        root; an account gives its own files only its own groups); every extended attribute
+        (its access list among them) where the file system holds them and the process may give
+        them, but never file capabilities; then the permission bits, which a change of owner
+        may have cleared, less the set-user-ID and set-group-ID bits. Where its file system
+        holds no modes, the new file keeps those it was made with. An access list the new file
+        cannot take leaves it bits that let no one do more than the list did; one the new file
+        took from its folder, which the old one did not have, is taken away. Empty when done;
+        else what could not be given and why ("permissions: ...", "attribute NAME: ..."). */
+    juce::String takeOverOwnerAndMode (int fd, const std::string& oldPath, const struct stat& old)
     {
         if (struct stat now {}; ::fstat (fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
         {
@@ -178,7 +263,58 @@ namespace
                 (void) ::fchown (fd, (uid_t) -1, old.st_gid);
         }
 
-        return ::fchmod (fd, old.st_mode & 07777) == 0;
+        const auto names = attributeNamesOf (oldPath);
+
+        if (! names.has_value())
+            return "attributes: " + systemError();
+
+        auto mode = (std::uint32_t) (old.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+        bool tookAccessList = false;
+
+        for (const auto& name : *names)
+        {
+            // Powers given to a program, like the set-ID bits: a save never hands them on.
+            if (name == "security.capability")
+                continue;
+
+            const auto isAccessList = name == AccessList::attributeName;
+            const auto value = attributeOf (oldPath, name);
+
+            if (! value.has_value())
+            {
+                if (const auto why = systemError(); errno != ENODATA && errno != EACCES && ! fileSystemHoldsNone (errno))
+                    return "attribute " + shown (name) + ": " + why;
+
+                // Gone since it was listed, or this process may not read it; a list not read
+                // leaves the owner alone in.
+                if (isAccessList && errno != ENODATA)
+                    mode = AccessList { AccessList::State::unreadable, {} }.modeGrantingNoMore (mode);
+
+                continue;
+            }
+
+            if (::fsetxattr (fd, name.c_str(), value->data(), value->size(), 0) == 0)
+            {
+                tookAccessList = tookAccessList || isAccessList;
+                continue;
+            }
+
+            if (const auto why = systemError(); ! fileSystemHoldsNone (errno))
+                return (isAccessList ? juce::String ("access list") : "attribute " + shown (name)) + ": " + why;
+
+            if (isAccessList)
+                mode = AccessList::parse (value->data(), value->size()).modeGrantingNoMore (mode);
+        }
+
+        // A list the new file took from its folder's default list (and not the old file's)
+        // would let in whom the old file kept out.
+        if (! tookAccessList && ::fremovexattr (fd, AccessList::attributeName) != 0 && errno != ENODATA && ! fileSystemHoldsNone (errno))
+            return "permissions: " + systemError();
+
+        if (::fchmod (fd, (mode_t) mode) != 0 && ! fileSystemHoldsNone (errno))
+            return "permissions: " + systemError();
+
+        return {};
     }
 }
 
@@ -215,6 +351,13 @@ StagedFile::StagedFile (const juce::File& file)
     if (existed && (info.st_mode & S_IWUSR) == 0)
     {
         status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (its owner may not write it).");
+        return;
+    }
+
+    // What this account may do with the file, its access list included, as the system judges it.
+    if (existed && ::faccessat (AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+    {
+        status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (this account may not write it).");
         return;
     }
 
@@ -289,14 +432,13 @@ juce::Result StagedFile::commit()
         old.st_uid = (uid_t) oldOwner;
         old.st_gid = (gid_t) oldGroup;
         old.st_mode = (mode_t) oldMode;
-        const auto given = fd >= 0 && takeOverOwnerAndMode (fd, old);
-        const auto why = systemError();
+        const auto why = fd >= 0 ? takeOverOwnerAndMode (fd, resolved, old) : "permissions: " + systemError();
 
         if (fd >= 0)
             ::close (fd);
 
-        if (! given)
-            return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's permissions: " + why);
+        if (why.isNotEmpty())
+            return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's " + why);
     }
 
     if (::rename (temporary.c_str(), resolved.c_str()) != 0)

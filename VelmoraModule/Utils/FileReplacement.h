@@ -14,11 +14,16 @@
 
     The file replaced is the user's file where it is: a symbolic link is followed to the file
     at the end of its chain of links (a relative target read against the link's own folder),
-    which is replaced in its own folder while every link stays a link. The new file keeps the
-    old one's permission bits and, where the process may give them (as root), its owner and
-    group; a new file gets the mode the umask leaves of 0644. A file its owner may not write
-    (no owner-write bit) is the user's word that it stays as it is, and is not replaced. Any
-    thread; touches only the file system.
+    which is replaced in its own folder while every link stays a link. The new file keeps what
+    the file system holds of the old one: its permission bits (never the set-user-ID and
+    set-group-ID bits), its access list and other extended attributes, and, where the process
+    may give them (as root), its owner and group; where the file system holds none of these,
+    the file is replaced all the same, and an access list the new file cannot take leaves it
+    bits that let no one do more than before. A new file gets the mode the umask leaves of
+    0644. A file its owner may not write (no owner-write bit) is the user's word that it stays
+    as it is, and one this account may not write (as the system judges it, access list
+    included) is not its to replace: neither is replaced. Any thread; touches only the file
+    system.
 */
 namespace Velmora::FileReplacement
 {
@@ -47,9 +52,9 @@ namespace Velmora::FileReplacement
             fewer (a full device may take part of a write without an error). */
         juce::Result write (const void* data, size_t size);
 
-        /** The new file takes the place of the target (the file its links lead to), with the
-            old file's permission bits and, where the process may give them, its owner and
-            group. The failure names the target and the reason; the target is then as it was. */
+        /** The new file takes the place of the target (the file its links lead to), with what
+            the file system holds of the old file (see above). The failure names the target and
+            the reason; the target is then as it was. */
         juce::Result commit();
 
     private:
@@ -65,8 +70,9 @@ namespace Velmora::FileReplacement
 
     /** Writes `size` bytes of `data` in place of `file` (or of the file its links lead to).
         Refuses a target that exists but is not a regular file (a device, a folder), which the
-        rename would replace, a file its owner may not write, links that lead round in a loop,
-        and a file whose folder does not exist. The failure names the file and the reason.
+        rename would replace, a file its owner or this account may not write, links that lead
+        round in a loop, and a file whose folder does not exist. The failure names the file and
+        the reason.
         A `StagedFile` written with the bytes. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/AccessListBytes.h"
 #include "Support/OrdinaryAccount.h"
 #include "Worker/OtherUsers.h"
 
@@ -65,60 +66,6 @@ namespace
     void setMode (const juce::File& item, mode_t mode)
     {
         ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), mode), 0) << item.getFullPathName();
-    }
-
-    // An access list in the form the system keeps it: (tag, permissions, id) entries.
-    struct AclEntry
-    {
-        std::uint16_t tag, permissions;
-        std::uint32_t id;
-    };
-
-    constexpr std::uint16_t aclOwner = 0x01, aclUser = 0x02, aclOwningGroup = 0x04, aclGroup = 0x08, aclMask = 0x10, aclOthers = 0x20;
-    constexpr std::uint32_t noId = 0xffffffff;
-
-    std::vector<unsigned char> aclBytes (const std::vector<AclEntry>& entries, std::uint32_t version = 2)
-    {
-        std::vector<unsigned char> bytes;
-        auto put = [&bytes] (std::uint32_t value, int size)
-        {
-            for (int i = 0; i < size; ++i)
-                bytes.push_back ((unsigned char) (value >> (8 * i)));
-        };
-
-        put (version, 4);
-
-        for (const auto& e : entries)
-        {
-            put (e.tag, 2);
-            put (e.permissions, 2);
-            put (e.id, 4);
-        }
-
-        return bytes;
-    }
-
-    constexpr const char* aclAttribute = "system.posix_acl_access";
-
-    bool setAcl (const juce::File& item, const std::vector<AclEntry>& entries)
-    {
-        const auto bytes = aclBytes (entries);
-        return ::setxattr (item.getFullPathName().toRawUTF8(), aclAttribute, bytes.data(), bytes.size(), 0) == 0;
-    }
-
-    // Why access lists cannot be set in `folder`, or empty when they can.
-    std::string whyNoAccessLists (const juce::File& folder)
-    {
-        const auto probe = folder.getChildFile ("acl probe");
-
-        if (! probe.replaceWithText ("probe"))
-            return "cannot write a probe file in " + folder.getFullPathName().toStdString();
-
-        const bool set = setAcl (probe, { { aclOwner, 6, noId }, { aclUser, 6, 4343 }, { aclOwningGroup, 4, noId },
-                                          { aclMask, 6, noId }, { aclOthers, 4, noId } });
-        const auto reason = set ? std::string() : "this file system keeps no access lists (" + std::string (std::strerror (errno)) + ")";
-        probe.deleteFile();
-        return reason;
     }
 }
 
@@ -331,7 +278,7 @@ TEST (OtherUsers, AnAccessListEntryThatLetsAnotherUserOrGroupWriteCounts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto parsed = Installer::AccessList::parse (c.bytes.data(), c.bytes.size());
+        const auto parsed = Velmora::AccessList::parse (c.bytes.data(), c.bytes.size());
 
         for (const auto mode : { (mode_t) 0100664, (mode_t) 040775 })
             EXPECT_EQ (OtherUsers::canChange (itemWith (mode, ann, annsGroup), parsed, accounts, true), c.othersCanChange) << std::oct << mode;

@@ -2,6 +2,7 @@
 // A file the program replaces is the user's file where it is: through its links, keeping its
 // mode and owner, and not at all when its owner made it read-only. Every writer of the user's
 // files goes through Utils/FileReplacement.
+#include "Support/AccessListBytes.h"
 #include "Support/TestEnvironment.h"
 
 #include "Parameters/FXPresetFile.h"
@@ -10,6 +11,7 @@
 #include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/AccessLists.h"
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -18,12 +20,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace FileReplacementTests
@@ -147,7 +160,8 @@ namespace
     }
 
     /** Runs `body` as an ordinary account ("nobody" when the tests run as root) in a process
-        of its own, and gives what it returns (empty when all went well). */
+        of its own, and gives what it returns (empty when all went well); a process that ends
+        otherwise than by returning (a crash, an exit of its own) says how it ended. */
     std::string asOrdinaryAccount (const std::function<std::string()>& body)
     {
         if (::geteuid() != 0)
@@ -179,9 +193,225 @@ namespace
             said.append (buffer, (size_t) got);
 
         ::close (channel[0]);
+
+        if (child < 0)
+            return "no child";
+
         int status = 0;
-        ::waitpid (child, &status, 0);
-        return child < 0 ? std::string ("no child") : said;
+        auto waited = ::waitpid (child, &status, 0);
+
+        while (waited < 0 && errno == EINTR)
+            waited = ::waitpid (child, &status, 0);
+
+        if (waited != child)
+            return said + "; the account's process could not be waited for: " + std::strerror (errno);
+
+        if (WIFSIGNALED (status))
+            return said + "; the account's process was ended by signal " + std::to_string (WTERMSIG (status)) + " (" + ::strsignal (WTERMSIG (status)) + ")";
+
+        if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return said + "; the account's process ended with status " + std::to_string (WIFEXITED (status) ? WEXITSTATUS (status) : status);
+
+        return said;
+    }
+
+    /** Every extended attribute of `file` (a link not followed), its access list among them,
+        by name: what a replacement carries over. */
+    std::map<std::string, std::string> attributesOf (const juce::File& file)
+    {
+        std::map<std::string, std::string> attributes;
+        const auto path = file.getFullPathName().toStdString();
+        std::vector<char> names (1 << 16), value (1 << 16);
+        const auto listed = ::llistxattr (path.c_str(), names.data(), names.size());
+
+        for (size_t at = 0; listed > 0 && at < (size_t) listed;)
+        {
+            const std::string name (names.data() + at);
+            at += name.size() + 1;
+            const auto length = ::lgetxattr (path.c_str(), name.c_str(), value.data(), value.size());
+            attributes[name] = length >= 0 ? std::string (value.data(), (size_t) length) : std::string ("(unreadable)");
+        }
+
+        return attributes;
+    }
+
+    bool setAttribute (const juce::File& file, const std::string& name, const std::string& value)
+    {
+        return ::lsetxattr (file.getFullPathName().toRawUTF8(), name.c_str(), value.data(), value.size(), 0) == 0;
+    }
+
+    /** Why the file system of `folder` cannot hold the access lists and user attributes these
+        tests give files, or empty when it can. */
+    std::string whyNoAttributes (const juce::File& folder)
+    {
+        if (auto why = Testing::whyNoAccessLists (folder); ! why.empty())
+            return why;
+
+        const auto probe = folder.getChildFile ("attribute probe");
+
+        if (! probe.replaceWithText ("probe"))
+            return "cannot write a probe file in " + folder.getFullPathName().toStdString();
+
+        const auto reason = setAttribute (probe, "user.probe", "1") ? std::string()
+                                                                      : "this file system keeps no user attributes (" + std::string (std::strerror (errno)) + ")";
+        probe.deleteFile();
+        return reason;
+    }
+
+    /** The first of `name` found in the program folders (the system's own included). */
+    std::string programNamed (const std::string& name)
+    {
+        const auto* path = std::getenv ("PATH");
+        const auto folders = juce::StringArray::fromTokens (juce::String (path != nullptr ? path : "") + ":/usr/sbin:/sbin:/usr/bin:/bin", ":", "");
+
+        for (const auto& folder : folders)
+            if (const auto candidate = folder.toStdString() + "/" + name; ! folder.isEmpty() && ::access (candidate.c_str(), X_OK) == 0)
+                return candidate;
+
+        return {};
+    }
+
+    /** A FAT image mounted through FUSE (fusefat, with the FUSE `options`) on a folder of its
+        own that every account may enter: a file system that holds no modes, owners or
+        attributes, as a memory stick does. Unmounted when the object goes; its program ends
+        with this process whatever happens to it. */
+    class FatMount
+    {
+    public:
+        explicit FatMount (const std::string& options)
+        {
+            const auto fusefat = programNamed ("fusefat"), mkfs = programNamed ("mkfs.vfat");
+
+            if (::geteuid() != 0)
+                why = "mounting a file system needs root";
+            else if (::access ("/dev/fuse", R_OK | W_OK) != 0)
+                why = "there is no /dev/fuse (" + std::string (std::strerror (errno)) + ")";
+            else if (fusefat.empty() || mkfs.empty())
+                why = "fusefat and mkfs.vfat (packages fusefat and dosfstools) are not installed";
+
+            if (! why.empty())
+                return;
+
+            const auto image = (imageFolder / "stick.img").getFullPathName().toStdString();
+            juce::ChildProcess format;
+
+            if (juce::File (image).create().failed() || ::truncate (image.c_str(), 16 << 20) != 0
+                || ! format.start (juce::StringArray { mkfs.c_str(), "-n", "VELMORA", image.c_str() }))
+            {
+                why = "the FAT image could not be made";
+                return;
+            }
+
+            const auto said = format.readAllProcessOutput();
+
+            if (! format.waitForProcessToFinish (60 * 1000) || format.getExitCode() != 0)
+            {
+                why = "mkfs.vfat failed: " + said.toStdString();
+                return;
+            }
+
+            char pattern[] = "/tmp/velmora-fat-XXXXXX";
+
+            if (::mkdtemp (pattern) == nullptr || ::chmod (pattern, 0755) != 0)
+            {
+                why = "no mount point: " + std::string (std::strerror (errno));
+                return;
+            }
+
+            folder = juce::File (pattern);
+            const std::string point (pattern);
+            const auto parent = ::getpid();
+            program = ::fork();
+
+            if (program == 0)
+            {
+                // The file system goes with the test: its program ends when the test's does.
+                ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+                if (::getppid() != parent)
+                    ::_exit (1);
+
+                if (const auto quiet = ::open ("/dev/null", O_RDWR); quiet >= 0)
+                {
+                    ::dup2 (quiet, 1);
+                    ::dup2 (quiet, 2);
+                }
+
+                ::execl (fusefat.c_str(), "fusefat", "-f", "-s", "-o", options.c_str(), image.c_str(), point.c_str(), (char*) nullptr);
+                ::_exit (127);
+            }
+
+            // Mounted once the folder is FUSE's, which the program makes it before it serves.
+            for (auto until = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < until;)
+            {
+                if (struct statfs info {}; ::statfs (point.c_str(), &info) == 0 && info.f_type == 0x65735546)
+                    return;
+
+                if (int status = 0; program < 0 || ::waitpid (program, &status, WNOHANG) == program)
+                {
+                    program = -1;
+                    why = "fusefat ended without mounting the image";
+                    return;
+                }
+
+                juce::Thread::sleep (10);
+            }
+
+            why = "fusefat did not mount the image within 20 s";
+        }
+
+        ~FatMount()
+        {
+            if (folder != juce::File() && ::umount2 (folder.getFullPathName().toRawUTF8(), 0) != 0)
+                ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+
+            if (program > 0)
+            {
+                int status = 0;
+                auto until = juce::Time::getMillisecondCounter() + 10000;
+
+                while (::waitpid (program, &status, WNOHANG) == 0)
+                {
+                    if (juce::Time::getMillisecondCounter() > until)
+                    {
+                        ::kill (program, SIGKILL);
+                        ::waitpid (program, &status, 0);
+                        break;
+                    }
+
+                    juce::Thread::sleep (10);
+                }
+            }
+
+            if (folder != juce::File())
+                ::rmdir (folder.getFullPathName().toRawUTF8());
+        }
+
+        std::string why;     ///< why there is no mount; empty when there is
+        juce::File folder;   ///< where the image is mounted
+
+    private:
+        Testing::TempFolder imageFolder;
+        pid_t program = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (FatMount)
+    };
+
+    /** How a failure to change the mode of a new file in `folder` reads: what the save meets
+        there ("" when the change is made). */
+    std::string whatChangingAModeGives (const juce::File& folder)
+    {
+        const auto probe = folder.getChildFile ("mode probe");
+        const auto fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return "no probe: " + std::string (std::strerror (errno));
+
+        const auto changed = ::fchmod (fd, 0640) == 0;
+        const auto why = changed ? std::string() : std::string (std::strerror (errno));
+        ::close (fd);
+        ::unlink (probe.getFullPathName().toRawUTF8());
+        return why;
     }
 }
 
@@ -319,6 +549,288 @@ TEST (FileReplacement, LinksThatLeadRoundAreRefusedAndANewFileTakesTheUsualMode)
     EXPECT_TRUE (Platform::isLink (dangling));
     EXPECT_EQ ((folder / "made.vlmra").loadFileAsString(), "new");
     EXPECT_EQ (modeOf (folder / "made.vlmra"), 0644);
+}
+
+// A save keeps what the file system holds of the file: its mode (never a set-ID bit), its access
+// list and its other attributes; a new file takes a list from its folder's default list, but a
+// replaced one does not, when the old one had none.
+TEST (FileReplacement, EveryWriterKeepsTheModeLessItsSetIdBitsTheAccessListAndTheAttributes)
+{
+    using namespace Testing;
+    SettingsFolder settings;
+
+    if (const auto why = whyNoAttributes (settings.appData.getFile()); ! why.empty())
+        GTEST_SKIP() << why;
+
+    struct Case
+    {
+        const char* label;
+        int mode;                      ///< given before the list, which sets the bits it holds
+        std::vector<AclEntry> acl;     ///< none: the file has no list
+        std::map<std::string, std::string> attributes;
+        bool folderListLetsAnotherWrite;
+    };
+
+    // 0600 with "setfacl -m u:4343:r": its mode reads 0640, the mask in the group's place.
+    const std::vector<AclEntry> anotherMayRead { { aclOwner, 6, noId }, { aclUser, 4, 4343 }, { aclOwningGroup, 0, noId },
+                                                 { aclMask, 4, noId }, { aclOthers, 0, noId } };
+    const std::vector<AclEntry> anotherMayWriteNewFiles { { aclOwner, 7, noId }, { aclUser, 6, 4343 }, { aclOwningGroup, 5, noId },
+                                                          { aclMask, 7, noId }, { aclOthers, 5, noId } };
+    const Case cases[] = {
+        { "a file only its owner may read", 0600, {}, {}, false },
+        { "a file its group may read", 0640, {}, {}, false },
+        { "a set-user-ID file", 04755, {}, {}, false },
+        { "a set-group-ID file", 02755, {}, {}, false },
+        { "a file of both set-ID bits its group may run", 06750, {}, {}, false },
+        { "a file whose access list lets another account read it", 0600, anotherMayRead, {}, false },
+        { "a file with user attributes", 0640, {}, { { "user.x", "1" }, { "user.origin", std::string ("\0\xff bytes", 8) } }, false },
+        { "a file with an access list and a user attribute", 0600, anotherMayRead, { { "user.x", "1" } }, false },
+        { "a file without a list in a folder whose default list lets another account write", 0600, {}, {}, true },
+    };
+
+    for (const auto& writer : writersOfUserFiles (settings))
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (writer.label) + ": " + c.label);
+            Testing::TempFolder elsewhere;
+            const auto target = writer.target (elsewhere.getFile());
+            const auto folder = target.getParentDirectory();
+            ASSERT_TRUE (folder.createDirectory());
+            const juce::ScopeGuard clearFolderList { [&folder] { ::removexattr (folder.getFullPathName().toRawUTF8(), defaultAclAttribute); } };
+
+            if (c.folderListLetsAnotherWrite)
+            {
+                ASSERT_TRUE (setAcl (folder, anotherMayWriteNewFiles, defaultAclAttribute)) << std::strerror (errno);
+            }
+
+            ASSERT_TRUE (writer.write (target, 1).wasOk());
+
+            // The file as the case has it: a list of its own or none (a new file takes its
+            // folder's default list), its mode, its attributes.
+            ::removexattr (target.getFullPathName().toRawUTF8(), aclAttribute);
+            ASSERT_TRUE (setMode (target, c.mode));
+
+            if (! c.acl.empty())
+            {
+                ASSERT_TRUE (setAcl (target, c.acl)) << std::strerror (errno);
+            }
+
+            for (const auto& [name, value] : c.attributes)
+                ASSERT_TRUE (setAttribute (target, name, value)) << name << ": " << std::strerror (errno);
+
+            const auto modeBefore = modeOf (target);
+            const auto attributesBefore = attributesOf (target);
+            ASSERT_EQ (attributesBefore.count (aclAttribute), c.acl.empty() ? 0u : 1u);
+
+            const auto written = writer.write (target, 2);
+
+            EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+            EXPECT_EQ (modeOf (target), modeBefore & ~06000) << std::oct << "was " << modeBefore << ", is " << modeOf (target);
+            EXPECT_EQ (attributesOf (target), attributesBefore) << "the access list and the attributes are the old file's";
+
+            Platform::deleteItem (FileUtil::getVelmoraAppDataFileWindows());
+        }
+    }
+}
+
+// Where the new file cannot take the old one's access list, its mode lets no one do more than
+// the list did: the group's bits of a mode with a list are the mask, not the owning group's.
+TEST (FileReplacement, AnAccessListTheNewFileCannotTakeLeavesBitsThatLetNoOneDoMore)
+{
+    using namespace Testing;
+
+    struct Case
+    {
+        const char* label;
+        std::uint32_t mode;            ///< as stat gives it with the list
+        std::vector<AclEntry> acl;     ///< none: no list
+        std::uint32_t withoutList;
+    };
+
+    const Case cases[] = {
+        { "no list", 0640, {}, 0640 },
+        { "the owning group may not read, another account may", 0640,
+          { { aclOwner, 6, noId }, { aclUser, 4, 4343 }, { aclOwningGroup, 0, noId }, { aclMask, 4, noId }, { aclOthers, 0, noId } }, 0600 },
+        { "all may read but one account, which may be in the owning group", 0644,
+          { { aclOwner, 6, noId }, { aclUser, 0, 4343 }, { aclOwningGroup, 4, noId }, { aclMask, 4, noId }, { aclOthers, 4, noId } }, 0600 },
+        { "a named group may read as all others may", 0664,
+          { { aclOwner, 6, noId }, { aclOwningGroup, 6, noId }, { aclGroup, 4, 4343 }, { aclMask, 6, noId }, { aclOthers, 4, noId } }, 0664 },
+        { "a named group the mask keeps from reading", 0604,
+          { { aclOwner, 6, noId }, { aclOwningGroup, 4, noId }, { aclGroup, 4, 4343 }, { aclMask, 0, noId }, { aclOthers, 4, noId } }, 0600 },
+        { "set-ID bits are the caller's to drop", 06750,
+          { { aclOwner, 7, noId }, { aclUser, 7, 4343 }, { aclOwningGroup, 5, noId }, { aclMask, 5, noId }, { aclOthers, 0, noId } }, 06750 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto bytes = aclBytes (c.acl);
+        const auto list = c.acl.empty() ? AccessList() : AccessList::parse (bytes.data(), bytes.size());
+        EXPECT_EQ (list.modeGrantingNoMore (c.mode), c.withoutList) << std::oct << list.modeGrantingNoMore (c.mode);
+    }
+
+    const std::vector<unsigned char> cutShort { 2, 0, 0, 0, 1, 0 };
+    EXPECT_EQ (AccessList::parse (cutShort.data(), cutShort.size()).modeGrantingNoMore (0644), 0600u) << "a list that cannot be read leaves the owner alone in";
+}
+
+// A file this account may not write, as the system judges it (its access list included), is
+// another's to change: refused as a read-only file is, it keeps its owner and bytes.
+TEST (FileReplacement, AFileThisAccountMayNotWriteIsRefusedAndKeepsItsOwnerAndBytes)
+{
+    using namespace Testing;
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to make";
+
+    // A folder the ordinary account may write, outside the sandbox only the test's account enters.
+    char pattern[] = "/tmp/velmora-replace-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const juce::File folder (pattern);
+    const juce::ScopeGuard removeFolder { [&folder] { Platform::deleteRecursively (folder); } };
+    ASSERT_EQ (::chown (pattern, nobodyId, nobodyId), 0);
+    const auto withLists = whyNoAccessLists (folder).empty();
+
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<AclEntry> acl;
+        bool replaced;
+    };
+
+    const Case cases[] = {
+        { "root's 0644.vlmra", 0644, {}, false },
+        { "root's 0646 listing this account as a reader.vlmra", 0646,
+          { { aclOwner, 6, noId }, { aclUser, 4, nobodyId }, { aclOwningGroup, 4, noId }, { aclMask, 4, noId }, { aclOthers, 6, noId } }, false },
+        { "root's 0664 listing this account as a writer.vlmra", 0664,
+          { { aclOwner, 6, noId }, { aclUser, 6, nobodyId }, { aclOwningGroup, 4, noId }, { aclMask, 6, noId }, { aclOthers, 4, noId } }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! c.acl.empty() && ! withLists)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_TRUE (setMode (file, c.mode));
+
+        if (! c.acl.empty())
+        {
+            ASSERT_TRUE (setAcl (file, c.acl)) << std::strerror (errno);
+        }
+
+        const auto said = asOrdinaryAccount ([&file, &c]
+        {
+            const auto written = FileReplacement::replace (file, "new", 3);
+
+            if (written.wasOk() != c.replaced)
+                return "the write " + std::string (written.wasOk() ? "was done" : "failed: " + written.getErrorMessage().toStdString());
+
+            const auto message = written.getErrorMessage();
+
+            if (! c.replaced && ! (message.contains (file.getFullPathName()) && message.contains ("is read-only") && message.contains ("this account may not write it")))
+                return "the refusal says: " + message.toStdString();
+
+            return std::string();
+        });
+
+        EXPECT_EQ (said, "");
+        struct stat info {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (file.loadFileAsString(), c.replaced ? "new" : "old");
+
+        if (! c.replaced)
+        {
+            EXPECT_EQ (info.st_uid, 0u);
+            EXPECT_EQ (info.st_gid, 0u);
+            EXPECT_EQ ((int) (info.st_mode & 07777), c.mode);
+        }
+    }
+
+    // Nothing was left beside the files.
+    EXPECT_EQ (namesIn (folder).size(), withLists ? 3 : 1) << namesIn (folder).joinIntoString (", ");
+}
+
+// A FAT memory stick (here a FAT image through FUSE) holds no modes: changing one gives ENOSYS,
+// or EPERM where the file system gives its files to an owner the account is not (as exFAT does
+// without uid=). The save goes on.
+TEST (FileReplacement, OnAFileSystemThatHoldsNoModesEveryWriterReplacesItsFile)
+{
+    SettingsFolder settings;
+    FatMount stick ("rw+");
+
+    if (! stick.why.empty())
+        GTEST_SKIP() << "no file system without modes can be made here: " << stick.why;
+
+    // Writes each writer's file in `folder` three times: made once, then replaced twice. Empty
+    // when all went well.
+    auto writeTwice = [] (const std::vector<Writer>& writers, const juce::File& folder)
+    {
+        std::string failures;
+
+        for (const auto& writer : writers)
+        {
+            const auto target = writer.target (folder);
+
+            if (! target.getParentDirectory().createDirectory())
+                return "no folder for " + target.getFullPathName().toStdString();
+
+            const auto first = writer.write (target, 1), second = writer.write (target, 2), third = writer.write (target, 3);
+            const auto nothingLeft = ! namesIn (target.getParentDirectory()).joinIntoString ("/").contains (".tmp");
+
+            if (! first.wasOk() || ! second.wasOk() || ! third.wasOk() || ! nothingLeft)
+                failures += std::string (writer.label) + ": " + (first.failed() ? first : second.failed() ? second : third).getErrorMessage().toStdString()
+                            + (nothingLeft ? "" : " (a temporary file was left)") + "; ";
+        }
+
+        return failures;
+    };
+
+    {
+        SCOPED_TRACE ("as root, where changing a mode gives ENOSYS");
+        EXPECT_EQ (whatChangingAModeGives (stick.folder), std::strerror (ENOSYS));
+        Platform::setFolderOverride (Platform::Folder::userApplicationData, stick.folder.getChildFile ("settings"));
+        const auto writers = writersOfUserFiles (settings);
+        EXPECT_EQ (writeTwice (writers, stick.folder), "");
+
+        // Each file holds what the last write gave it.
+        EXPECT_EQ (stick.folder.getChildFile ("plain.bin").loadFileAsString(), "generation 3");
+        EXPECT_TRUE (stick.folder.getChildFile ("Song.vlmra").loadFileAsString().contains ("Piano 3"));
+        Platform::setFolderOverride (Platform::Folder::userApplicationData, settings.appData.getFile());
+    }
+
+    {
+        SCOPED_TRACE ("as an ordinary account on a stick given to root, where changing a mode gives EPERM");
+        FatMount rootsStick ("rw+,allow_other,default_permissions,umask=0");
+        ASSERT_EQ (rootsStick.why, "");
+        const auto writers = writersOfUserFiles (settings);
+
+        const auto said = asOrdinaryAccount ([&]
+        {
+            if (const auto gives = whatChangingAModeGives (rootsStick.folder); gives != std::strerror (EPERM))
+                return "changing a mode there gives \"" + gives + "\", not EPERM";
+
+            // All but the program settings, whose folder this process chose in the sandbox, which
+            // this account may not enter.
+            return writeTwice (std::vector<Writer> (writers.begin(), writers.end() - 1), rootsStick.folder);
+        });
+
+        EXPECT_EQ (said, "");
+    }
+}
+
+// A case run as an ordinary account fails when its process ends without saying how it went.
+TEST (FileReplacement, ACaseRunAsAnOrdinaryAccountFailsWhenItsProcessDies)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the case runs in this process when the tests are not run as root";
+
+    EXPECT_NE (asOrdinaryAccount ([] { ::kill (::getpid(), SIGKILL); return std::string(); }), "");
+    EXPECT_NE (asOrdinaryAccount ([] { ::_exit (3); return std::string(); }), "");
+    EXPECT_EQ (asOrdinaryAccount ([] { return std::string(); }), "");
 }
 
 TEST (FileReplacement, AnotherAccountsFileKeepsItsOwnerAndAnOrdinaryAccountIsRefusedItsReadOnlyFile)

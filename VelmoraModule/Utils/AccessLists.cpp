@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Worker/AccessLists.h"
+#include "Utils/AccessLists.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/xattr.h>
 
-namespace Velmora::Installer
+namespace Velmora
 {
 namespace
 {
-    constexpr const char* accessListAttribute = "system.posix_acl_access";
     constexpr std::uint32_t accessListVersion = 2;
     constexpr size_t accessListHeaderSize = 4, accessListEntrySize = 8;
 
@@ -68,7 +68,7 @@ AccessList AccessList::of (const char* path)
 
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto got = ::lgetxattr (path, accessListAttribute, bytes.data(), bytes.size());
+        const auto got = ::lgetxattr (path, AccessList::attributeName, bytes.data(), bytes.size());
 
         if (got >= 0)
             return parse (bytes.data(), (size_t) got);
@@ -81,7 +81,7 @@ AccessList AccessList::of (const char* path)
             break;
 
         // The list grew since it was measured: measure again.
-        const auto needed = ::lgetxattr (path, accessListAttribute, nullptr, 0);
+        const auto needed = ::lgetxattr (path, AccessList::attributeName, nullptr, 0);
 
         if (needed < 0)
             continue;
@@ -92,5 +92,39 @@ AccessList AccessList::of (const char* path)
     AccessList unreadable;
     unreadable.state = State::unreadable;
     return unreadable;
+}
+
+std::uint32_t AccessList::modeGrantingNoMore (std::uint32_t mode) const
+{
+    if (state == State::none)
+        return mode;
+
+    const auto specialBits = mode & 07000u, ownerBits = mode & 0700u;
+
+    if (state == State::unreadable)
+        return specialBits | ownerBits;
+
+    // Entries a list has not are no limit (a list without named entries needs no mask).
+    std::uint32_t owningGroup = 07, others = 07, mask = 07, namedUsers = 07, namedGroups = 07;
+
+    for (const auto& entry : entries)
+    {
+        const auto bits = (std::uint32_t) entry.permissions & 07u;
+
+        switch (entry.tag)
+        {
+            case Tag::owningGroup: owningGroup = bits; break;
+            case Tag::others:      others = bits; break;
+            case Tag::mask:        mask = bits; break;
+            case Tag::user:        namedUsers &= bits; break;
+            case Tag::group:       namedGroups &= bits; break;
+            case Tag::owner:       break;
+        }
+    }
+
+    const bool named = std::any_of (entries.begin(), entries.end(), [] (const Entry& e) { return e.tag == Tag::user || e.tag == Tag::group; });
+    const auto group = owningGroup & mask & namedUsers;
+    const auto all = others & (named ? namedUsers & namedGroups & mask : 07u);
+    return specialBits | ownerBits | (mode & (group << 3)) | (mode & all);
 }
 }

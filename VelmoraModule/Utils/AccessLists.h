@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace Velmora::Installer
+namespace Velmora
 {
     /** An item's access list beyond its mode (a POSIX ACL): who besides the owner, the group
         and all others may do what with it, as the system keeps it (the extended attribute
@@ -15,6 +15,9 @@ namespace Velmora::Installer
         enum class Tag : std::uint16_t { owner = 0x01, user = 0x02, owningGroup = 0x04, group = 0x08, mask = 0x10, others = 0x20 };
 
         static constexpr std::uint16_t readBit = 0x04, writeBit = 0x02, executeBit = 0x01;
+
+        /** The name of the extended attribute that holds an item's list. */
+        static constexpr const char* attributeName = "system.posix_acl_access";
 
         struct Entry
         {
@@ -36,5 +39,14 @@ namespace Velmora::Installer
         /** The list in the stored form: a header (version 2) and entries of tag, permissions
             and id, little-endian. Any other form is unreadable. */
         static AccessList parse (const void* bytes, size_t size);
+
+        /** The permission bits (of `mode`, an item's mode with this list) that let no one do
+            more without the list than the list let them: the owner keeps its bits; the group's
+            are what the owning group's entry, the named users' entries and the mask all grant
+            (a named user may be in the owning group); all others' are what their entry and
+            every named user's and group's entry grant, through the mask (a named user or group
+            then counts as others). With no list, `mode` as it is; with one that cannot be read,
+            the owner's bits alone. The set-ID and sticky bits are kept. */
+        std::uint32_t modeGrantingNoMore (std::uint32_t mode) const;
     };
 }
