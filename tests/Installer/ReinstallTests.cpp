@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Window/UninstallEndText.h"
+#include "Worker/InstallRecords.h"
 
 #include <iostream>
 
@@ -401,6 +402,97 @@ TEST (Reinstall, ALostListStillFindsEveryInstallFolder)
             EXPECT_FALSE (b.getChildFile ("Velmora").exists());
             EXPECT_FALSE (f.worker.readManifest().has_value());
         }
+    }
+}
+
+TEST (Reinstall, AListThatDoesNotNameTheManifestsInstallFolderIsNotWhole)
+{
+    // Records as a reinstall into B leaves them when it stops after writing its manifest but
+    // before its list (as earlier installers did): the manifest names B, the list only A. That
+    // list is not all there is, so the uninstall removes besides, by name, what B holds of the
+    // installer's. A list that names the manifest's folder, however it is spelled, or names no
+    // install folder at all (as lists of earlier installers did: the manifest's is theirs) is
+    // whole, as it was.
+    struct Case
+    {
+        const char* label;
+        std::function<void (WorkerFixture&, const juce::File& a, const juce::File& b)> edit;
+        bool whole;
+        bool inB; // the manifest's folder is B
+    };
+
+    const auto withManifest = [] (WorkerFixture& f, const std::function<void (Installer::InstallManifest&)>& change)
+    {
+        auto manifest = *f.worker.readManifest();
+        change (manifest);
+        ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+    };
+
+    const std::vector<Case> cases {
+        { "the manifest names B, the list only A",
+          [&] (WorkerFixture& f, const juce::File& a, const juce::File& b)
+          {
+              withManifest (f, [&] (auto& m) { m.installDir = b; m.otherInstallDirs = { a }; });
+
+              // What the reinstall wrote into B before it stopped.
+              for (const auto* name : { "Velmora", "Templates/Velmora.vst3/Contents/x86_64-linux/Velmora.so",
+                                        "Templates/Assets/Knobs/big knob.png" })
+              {
+                  ASSERT_TRUE (b.getChildFile (name).getParentDirectory().createDirectory().wasOk());
+                  ASSERT_TRUE (a.getChildFile (name).copyFileTo (b.getChildFile (name)));
+              }
+          },
+          false, true },
+        { "the list names the manifest's folder, which the manifest spells through a link",
+          [&] (WorkerFixture& f, const juce::File& a, const juce::File&)
+          {
+              const auto alias = f.temp / "programs link";
+              ASSERT_TRUE (a.getParentDirectory().createSymbolicLink (alias, false));
+              withManifest (f, [&] (auto& m) { m.installDir = alias.getChildFile (a.getFileName()); });
+          },
+          true, false },
+        { "the list names no install folder, as an earlier installer's",
+          [] (WorkerFixture& f, const juce::File&, const juce::File&)
+          {
+              juce::StringArray lines;
+
+              for (const auto& line : linesOf (f.roots.installedFilesList()))
+                  if (! line.startsWith ("I "))
+                      lines.add (line);
+
+              lines.set (lines.size() - 1, "End " + juce::String (lines.size() - 2));
+              const auto text = textOf (lines);
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithData (text.getData(), text.getSize()));
+          },
+          true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        const auto b = base.getChildFile ("elsewhere/Velmora");
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        c.edit (f, a, b);
+        auto installed = installationBelow (base, f.roots);
+
+        Installer::InstallRecords records;
+        ASSERT_TRUE (Installer::InstallRecords::read (f.roots, f.worker.readManifest(), records).wasOk());
+        EXPECT_EQ (records.list.isComplete(), c.whole);
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files are left unnamed, such as " << unnamed[0];
+        EXPECT_FALSE ((c.inB ? b : a).getChildFile ("Velmora").exists());
+        EXPECT_FALSE (a.exists());
     }
 }
 }
