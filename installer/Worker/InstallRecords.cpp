@@ -131,6 +131,14 @@ namespace
         if (const auto read = InstallRecords::readList (roots, result.list, checkCancelled); read.failed())
             return juce::Result::fail (Sentence::of (read.getErrorMessage()) + InstallRecords::nothingRemoved);
 
+        // A list is written with the manifest of its installation, whose install folder it
+        // names. One that names install folders, but not the manifest's, was left by an install
+        // into another folder that stopped before writing its own: it is not all there is. A
+        // list that names none (as lists of earlier installers did) has the manifest's.
+        if (manifest.has_value() && manifest->installDir != juce::File() && ! result.list.getInstallFolders().isEmpty()
+            && ! result.list.containsInstallFolder (manifest->installDir))
+            result.list.markIncomplete();
+
         // The install folders the list names besides the manifest's are held to the same rule:
         // none may be a folder the installer never removes from.
         for (const auto& folder : result.list.getInstallFolders())

@@ -17,7 +17,7 @@ namespace Velmora::Installer
         in step with the size of the records. Worker thread. */
     struct InstallRecords
     {
-        InstalledFiles list;                    ///< incomplete when missing or lost
+        InstalledFiles list;                    ///< incomplete when missing or lost, or when it names install folders but not the manifest's
         juce::Array<juce::File> installFolders; ///< the manifest's, then the others the list names; each once, as an item
 
         /** When the records are refused: the install folders they name all the same (the

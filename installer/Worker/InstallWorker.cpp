@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include <stdexcept>
+#include <utility>
 
 namespace Velmora::Installer
 {
@@ -81,7 +82,10 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     const Velmora::Platform::ScopedWalkMemory walkMemory;
     written = {};
     earlier = {};
+    earlierRecordsTaken = false;
+    listNamedAhead = false;
     ownManifest.reset();
+    replacedManifest.reset();
     untrusted.clear();
     areas.reset();
 
@@ -94,7 +98,9 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         areas.emplace (roots, installFolder, [this] { checkCancelled(); });
         readEarlierInstallation();
         written.addInstallFolder (installFolder);
-        makeFolder (installFolder);
+        throwIfFailed (beforeCreating (installFolder));
+        nameTheInstallFolderAhead (installFolder);
+        throwIfFailed (FileWriting::createFolder (installFolder));
 
         reporter.progressChanged (0.05, "Copying application files...");
         const auto programFile = installFolder.getChildFile (InstallNames::programFile);
@@ -115,13 +121,10 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 
         // Until the end, the manifest names every earlier install folder as well: what this
         // install leaves of them is listed with them should it stop.
-        InstallManifest manifest { installFolder, roots.instrumentBundle(), roots.effectBundle(), dataFolder, getShortcutFiles() };
-        auto everyFolder = written;
-        everyFolder.addAll (earlier);
-        manifest.otherInstallDirs = otherInstallFolders (everyFolder, installFolder);
-        manifest.untrustedInstallDirs = untrustedInstallFolders (everyFolder);
+        const auto manifest = manifestFor (installFolder);
         throwIfFailed (writeManifest (manifest));
         ownManifest = manifest;
+        replacedManifest.reset();
 
         copyAssets (templatesFolder);
         removeWhatIsNoLongerCarried (installFolder);
@@ -134,14 +137,21 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     catch (const std::exception& e)
     {
         // What was written so far stays listed, with what the earlier installation wrote and
-        // its install folders, so an uninstall can still remove all of it.
+        // its install folders, so an uninstall can still remove all of it. Records that named
+        // this install folder ahead of its files are written again so: the manifest they
+        // replaced comes back, naming this folder among its others when anything of this
+        // install is listed, and the records are as they were when nothing is.
         forgetWhatWasNeverMade (installFolder);
+        const bool putBack = replacedManifest.has_value();
 
-        if (! written.isEmpty())
+        if (putBack)
+            ownManifest = std::exchange (replacedManifest, std::nullopt);
+
+        if (! written.isEmpty() || listNamedAhead)
         {
-            auto list = written;
+            auto list = written.isEmpty() ? InstalledFiles() : written;
             list.addAll (earlier);
-            saveRecords (list);
+            saveRecords (list, putBack);
         }
 
         areas.reset();
@@ -330,6 +340,7 @@ void InstallWorker::readEarlierInstallation()
     }
 
     earlier = records.list;
+    earlierRecordsTaken = true;
 
     for (const auto& folder : records.installFolders)
         earlier.addInstallFolder (folder);
@@ -427,10 +438,54 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
         written.addInstallFolder (folder);
 }
 
-// The list, and with it the install folders it names into the manifest in place, which is
-// this install's or the trusted one of the installation it replaces; a stranger's manifest is
-// left as it is. So a lost list does not lose an install folder.
-juce::Result InstallWorker::saveRecords (const InstalledFiles& list)
+// The manifest of an install into `installFolder`: every earlier install folder the list
+// names or will name is among its others, so that what this install leaves of them is found
+// should it stop.
+InstallManifest InstallWorker::manifestFor (const juce::File& installFolder) const
+{
+    InstallManifest manifest { installFolder, roots.instrumentBundle(), roots.effectBundle(), roots.dataDirectory(),
+                               getShortcutFiles() };
+    auto everyFolder = written;
+    everyFolder.addAll (earlier);
+    manifest.otherInstallDirs = otherInstallFolders (everyFolder, installFolder);
+    manifest.untrustedInstallDirs = untrustedInstallFolders (everyFolder);
+    return manifest;
+}
+
+// Called before anything is made or written for `installFolder`. When the records of the
+// installation this one replaces (trusted ones: others are neither used nor written ahead) do
+// not have it as their install folder, they name it first: the list, with the folders about to
+// be made for it and marked as not whole until this install ends, then the manifest, whose
+// install folder it becomes. The install may be stopped at any point after, also by a kill
+// that no catch sees: the uninstall then finds this folder in the records and, the list not
+// being whole, removes by name what is the installer's there and names what it leaves, with
+// everything the earlier installation's list names. At the end the install's own list, whole
+// when it can be, takes the place of this one; after a failure or a cancel the manifest this
+// one replaced comes back. Into the folder the records already have (the same folder again)
+// nothing is written ahead.
+void InstallWorker::nameTheInstallFolderAhead (const juce::File& installFolder)
+{
+    if (! earlierRecordsTaken
+        || (ownManifest.has_value() && Velmora::Platform::isSameItem (ownManifest->installDir, installFolder)))
+        return;
+
+    auto list = written;
+    list.addAll (earlier);
+    list.markIncomplete();
+    throwIfFailed (saveList (list));
+    listNamedAhead = true;
+
+    // No manifest is written where none was (after a first install that was cancelled).
+    if (! ownManifest.has_value())
+        return;
+
+    const auto manifest = manifestFor (installFolder);
+    throwIfFailed (writeManifest (manifest));
+    replacedManifest = ownManifest;
+    ownManifest = manifest;
+}
+
+juce::Result InstallWorker::saveList (const InstalledFiles& list) const
 {
     juce::String text;
 
@@ -443,6 +498,17 @@ juce::Result InstallWorker::saveRecords (const InstalledFiles& list)
         return saved;
 
     SafePaths::removeWriteForOthers (file);
+    return juce::Result::ok();
+}
+
+// The list, and with it the install folders it names into the manifest in place, which is
+// this install's or the trusted one of the installation it replaces; a stranger's manifest is
+// left as it is. So a lost list does not lose an install folder. `ownManifestNotInPlace`: the
+// file holds another manifest than ownManifest, which is written whatever it names.
+juce::Result InstallWorker::saveRecords (const InstalledFiles& list, bool ownManifestNotInPlace)
+{
+    if (auto saved = saveList (list); saved.failed())
+        return saved;
 
     if (! ownManifest.has_value())
         return juce::Result::ok();
@@ -451,7 +517,7 @@ juce::Result InstallWorker::saveRecords (const InstalledFiles& list)
     manifest.otherInstallDirs = otherInstallFolders (list, manifest.installDir);
     manifest.untrustedInstallDirs = untrustedInstallFolders (list);
 
-    if (manifest == *ownManifest)
+    if (manifest == *ownManifest && ! ownManifestNotInPlace)
         return juce::Result::ok();
 
     if (auto stored = writeManifest (manifest); stored.failed())

@@ -30,6 +30,10 @@ namespace Velmora::Installer
         from which the uninstall removes exactly that; so does what of the earlier
         installation could not be removed, with its install folder, and a cancelled or failed
         install lists what both wrote. The manifest names every install folder the list names.
+        Before anything is written into an install folder that the records in place do not
+        have as theirs, the records name it, the list marked as not whole until the install
+        ends: an install stopped at any point, even killed, leaves records from which the
+        uninstall removes by name what it wrote, or names what it leaves.
         Of the earlier installation's records only what the uninstall would trust is used
         (InstallRecords); the install folders that records it does not trust name are kept in
         the manifest only to be named by the uninstall, which acts on nothing in them. Paths
@@ -99,8 +103,11 @@ namespace Velmora::Installer
 
         void readEarlierInstallation();
         juce::String whyNoManifest() const;
+        void nameTheInstallFolderAhead (const juce::File& installFolder);
+        InstallManifest manifestFor (const juce::File& installFolder) const;
         void removeWhatIsNoLongerCarried (const juce::File& installFolder);
-        juce::Result saveRecords (const InstalledFiles& list);
+        juce::Result saveList (const InstalledFiles& list) const;
+        juce::Result saveRecords (const InstalledFiles& list, bool ownManifestNotInPlace = false);
         juce::Result afterWritingFiles (const juce::Result& result) const;
         void forgetWhatWasNeverMade (const juce::File& installFolder);
         static juce::Array<juce::File> otherInstallFolders (const InstalledFiles& list, const juce::File& installFolder);
@@ -118,7 +125,10 @@ namespace Velmora::Installer
         std::optional<OwnedAreas> areas;      // of the install running
         InstalledFiles written;               // by the install running
         InstalledFiles earlier;               // by the installation it replaces, when trusted
+        bool earlierRecordsTaken = false;     // there were records of it, and they were trusted
+        bool listNamedAhead = false;          // the list in place names this install's folder ahead of its files
         std::optional<InstallManifest> ownManifest; // the one in place: this install's, or the trusted earlier one
+        std::optional<InstallManifest> replacedManifest; // the trusted earlier one, while this install's names its folder ahead
         juce::Array<juce::File> untrusted;    // install folders named by earlier records not trusted
         juce::String lastError;
     };

@@ -26,7 +26,8 @@ namespace Velmora::Installer
         under its own first line), and the first form, which listed only the data folder's
         files, relative to it. An incomplete list is written in the earlier form, which reads
         back incomplete. Lists without "I " lines name no install folder of their own: the
-        manifest's is theirs.
+        manifest's is theirs (one that names others but not the manifest's is not taken as
+        whole, see InstallRecords).
 
         Adding and looking up take constant time besides one walk down the item's path (in
         step with its length), so lists of any length are handled in time that grows with

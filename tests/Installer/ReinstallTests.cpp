@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
 #include "Window/UninstallEndText.h"
+#include "Worker/InstallRecords.h"
 
+#include <cerrno>
+#include <csignal>
 #include <iostream>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ReinstallTests
@@ -33,6 +39,103 @@ namespace
     bool namesAnythingIn (const juce::File& list, const juce::File& folder)
     {
         return list.loadFileAsString().contains (folder.getFullPathName());
+    }
+
+    /** Hands each progress text (with entry -1) and each archive entry (with an empty text)
+        to `watch`; keeps nothing. */
+    struct WatchingReporter final : Installer::InstallWorker::Reporter
+    {
+        void progressChanged (double, const juce::String& text) override { watch (text, -1); }
+        void archiveProgressChanged (double, int entry, int) override { watch ({}, entry); }
+        void operationFailed (const juce::String&) override {}
+        void installFinished (const Installer::InstallManifest&, const juce::File&) override {}
+        void uninstallFinished (const juce::Array<juce::File>&, const juce::Array<juce::File>&) override {}
+
+        std::function<void (const juce::String&, int)> watch;
+    };
+
+    /** Installs into `installFolder` in a child process that kills itself with SIGKILL once
+        `reached` holds, asked at each report of the worker and at each of its cancel points
+        (then with an empty text and entry -1): as a kill by the user or the system would, it
+        ends the install where it is, and no catch, handler or destructor runs after it. Waits
+        for the child's end at most two minutes; says how the child ended. */
+    std::string installKilledWhen (const WorkerFixture& f, const juce::File& installFolder,
+                                   const std::function<bool (const juce::String& text, int entry)>& reached)
+    {
+        int channel[2];
+
+        if (::pipe2 (channel, O_CLOEXEC) != 0)
+            return "no pipe";
+
+        const auto child = ::fork();
+
+        if (child == 0)
+        {
+            ::close (channel[0]);
+            const auto killIfReached = [&reached] (const juce::String& text, int entry)
+            {
+                if (reached (text, entry))
+                    ::raise (SIGKILL);
+            };
+
+            WatchingReporter reporter;
+            reporter.watch = killIfReached;
+            Installer::InstallWorker worker (*f.payload, f.roots, reporter, [&] { killIfReached ({}, -1); return false; });
+            worker.performInstall (installFolder);
+            ::_exit (0);
+        }
+
+        ::close (channel[1]);
+
+        // The child's end closes the last writing end of the pipe.
+        pollfd end { channel[0], POLLIN, 0 };
+        int polled = -1;
+
+        if (child > 0)
+            do polled = ::poll (&end, 1, 120 * 1000); while (polled < 0 && errno == EINTR);
+
+        ::close (channel[0]);
+
+        if (child < 0)
+            return "no child";
+
+        if (polled == 0)
+            ::kill (child, SIGKILL);
+
+        int status = 0;
+        ::waitpid (child, &status, 0);
+
+        if (polled == 0)
+            return "did not end within two minutes";
+
+        if (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL)
+            return "killed";
+
+        return WIFEXITED (status) ? "ran to its end without reaching the point" : "ended otherwise";
+    }
+
+    /** Velmora, installed in A, is installed in B; meanwhile A's images are behind a link (as
+        for a user other than root a folder they cannot change would be), so the reinstall
+        cannot take them and lists them with A. */
+    void moveToBLeavingImagesInA (WorkerFixture& f, const juce::File& a, const juce::File& b)
+    {
+        const auto assets = a.getChildFile ("Templates/Assets");
+        const auto aside = f.temp / "assets aside";
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text)
+        {
+            if (text == "Creating shortcuts...")
+            {
+                ASSERT_TRUE (assets.moveFileTo (aside));
+                ASSERT_TRUE (aside.createSymbolicLink (assets, false));
+            }
+        };
+
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performInstall (b);
+        ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+        ASSERT_TRUE (assets.deleteFile());
+        ASSERT_TRUE (aside.moveFileTo (assets));
+        ASSERT_TRUE (linesOf (f.roots.installedFilesList()).contains ("I " + a.getFullPathName()));
     }
 }
 
@@ -401,6 +504,171 @@ TEST (Reinstall, ALostListStillFindsEveryInstallFolder)
             EXPECT_FALSE (b.getChildFile ("Velmora").exists());
             EXPECT_FALSE (f.worker.readManifest().has_value());
         }
+    }
+}
+
+TEST (Reinstall, IntoAnotherFolderKilledAtAnyPointIsRemovedOrNamedByTheUninstall)
+{
+    // Velmora is installed in A, and a reinstall into B is killed at one point of its way (in
+    // the last case: Velmora moved from A to B but could not take A's images, and a reinstall
+    // back into A is killed). The records already name the folder the reinstall was writing
+    // into, so the uninstall that follows removes what it wrote there, by name, with the rest
+    // of both installations, or names where it leaves something: no file of either is left
+    // named nowhere under a plain "Uninstall completed successfully.".
+    using Point = std::function<bool (const juce::File& a, const juce::File& into, const juce::String& text, int entry)>;
+
+    struct Case
+    {
+        const char* label;
+        bool backIntoA;
+        Point killAt;
+    };
+
+    const std::vector<Case> cases {
+        { "the records name B; B is made, with nothing in it yet", false,
+          [] (auto&, auto&, const juce::String& text, int) { return text == "Copying application files..."; } },
+        { "at the first renames: the program file is in B", false,
+          [] (auto&, auto&, const juce::String& text, int) { return text == "Installing Velmora.vst3..."; } },
+        { "halfway through the data archive", false,
+          [] (auto&, auto&, const juce::String&, int entry) { return entry == 100; } },
+        { "during the asset copies, once the manifest step is done", false,
+          [] (auto&, const juce::File& into, const juce::String&, int) { return into.getChildFile ("Templates/Assets").isDirectory(); } },
+        { "while A's files are removed", false,
+          [] (const juce::File& a, auto&, const juce::String&, int) { return ! a.getChildFile ("Velmora").exists(); } },
+        { "back into A, which the move to B could not empty, at the first renames", true,
+          [] (auto&, auto&, const juce::String& text, int) { return text == "Installing Velmora.vst3..."; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        const auto b = base.getChildFile ("elsewhere/Velmora");
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        if (c.backIntoA)
+            moveToBLeavingImagesInA (f, a, b);
+
+        auto installed = installationBelow (base, f.roots);
+        const auto into = c.backIntoA ? a : b;
+
+        ASSERT_EQ (installKilledWhen (f, into, [&] (const juce::String& text, int entry) { return c.killAt (a, into, text, entry); }),
+                   "killed");
+        addAllOnce (installed, installationBelow (base, f.roots));
+
+        // The records name the folder the reinstall was writing into.
+        const auto manifest = f.worker.readManifest();
+        ASSERT_TRUE (manifest.has_value());
+        EXPECT_TRUE (manifest->installFolders().contains (into));
+        EXPECT_TRUE (linesOf (f.roots.installedFilesList()).contains ("I " + into.getFullPathName()));
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files of the installations are left unnamed, such as " << unnamed[0]
+                                        << "; the uninstall ended with: "
+                                        << Installer::uninstallEndText (reporter.leftInPlace, reporter.untrustedPlaces);
+        EXPECT_FALSE (into.getChildFile ("Velmora").exists());
+        EXPECT_FALSE (a.exists());
+        EXPECT_FALSE (base.getChildFile ("elsewhere").exists()) << "the folders made for B are gone";
+        EXPECT_FALSE (worker.readManifest().has_value());
+    }
+}
+
+TEST (Reinstall, AListThatDoesNotNameTheManifestsInstallFolderIsNotWhole)
+{
+    // Records as a reinstall into B leaves them when it stops after writing its manifest but
+    // before its list (as earlier installers did): the manifest names B, the list only A. That
+    // list is not all there is, so the uninstall removes besides, by name, what B holds of the
+    // installer's. A list that names the manifest's folder, however it is spelled, or names no
+    // install folder at all (as lists of earlier installers did: the manifest's is theirs) is
+    // whole, as it was.
+    struct Case
+    {
+        const char* label;
+        std::function<void (WorkerFixture&, const juce::File& a, const juce::File& b)> edit;
+        bool whole;
+        bool inB; // the manifest's folder is B
+    };
+
+    const auto withManifest = [] (WorkerFixture& f, const std::function<void (Installer::InstallManifest&)>& change)
+    {
+        auto manifest = *f.worker.readManifest();
+        change (manifest);
+        ASSERT_TRUE (f.worker.writeManifest (manifest).wasOk());
+    };
+
+    const std::vector<Case> cases {
+        { "the manifest names B, the list only A",
+          [&] (WorkerFixture& f, const juce::File& a, const juce::File& b)
+          {
+              withManifest (f, [&] (auto& m) { m.installDir = b; m.otherInstallDirs = { a }; });
+
+              // What the reinstall wrote into B before it stopped.
+              for (const auto* name : { "Velmora", "Templates/Velmora.vst3/Contents/x86_64-linux/Velmora.so",
+                                        "Templates/Assets/Knobs/big knob.png" })
+              {
+                  ASSERT_TRUE (b.getChildFile (name).getParentDirectory().createDirectory().wasOk());
+                  ASSERT_TRUE (a.getChildFile (name).copyFileTo (b.getChildFile (name)));
+              }
+          },
+          false, true },
+        { "the list names the manifest's folder, which the manifest spells through a link",
+          [&] (WorkerFixture& f, const juce::File& a, const juce::File&)
+          {
+              const auto alias = f.temp / "programs link";
+              ASSERT_TRUE (a.getParentDirectory().createSymbolicLink (alias, false));
+              withManifest (f, [&] (auto& m) { m.installDir = alias.getChildFile (a.getFileName()); });
+          },
+          true, false },
+        { "the list names no install folder, as an earlier installer's",
+          [] (WorkerFixture& f, const juce::File&, const juce::File&)
+          {
+              juce::StringArray lines;
+
+              for (const auto& line : linesOf (f.roots.installedFilesList()))
+                  if (! line.startsWith ("I "))
+                      lines.add (line);
+
+              lines.set (lines.size() - 1, "End " + juce::String (lines.size() - 2));
+              const auto text = textOf (lines);
+              ASSERT_TRUE (f.roots.installedFilesList().replaceWithData (text.getData(), text.getSize()));
+          },
+          true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        const auto b = base.getChildFile ("elsewhere/Velmora");
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        c.edit (f, a, b);
+        auto installed = installationBelow (base, f.roots);
+
+        Installer::InstallRecords records;
+        ASSERT_TRUE (Installer::InstallRecords::read (f.roots, f.worker.readManifest(), records).wasOk());
+        EXPECT_EQ (records.list.isComplete(), c.whole);
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files are left unnamed, such as " << unnamed[0];
+        EXPECT_FALSE ((c.inB ? b : a).getChildFile ("Velmora").exists());
+        EXPECT_FALSE (a.exists());
     }
 }
 }
