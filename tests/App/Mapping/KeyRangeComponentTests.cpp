@@ -328,6 +328,58 @@ TEST (KeyRangeComponent, AnEdgeLandsOnTheKeyOrVelocityDrawnWhereItIsDropped)
     }
 }
 
+TEST (KeyRangeComponent, AMovedZoneLandsOnTheKeyAndVelocityDrawnUnderItsCorner)
+{
+    const Velmora::Testing::ScopedDisplayLock lock;
+
+    // The 67-69, 0-63 zone, taken by its middle, is moved so that its top-left corner (where
+    // its first key's column and its top velocity's row begin) comes into the middle of another
+    // key's column and velocity's row; moved by a pixel each way, it stays where it was.
+    struct Move { int key, velocity; Range expectedKeys, expectedVelocities; };
+    const Move moves[] = {
+        { 67, 63,  { 67, 69 }, { 0, 63 } },   // the nudge
+        { 52, 100, { 52, 54 }, { 37, 100 } },
+        { 66, 64,  { 66, 68 }, { 1, 64 } },
+        { 70, 127, { 70, 72 }, { 64, 127 } },
+        { 84, 90,  { 84, 86 }, { 27, 90 } },
+    };
+
+    const auto middleOfRange = [] (juce::Range<float> r) { return (r.getStart() + r.getEnd()) / 2.0f; };
+
+    for (const auto zoom : { 1.0f, 1.75f })
+    {
+        ZoneMap z;
+        z.putOnScreen();
+        z.map.setZoom (zoom);
+        z.map.selectSample (1);
+        auto& view = z.map.getViewport();
+        auto& grid = z.map.getGrid();
+        view.setViewPosition (juce::roundToInt (z.map.getZoomedKeyColumn (67).getStart()) - view.getViewWidth() / 2, 0);
+
+        for (const auto& m : moves)
+        {
+            SCOPED_TRACE (juce::String ("zoom ") + juce::String (zoom) + ", key " + juce::String (m.key)
+                          + ", velocity " + juce::String (m.velocity));
+            z.sample (1)->setKeyRange ({ 67, 69 });
+            z.sample (1)->setVelRange ({ 0, 63 });
+
+            auto& zone = z.zone (1);
+            const auto press = grid.getLocalPoint (&zone, middleOf (zone));
+            const juce::Point<float> corner { z.map.getZoomedKeyColumn (67).getStart(), z.map.getVelocityRow (63).getStart() };
+            const auto target = m.key == 67 ? corner + juce::Point<float> (1.0f, 1.0f)
+                                            : juce::Point<float> (middleOfRange (z.map.getZoomedKeyColumn (m.key)),
+                                                                  middleOfRange (z.map.getVelocityRow (m.velocity)));
+            const auto drop = press + (target - corner);
+            ASSERT_TRUE (view.getViewArea().toFloat().contains (press));
+            ASSERT_TRUE (view.getViewArea().toFloat().contains (drop));
+
+            z.drag (grid, { press, drop });
+            EXPECT_EQ (z.sample (1)->getKeyRange(), m.expectedKeys);
+            EXPECT_EQ (z.sample (1)->getVelRange(), m.expectedVelocities);
+        }
+    }
+}
+
 TEST (KeyRangeComponent, VelocityEdgesAndBodyDragsStayWithinTheVelocities)
 {
     const Velmora::Testing::ScopedDisplayLock lock;
