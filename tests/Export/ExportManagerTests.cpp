@@ -4,6 +4,7 @@
 #include "ExportServiceFixture.h"
 #include "ExportTestSupport.h"
 #include "export/ExportBuildSequence.h"
+#include "export/ExportServiceSettings.h"
 #include "export/ExportSettingsWindow.h"
 #include "export/ExportStatusWindow.h"
 #include "Host/FaceWindow.h"
@@ -499,7 +500,14 @@ TEST (ExportManager, TheStatusTellsWhatWasMadeAndSkippedForEveryPlatformChoice)
     ASSERT_TRUE (service.isRunning());
 
     const auto here = Velmora::Platform::getPlatformName();
-    const auto skipped = juce::String::fromUTF8 ("macOS: skipped \xe2\x80\x94 no export service is set (Settings)");
+    // A skipped macOS build names where the service's address is set: the settings file the
+    // address is read from (under this fresh home) or the variable.
+    const auto skipped = juce::String::fromUTF8 ("macOS: skipped \xe2\x80\x94 no export service is set (exportServiceUrl in "
+                                                 "~/.config/Thornquill/Velmora/Velmora.settings, or VELMORA_EXPORT_SERVICE_URL)");
+    EXPECT_EQ (ExportServiceSettings::getProgramSettingsFile(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Thornquill/Velmora/Velmora.settings"));
+    EXPECT_STREQ (ExportServiceSettings::urlKey, "exportServiceUrl");
+    EXPECT_STREQ (ExportServiceSettings::urlVariable, "VELMORA_EXPORT_SERVICE_URL");
     const juce::String allMade ("Export finished successfully!"), partly ("Export finished, with a platform skipped"),
                        nothing ("Export failed: no plug-in was made");
 

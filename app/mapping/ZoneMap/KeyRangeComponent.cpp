@@ -3,8 +3,6 @@
 
 #include "mapping/ZoneMap/KeyRangeComponent.h"
 
-#include "mapping/ZoneMap/KeyColumns.h"
-
 #include <cmath>
 
 namespace
@@ -12,7 +10,6 @@ namespace
     constexpr int whiteKeysOnTheKeyboard = 75;
     constexpr float blackNoteWidthProportion = 0.625f;
 
-    bool isBlackNote (int note) { return juce::MidiMessage::isMidiNoteBlack (note); }
     int roundHalfAwayFromZero (double value) { return (int) std::lround (value); }
 }
 
@@ -106,7 +103,12 @@ SampleParameters* KeyRangeComponent::getSampleInLayer (int sampleIndex) const
 juce::Range<float> KeyRangeComponent::getZoomedKeyColumn (int midiNote) const
 {
     // The keyboard is stretched with the grid: its keys are the grid's columns.
-    return KeyColumns::columnOf (keyboard, midiNote);
+    return cells.columnOf (midiNote);
+}
+
+juce::Range<float> KeyRangeComponent::getVelocityRow (int velocity) const
+{
+    return cells.rowOf (velocity);
 }
 
 juce::Range<float> KeyRangeComponent::getKeyColumn (int midiNote) const
@@ -284,27 +286,26 @@ void KeyRangeComponent::paintGrid (juce::Graphics& g)
     if (width <= 0.0f || height <= 0.0f)
         return;
 
-    // The keyboard's keys are the grid's columns at the current zoom.
-    const auto startOf = [this] (int note) { return keyboard.getKeyStartPosition (note); };
-    const auto blackWidth = keyboard.getBlackNoteWidth();
+    // The lines are drawn round the cells that the zones and the drags go by: black notes and
+    // C and F are outlined, E and B end in a line, and D, G and A lie between those.
     juce::Path lines;
 
     for (int note = 0; note < 128; ++note)
     {
+        const auto column = cells.columnOf (note);
+
         switch (note % 12)
         {
-            case 0: case 5:
-                lines.addRectangle (startOf (note), 0.0f, startOf (note + 1) - startOf (note), height);
+            case 2: case 7: case 9:
                 break;
 
             case 4: case 11:
-                lines.startNewSubPath (startOf (note + 1), 0.0f);
-                lines.lineTo (startOf (note + 1), height);
+                lines.startNewSubPath (column.getEnd(), 0.0f);
+                lines.lineTo (column.getEnd(), height);
                 break;
 
             default:
-                if (isBlackNote (note))
-                    lines.addRectangle (startOf (note), 0.0f, blackWidth, height);
+                lines.addRectangle (column.getStart(), 0.0f, column.getLength(), height);
                 break;
         }
     }
@@ -338,15 +339,15 @@ void KeyRangeComponent::resized()
 
     placeKeyboard();
 
+    cells.setHeight ((float) content->getHeight());
+
     for (auto* zone : overlays)
-        zone->setGridBounds (content->getLocalBounds());
+        zone->setGrid (&cells);
 
     auto* layer = getShownLayer();
 
     if (layer == nullptr)
         return;
-
-    const auto gridHeight = (double) viewport.getHeight();
 
     for (int i = 0; i < layer->getSampleParametersSize(); ++i)
     {
@@ -358,10 +359,10 @@ void KeyRangeComponent::resized()
 
         const auto keys = sample->getKeyRange();
         const auto velocities = sample->getVelRange();
-        const auto left = (double) getZoomedKeyColumn (keys.getStart()).getStart();
-        const auto right = (double) getZoomedKeyColumn (keys.getEnd()).getEnd();
-        const auto top = (127.0 - velocities.getEnd()) / 127.0 * gridHeight;
-        const auto bottom = (127.0 - velocities.getStart()) / 127.0 * gridHeight;
+        const auto left = (double) cells.columnOf (keys.getStart()).getStart();
+        const auto right = (double) cells.columnOf (keys.getEnd()).getEnd();
+        const auto top = (double) cells.rowOf (velocities.getEnd()).getStart();
+        const auto bottom = (double) cells.rowOf (velocities.getStart()).getEnd();
 
         zone->setBounds (roundHalfAwayFromZero (left), roundHalfAwayFromZero (top),
                          roundHalfAwayFromZero (right - left), roundHalfAwayFromZero (bottom - top));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mapping/Keyboard/MidiKeyboard.h"
+#include "mapping/ZoneMap/GridCells.h"
 #include "mapping/ZoneMap/KeyRangeOverlay.h"
 
 #include "Parameters/InstrumentParameters.h"
@@ -87,6 +88,9 @@ public:
     /** The same at the current zoom: where the note's zone and key lie on the grid. */
     juce::Range<float> getZoomedKeyColumn (int midiNote) const;
 
+    /** The vertical extent of a velocity's row on the grid, in grid pixels (127 at the top). */
+    juce::Range<float> getVelocityRow (int velocity) const;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -144,6 +148,7 @@ private:
 
     InstrumentParameters& instrument;
     MidiKeyboard keyboard;
+    GridCells cells { keyboard };
     juce::ListenerList<Listener> listeners;
     GridViewport viewport;
     std::unique_ptr<MappingContentComponent> content;

@@ -109,7 +109,14 @@ void KeyRangeOverlay::resized()
 void KeyRangeOverlay::mouseDown (const juce::MouseEvent& event)
 {
     listeners.call ([this] (Listener& l) { l.zoneClicked (index); });
-    mouseDownPosition = event.getPosition();
+
+    pressOnGrid = getPosition().toFloat() + event.position;
+    cornerAtPress = getPosition().toFloat();
+
+    if (sampleParameters != nullptr && grid != nullptr)
+        cornerAtPress = { grid->columnOf (sampleParameters->getKeyRange().getStart()).getStart(),
+                          grid->rowOf (sampleParameters->getVelRange().getEnd()).getStart() };
+
     VUndoManager::newTransaction ("Set Key Range");
 
     if (event.mods.isCtrlDown())
@@ -121,7 +128,10 @@ void KeyRangeOverlay::mouseDrag (const juce::MouseEvent& event)
     if (sampleParameters == nullptr)
         return;
 
-    const auto newTopLeft = getPosition() + event.getPosition() - mouseDownPosition;
+    // The zone's corner moves with the pointer; the note and the velocity drawn under the
+    // moved corner are the new key start and velocity end.
+    const auto pointer = getPosition().toFloat() + event.position;
+    const auto newTopLeft = cornerAtPress + (pointer - pressOnGrid);
     const auto note = noteAt (newTopLeft.x);
     const auto velocity = velocityAt (newTopLeft.y);
 
@@ -165,8 +175,9 @@ void KeyRangeOverlay::edgeMoved (Edge edge, const juce::MouseEvent& event)
     if (sampleParameters == nullptr || parent == nullptr)
         return;
 
+    // Where the pointer is, to the fraction of a pixel: the cell drawn there is the new end.
     const auto position = event.getEventRelativeTo (parent).position;
-    const auto x = (int) position.x, y = (int) position.y;
+    const auto x = position.x, y = position.y;
 
     if (edge == Edge::left || edge == Edge::right)
     {
@@ -188,22 +199,18 @@ void KeyRangeOverlay::edgeMoved (Edge edge, const juce::MouseEvent& event)
     }
 }
 
-std::optional<int> KeyRangeOverlay::noteAt (int x) const
+std::optional<int> KeyRangeOverlay::noteAt (float x) const
 {
-    const auto span = gridBounds.getWidth() - gridBounds.getX();
-
-    if (span <= 0)
+    if (grid == nullptr || ! grid->hasExtent())
         return std::nullopt;
 
-    return (x - gridBounds.getX()) * 127 / span;
+    return grid->noteAt (x);
 }
 
-std::optional<int> KeyRangeOverlay::velocityAt (int y) const
+std::optional<int> KeyRangeOverlay::velocityAt (float y) const
 {
-    const auto span = gridBounds.getHeight() - gridBounds.getY();
-
-    if (span <= 0)
+    if (grid == nullptr || ! grid->hasExtent())
         return std::nullopt;
 
-    return 127 - (y - gridBounds.getY()) * 127 / span;
+    return grid->velocityAt (y);
 }

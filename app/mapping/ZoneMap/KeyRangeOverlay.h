@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mapping/ZoneMap/GridCells.h"
 #include "mapping/ZoneMap/RangeDragHandles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,9 +49,9 @@ public:
     void setLimits (juce::Range<int> newLimits) noexcept { limits = newLimits; }
     juce::Range<int> getLimits() const noexcept          { return limits; }
 
-    /** The grid the zone lives on, in its parent's coordinates; pixels map back to notes and
-        velocities linearly over it. */
-    void setGridBounds (juce::Rectangle<int> bounds) noexcept { gridBounds = bounds; }
+    /** The cells of the grid the zone lives on (its parent), by which the pointer is turned
+        back into notes and velocities; null while the zone is on no grid. */
+    void setGrid (const GridCells* cells) noexcept { grid = cells; }
 
     /** Stores the range in the zone and writes it to the sample (joining the current undo step). */
     void writeKeyRange (juce::Range<int> range);
@@ -79,10 +80,10 @@ private:
     void edgePressed();
     void edgeMoved (Edge edge, const juce::MouseEvent& event);
 
-    /** The note at a grid x position and the velocity at a grid y position (may lie outside
-        0 to 127); nullopt while the grid has no extent. */
-    std::optional<int> noteAt (int x) const;
-    std::optional<int> velocityAt (int y) const;
+    /** The note and the velocity drawn at a point of the grid; nullopt while the zone is on
+        no grid or the grid has no extent. */
+    std::optional<int> noteAt (float x) const;
+    std::optional<int> velocityAt (float y) const;
 
     SampleParameters* sampleParameters;
     int index;
@@ -93,9 +94,11 @@ private:
     KeyRangeDrag leftEdge, rightEdge;
     VelRangeDrag bottomEdge, topEdge;
     juce::Colour normalColour { normalColourArgb }, selectedColour { selectedColourArgb };
-    juce::Rectangle<int> gridBounds;
+    const GridCells* grid = nullptr;
     juce::Range<int> keyRange { 60, 60 }, velRange { 0, 127 };
-    juce::Point<int> mouseDownPosition;
+    // Where a body drag began on the grid, and where the zone's top-left corner was drawn then
+    // (before its bounds were rounded to whole pixels).
+    juce::Point<float> pressOnGrid, cornerAtPress;
     bool selected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyRangeOverlay)

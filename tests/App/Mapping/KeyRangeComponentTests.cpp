@@ -154,11 +154,28 @@ TEST (KeyRangeComponent, ZonesAndKeyboardFollowTheKeyColumns)
         EXPECT_FLOAT_EQ (z.map.getKeyColumn (c.note).getEnd(), c.right);
     }
 
-    // Velocity 127 at the top of the 330-pixel grid, 0 at its bottom.
+    // 128 velocity rows of 330 / 128 = 2.578125 pixels, 127 at the top and 0 at the bottom.
+    struct Row { int velocity; float top, bottom; };
+    const Row rows[] = {
+        { 127, 0.0f, 2.578125f },
+        { 126, 2.578125f, 5.15625f },
+        { 64, 162.421875f, 165.0f },
+        { 63, 165.0f, 167.578125f },
+        { 0, 327.421875f, 330.0f },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.velocity);
+        EXPECT_FLOAT_EQ (z.map.getVelocityRow (r.velocity).getStart(), r.top);
+        EXPECT_FLOAT_EQ (z.map.getVelocityRow (r.velocity).getEnd(), r.bottom);
+    }
+
+    // A zone spans the columns of its keys and the rows of its velocities.
     const juce::Rectangle<int> expected[] = {
         { 350, 0, 30, 330 },    // 60-64, full velocity
-        { 392, 166, 16, 164 },  // 67-69 (391.875 to 408.125), 0-63
-        { 420, 0, 6, 164 },     // 72 (420 to 426.25), 64-127
+        { 392, 165, 16, 165 },  // 67-69 (391.875 to 408.125), 0-63
+        { 420, 0, 6, 165 },     // 72 (420 to 426.25), 64-127
     };
 
     for (int i = 0; i < 3; ++i)
@@ -184,14 +201,15 @@ TEST (KeyRangeComponent, ZonesAndKeyboardFollowTheKeyColumns)
 
 TEST (KeyRangeComponent, EdgeDragsFollowTheDraggedNoteWithinTheLayer)
 {
-    // x positions on the grid: k = x * 127 / 750, truncated.
+    // x positions on the grid, in the columns of the test above: 500 lies in C#5's column
+    // (496.25 to 502.5), 360 in C#3's, 420 at the start of C4's and 745 in G8's (127).
     struct Case { const char* label; int layerEnd; bool leftEdge; float toX; Range expected; };
     const Case cases[] = {
-        { "left edge past the right edge gives the dragged note", 127, true, 500.0f, { 84, 84 } },
-        { "left edge inside the zone", 127, true, 360.0f, { 60, 64 } },
+        { "left edge past the right edge gives the dragged note", 127, true, 500.0f, { 85, 85 } },
+        { "left edge inside the zone", 127, true, 360.0f, { 61, 64 } },
         { "right edge past the left edge gives the start note", 127, false, 100.0f, { 60, 60 } },
-        { "right edge outwards", 127, false, 420.0f, { 60, 71 } },
-        { "right edge past the layer's end keeps the dragged length", 100, false, 745.0f, { 34, 100 } },
+        { "right edge outwards", 127, false, 420.0f, { 60, 72 } },
+        { "right edge past the layer's end keeps the dragged length", 100, false, 745.0f, { 33, 100 } },
     };
 
     const Velmora::Testing::ScopedDisplayLock lock;
@@ -213,6 +231,155 @@ TEST (KeyRangeComponent, EdgeDragsFollowTheDraggedNoteWithinTheLayer)
     }
 }
 
+TEST (KeyRangeComponent, AnEdgeLandsOnTheKeyOrVelocityDrawnWhereItIsDropped)
+{
+    const Velmora::Testing::ScopedDisplayLock lock;
+
+    // Where in the cell the pointer is let go: just inside its start, its middle, just inside
+    // its end (the grid's columns and rows, as checked by hand above).
+    struct Place { const char* name; float fromStart, fromEnd; };
+    const Place places[] = { { "start", 0.3f, -1.0f }, { "middle", -1.0f, -1.0f }, { "end", -1.0f, 0.3f } };
+
+    const auto pointIn = [] (juce::Range<float> cell, const Place& place)
+    {
+        if (place.fromStart >= 0.0f) return cell.getStart() + place.fromStart;
+        if (place.fromEnd >= 0.0f)   return cell.getEnd() - place.fromEnd;
+        return (cell.getStart() + cell.getEnd()) / 2.0f;
+    };
+
+    // From the lowest key to the highest, F#3 (66) and the upper half among them.
+    const int keys[] = { 0, 1, 6, 60, 66, 90, 101, 126, 127 };
+    const int velocities[] = { 0, 1, 64, 126, 127 };
+    enum class Edge { left, right, bottom, top };
+
+    for (const auto zoom : { 0.5f, 1.0f, 1.75f, 3.0f })
+    {
+        ZoneMap z;
+        z.putOnScreen();
+        z.map.setZoom (zoom);
+        z.map.selectSample (0);   // the zone in front of the others
+        auto& view = z.map.getViewport();
+        auto& grid = z.map.getGrid();
+
+        for (const auto key : keys)
+        {
+            // The key a quarter and three quarters of the way across the view, where it can be.
+            for (const auto inView : { 0.25f, 0.75f })
+            {
+                const auto column = z.map.getZoomedKeyColumn (key);
+                view.setViewPosition (juce::roundToInt (column.getStart() - inView * (float) view.getViewWidth()), 0);
+
+                // Drags beside the key begin from neighbouring keys and velocities.
+                const auto nearKey = key < 64 ? key + 2 : key - 2;
+                const auto zoneKeys = key < 64 ? Range (key, key + 3) : Range (key - 3, key);
+
+                struct Drag { Edge edge; int target; Range keys, velocities, expectedKeys, expectedVelocities; };
+                std::vector<Drag> drags {
+                    { Edge::left,  key, { nearKey, 127 }, { 0, 127 }, { key, 127 }, { 0, 127 } },
+                    { Edge::right, key, { 0, nearKey },   { 0, 127 }, { 0, key },   { 0, 127 } },
+                };
+
+                for (const auto velocity : velocities)
+                {
+                    const auto nearVelocity = velocity < 64 ? velocity + 2 : velocity - 2;
+                    drags.push_back ({ Edge::bottom, velocity, zoneKeys, { nearVelocity, 127 }, zoneKeys, { velocity, 127 } });
+                    drags.push_back ({ Edge::top,    velocity, zoneKeys, { 0, nearVelocity },   zoneKeys, { 0, velocity } });
+                }
+
+                for (const auto& d : drags)
+                {
+                    for (const auto& place : places)
+                    {
+                        const auto onKeys = d.edge == Edge::left || d.edge == Edge::right;
+                        SCOPED_TRACE (juce::String ("zoom ") + juce::String (zoom) + ", view at " + juce::String (view.getViewPositionX())
+                                      + (onKeys ? ", key " : ", velocity ") + juce::String (d.target) + ", edge "
+                                      + juce::String ((int) d.edge) + ", " + place.name);
+
+                        z.sample (0)->setKeyRange (d.keys);
+                        z.sample (0)->setVelRange (d.velocities);
+                        auto& zone = z.zone (0);
+
+                        juce::Component* handles[] = { &zone.getLeftEdge(), &zone.getRightEdge(), &zone.getBottomEdge(), &zone.getTopEdge() };
+                        auto& handle = *handles[(int) d.edge];
+                        const auto press = grid.getLocalPoint (&handle, middleOf (handle));
+                        const auto drop = onKeys ? juce::Point<float> (pointIn (z.map.getZoomedKeyColumn (d.target), place), press.y)
+                                                 : juce::Point<float> (press.x, pointIn (z.map.getVelocityRow (d.target), place));
+
+                        // Both where the edge is taken and where it is dropped can be seen.
+                        ASSERT_TRUE (view.getViewArea().toFloat().contains (press));
+                        ASSERT_TRUE (view.getViewArea().toFloat().contains (drop));
+
+                        z.drag (grid, { press, drop });
+                        ASSERT_EQ (z.sample (0)->getKeyRange(), d.expectedKeys);
+                        ASSERT_EQ (z.sample (0)->getVelRange(), d.expectedVelocities);
+
+                        // And the zone is drawn on that key or velocity, to the nearest pixel.
+                        const auto cell = onKeys ? z.map.getZoomedKeyColumn (d.target) : z.map.getVelocityRow (d.target);
+                        const auto drawnEdge = d.edge == Edge::left   ? zone.getX()
+                                             : d.edge == Edge::right  ? zone.getRight()
+                                             : d.edge == Edge::bottom ? zone.getBottom()
+                                                                      : zone.getY();
+                        const auto cellEdge = d.edge == Edge::left || d.edge == Edge::top ? cell.getStart() : cell.getEnd();
+                        EXPECT_NEAR ((float) drawnEdge, cellEdge, 0.5f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST (KeyRangeComponent, AMovedZoneLandsOnTheKeyAndVelocityDrawnUnderItsCorner)
+{
+    const Velmora::Testing::ScopedDisplayLock lock;
+
+    // The 67-69, 0-63 zone, taken by its middle, is moved so that its top-left corner (where
+    // its first key's column and its top velocity's row begin) comes into the middle of another
+    // key's column and velocity's row; moved by a pixel each way, it stays where it was.
+    struct Move { int key, velocity; Range expectedKeys, expectedVelocities; };
+    const Move moves[] = {
+        { 67, 63,  { 67, 69 }, { 0, 63 } },   // the nudge
+        { 52, 100, { 52, 54 }, { 37, 100 } },
+        { 66, 64,  { 66, 68 }, { 1, 64 } },
+        { 70, 127, { 70, 72 }, { 64, 127 } },
+        { 84, 90,  { 84, 86 }, { 27, 90 } },
+    };
+
+    const auto middleOfRange = [] (juce::Range<float> r) { return (r.getStart() + r.getEnd()) / 2.0f; };
+
+    for (const auto zoom : { 1.0f, 1.75f })
+    {
+        ZoneMap z;
+        z.putOnScreen();
+        z.map.setZoom (zoom);
+        z.map.selectSample (1);
+        auto& view = z.map.getViewport();
+        auto& grid = z.map.getGrid();
+        view.setViewPosition (juce::roundToInt (z.map.getZoomedKeyColumn (67).getStart()) - view.getViewWidth() / 2, 0);
+
+        for (const auto& m : moves)
+        {
+            SCOPED_TRACE (juce::String ("zoom ") + juce::String (zoom) + ", key " + juce::String (m.key)
+                          + ", velocity " + juce::String (m.velocity));
+            z.sample (1)->setKeyRange ({ 67, 69 });
+            z.sample (1)->setVelRange ({ 0, 63 });
+
+            auto& zone = z.zone (1);
+            const auto press = grid.getLocalPoint (&zone, middleOf (zone));
+            const juce::Point<float> corner { z.map.getZoomedKeyColumn (67).getStart(), z.map.getVelocityRow (63).getStart() };
+            const auto target = m.key == 67 ? corner + juce::Point<float> (1.0f, 1.0f)
+                                            : juce::Point<float> (middleOfRange (z.map.getZoomedKeyColumn (m.key)),
+                                                                  middleOfRange (z.map.getVelocityRow (m.velocity)));
+            const auto drop = press + (target - corner);
+            ASSERT_TRUE (view.getViewArea().toFloat().contains (press));
+            ASSERT_TRUE (view.getViewArea().toFloat().contains (drop));
+
+            z.drag (grid, { press, drop });
+            EXPECT_EQ (z.sample (1)->getKeyRange(), m.expectedKeys);
+            EXPECT_EQ (z.sample (1)->getVelRange(), m.expectedVelocities);
+        }
+    }
+}
+
 TEST (KeyRangeComponent, VelocityEdgesAndBodyDragsStayWithinTheVelocities)
 {
     const Velmora::Testing::ScopedDisplayLock lock;
@@ -225,10 +392,10 @@ TEST (KeyRangeComponent, VelocityEdgesAndBodyDragsStayWithinTheVelocities)
         z.drag (z.map.getGrid(), { z.map.getGrid().getLocalPoint (&top, middleOf (top)), at (400.0f, 0.0f) });
         EXPECT_EQ (z.sample (1)->getVelRange(), Range (0, 127));
 
-        // y 165: 127 - 165 * 127 / 330 = 64.
+        // y 165 is the top of velocity 63's row.
         auto& bottom = z.zone (1).getBottomEdge();
         z.drag (z.map.getGrid(), { z.map.getGrid().getLocalPoint (&bottom, middleOf (bottom)), at (400.0f, 165.0f) });
-        EXPECT_EQ (z.sample (1)->getVelRange(), Range (64, 127));
+        EXPECT_EQ (z.sample (1)->getVelRange(), Range (63, 127));
     }
 
     // The body: dragged far down or up, the 63-note span stays and never leaves 0 to 127.
@@ -259,9 +426,10 @@ TEST (KeyRangeComponent, BodyDragIsOneUndoStepAndUndoRestoresTheZone)
     z.putOnScreen();
     const auto before = z.zone (1).getBounds();
 
-    // Body of the 67-69, 0-63 zone: to left 462 (note 78) and top 66 (velocity 102).
+    // Body of the 67-69, 0-63 zone, moved by 70 and -100 pixels: its corner, drawn at 391.875
+    // and 165, goes to 461.875 (where G4's column begins) and 65 (in velocity 102's row).
     z.drag (z.zone (1), { { 8.0f, 80.0f }, { 40.0f, 30.0f }, { 78.0f, -20.0f } });
-    EXPECT_EQ (z.sample (1)->getKeyRange(), Range (78, 80));
+    EXPECT_EQ (z.sample (1)->getKeyRange(), Range (79, 81));
     EXPECT_EQ (z.sample (1)->getVelRange(), Range (39, 102));
     EXPECT_NE (z.zone (1).getBounds(), before);
     EXPECT_EQ (undoSteps(), juce::StringArray ({ "Set Key Range" }));
@@ -275,7 +443,7 @@ TEST (KeyRangeComponent, BodyDragIsOneUndoStepAndUndoRestoresTheZone)
     z.sample (2)->setRootNote (75);
     auto& right = z.zone (0).getRightEdge();
     z.drag (z.map.getGrid(), { z.map.getGrid().getLocalPoint (&right, middleOf (right)), at (420.0f, 100.0f) });
-    EXPECT_EQ (z.sample (0)->getKeyRange(), Range (60, 71));
+    EXPECT_EQ (z.sample (0)->getKeyRange(), Range (60, 72));   // 420: where C4 begins
 
     VUndoManager::undoLast();
     EXPECT_EQ (z.sample (0)->getKeyRange(), Range (60, 64));
