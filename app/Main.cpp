@@ -2,6 +2,7 @@
 #include "shell/VelmorApplication.h"
 #include "shell/Startup/StartupLog.h"
 
+#include "Utils/AccountHome.h"
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
@@ -29,6 +30,16 @@ int main (int argc, char* argv[])
                     " cannot be found. Move Velmora to a folder whose name is valid UTF-8 and start it again.";
         std::fprintf (stderr, "%s\n", message.toRawUTF8());
         writeStartupLog (message);
+        return 1;
+    }
+
+    // Run as another account than its home's (root through sudo -E, which keeps the caller's
+    // HOME), it would make its settings, folders and logs there as that account's, and the
+    // owner's own program could no longer change them. It says so on its standard error only
+    // (its start-up log lies in that home) and stops before the display is opened.
+    if (const auto home = Velmora::Platform::judgeAccountHome(); ! home.isOwn)
+    {
+        std::fprintf (stderr, "Velmora cannot start: %s.\n", home.whyNotOwn.toRawUTF8());
         return 1;
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllInOneInstaller.h"
 
+#include "Utils/AccountHome.h"
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
@@ -25,6 +26,16 @@ int main (int argc, char* argv[])
                                   "Move the installer to a folder whose name is valid UTF-8 and start it again.\n",
                           Velmora::Utf8::printable (ownPath).c_str());
 
+        return 1;
+    }
+
+    // Run as another account than its home's (root through sudo -E, which keeps the caller's
+    // HOME), it would make its lock and folders there as that account's, and the owner's own
+    // installer could not start again. It says so and stops before the display is opened (its
+    // libraries make folders below HOME as they start), so nothing is made there.
+    if (const auto home = Velmora::Platform::judgeAccountHome(); ! home.isOwn)
+    {
+        std::fprintf (stderr, "The Velmora installer cannot start: %s.\n", home.whyNotOwn.toRawUTF8());
         return 1;
     }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Lock/AccountLock.h"
 
+#include "Lock/LockFolder.h"
+#include "Utils/AccountHome.h"
 #include "Utils/Platform.h"
-#include "Worker/FileWriting.h"
+#include "Worker/AccessLists.h"
 #include "Worker/SafePaths.h"
 
 #include <cerrno>
@@ -13,21 +15,36 @@
 
 namespace Velmora::Installer
 {
-AccountLock::AccountLock (const juce::File& file)
+AccountLock::AccountLock (const juce::File& file, const OtherUsers::Accounts& accounts)
 {
     const auto path = file.getFullPathName();
+    const LockFolder folder (file.getParentDirectory(), accounts);
 
-    if (const auto folder = FileWriting::createFolder (file.getParentDirectory()); folder.failed())
+    if (folder.getDescriptor() < 0)
     {
-        problem = folder.getErrorMessage();
+        problem = folder.getProblem();
         return;
     }
 
-    fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const auto name = file.getFileName();
+    const auto remedy = "remove it (rm -- " + Velmora::Platform::shellQuoted (path) + ")";
+    fd = ::openat (folder.getDescriptor(), name.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
 
     if (fd < 0)
     {
-        problem = errno == ELOOP ? path + " is a symbolic link" : path + " cannot be opened (" + SafePaths::systemError() + ")";
+        const auto reason = errno;
+        struct stat info {};
+
+        if (reason == ELOOP)
+            problem = path + " is a symbolic link";
+        else if (::fstatat (folder.getDescriptor(), name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_uid != ::geteuid())
+            problem = LockFolder::belongsToAnother (path, info.st_uid, remedy);
+        else
+        {
+            errno = reason;
+            problem = path + " cannot be opened (" + SafePaths::systemError() + ")";
+        }
+
         return;
     }
 
@@ -38,9 +55,9 @@ AccountLock::AccountLock (const juce::File& file)
     else if (! S_ISREG (info.st_mode))
         problem = path + " is not a regular file";
     else if (info.st_uid != ::geteuid())
-        problem = path + " belongs to another user";
-    else if (const auto trusted = SafePaths::checkNotWritableByOthers (file); trusted.failed())
-        problem = trusted.getErrorMessage();
+        problem = LockFolder::belongsToAnother (path, info.st_uid, remedy);
+    else if (OtherUsers::canChange (info, AccessList::of (path.toRawUTF8()), accounts, false))
+        problem = path + " can be changed by other users";
 
     if (problem.isNotEmpty())
         return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Worker/OtherUsers.h"
+
 #include <juce_core/juce_core.h>
 
 namespace Velmora::Installer
@@ -9,10 +11,14 @@ namespace Velmora::Installer
         installer runs and let go by the system when the process ends, however it ends. Another
         account's installer holds a lock of its own and never stops this one.
 
-        The file is opened without following a link and must be a regular file of this
-        account's, in folders no other user can change (SafePaths::checkNotWritableByOthers):
-        else someone else could take it away and let a second installer of this account in. A
-        lock that cannot be taken so fails, saying why. Message thread. */
+        The folders on the way are judged before anything is made in them (LockFolder): the
+        lock is never made in a folder of another account's, so root run with a user's HOME
+        leaves nothing there that the user's own installer could not open. The file is opened
+        in its judged folder without following a link and must be a regular file of this
+        account's that no one else can change (OtherUsers::canChange): else someone else could
+        take it away and let a second installer of this account in. A lock that cannot be
+        taken so fails, saying why; one of another account's names its owner and how it goes.
+        Message thread. */
     class AccountLock
     {
     public:
@@ -23,8 +29,9 @@ namespace Velmora::Installer
             failed      ///< it cannot be taken (getProblem says why)
         };
 
-        /** Takes the lock `file`, making its folders when missing. */
-        explicit AccountLock (const juce::File& file);
+        /** Takes the lock `file`, making its folders when missing (the account's alone). */
+        explicit AccountLock (const juce::File& file,
+                              const OtherUsers::Accounts& accounts = OtherUsers::Accounts::ofThisSystem());
         ~AccountLock();
 
         State getState() const noexcept { return state; }

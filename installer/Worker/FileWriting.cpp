@@ -3,6 +3,9 @@
 
 #include "Worker/SafePaths.h"
 
+#include "Utils/Platform.h"
+
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -65,7 +68,7 @@ juce::Result replaceWithText (const juce::File& target, const juce::String& text
     return replaceWithData (target, utf8, text.getNumBytesAsUTF8(), executable);
 }
 
-juce::Result createFolder (const juce::File& folder)
+juce::Result createFolder (const juce::File& folder, FolderAccess access)
 {
     if (folder.isDirectory())
         return juce::Result::ok();
@@ -76,9 +79,44 @@ juce::Result createFolder (const juce::File& folder)
     for (; ! existing.isDirectory() && existing.getParentDirectory() != existing; existing = existing.getParentDirectory())
         missing.add (existing.getFileName());
 
+    // The paths of the account's base folders, each with a "/" at its end: a folder made on the
+    // way to one of them is spelled as its start (both are built from the same folders), and
+    // only a path no longer than the longest of them is compared, so that a path thousands of
+    // folders deep is not spelled out once per folder.
+    juce::StringArray baseFolders;
+    int longestBase = 0;
+
+    for (const auto kind : { Velmora::Platform::Folder::userApplicationData, Velmora::Platform::Folder::commonApplicationData,
+                             Velmora::Platform::Folder::userState })
+    {
+        const auto base = Velmora::Platform::getFolder (kind).getFullPathName() + "/";
+        baseFolders.add (base);
+        longestBase = std::max (longestBase, base.length());
+    }
+
+    auto madePath = existing.getFullPathName();
+
+    if (madePath == "/")
+        madePath.clear();
+
+    auto modeOf = [&] (const juce::String& name)
+    {
+        if (madePath.length() <= longestBase)
+        {
+            madePath << "/" << name;
+
+            for (const auto& base : baseFolders)
+                if (base.startsWith (madePath + "/"))
+                    return (mode_t) 0700;
+        }
+
+        return access == FolderAccess::ownerOnly ? (mode_t) 0700 : (mode_t) 0755;
+    };
+
     // Made one by one, each in the one made before (so that a path thousands of folders deep
     // costs its length, not its length times its depth), and so that the system's reason for
-    // the one that fails is kept: a name taken by a file "exists".
+    // the one that fails is kept: a name taken by a file "exists". A folder made here gets its
+    // mode from the descriptor it was opened by, never through a link.
     juce::String reason;
     auto parent = ::open (existing.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
@@ -88,12 +126,27 @@ juce::Result createFolder (const juce::File& folder)
     for (int i = missing.size(); --i >= 0 && parent >= 0;)
     {
         const auto* name = missing[i].toRawUTF8();
-        const bool made = ::mkdirat (parent, name, 0777) == 0;
+        const auto mode = modeOf (missing[i]);
+        const bool made = ::mkdirat (parent, name, mode) == 0;
         const auto notMade = errno;
         auto next = -1;
 
-        if (made || notMade == EEXIST)
+        if (made)
+        {
+            next = ::openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+            if (next >= 0 && ::fchmod (next, mode) != 0)
+            {
+                const auto notChanged = errno;
+                ::close (next);
+                next = -1;
+                errno = notChanged;
+            }
+        }
+        else if (notMade == EEXIST)
+        {
             next = ::openat (parent, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
 
         if (next < 0)
         {

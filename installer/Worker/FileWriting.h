@@ -22,9 +22,21 @@ namespace Velmora::Installer::FileWriting
     /** The same for text, stored as UTF-8 without a byte-order mark, exactly as given. */
     juce::Result replaceWithText (const juce::File& target, const juce::String& text, bool executable = false);
 
+    /** Whom a folder the installer makes is for: `everyone` may read and enter it (0755: the
+        program, the bundles, the data, the records, the menu's entries), `ownerOnly` is this
+        account's alone (0700: the lock's folders). */
+    enum class FolderAccess { everyone, ownerOnly };
+
     /** Creates `folder` and its parents; fails with a message naming the folder and the
-        system's reason. */
-    juce::Result createFolder (const juce::File& folder);
+        system's reason. Each folder it makes gets the mode of `access`, whatever the umask
+        says, so that no folder the installer makes fails its own check of who else can change
+        it (SafePaths::checkNotWritableByOthers): with the umask 002 and a primary group that
+        lists another account, a folder the umask left writable by that group would. A folder
+        it makes that is one of the account's base folders (~/.config, ~/.local/share,
+        ~/.local/state: Platform::Folder userApplicationData, commonApplicationData, userState)
+        or holds one (~/.local) is the account's alone (0700), as the rules for those folders
+        ask. Folders that exist keep their modes. */
+    juce::Result createFolder (const juce::File& folder, FolderAccess access = FolderAccess::everyone);
 
     /** True when the file system reports `file` as executable by its owner. */
     bool isExecutable (const juce::File& file);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/NobodysHome.h"
+#include "Support/OrdinaryAccount.h"
 #include "Lock/AccountLock.h"
+#include "Worker/FileWriting.h"
+#include "Worker/SafePaths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +13,7 @@ namespace AccountLockTests
 {
 using namespace Velmora::Testing;
 using Velmora::Installer::AccountLock;
+namespace Installer = Velmora::Installer;
 
 TEST (AccountLock, IsTheAccountsOwnAndHeldByOneAtATime)
 {
@@ -60,7 +65,7 @@ TEST (AccountLock, ALockThatCannotBeTakenSaysWhy)
           "could not create the folder", false },
         { "the lock belongs to another account", [] (const juce::File& lock, TempFolder&)
           { ASSERT_TRUE (lock.replaceWithText ("")); ASSERT_EQ (::chown (lock.getFullPathName().toRawUTF8(), 65534, 65534), 0); },
-          "Velmora Installer.lock belongs to another user", true },
+          "Velmora Installer.lock belongs to nobody, not to root, which the installer runs as; remove it (rm -- ", true },
     };
 
     for (const auto& c : cases)
@@ -79,5 +84,168 @@ TEST (AccountLock, ALockThatCannotBeTakenSaysWhy)
         EXPECT_EQ (taken.getState(), AccountLock::State::failed);
         EXPECT_TRUE (taken.getProblem().contains (c.problem)) << taken.getProblem();
     }
+}
+
+namespace
+{
+    constexpr uid_t nobody = NobodysHome::nobody;
+
+    juce::File lockIn (const NobodysHome& home)
+    {
+        return home.folder.getChildFile (".local/state/Thornquill/Velmora Installer.lock");
+    }
+}
+
+// Root run with a user's HOME (sudo -E) takes no lock there and makes nothing there: once it
+// made the lock's folders and the lock as root's first and then refused them, and the user's
+// own installer could never hold its lock again.
+TEST (AccountLock, RootWithAnotherAccountsHomeMakesNothingThereAndThatAccountsLockIsHeld)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need root";
+
+    const NobodysHome home;
+    ASSERT_TRUE (home.isReady());
+    const auto before = home.itemsWithOwners();
+
+    {
+        const auto sandboxHome = getSandboxHome().getFullPathName();
+        ::setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+        const AccountLock asRoot (lockIn (home));
+        ::setenv ("HOME", sandboxHome.toRawUTF8(), 1);
+
+        EXPECT_EQ (asRoot.getState(), AccountLock::State::failed);
+        EXPECT_EQ (asRoot.getProblem(), "the home folder " + home.folder.getFullPathName() + " belongs to nobody, not to root, "
+                                        "which it runs as, and it makes nothing in another account's home. Run it as nobody (not "
+                                        "through sudo -E, which keeps the caller's HOME), or as root with root's own HOME");
+    }
+
+    EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
+
+    const auto said = NobodysHome::run ([&home]
+    {
+        const AccountLock lock (lockIn (home));
+        return lock.getState() == AccountLock::State::held ? std::string() : "not held: " + lock.getProblem().toStdString();
+    });
+
+    EXPECT_EQ (said, "");
+
+    for (const auto& item : home.itemsWithOwners())
+        EXPECT_TRUE (item.contains (" uid 65534 ")) << item;
+}
+
+// What an installer run as root with the user's HOME left there before (the lock's folders and
+// the lock, root's) is named with its owner and what takes it away, in place of "Permission
+// denied".
+TEST (AccountLock, ALockOrFolderOfAnotherAccountIsNamedWithItsOwnerAndWhatRemovesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need root";
+
+    struct Case
+    {
+        const char* label;
+        const char* rootsFrom;   ///< the first item below the home that root made (down to the lock)
+        const char* problem;     ///< $H stands for the home
+    };
+
+    const Case cases[] = {
+        { "~/.local, made by root with the lock's folders and the lock", ".local",
+          "the folder $H/.local/state/Thornquill belongs to root, not to nobody, which the installer runs as; give $H/.local back "
+          "as root (chown -R nobody: -- '$H/.local'), and start the installer again" },
+        { "the lock's folder and the lock", ".local/state/Thornquill",
+          "the folder $H/.local/state/Thornquill belongs to root, not to nobody, which the installer runs as; remove it as root "
+          "(rm -r -- '$H/.local/state/Thornquill'), and start the installer again" },
+        { "the lock", ".local/state/Thornquill/Velmora Installer.lock",
+          "$H/.local/state/Thornquill/Velmora Installer.lock belongs to root, not to nobody, which the installer runs as; remove it "
+          "(rm -- '$H/.local/state/Thornquill/Velmora Installer.lock'), and start the installer again" },
+        { "the folder the lock's folder is made in", ".local/state",
+          "the folder $H/.local/state belongs to root, not to nobody, which the installer runs as; give it back as root "
+          "(chown -R nobody: -- '$H/.local/state'), and start the installer again" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const NobodysHome home;
+        ASSERT_TRUE (home.isReady());
+        const auto lock = lockIn (home);
+        const auto rootsFrom = home.folder.getChildFile (c.rootsFrom);
+
+        // Made by root down to the lock (only the folder, where the lock's folder is still to
+        // be made), then what lies above the first item root made given to nobody.
+        if (rootsFrom.getFileName() == "state")
+            ASSERT_TRUE (rootsFrom.createDirectory());
+        else
+            ASSERT_TRUE (lock.getParentDirectory().createDirectory() && lock.replaceWithText (""));
+
+        for (auto item = rootsFrom.getParentDirectory(); item != home.folder; item = item.getParentDirectory())
+            ASSERT_EQ (::chown (item.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+
+        const auto said = NobodysHome::run ([&lock]
+        {
+            const AccountLock taken (lock);
+            return taken.getState() == AccountLock::State::failed ? taken.getProblem().toStdString() : std::string ("taken");
+        });
+
+        EXPECT_EQ (said, juce::String (c.problem).replace ("$H", home.folder.getFullPathName()).toStdString());
+    }
+}
+
+// With the umask 002 and a primary group that lists another account, every folder the
+// installer makes was writable by that group, and its own check refused them: such an account
+// could never start the installer. The folders it makes now have modes of its own, and the
+// installer starts, installs and uninstalls.
+TEST (AccountLock, AnAccountWithTheUmask002AndAGroupOfSeveralAccountsStartsInstallsAndUninstalls)
+{
+    const auto account = OrdinaryAccount::forThisTest (OrdinaryAccount::PrimaryGroup::shared);
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    const auto umask = ::umask (002);
+    ::umask (umask);
+    ASSERT_EQ (umask, 002) << "the account's umask";
+
+    const auto lockFile = AccountLock::installerLockFile();
+    const AccountLock lock (lockFile);
+    ASSERT_EQ (lock.getState(), AccountLock::State::held) << lock.getProblem();
+
+    // Only this account needs the lock's folders (and ~/.local, which holds its base folders).
+    for (const auto& [folder, mode] : std::vector<std::pair<juce::File, mode_t>> {
+             { lockFile.getParentDirectory(), 0700 }, { lockFile.getParentDirectory().getParentDirectory(), 0700 },
+             { getSandboxHome().getChildFile (".local"), 0700 } })
+    {
+        struct stat info {};
+        ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, mode) << folder.getFullPathName();
+    }
+
+    // The program's folders are everyone's to read, no one's but the account's to change.
+    const auto roots = Installer::InstallRoots::fromEnvironment();
+    const auto programFolder = roots.defaultInstallFolder().getChildFile ("deep/below");
+    ASSERT_TRUE (Installer::FileWriting::createFolder (programFolder).wasOk());
+
+    for (auto folder = programFolder; folder != roots.installPrefix.getParentDirectory(); folder = folder.getParentDirectory())
+    {
+        struct stat info {};
+        ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0755u) << folder.getFullPathName();
+    }
+
+    EXPECT_TRUE (Installer::SafePaths::checkNotWritableByOthers (programFolder.getChildFile ("file")).wasOk());
+    Velmora::Platform::deleteRecursively (roots.defaultInstallFolder());
+
+    const auto payload = makeTestPayload();
+    RecordingReporter reporter;
+    Installer::InstallWorker worker (*payload, roots, reporter, [] { return false; });
+    worker.performInstall (roots.defaultInstallFolder());
+    ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+    worker.performUninstall (true);
+    EXPECT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+    EXPECT_FALSE (roots.defaultInstallFolder().exists());
 }
 }

@@ -3,6 +3,7 @@
 #include "Support/DesktopInput.h"
 #include "Support/DesktopWindows.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/NobodysHome.h"
 #include "Support/OneInstanceProgram.h"
 #include "Support/ProgramStarts.h"
 #include "Support/StandInChoosers.h"
@@ -337,6 +338,99 @@ TEST (InstallerProgram, AnotherAccountsLockUnderVarTmpDoesNotStopIt)
 
     EXPECT_TRUE (waitForPaintedWindowNamed (installerName));
     EXPECT_TRUE (isStillRunning (installer.process()));
+    EXPECT_TRUE (installer.end());
+}
+
+namespace
+{
+    /** The start of a program with `home` as its HOME and every per-user folder below it, as
+        `sudo -E` or `env HOME=...` would give it: the rest of the environment as the test's. */
+    juce::StringArray withHome (const juce::File& home)
+    {
+        return { "env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "-u", "XDG_CACHE_HOME",
+                 "-u", "TMPDIR", "HOME=" + home.getFullPathName() };
+    }
+
+    /** Whether nobody may start `program` (every folder above it lets others in). */
+    bool nobodyCanStart (const juce::File& program)
+    {
+        return NobodysHome::run ([&program]
+        {
+            return ::access (program.getFullPathName().toRawUTF8(), X_OK) == 0 ? std::string() : std::string ("no");
+        }).empty();
+    }
+}
+
+// Run as root with another account's HOME (`sudo -E` keeps the caller's), the installer says so
+// at once, naming the account to run it as, and makes nothing in that home: not its lock, and
+// not what the display's libraries make as the window opens (~/.cache/dconf). Once it made its
+// lock's folders and its lock there as root's and then refused them, and that account's own
+// installer could never start again. That account's installer then starts.
+TEST (InstallerProgram, RunAsRootWithAnotherAccountsHomeItMakesNothingThereAndThatAccountsInstallerStarts)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need root";
+
+    const NobodysHome home;
+    ASSERT_TRUE (home.isReady());
+    const auto before = home.itemsWithOwners();
+    const ScopedDisplayLock displayLock;
+
+    {
+        juce::ChildProcess asRoot;
+        auto command = withHome (home.folder);
+        command.add (VELMORA_INSTALLER_PATH);
+        ASSERT_TRUE (asRoot.start (command, juce::ChildProcess::wantStdErr));
+        const bool ended = asRoot.waitForProcessToFinish ((int) (30000 * sanitizerSlowdown()));
+
+        if (! ended)
+            asRoot.kill();
+
+        const auto output = asRoot.readAllProcessOutput();
+        ASSERT_TRUE (ended) << "it did not stop: " << output;
+        EXPECT_EQ (asRoot.getExitCode(), 1u);
+        EXPECT_EQ (output, "The Velmora installer cannot start: the home folder " + home.folder.getFullPathName()
+                               + " belongs to nobody, not to root, which it runs as, and it makes nothing in another account's "
+                                 "home. Run it as nobody (not through sudo -E, which keeps the caller's HOME), or as root with "
+                                 "root's own HOME.\n");
+    }
+
+    EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
+
+    // Where nobody cannot reach the build (below a private folder), a copy is started.
+    auto program = juce::File (VELMORA_INSTALLER_PATH);
+    juce::File copyFolder;
+    const juce::ScopeGuard removeCopy { [&] { if (copyFolder != juce::File()) Velmora::Platform::deleteRecursively (copyFolder); } };
+
+    if (! nobodyCanStart (program))
+    {
+        char pattern[] = "/tmp/velmora-installer-XXXXXX";
+        ASSERT_NE (::mkdtemp (pattern), nullptr);
+        copyFolder = juce::File (pattern);
+        ASSERT_EQ (::chmod (pattern, 0755), 0);
+        ASSERT_TRUE (program.copyFileTo (copyFolder.getChildFile (program.getFileName())));
+        program = copyFolder.getChildFile (program.getFileName());
+        ASSERT_TRUE (nobodyCanStart (program)) << "nobody cannot reach " << program.getFullPathName();
+    }
+
+    const auto lock = home.folder.getChildFile (".local/state/Thornquill/Velmora Installer.lock");
+    OneInstanceProgram installer (lock);
+    ASSERT_TRUE (installer.isReady());
+    juce::StringArray asNobody { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
+    asNobody.addArray (withHome (home.folder));
+    asNobody.add (program.getFullPathName());
+    ASSERT_TRUE (installer.process().start (asNobody, 0));
+
+    EXPECT_TRUE (waitForPaintedWindowNamed (installerName));
+    EXPECT_TRUE (isStillRunning (installer.process()));
+    EXPECT_TRUE (lock.existsAsFile());
+
+    for (const auto& item : home.itemsWithOwners())
+        EXPECT_TRUE (item.contains (" uid 65534 ")) << item;
+
     EXPECT_TRUE (installer.end());
 }
 }

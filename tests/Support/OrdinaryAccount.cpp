@@ -6,8 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -24,8 +27,9 @@ namespace
         return { OrdinaryAccount::Where::nowhere, why };
     }
 
-    // The account running the tests, which must have a private group as useradd gives one.
-    OrdinaryAccount runHere()
+    // The account running the tests, whose primary group must be as `group` asks: a private
+    // group as useradd gives one, or a group that lists another account.
+    OrdinaryAccount runHere (OrdinaryAccount::PrimaryGroup wanted)
     {
         const auto* user = ::getpwuid (::geteuid());
         const auto* group = ::getgrgid (::getegid());
@@ -33,19 +37,31 @@ namespace
 
         if (user == nullptr || group == nullptr)
             why = "the name service does not know this account (uid " + std::to_string (::geteuid()) + ") or its group";
-        else if (std::string (group->gr_name) != user->pw_name)
-            why = "this account (" + std::string (user->pw_name) + ") has no private group as useradd gives one: its group is "
-                + group->gr_name;
         else
-            for (auto** member = group->gr_mem; member != nullptr && *member != nullptr && why.empty(); ++member)
-                if (std::string (*member) != user->pw_name)
-                    why = "the group of this account (" + std::string (user->pw_name) + ") lists " + *member + " too";
+        {
+            const std::string name (user->pw_name), groupName (group->gr_name);
+            std::string someoneElse;
+
+            for (auto** member = group->gr_mem; member != nullptr && *member != nullptr && someoneElse.empty(); ++member)
+                if (name != *member)
+                    someoneElse = *member;
+
+            if (wanted == OrdinaryAccount::PrimaryGroup::shared)
+            {
+                if (someoneElse.empty())
+                    why = "the primary group of this account (" + name + "), " + groupName + ", lists no other account";
+            }
+            else if (groupName != name)
+                why = "this account (" + name + ") has no private group as useradd gives one: its group is " + groupName;
+            else if (! someoneElse.empty())
+                why = "the group of this account (" + name + ") lists " + someoneElse + " too";
+        }
 
         if (why.empty())
             return {};
 
         if (OrdinaryAccount::isTheTestAccountsRun())
-            ADD_FAILURE() << "velmoratest was not set up as useradd sets up an account: " << why;
+            ADD_FAILURE() << "velmoratest was not set up as this test asks: " << why;
 
         return nowhere (why);
     }
@@ -84,10 +100,7 @@ namespace
         if (text.isNotEmpty() && ! text.endsWithChar ('\n'))
             text << "\n";
 
-        const auto copy = folder.getChildFile (file.name);
-
-        if (! copy.replaceWithText (text + file.added, false, false, "\n"))
-            return "could not write " + copy.getFullPathName().toStdString();
+        text << file.added;
 
         uid_t owner = info.st_uid;
         gid_t group = info.st_gid;
@@ -101,12 +114,8 @@ namespace
             mode = 0640;
         }
 
-        const auto path = copy.getFullPathName().toRawUTF8();
-
-        if (::chown (path, owner, group) != 0 || ::chmod (path, mode) != 0)
-            return "could not give " + copy.getFullPathName().toStdString() + " the owner and mode of the system's";
-
-        return {};
+        juce::MemoryInputStream content (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+        return OrdinaryAccount::writeAccountFile (folder.getChildFile (file.name), content, owner, group, mode);
     }
 
     // Whether `unshare` makes a mount namespace here; empty when it does, else why not.
@@ -128,38 +137,48 @@ namespace
 
     // Binds the copies over the system's files and the test executable into the folder (which
     // velmoratest can reach, unlike perhaps the build folder), then becomes velmoratest with
-    // its groups and the umask 002, and runs the one test. $1 folder, $2 executable, $3 the
-    // account's id, $4 the test.
+    // its groups, the primary group asked for and the umask 002, and runs the one test. $1
+    // folder, $2 executable, $3 the account's id, $4 the test, $5 its primary group's id.
     constexpr const char* runAsTestAccount = R"sh(
 set -e
 exec > "$1/output" 2>&1
 for file in passwd group shadow gshadow; do mount --bind "$1/$file" "/etc/$file"; done
 mount --bind "$2" "$1/tests"
 export VELMORA_TEST_ACCOUNT_RUN=1
-exec setpriv --reuid="$3" --regid="$3" --init-groups -- /bin/sh -c 'umask 002 && exec "$@"' sh "$1/tests" --gtest_filter="$4"
+exec setpriv --reuid="$3" --regid="$5" --init-groups -- /bin/sh -c 'umask 002 && exec "$@"' sh "$1/tests" --gtest_filter="$4"
 )sh";
 
-    OrdinaryAccount runAsTheTestAccount()
+    // As root the test must run as velmoratest: where it cannot, it fails, naming why (a
+    // machine without mount namespaces would otherwise pass every such test untried).
+    OrdinaryAccount cannotRun (const std::string& why)
+    {
+        ADD_FAILURE() << "this test runs as the ordinary account velmoratest where the tests run as root, and it cannot: " << why;
+        return nowhere (why);
+    }
+
+    OrdinaryAccount runAsTheTestAccount (OrdinaryAccount::PrimaryGroup primaryGroup)
     {
         if (const auto why = whyNoMountNamespace(); ! why.empty())
-            return nowhere (why);
+            return cannotRun (why);
 
         for (const auto* name : { "velmoratest", "velmorapeer" })
             if (::getpwnam (name) != nullptr)
-                return nowhere (std::string ("an account ") + name + " exists on this machine");
+                return cannotRun (std::string ("an account ") + name + " exists on this machine");
 
         if (::getgrnam ("velmorashared") != nullptr)
-            return nowhere ("a group velmorashared exists on this machine");
+            return cannotRun ("a group velmorashared exists on this machine");
 
         const auto account = freeIdFrom (4242);
         const auto peer = freeIdFrom (account + 1);
         const auto shared = freeIdFrom (peer + 1);
         const auto a = juce::String (account), p = juce::String (peer), s = juce::String (shared);
 
+        // Private (0700, as mkdtemp makes it) until the copies are written and have their
+        // owners and modes; only then can velmoratest reach into it.
         char pattern[] = "/tmp/velmora-accounts-XXXXXX";
 
-        if (::mkdtemp (pattern) == nullptr || ::chmod (pattern, 0755) != 0)
-            return nowhere ("could not make a folder in /tmp");
+        if (::mkdtemp (pattern) == nullptr)
+            return cannotRun ("could not make a folder in /tmp");
 
         const juce::File folder (pattern);
         const juce::ScopeGuard removeFolder { [&] { Velmora::Platform::deleteRecursively (folder); } };
@@ -174,21 +193,25 @@ exec setpriv --reuid="$3" --regid="$3" --init-groups -- /bin/sh -c 'umask 002 &&
 
         for (const auto& file : files)
             if (const auto why = copyWithAdded (file, folder); ! why.empty())
-                return nowhere (why);
+                return cannotRun (why);
 
         const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
         const auto boundExecutable = folder.getChildFile ("tests");
 
         if (! boundExecutable.create().wasOk() || ::chmod (boundExecutable.getFullPathName().toRawUTF8(), 0755) != 0)
-            return nowhere ("could not make " + boundExecutable.getFullPathName().toStdString());
+            return cannotRun ("could not make " + boundExecutable.getFullPathName().toStdString());
+
+        if (::chmod (pattern, 0755) != 0)
+            return cannotRun ("could not open " + folder.getFullPathName().toStdString() + " to velmoratest");
 
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const auto name = juce::String (test->test_suite_name()) + "." + test->name();
+        const auto group = primaryGroup == OrdinaryAccount::PrimaryGroup::shared ? s : a;
 
         juce::ChildProcess run;
 
         if (! run.start (juce::StringArray { "unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", runAsTestAccount,
-                                             "sh", folder.getFullPathName(), executable.getFullPathName(), a, name }, 0))
+                                             "sh", folder.getFullPathName(), executable.getFullPathName(), a, name, group }, 0))
         {
             ADD_FAILURE() << "could not start the run as velmoratest";
             return { OrdinaryAccount::Where::inItsOwnProcess, {} };
@@ -208,9 +231,13 @@ exec setpriv --reuid="$3" --regid="$3" --init-groups -- /bin/sh -c 'umask 002 &&
             return nowhere ("as velmoratest: " + output.fromFirstOccurrenceOf ("Skipped\n", false, false)
                                                        .upToFirstOccurrenceOf ("\n[", false, false).trim().toStdString());
 
+        const auto groupText = primaryGroup == OrdinaryAccount::PrimaryGroup::shared
+                                   ? "the primary group velmorashared, which lists velmorapeer too,"
+                                   : "a private group";
+
         if (exitedWell && output.contains ("[  PASSED  ] 1 test."))
             std::cout << "[ INFO     ] " << name << " passed as velmoratest (uid " << account
-                      << "), an ordinary account with a private group and the umask 002, in a mount namespace of its own\n";
+                      << "), an ordinary account with " << groupText << " and the umask 002, in a mount namespace of its own\n";
         else
             ADD_FAILURE() << name << " did not pass as velmoratest (uid " << account << ")"
                           << (ended ? "" : ": it did not end within two minutes") << ". Its output:\n" << output;
@@ -219,13 +246,54 @@ exec setpriv --reuid="$3" --regid="$3" --init-groups -- /bin/sh -c 'umask 002 &&
     }
 }
 
+std::string OrdinaryAccount::writeAccountFile (const juce::File& copy, juce::InputStream& content, uid_t owner, gid_t group, mode_t mode)
+{
+    const auto path = copy.getFullPathName();
+
+    // A new file (never an existing name, never through a link) that only its maker can read
+    // until it is whole and has its owner and mode.
+    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        return "could not make " + path.toStdString() + " (" + std::strerror (errno) + ")";
+
+    const juce::ScopeGuard closeIt { [fd] { ::close (fd); } };
+    char buffer[8192];
+
+    for (;;)
+    {
+        const auto got = content.read (buffer, (int) sizeof (buffer));
+
+        if (got <= 0)
+            break;
+
+        for (ssize_t done = 0; done < got;)
+        {
+            const auto wrote = ::write (fd, buffer + done, (size_t) (got - done));
+
+            if (wrote < 0 && errno == EINTR)
+                continue;
+
+            if (wrote <= 0)
+                return "could not write " + path.toStdString() + " (" + std::strerror (errno) + ")";
+
+            done += wrote;
+        }
+    }
+
+    if (::fchown (fd, owner, group) != 0 || ::fchmod (fd, mode) != 0)
+        return "could not give " + path.toStdString() + " the owner and mode of the system's";
+
+    return {};
+}
+
 bool OrdinaryAccount::isTheTestAccountsRun()
 {
     return std::getenv (testAccountRun) != nullptr;
 }
 
-OrdinaryAccount OrdinaryAccount::forThisTest()
+OrdinaryAccount OrdinaryAccount::forThisTest (PrimaryGroup primaryGroup)
 {
-    return ::geteuid() == 0 ? runAsTheTestAccount() : runHere();
+    return ::geteuid() == 0 ? runAsTheTestAccount (primaryGroup) : runHere (primaryGroup);
 }
 }
