@@ -4,7 +4,7 @@
 #include "Lock/LockFolder.h"
 #include "Utils/AccountHome.h"
 #include "Utils/Platform.h"
-#include "Worker/AccessLists.h"
+#include "Utils/AccessLists.h"
 #include "Worker/SafePaths.h"
 
 #include <cerrno>

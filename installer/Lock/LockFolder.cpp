@@ -3,7 +3,7 @@
 
 #include "Utils/AccountHome.h"
 #include "Utils/RealPath.h"
-#include "Worker/AccessLists.h"
+#include "Utils/AccessLists.h"
 #include "Worker/FileWriting.h"
 #include "Worker/SafePaths.h"
 
