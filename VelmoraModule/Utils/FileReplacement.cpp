@@ -73,10 +73,35 @@ namespace
         return std::nullopt;
     }
 
+    /** Why the link at `path` (whose own status is `link`) is not followed: the system's rule
+        for links in shared folders (fs.protected_symlinks), which guards only the links the
+        system follows itself, not those read here. In a folder every account may write whose
+        sticky bit is set, a link is followed only when it belongs to this process's account
+        or to the folder's owner: any other account may have put it there, to lead a write to a
+        file of this account's. Nothing when the link may be followed. */
+    std::optional<juce::String> whyLinkIsNotFollowed (const std::string& path, const struct stat& link)
+    {
+        const auto folder = folderOf (path);
+        struct stat info {};
+
+        if (::stat (folder.c_str(), &info) != 0)
+            return "the folder of its link " + shown (path) + " cannot be examined: " + systemError();
+
+        const auto shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+
+        if (! shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid)
+            return std::nullopt;
+
+        return "the link " + shown (path) + " is not followed: it belongs to another account (user id "
+             + juce::String ((juce::int64) link.st_uid) + ") and lies in " + shown (folder)
+             + ", a folder every account may write, where anyone may have put it";
+    }
+
     /** The file a write to `path` is meant for: `path` itself unless it is a symbolic link,
         else the end of its chain of links, each relative target read against the folder of
         its link (as the system reads it). Nothing, with `error` set, when a link cannot be
-        read or the links lead round in a loop (or through more links than the system follows). */
+        read, is one the system's rule for shared folders would not follow (whyLinkIsNotFollowed)
+        or the links lead round in a loop (or through more links than the system follows). */
     std::optional<std::string> followLinks (std::string path, juce::String& error)
     {
         constexpr int mostLinks = 40;
@@ -87,6 +112,12 @@ namespace
 
             if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
                 return path;
+
+            if (auto why = whyLinkIsNotFollowed (path, info); why.has_value())
+            {
+                error = *why;
+                return std::nullopt;
+            }
 
             const auto target = linkTarget (path);
 

@@ -14,7 +14,10 @@
 
     The file replaced is the user's file where it is: a symbolic link is followed to the file
     at the end of its chain of links (a relative target read against the link's own folder),
-    which is replaced in its own folder while every link stays a link. The new file keeps the
+    which is replaced in its own folder while every link stays a link. Links are followed by
+    the system's rule for shared folders: a link in a folder every account may write whose
+    sticky bit is set (such as /tmp) only when it belongs to this account or to the folder's
+    owner; any other is refused, naming it. The new file keeps the
     old one's permission bits and, where the process may give them (as root), its owner and
     group; a new file gets the mode the umask leaves of 0644. A file its owner may not write
     (no owner-write bit) is the user's word that it stays as it is, and is not replaced. Any
