@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 /** Replaces a file with new bytes as a whole or not at all: the bytes go to a temporary file
@@ -43,6 +44,12 @@ namespace Velmora::FileReplacement
             when it could not be made, was committed, or its path (through a link) is not text. */
         juce::File getFile() const;
 
+        /** A stream that appends to the new file through the descriptor that made it, never
+            opening the file by its name again (in a folder others may change, another file
+            could have taken that name); none when the file could not be made or was
+            committed. A write fails when the system takes fewer bytes than given. */
+        std::unique_ptr<juce::OutputStream> createOutputStream() const;
+
         /** The file given to be replaced. */
         const juce::File& getTargetFile() const noexcept { return target; }
 
@@ -61,6 +68,7 @@ namespace Velmora::FileReplacement
         juce::String shownTarget;
         std::string resolved, temporary;
         bool existed = false, committed = false;
+        int descriptor = -1;   ///< the one that made the new file, kept open for writing
         std::uint32_t oldOwner = 0, oldGroup = 0, oldMode = 0;
 
         JUCE_DECLARE_NON_COPYABLE (StagedFile)
