@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,10 +77,35 @@ namespace
         return std::nullopt;
     }
 
+    /** Why the link at `path` (whose own status is `link`) is not followed: the system's rule
+        for links in shared folders (fs.protected_symlinks), which guards only the links the
+        system follows itself, not those read here. In a folder every account may write whose
+        sticky bit is set, a link is followed only when it belongs to this process's account
+        or to the folder's owner: any other account may have put it there, to lead a write to a
+        file of this account's. Nothing when the link may be followed. */
+    std::optional<juce::String> whyLinkIsNotFollowed (const std::string& path, const struct stat& link)
+    {
+        const auto folder = folderOf (path);
+        struct stat info {};
+
+        if (::stat (folder.c_str(), &info) != 0)
+            return "the folder of its link " + shown (path) + " cannot be examined: " + systemError();
+
+        const auto shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+
+        if (! shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid)
+            return std::nullopt;
+
+        return "the link " + shown (path) + " is not followed: it belongs to another account (user id "
+             + juce::String ((juce::int64) link.st_uid) + ") and lies in " + shown (folder)
+             + ", a folder every account may write, where anyone may have put it";
+    }
+
     /** The file a write to `path` is meant for: `path` itself unless it is a symbolic link,
         else the end of its chain of links, each relative target read against the folder of
         its link (as the system reads it). Nothing, with `error` set, when a link cannot be
-        read or the links lead round in a loop (or through more links than the system follows). */
+        read, is one the system's rule for shared folders would not follow (whyLinkIsNotFollowed)
+        or the links lead round in a loop (or through more links than the system follows). */
     std::optional<std::string> followLinks (std::string path, juce::String& error)
     {
         constexpr int mostLinks = 40;
@@ -89,6 +116,12 @@ namespace
 
             if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
                 return path;
+
+            if (auto why = whyLinkIsNotFollowed (path, info); why.has_value())
+            {
+                error = *why;
+                return std::nullopt;
+            }
 
             const auto target = linkTarget (path);
 
@@ -109,9 +142,10 @@ namespace
         `mode` less the umask: "." followed by as much of the target's name as the folder's
         longest name leaves room for, then "." and eight random hex digits and ".tmp". So a
         target whose name is as long as the system allows still has one; a name that is not
-        UTF-8 gives none of itself (no name that listings leave out is made). Its path, or
-        nothing with `error` set when none can be made. */
-    std::optional<std::string> createTemporaryBeside (const std::string& target, mode_t mode, juce::String& error)
+        UTF-8 gives none of itself (no name that listings leave out is made). Its path, with
+        the descriptor that made it (open for writing) in `descriptor`, or nothing with `error`
+        set when none can be made. */
+    std::optional<std::string> createTemporaryBeside (const std::string& target, mode_t mode, int& descriptor, juce::String& error)
     {
         const auto folder = folderOf (target);
         const auto longest = Platform::getLongestNameIn (juce::File (shown (folder)));
@@ -127,7 +161,7 @@ namespace
 
             if (const auto fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); fd >= 0)
             {
-                ::close (fd);
+                descriptor = fd;
                 return candidate;
             }
 
@@ -368,7 +402,7 @@ StagedFile::StagedFile (const juce::File& file)
     }
 
     // Only its owner can read the bytes of a file that will take an old one's mode until it has it.
-    if (const auto made = createTemporaryBeside (resolved, existed ? 0600 : 0644, why); made.has_value())
+    if (const auto made = createTemporaryBeside (resolved, existed ? 0600 : 0644, descriptor, why); made.has_value())
         temporary = *made;
     else
         status = juce::Result::fail ("Could not write into the folder of " + shownTarget + ": " + why);
@@ -378,6 +412,9 @@ StagedFile::~StagedFile()
 {
     if (! committed && ! temporary.empty())
         ::unlink (temporary.c_str());
+
+    if (descriptor >= 0)
+        ::close (descriptor);
 }
 
 juce::File StagedFile::getFile() const
@@ -393,26 +430,16 @@ juce::Result StagedFile::write (const void* data, size_t size)
     if (status.failed() || committed)
         return status.failed() ? status : juce::Result::fail ("Could not write " + shownTarget + ": it was already replaced.");
 
-    const auto fd = ::open (temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-
-    if (fd < 0)
-        return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
-
+    // Through the descriptor that made the file, at its end: its name is never opened again.
+    const auto fd = descriptor;
     struct stat before {};
-    const auto hadSize = ::fstat (fd, &before) == 0;
+    const auto hadSize = ::lseek (fd, 0, SEEK_END) >= 0 && ::fstat (fd, &before) == 0;
 
     if (! writeAll (fd, static_cast<const char*> (data), size))
-    {
-        const auto why = systemError();
-        ::close (fd);
-        return juce::Result::fail ("Could not write " + shownTarget + ": " + why);
-    }
+        return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
 
     struct stat written {};
     const auto complete = hadSize && ::fstat (fd, &written) == 0 && written.st_size == before.st_size + (off_t) size;
-
-    if (::close (fd) != 0)
-        return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
 
     if (! complete)
         return juce::Result::fail ("Could not write " + shownTarget + " completely (is the disk full?).");
@@ -427,15 +454,13 @@ juce::Result StagedFile::commit()
 
     if (existed)
     {
-        const auto fd = ::open (temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Through the descriptor that made the new file, as its bytes were written.
         struct stat old {};
         old.st_uid = (uid_t) oldOwner;
         old.st_gid = (gid_t) oldGroup;
         old.st_mode = (mode_t) oldMode;
-        const auto why = fd >= 0 ? takeOverOwnerAndMode (fd, resolved, old) : "permissions: " + systemError();
-
-        if (fd >= 0)
-            ::close (fd);
+        errno = EBADF;
+        const auto why = descriptor >= 0 ? takeOverOwnerAndMode (descriptor, resolved, old) : "permissions: " + systemError();
 
         if (why.isNotEmpty())
             return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's " + why);
@@ -456,5 +481,81 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
         return written;
 
     return staged.commit();
+}
+
+namespace
+{
+    /** Appends to a staged file through a descriptor of its own, a duplicate of the one that
+        made the file, so the file's name is never opened again. Unbuffered: every write
+        reaches the system at once and says whether all of it was taken; after a failure
+        nothing more is written. */
+    class StagedFileStream final : public juce::OutputStream
+    {
+    public:
+        explicit StagedFileStream (int ownDescriptor) : fd (ownDescriptor) {}
+        ~StagedFileStream() override { ::close (fd); }
+
+        void flush() override {}
+
+        juce::int64 getPosition() override { return (juce::int64) ::lseek (fd, 0, SEEK_CUR); }
+
+        bool setPosition (juce::int64 position) override
+        {
+            return ! failed && ::lseek (fd, (off_t) position, SEEK_SET) == (off_t) position;
+        }
+
+        bool write (const void* data, size_t size) override
+        {
+            failed = failed || ! writeAll (fd, static_cast<const char*> (data), size);
+            return ! failed;
+        }
+
+        /** The framework's copy ignores a failed write: this one ends there, giving the count
+            written. */
+        juce::int64 writeFromInputStream (juce::InputStream& source, juce::int64 maxBytes) override
+        {
+            juce::HeapBlock<char> block (blockSize);
+            juce::int64 copied = 0;
+
+            for (auto left = maxBytes < 0 ? std::numeric_limits<juce::int64>::max() : maxBytes; left > 0;)
+            {
+                const auto read = source.read (block, (int) juce::jmin (left, (juce::int64) blockSize));
+
+                if (read <= 0 || ! write (block, (size_t) read))
+                    break;
+
+                copied += read;
+                left -= read;
+            }
+
+            return copied;
+        }
+
+    private:
+        static constexpr int blockSize = 65536;
+        int fd;
+        bool failed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (StagedFileStream)
+    };
+}
+
+std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
+{
+    if (status.failed() || committed || descriptor < 0)
+        return nullptr;
+
+    const auto own = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
+
+    if (own < 0)
+        return nullptr;
+
+    if (::lseek (own, 0, SEEK_END) < 0)
+    {
+        ::close (own);
+        return nullptr;
+    }
+
+    return std::make_unique<StagedFileStream> (own);
 }
 }

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 /** Replaces a file with new bytes as a whole or not at all: the bytes go to a temporary file
@@ -14,16 +15,18 @@
 
     The file replaced is the user's file where it is: a symbolic link is followed to the file
     at the end of its chain of links (a relative target read against the link's own folder),
-    which is replaced in its own folder while every link stays a link. The new file keeps what
-    the file system holds of the old one: its permission bits (never the set-user-ID and
-    set-group-ID bits), its access list and other extended attributes, and, where the process
-    may give them (as root), its owner and group; where the file system holds none of these,
-    the file is replaced all the same, and an access list the new file cannot take leaves it
-    bits that let no one do more than before. A new file gets the mode the umask leaves of
-    0644. A file its owner may not write (no owner-write bit) is the user's word that it stays
-    as it is, and one this account may not write (as the system judges it, access list
-    included) is not its to replace: neither is replaced. Any thread; touches only the file
-    system.
+    which is replaced in its own folder while every link stays a link. Links are followed by
+    the system's rule for shared folders: a link in a folder every account may write whose
+    sticky bit is set (such as /tmp) only when it belongs to this account or to the folder's
+    owner; any other is refused, naming it. The new file keeps what the file system holds of
+    the old one: its permission bits (never the set-user-ID and set-group-ID bits), its access
+    list and other extended attributes, and, where the process may give them (as root), its
+    owner and group; where the file system holds none of these, the file is replaced all the
+    same, and an access list the new file cannot take leaves it bits that let no one do more
+    than before. A new file gets the mode the umask leaves of 0644. A file its owner may not
+    write (no owner-write bit) is the user's word that it stays as it is, and one this account
+    may not write (as the system judges it, access list included) is not its to replace:
+    neither is replaced. Any thread; touches only the file system.
 */
 namespace Velmora::FileReplacement
 {
@@ -45,6 +48,12 @@ namespace Velmora::FileReplacement
             when it could not be made, was committed, or its path (through a link) is not text. */
         juce::File getFile() const;
 
+        /** A stream that appends to the new file through the descriptor that made it, never
+            opening the file by its name again (in a folder others may change, another file
+            could have taken that name); none when the file could not be made or was
+            committed. A write fails when the system takes fewer bytes than given. */
+        std::unique_ptr<juce::OutputStream> createOutputStream() const;
+
         /** The file given to be replaced. */
         const juce::File& getTargetFile() const noexcept { return target; }
 
@@ -63,6 +72,7 @@ namespace Velmora::FileReplacement
         juce::String shownTarget;
         std::string resolved, temporary;
         bool existed = false, committed = false;
+        int descriptor = -1;   ///< the one that made the new file, kept open for writing
         std::uint32_t oldOwner = 0, oldGroup = 0, oldMode = 0;
 
         JUCE_DECLARE_NON_COPYABLE (StagedFile)

@@ -226,17 +226,15 @@ juce::File createPrivateFolder (const juce::File& parent, const juce::String& pr
     if (! parent.isDirectory() && parent.createDirectory().failed())
         return {};
 
-    // mkdir with mode 0700 fails on any existing name, a planted link included, so the
-    // folder is always a fresh one of this user's own.
-    for (int attempt = 0; attempt < 16; ++attempt)
-    {
-        const auto folder = parent.getChildFile (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    // mkdtemp makes the folder with mode 0700 under a fresh random name and fails on any
+    // existing one, a planted link included, so the folder is always a new one of this user's
+    // own, which no other account can enter, list or plant anything in.
+    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
 
-        if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0)
-            return folder;
-    }
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
 
-    return {};
+    return juce::File (juce::String::fromUTF8 (pattern.data(), (int) pattern.size()));
 }
 
 bool setPermissions (const juce::File& item, int mode)

@@ -40,8 +40,10 @@ namespace Velmora::Platform
     void setFolderOverride (Folder kind, const juce::File& folder);
 
     /** Makes a new folder inside `parent` (created when missing) that only this user can
-        enter (mode 0700), named `prefix` followed by random letters; never an existing one.
-        Returns an invalid File when none could be made. */
+        enter (mode 0700), named `prefix` followed by six random letters and digits (mkdtemp);
+        never an existing one, nor a link planted under its name. Every working file a program
+        makes for itself in the shared temporary folder goes into such a folder. Returns an
+        invalid File when none could be made. */
     juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
 
     /** The longest name, in bytes, an entry of `folder` may have (255 on the usual file

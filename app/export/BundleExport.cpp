@@ -16,7 +16,6 @@
 namespace
 {
     constexpr int entryCompression = 9;
-    constexpr int outputBufferSize = 16384;
 
     juce::MemoryInputStream* streamOf (const juce::String& text)
     {
@@ -161,24 +160,22 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     }
 
     // The archive goes to a temporary file beside the target, which replaces the target only
-    // once the whole archive is on disk.
+    // once the whole archive is on disk. It is written through the descriptor that made it.
     zipFile.getParentDirectory().createDirectory();
     Velmora::FileReplacement::StagedFile temporary (zipFile);
     bool written = false;
 
     {
-        juce::FileOutputStream out (temporary.getFile(), outputBufferSize);
+        const auto out = temporary.createOutputStream();
 
-        if (temporary.getStatus().failed() || ! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+        if (temporary.getStatus().failed() || out == nullptr)
         {
             log ("Failed to open output file: " + zipFile.getFullPathName()
                  + (temporary.getStatus().failed() ? " (" + temporary.getStatus().getErrorMessage() + ")" : juce::String()));
             return false;
         }
 
-        written = zip.writeToStream (out);
-        out.flush();
-        written = written && out.getStatus().wasOk();
+        written = zip.writeToStream (*out);
     }
 
     const auto placed = written ? temporary.commit() : juce::Result::fail (zip.getLastError());
@@ -202,10 +199,21 @@ bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraP
         return false;
     }
 
+    // The zip is a working file of this export alone. Every account shares the temporary
+    // folder and could plant a link under a name chosen there (one of the date and time is
+    // easily foretold), or read what is written: the zip goes into a folder made private for
+    // it there, and is read back from that folder.
     const auto temporaryFolder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary);
-    temporaryFolder.createDirectory();
-    const auto zip = temporaryFolder.getNonexistentChildFile ("VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S"),
-                                                              ".zip", false);
+    const auto workFolder = Velmora::Platform::createPrivateFolder (temporaryFolder, "VelmoraExport_");
+    const juce::ScopeGuard removeWorkFolder { [&workFolder] { if (workFolder != juce::File()) Velmora::Platform::deleteRecursively (workFolder); } };
+
+    if (workFolder == juce::File())
+    {
+        log ("ERROR: No private folder for the bundle zip could be made in " + temporaryFolder.getFullPathName());
+        return false;
+    }
+
+    const auto zip = workFolder.getChildFile ("VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".zip");
 
     if (! exportWindowsVST3 (zip, identity, container))
         return false;
@@ -214,7 +222,7 @@ bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraP
     // export of the same name is replaced whole (no stale file of it stays).
     const auto bundleName = identity.getPluginName() + ".vst3";
     const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-");
-    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) Velmora::Platform::deleteRecursively (staging); Velmora::Platform::deleteItem (zip); } };
+    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) Velmora::Platform::deleteRecursively (staging); } };
 
     if (staging == juce::File())
     {

@@ -30,9 +30,7 @@ juce::String ExportBuildSequence::getStatusText() const
 bool ExportBuildSequence::end (bool ok, const juce::String& text)
 {
     dataStageRunning = false;
-
-    if (! ok)
-        removeTemporaryFiles();
+    removeTemporaryFiles();
 
     status.setStatusText (text);
     status.setDone (ok);
@@ -45,14 +43,10 @@ bool ExportBuildSequence::end (bool ok, const juce::String& text)
     return ok;
 }
 
-// A failed or stopped export leaves none of its temporary files behind.
+// An export leaves none of its temporary files behind, nor the private folder they were in.
 void ExportBuildSequence::removeTemporaryFiles()
 {
-    auto& options = manager.getOptions();
-
-    for (const auto* file : { options.bundleZipFile.get(), options.serverResultFile.get() })
-        if (file != nullptr)
-            Velmora::Platform::deleteItem (file->getFile());
+    manager.getOptions().removeWorkFiles();
 }
 
 bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
@@ -86,7 +80,15 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
 
         phase = Phase::bundle;
         status.setStatusText ("Building VST3 bundle...");
-        options.bundleZipFile = std::make_unique<juce::TemporaryFile> (".zip");
+        options.bundleZipFile = options.createWorkFile (".zip");
+
+        if (options.bundleZipFile == nullptr)
+        {
+            manager.log ("ERROR: No private folder for the bundle zip could be made in "
+                         + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName());
+            products.push_back ({ hostPlatform, Product::Outcome::failed, "VST3 export failed" });
+            return end (false, "Export failed: VST3 export failed");
+        }
 
         if (! manager.exportWindowsVST3 (options.bundleZipFile->getFile(), identity, {}, shouldStop))
         {

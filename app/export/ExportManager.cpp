@@ -367,7 +367,16 @@ ExportProduct ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& iden
         return { "macOS", Product::Outcome::failed, address.getErrorMessage() };
     }
 
-    options->serverResultFile = std::make_unique<juce::TemporaryFile> (".zip");
+    options->serverResultFile = options->createWorkFile (".zip");
+
+    if (options->serverResultFile == nullptr)
+    {
+        const auto why = "no private folder for the download could be made in "
+                       + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName();
+        log ("macOS build failed: " + why);
+        return { "macOS", Product::Outcome::failed, why };
+    }
+
     const auto& record = identity.getBinaryData();
 
     const ServerExportClient::ExportRequest request { serverClient->getUserId(), options->pluginName, options->companyName,

@@ -3,10 +3,41 @@
 
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
+#include "Utils/FolderListing.h"
+#include "Utils/Platform.h"
 #include "Utils/Utf8.h"
 
 #include <initializer_list>
 #include <string_view>
+
+ExportManager::ExportOptions::~ExportOptions()
+{
+    removeWorkFiles();
+}
+
+std::unique_ptr<juce::TemporaryFile> ExportManager::ExportOptions::createWorkFile (const juce::String& suffix)
+{
+    if (workFolder == juce::File() || ! workFolder.isDirectory())
+        workFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
+                                                             "VelmoraExport_");
+
+    if (workFolder == juce::File())
+        return nullptr;
+
+    return std::make_unique<juce::TemporaryFile> (workFolder.getChildFile ("Velmora" + suffix));
+}
+
+void ExportManager::ExportOptions::removeWorkFiles()
+{
+    for (const auto* file : { bundleZipFile.get(), serverResultFile.get() })
+        if (file != nullptr)
+            Velmora::Platform::deleteItem (file->getFile());
+
+    if (workFolder != juce::File())
+        Velmora::Platform::deleteRecursively (workFolder);
+
+    workFolder = juce::File();
+}
 
 std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept
 {

@@ -12,11 +12,12 @@
 /** The settings of one export, owned by the export manager and shared by reference with its
     windows and stages. The manager fills it before a stage starts; the stages only read it,
     except for the two temporary files the build replaces. Destroying it deletes the files
-    those temporary-file members name.
+    those temporary-file members name, and the private folder they are in.
 */
 struct ExportManager::ExportOptions
 {
     ExportOptions() = default;
+    ~ExportOptions();
 
     std::unique_ptr<InstrumentParameters> instrumentParameters;   ///< wrapper of projectState's INSTRUMENT
     std::unique_ptr<juce::TemporaryFile> serverResultFile;        ///< download target of the macOS build
@@ -33,6 +34,19 @@ struct ExportManager::ExportOptions
     bool exportWindows = true;
     bool quickExport = true;
     int pluginType = 0;                                           ///< 0 instrument, 1 FX
+
+    /** The folder of the two temporary files: every account shares the temporary folder, and
+        could plant a link under a name chosen there or read what is written, so they go into
+        a folder made private for the export there (`Platform::createPrivateFolder`, mode
+        0700). None until the first of them is made; removed by `removeWorkFiles`. */
+    juce::File workFolder;
+
+    /** A new temporary file named with `suffix` in workFolder (made first when there is none),
+        for bundleZipFile or serverResultFile; none when no private folder can be made. */
+    std::unique_ptr<juce::TemporaryFile> createWorkFile (const juce::String& suffix);
+
+    /** Deletes the files the two temporary files name and workFolder with all it holds. */
+    void removeWorkFiles();
 
     static constexpr int instrumentType = 0;
     static constexpr int fxType = 1;

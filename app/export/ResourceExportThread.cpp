@@ -10,6 +10,8 @@
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,16 +74,13 @@ namespace
             juce::Result result = juce::Result::ok();
 
             {
-                juce::FileOutputStream out (temporary->getFile());
+                // Through the descriptor that made the file: its name is never opened again.
+                const auto out = temporary->createOutputStream();
 
-                if (! out.openedOk())
-                    return juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+                if (out == nullptr)
+                    return juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
 
-                result = writer (out);
-                out.flush();
-
-                if (result.wasOk() && out.getStatus().failed())
-                    result = juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+                result = writer (*out);
             }
 
             if (result.wasOk())

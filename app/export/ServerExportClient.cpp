@@ -352,8 +352,9 @@ int ServerExportClient::downloadResult (const juce::String& id, const juce::Stri
     bool stored = false;
 
     {
-        juce::FileOutputStream out (temporary.getFile());
-        stored = temporary.getStatus().wasOk() && out.openedOk();
+        // Through the descriptor that made the file: its name is never opened again.
+        const auto out = temporary.createOutputStream();
+        stored = temporary.getStatus().wasOk() && out != nullptr;
         juce::HeapBlock<char> buffer (65536);
         juce::int64 received = 0;
 
@@ -370,7 +371,7 @@ int ServerExportClient::downloadResult (const juce::String& id, const juce::Stri
             if (read == 0)
                 break;
 
-            stored = out.write (buffer, (size_t) read);
+            stored = out->write (buffer, (size_t) read);
             received += read;
 
             if (total > 0)
@@ -378,8 +379,6 @@ int ServerExportClient::downloadResult (const juce::String& id, const juce::Stri
         }
 
         stored = stored && ! cancelRequested && (total < 0 || received == total);
-        out.flush();
-        stored = stored && out.getStatus().wasOk();
     }
 
     unregister();

@@ -3,6 +3,7 @@
 // with its copied report, and a cancel. Windows are shown under Xvfb and clicked.
 #include "ExportServiceFixture.h"
 #include "ExportTestSupport.h"
+#include "export/BundleTemplateLocator.h"
 #include "export/ExportBuildSequence.h"
 #include "export/ExportServiceSettings.h"
 #include "export/ExportSettingsWindow.h"
@@ -21,11 +22,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ExportManagerTests
@@ -878,6 +889,432 @@ TEST (ExportManager, AManagerDestroyedMidExportStopsItsWorkAndIsNeverCalledBack)
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, pollMs / 10.0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_FALSE (chosen.getChildFile ("Alpha_Data").exists());
+    }
+}
+
+namespace
+{
+    constexpr uid_t nobodyId = 65534;
+
+    /** Another account ("nobody") at work in a folder every account shares while the user
+        exports. Before the export it plants links under `names`, each leading to `trap` in the
+        user's home (where nothing is yet); until it is stopped it re-points the links of the
+        last few seconds back and forth between `ownZip` (an archive of its own) and `trap`,
+        and tries to read every file that is not its own in the shared folder and in
+        its own folder, below them, and through its links. */
+    class PlantingAccount
+    {
+    public:
+        struct Link
+        {
+            std::time_t second;
+            std::string name;
+        };
+
+        PlantingAccount (std::string sharedFolder, std::string ownFolder, std::vector<Link> namesToPlant,
+                         std::string trapPath, std::string ownZipPath)
+            : shared (std::move (sharedFolder)), own (std::move (ownFolder)), links (std::move (namesToPlant)),
+              trap (std::move (trapPath)), ownZip (std::move (ownZipPath))
+        {
+        }
+
+        ~PlantingAccount() { stop(); }
+
+        /** Starts the account's process and waits until its links are planted; false (with
+            the reason in `error`) when it could not. */
+        bool start (std::string& error)
+        {
+            int control[2], report[2];
+
+            if (::pipe (control) != 0 || ::pipe (report) != 0)
+            {
+                error = "no pipes";
+                return false;
+            }
+
+            child = ::fork();
+
+            if (child == 0)
+            {
+                ::close (control[1]);
+                ::close (report[0]);
+                ::_exit (runAsTheOtherAccount (control[0], report[1]));
+            }
+
+            ::close (control[0]);
+            ::close (report[1]);
+            controlOut = control[1];
+            reportIn = report[0];
+
+            if (child < 0)
+            {
+                error = "no process";
+                return false;
+            }
+
+            const auto first = readLine (30000);
+
+            if (first != "planted")
+            {
+                error = "the other account's process said: " + first;
+                return false;
+            }
+
+            return true;
+        }
+
+        /** Stops the process: what it could read (one line each), or why it could not do its
+            part; empty when it read nothing of the user's. */
+        std::string stop()
+        {
+            if (child <= 0)
+                return {};
+
+            [[maybe_unused]] const auto wrote = ::write (controlOut, "q", 1);
+            ::close (controlOut);
+            std::string said;
+
+            for (auto line = readLine (30000); line != "end"; line = readLine (30000))
+            {
+                if (line.empty())
+                {
+                    said += "the other account's process gave no end of its report\n";
+                    break;
+                }
+
+                said += line + "\n";
+            }
+
+            ::close (reportIn);
+            int status = 0;
+            const auto waited = ::waitpid (child, &status, 0) == child;
+            child = -1;
+
+            if (! waited || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+                said += "the other account's process ended with status " + std::to_string (status) + "\n";
+
+            return said;
+        }
+
+    private:
+        /** One line of the report, without its line end; empty when none came in time. */
+        std::string readLine (int timeoutMs)
+        {
+            std::string line;
+
+            for (char c = 0;;)
+            {
+                pollfd ready { reportIn, POLLIN, 0 };
+
+                if (::poll (&ready, 1, timeoutMs) <= 0 || ::read (reportIn, &c, 1) != 1)
+                    return line;
+
+                if (c == '\n')
+                    return line;
+
+                line += c;
+            }
+        }
+
+        static void say (int out, const std::string& line)
+        {
+            const auto text = line + "\n";
+            [[maybe_unused]] const auto wrote = ::write (out, text.data(), text.size());
+        }
+
+        /** The account's process: its exit status is 0 when it did its part. */
+        int runAsTheOtherAccount (int control, int out)
+        {
+            if (::setgroups (0, nullptr) != 0 || ::setresgid (nobodyId, nobodyId, nobodyId) != 0
+                || ::setresuid (nobodyId, nobodyId, nobodyId) != 0)
+            {
+                say (out, "could not become nobody");
+                return 1;
+            }
+
+            for (const auto& link : links)
+            {
+                if (::symlink (trap.c_str(), (shared + "/" + link.name).c_str()) != 0)
+                {
+                    say (out, "could not plant " + link.name + ": " + std::strerror (errno));
+                    return 1;
+                }
+            }
+
+            say (out, "planted");
+            std::set<std::string> readable;
+            bool towardsOwnZip = true;
+
+            for (;;)
+            {
+                pollfd stopAsked { control, POLLIN, 0 };
+
+                if (::poll (&stopAsked, 1, 1) != 0)
+                    break;
+
+                const auto now = std::time (nullptr);
+
+                for (const auto& link : links)
+                {
+                    // A name is taken while its link still leads nowhere; once its second
+                    // has passed, the link leads back and forth.
+                    if (link.second < now - 5 || link.second >= now)
+                        continue;
+
+                    const auto path = shared + "/" + link.name, fresh = path + ".new";
+                    ::unlink (fresh.c_str());
+
+                    if (::symlink ((towardsOwnZip ? ownZip : trap).c_str(), fresh.c_str()) == 0)
+                        ::rename (fresh.c_str(), path.c_str());
+                }
+
+                towardsOwnZip = ! towardsOwnZip;
+                tryToRead (shared, readable, 0);
+                tryToRead (own, readable, 0);
+            }
+
+            for (const auto& path : readable)
+                say (out, "read " + path);
+
+            say (out, "end");
+            return 0;
+        }
+
+        /** Adds every file below `folder` (or reached through a link there) that is not this
+            account's and that it can read. */
+        static void tryToRead (const std::string& folder, std::set<std::string>& readable, int depth)
+        {
+            auto* listing = ::opendir (folder.c_str());
+
+            if (listing == nullptr)
+                return;
+
+            while (const auto* entry = ::readdir (listing))
+            {
+                const std::string name (entry->d_name);
+
+                if (name == "." || name == "..")
+                    continue;
+
+                const auto path = folder + "/" + name;
+                struct stat info {};
+
+                if (::stat (path.c_str(), &info) != 0)
+                    continue;
+
+                if (S_ISDIR (info.st_mode))
+                {
+                    if (depth < 8)
+                        tryToRead (path, readable, depth + 1);
+                }
+                else if (S_ISREG (info.st_mode) && info.st_uid != ::getuid())
+                {
+                    if (const auto fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                    {
+                        char byte = 0;
+
+                        if (::read (fd, &byte, 1) >= 0)
+                            readable.insert (path);
+
+                        ::close (fd);
+                    }
+                }
+            }
+
+            ::closedir (listing);
+        }
+
+        std::string shared, own;
+        std::vector<Link> links;
+        std::string trap, ownZip;
+        pid_t child = -1;
+        int controlOut = -1, reportIn = -1;
+    };
+
+    /** A folder of the test's below /tmp, given `owner` and `mode`, removed with the object. */
+    struct FolderOfAccount
+    {
+        FolderOfAccount (const char* prefix, uid_t owner, mode_t mode)
+        {
+            auto pattern = std::string ("/tmp/") + prefix + "-XXXXXX";
+
+            if (::mkdtemp (pattern.data()) != nullptr && ::chown (pattern.c_str(), owner, owner) == 0 && ::chmod (pattern.c_str(), mode) == 0)
+                folder = juce::File (pattern);
+        }
+
+        ~FolderOfAccount()
+        {
+            if (folder != juce::File())
+                Velmora::Platform::deleteRecursively (folder);
+        }
+
+        juce::File folder;
+    };
+
+    /** The bytes of the module of the instrument template an export copies. */
+    juce::MemoryBlock templateModuleBytes()
+    {
+        const auto bundle = BundleTemplateLocator::find (0, Velmora::Platform::getExecutableFile(), [] (const juce::String&) {});
+        juce::MemoryBlock bytes;
+        const auto modules = Velmora::Platform::listFolder (bundle.getChildFile ("Contents").getChildFile (Velmora::Platform::getBundleBinaryFolderName()),
+                                                            juce::File::findFiles, "*" + Velmora::Platform::getBundleModuleExtension());
+
+        if (modules.size() == 1)
+            modules.getFirst().loadFileAsData (bytes);
+
+        return bytes;
+    }
+
+    /** The names, owned by anyone but "nobody", in a folder. */
+    juce::StringArray namesNotOfNobody (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
+            if (struct stat info {}; ::lstat (item.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid != nobodyId)
+                names.add (item.getFileName());
+
+        return names;
+    }
+}
+
+// Another account shares the temporary folder (here one of mode 1777, to which the program's
+// temporary folder and TMPDIR lead). It plants links under the names the export's working zip
+// would take in the coming minutes, leading into the user's home, and while the export runs it
+// re-points them to an archive of its own and tries to read whatever the export writes. Nothing
+// appears where its links lead, the exported bundles hold the template's own module, nothing of
+// its own is written to, and nothing of the user's export can be read by it: every working
+// file lies in a folder only the user may enter, removed when the export ends.
+TEST (ExportManager, AnotherAccountsLinksInTheSharedTemporaryFolderReachNothingOfTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second account to plant the links can only be had as root";
+
+    const auto moduleBytes = templateModuleBytes();
+    ASSERT_GT (moduleBytes.getSize(), 0u);
+
+    enum class Route { exportForm, publish };
+    const struct { const char* label; Route route; } cases[] = {
+        { "the export form's bundle", Route::exportForm },
+        { "Publish with the macOS build", Route::publish },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        FolderOfAccount shared ("velmora-shared", 0, 01777), theirs ("velmora-peer", nobodyId, 0755);
+        ASSERT_NE (shared.folder, juce::File());
+        ASSERT_NE (theirs.folder, juce::File());
+
+        // The other account's own bundle, which it would have the user's export carry.
+        const auto ownZip = theirs.folder.getChildFile ("own.zip");
+        {
+            juce::ZipFile::Builder builder;
+            builder.addEntry (new juce::MemoryInputStream ("the other account's module", 26, true), 0,
+                              "Alpha.vst3/Contents/x86_64-linux/Alpha.so", juce::Time::getCurrentTime());
+            juce::FileOutputStream out (ownZip);
+            ASSERT_TRUE (out.openedOk() && builder.writeToStream (out, nullptr));
+        }
+        ASSERT_EQ (::chown (ownZip.getFullPathName().toRawUTF8(), nobodyId, nobodyId), 0);
+        juce::MemoryBlock ownZipBytes;
+        ASSERT_TRUE (ownZip.loadFileAsData (ownZipBytes));
+
+        std::unique_ptr<ScopedDisplayLock> display;
+        std::unique_ptr<PublishRig> rig;
+
+        if (c.route == Route::publish)
+        {
+            display = std::make_unique<ScopedDisplayLock>();
+            rig = std::make_unique<PublishRig> ("tester");
+            ASSERT_TRUE (rig->isReady());
+        }
+
+        TempFolder home;
+        const auto trap = home / "PLANTED_BY_ATTACKER";
+
+        // The names "VelmoraExport_<date>_<time>.zip" of the coming minutes.
+        std::vector<PlantingAccount::Link> links;
+        const auto now = std::time (nullptr);
+
+        for (auto second = now - 5; second <= now + 180 * exportTimeScale(); ++second)
+            links.push_back ({ second, ("VelmoraExport_" + juce::Time ((juce::int64) second * 1000).formatted ("%Y-%m-%d_%H-%M-%S") + ".zip").toStdString() });
+
+        PlantingAccount other (shared.folder.getFullPathName().toStdString(), theirs.folder.getFullPathName().toStdString(), links,
+                               trap.getFullPathName().toStdString(), ownZip.getFullPathName().toStdString());
+        std::string error;
+        ASSERT_TRUE (other.start (error)) << error;
+
+        const juce::String savedTemporary (std::getenv ("TMPDIR"));
+        ::setenv ("TMPDIR", shared.folder.getFullPathName().toRawUTF8(), 1);
+        Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::temporary, shared.folder);
+        const juce::ScopeGuard restoreTemporary { [&savedTemporary]
+        {
+            Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::temporary, {});
+
+            if (savedTemporary.isEmpty())
+                ::unsetenv ("TMPDIR");
+            else
+                ::setenv ("TMPDIR", savedTemporary.toRawUTF8(), 1);
+        } };
+
+        juce::MemoryBlock exportedModule;
+        juce::Array<juce::File> workFiles;
+
+        if (c.route == Route::exportForm)
+        {
+            TempFolder sampleFolder;
+            const ExportProject fixture (sampleFolder.getFile(), 4800);
+            ExportManager manager ("tester", {});
+            fixture.fillOptions (manager.getOptions(), home / "unused", false);
+            const auto desktop = home / "Desktop/VelmoraExports";
+            ASSERT_TRUE (manager.exportPluginToFolder (desktop)) << manager.getMemoryLog().getBuffer();
+            ASSERT_TRUE (desktop.getChildFile ("Alpha.vst3/Contents/x86_64-linux/Alpha.so").loadFileAsData (exportedModule));
+        }
+        else
+        {
+            auto& manager = rig->manager;
+            manager.beginExport (nullptr, projectOf (rig->fixture), {});
+            Mouse mouse;
+            fillAndPress (mouse, manager, "Alpha", "Beta", 0, "Publish Plug-in");
+            followToEnd (manager);
+            ASSERT_EQ (manager.getState(), ExportManager::finished) << manager.getMemoryLog().getBuffer();
+
+            juce::ZipFile zip (rig->chosen.getChildFile ("Alpha_VST3.zip"));
+            const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName ("Alpha.vst3/Contents/x86_64-linux/Alpha.so")));
+            ASSERT_NE (in, nullptr);
+            in->readIntoMemoryBlock (exportedModule);
+
+            for (const auto* file : { manager.getOptions().bundleZipFile.get(), manager.getOptions().serverResultFile.get() })
+            {
+                ASSERT_NE (file, nullptr);
+                workFiles.add (file->getFile());
+            }
+        }
+
+        const auto read = other.stop();
+        EXPECT_EQ (read, "") << "the other account read the user's export";
+
+        juce::StringArray planted;
+
+        for (const auto& item : Velmora::Platform::listFolder (home.getFile(), juce::File::findFilesAndDirectories))
+            if (item.getFileName().contains ("PLANTED"))
+                planted.add (item.getFileName());
+
+        EXPECT_TRUE (planted.isEmpty()) << "written where the other account's links lead: " << planted.joinIntoString (", ");
+        EXPECT_TRUE (exportedModule == moduleBytes) << "the bundle holds the template's module, not the other account's";
+
+        juce::MemoryBlock ownZipAfter;
+        EXPECT_TRUE (ownZip.loadFileAsData (ownZipAfter) && ownZipAfter == ownZipBytes);
+        EXPECT_EQ (Velmora::Platform::listFolder (theirs.folder, juce::File::findFilesAndDirectories), juce::Array<juce::File> { ownZip })
+            << "nothing of the user's is written into the other account's folder";
+        EXPECT_EQ (namesNotOfNobody (shared.folder), juce::StringArray()) << "the export leaves nothing in the shared folder";
+
+        // The working files of the publish route lay in a folder of their own there.
+        for (const auto& file : workFiles)
+        {
+            EXPECT_TRUE (file.isAChildOf (shared.folder) && file.getParentDirectory() != shared.folder) << file.getFullPathName();
+            EXPECT_FALSE (file.getParentDirectory().exists()) << file.getFullPathName();
+        }
     }
 }
 }

@@ -896,4 +896,79 @@ TEST (FileReplacement, AnotherAccountsFileKeepsItsOwnerAndAnOrdinaryAccountIsRef
     EXPECT_EQ (info.st_mode & 07777, 0640u);
     EXPECT_EQ (theirs.loadFileAsString(), "new");
 }
+
+// The system guards links in shared folders (fs.protected_symlinks) only where it follows them
+// itself; the replacement reads links by hand, so it applies the same rule: in a folder every
+// account may write whose sticky bit is set, a link is followed only when it belongs to this
+// account or to the folder's owner. Any other account may have planted it there, leading to a
+// file of the user's. Every link of a chain is judged.
+TEST (FileReplacement, ALinkInASharedStickyFolderIsFollowedOnlyWhenThisAccountOrTheFoldersOwnerOwnsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other accounts can only be made as root";
+
+    constexpr uid_t thirdId = 1; // neither this account (root) nor the folder's owner (nobody)
+    const auto self = ::geteuid();
+
+    struct Case
+    {
+        const char* label;
+        int folderMode;     ///< of the folder holding the link, which nobody owns
+        uid_t linkOwner;
+        bool throughAChain; ///< reached through a link of the user's own in an ordinary folder
+        bool followed;
+    };
+
+    const Case cases[] = {
+        { "a shared sticky folder, the link this account's",                  01777, self,     false, true },
+        { "a shared sticky folder, the link the folder owner's",              01777, nobodyId, false, true },
+        { "a shared sticky folder, the link a third account's",               01777, thirdId,  false, false },
+        { "a shared sticky folder, a third account's link behind the user's", 01777, thirdId,  true,  false },
+        { "an ordinary folder, the link a third account's",                   0755,  thirdId,  false, true },
+        { "a folder all may write without the sticky bit, a third account's", 0777,  thirdId,  false, true },
+        { "a sticky folder only its owner may write, a third account's",      01755, thirdId,  false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Testing::TempFolder folder;
+        const auto home = folder / "home", shared = folder / "shared";
+        ASSERT_TRUE (home.createDirectory() && shared.createDirectory());
+        ASSERT_EQ (::chown (shared.getFullPathName().toRawUTF8(), nobodyId, nobodyId), 0);
+        ASSERT_TRUE (setMode (shared, c.folderMode));
+
+        const auto target = home.getChildFile ("Song.vlmra");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        const auto link = shared.getChildFile ("Song.vlmra");
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::lchown (link.getFullPathName().toRawUTF8(), c.linkOwner, c.linkOwner), 0);
+
+        auto written = home.getChildFile ("Shortcut.vlmra");
+
+        if (c.throughAChain)
+        {
+            ASSERT_EQ (::symlink (link.getFullPathName().toRawUTF8(), written.getFullPathName().toRawUTF8()), 0);
+        }
+        else
+        {
+            written = link;
+        }
+
+        const auto homeBefore = namesIn (home);
+        const auto result = FileReplacement::replace (written, "new", 3);
+
+        EXPECT_EQ (result.wasOk(), c.followed) << result.getErrorMessage();
+        EXPECT_EQ (target.loadFileAsString(), c.followed ? "new" : "old");
+        EXPECT_TRUE (Platform::isLink (link));
+        EXPECT_EQ (namesIn (home), homeBefore) << "no temporary file stays";
+        EXPECT_EQ (namesIn (shared), juce::StringArray { "Song.vlmra" });
+
+        if (! c.followed)
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (link.getFullPathName())) << result.getErrorMessage();
+            EXPECT_TRUE (result.getErrorMessage().contains ("another account")) << result.getErrorMessage();
+        }
+    }
+}
 }
