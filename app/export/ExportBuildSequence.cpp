@@ -2,6 +2,7 @@
 #include "export/ExportBuildSequence.h"
 
 #include "export/ExportOptions.h"
+#include "export/ExportServiceSettings.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -115,7 +116,7 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
         status.setStatusText ("Waiting for plugin export on server");
 
         auto mac = remoteStage ? remoteStage (identity, shouldStop)
-                               : Product { "macOS", Product::Outcome::skipped, noServiceReason };
+                               : Product { "macOS", Product::Outcome::skipped, noServiceReason() };
         mac.platform = "macOS";
 
         if (stopped())
@@ -169,4 +170,9 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
     }
 
     return end (ok, ok ? text : "Export failed: " + text);
+}
+
+juce::String ExportBuildSequence::noServiceReason()
+{
+    return "no export service is set (" + ExportServiceSettings::whereTheAddressIsSet() + ")";
 }

@@ -57,9 +57,9 @@ public:
     static constexpr const char* quickTestProduct = "Test data for the installed Velmora";
 
     /** Why the macOS build is skipped when no export web service is set, and where its address
-        is set (see ExportServiceSettings; short enough for one line of the status window). */
-    static constexpr const char* noServiceReason = "no export service is set (exportServiceUrl in "
-                                                   "~/.config/Thornquill/Velmora/Velmora.settings, or VELMORA_EXPORT_SERVICE_URL)";
+        is set: the key in the program's settings file, as this system places that file (see
+        ExportServiceSettings), or the variable. Short enough for the status window. */
+    static juce::String noServiceReason();
 
     /** The products of the export so far; complete once `isFinished` is true. Read it only
         then (the sequence's thread writes it while it runs). */

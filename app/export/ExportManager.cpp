@@ -357,7 +357,7 @@ ExportProduct ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& iden
     {
         log ("macOS build skipped: no export web service is configured (settings key "
              + juce::String (ExportServiceSettings::urlKey) + " or " + ExportServiceSettings::urlVariable + ")");
-        return { "macOS", Product::Outcome::skipped, ExportBuildSequence::noServiceReason };
+        return { "macOS", Product::Outcome::skipped, ExportBuildSequence::noServiceReason() };
     }
 
     // The bearer token travels with every request: never over plain http to another machine.

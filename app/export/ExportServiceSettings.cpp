@@ -41,6 +41,14 @@ namespace ExportServiceSettings
                    .getChildFile ("Thornquill").getChildFile ("Velmora").getChildFile ("Velmora.settings");
     }
 
+    juce::String whereTheAddressIsSet()
+    {
+        const auto file = getProgramSettingsFile();
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        const auto shown = file.isAChildOf (home) ? "~/" + file.getRelativePathFrom (home) : file.getFullPathName();
+        return juce::String (urlKey) + " in " + shown + ", or " + urlVariable;
+    }
+
     ServerExportClient::Service loadFromProgramSettings()
     {
         // Read by the checked reader, in the XML form the options above write (the framework's

@@ -29,4 +29,8 @@ namespace ExportServiceSettings
         application-data folder, and the options it is read with. */
     juce::File getProgramSettingsFile();
     juce::PropertiesFile::Options getProgramSettingsOptions();
+
+    /** Where a user sets the address, for a message: the key in the settings file (its path
+        with the home folder as "~"), or the variable. */
+    juce::String whereTheAddressIsSet();
 }

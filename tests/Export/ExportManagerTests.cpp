@@ -592,6 +592,18 @@ TEST (ExportManager, TheStatusTellsWhatWasMadeAndSkippedForEveryPlatformChoice)
     }
 
     {
+        // Where the per-user settings live elsewhere (XDG_CONFIG_HOME set to another folder),
+        // the hint names the file there, not a fixed path.
+        SCOPED_TRACE ("settings elsewhere");
+        const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("My Settings");
+        Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, elsewhere);
+        const auto reason = ExportBuildSequence::noServiceReason();
+        Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, {});
+        EXPECT_EQ (reason, "no export service is set (exportServiceUrl in ~/My Settings/Thornquill/Velmora/Velmora.settings, "
+                           "or VELMORA_EXPORT_SERVICE_URL)");
+    }
+
+    {
         SCOPED_TRACE ("the service answers at length");
         // The window gives the reason on one short line; the report keeps the whole answer.
         const auto chosen = folder / "Long";
