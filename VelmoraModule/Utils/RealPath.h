@@ -173,6 +173,12 @@ namespace Velmora::Platform
         device may give bytes without end. The framework's existsAsFile takes every one of them
         for a file. Every file the program and the plug-ins open by a name a user or a document
         gives (samples, projects, presets, templates, images, fonts) is asked here first, and
-        what is no regular file is taken as a file that is not there. */
+        what is no regular file is taken as a file that is not there; it is then opened through
+        openFile (Utils/RegularFile), which judges what it opened the same way. */
     bool isRegularFile (const juce::File& path);
+
+    /** Whether an open descriptor is a regular file: the same judgement of what was opened,
+        so that a name that led elsewhere by the time of the open is caught (openFile in
+        Utils/RegularFile, through which every such file is opened and read). */
+    bool isRegularFile (int descriptor);
 }

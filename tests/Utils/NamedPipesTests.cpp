@@ -3,16 +3,21 @@
 // to open: opening a pipe waits for a writer, and the program stood still. Every reader of an
 // outside file takes it for a file that is not there (Platform::isRegularFile).
 #include "Sampler/EngineRig.h"
+#include "Sampler/SamplerTestSupport.h"
+#include "Support/NameSwappedWithPipe.h"
 #include "Support/NamedPipeTrap.h"
+#include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 
 #include "GUI/FontLibrary.h"
+#include "Parameters/DadaduzoReader.h"
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
+#include "Parameters/ProjectTree.h"
 #include "Parameters/SampleEncrypt.h"
 #include "Parameters/SampleParameters.h"
 #include "PluginInfo/PluginInfo.h"
@@ -20,6 +25,8 @@
 #include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/TextFile.h"
+
+#include <VelmoraBinaryData.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +111,126 @@ TEST (NamedPipes, NoReaderOfAnOutsideFileOpensOneNamedLikeItAndEachTakesItForMis
         c.read (pipe.getFile());
 
         EXPECT_EQ (pipe.timesOpened(), 0) << "the pipe was opened, which waits for a writer";
+    }
+}
+
+// The look and the open were two questions: a name that led to a named pipe by the time of the
+// open (exchanged with one meanwhile) was opened by its name, and the open waited for a writer
+// (on the message thread, the whole program stood still). Each reader now opens without waiting
+// and judges what it opened: it reads the file, or takes the name for a file that is not there.
+TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNeverWaitedOn)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    Testing::EngineRig rig;
+    rig.addSample ("Present.wav", Testing::makeSine (440.0, 44100.0, 2000), 44100.0);
+    rig.start();
+    const auto writeWav = [] (const juce::File& file) { return Testing::writeAudioFile (file, Testing::makeSine (220.0, 44100.0, 2000), 44100.0, 16); };
+
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        std::function<bool (const juce::File& file)> write; ///< makes the regular file
+        std::function<bool (const juce::File& name)> read;  ///< reads through the name; false for an outcome neither read nor missing
+    };
+
+    const Case cases[] = {
+        { "a project", "Song.vlmra",
+          [] (const juce::File& file) { return ProjectFile::save (createProjectState(), file).wasOk(); },
+          [] (const juce::File& name)
+          {
+              const auto loaded = ProjectFile::load (name);
+              return loaded.wasOk() || loaded.result.getErrorMessage().contains ("does not exist");
+          } },
+        { "an outside XML document", "skin.xml",
+          [] (const juce::File& file) { return file.replaceWithText ("<SKIN colour=\"red\"/>"); },
+          [] (const juce::File& name)
+          {
+              const auto parsed = SafeXml::parseFile (name);
+              return ! parsed.failed() || parsed.error.contains ("does not exist");
+          } },
+        { "a settings text", "section_state.txt",
+          [] (const juce::File& file) { return file.replaceWithText ("Filter=1\n"); },
+          [] (const juce::File& name) { const auto text = TextFile::read (name, 4096); return ! text || *text == "Filter=1\n"; } },
+        { "an FX chain preset", "Warm.fxpreset",
+          [] (const juce::File& file) { return FXPresetFile::write (juce::ValueTree (IDs::PRESET), file).wasOk(); },
+          [] (const juce::File& name) { FXPresetFile::read (name); return true; } },
+        { "a font", "Face.ttf",
+          [] (const juce::File& file) { return file.replaceWithData (VelmoraBinaryData::RobotoRegular_ttf, (size_t) VelmoraBinaryData::RobotoRegular_ttfSize); },
+          [] (const juce::File& name) { AssetFont::fromFontFile (name); return true; } },
+        { "an identity record", "PluginInfo.dat",
+          [] (const juce::File& file)
+          {
+              VelmoraPluginInfo::Data identity;
+              identity.init ("Swapped", "Thornquill", "Swap");
+              return file.replaceWithData (identity.getBinaryData().data(), identity.getBinaryData().size());
+          },
+          [] (const juce::File& name)
+          {
+              VelmoraPluginInfo::Data identity;
+              identity.load (name);
+              return identity.getBinaryData().empty() || identity.getPluginName() == "Swapped";
+          } },
+        { "an image of the face", "knob.png",
+          [] (const juce::File& file)
+          {
+              juce::Image image (juce::Image::ARGB, 8, 8, true);
+              juce::FileOutputStream out (file);
+              return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+          },
+          [] (const juce::File& name)
+          {
+              // Out of the framework's cache, so that each read opens the file.
+              juce::ImageCache::releaseUnusedImages();
+              juce::ValueTree images (IDs::IMAGES);
+              addImageFileToImagesState (images, name, 1.0);
+              return true;
+          } },
+        { "a sample's texts", "texts.wav", writeWav, [] (const juce::File& name) { SampleTexts::read (name, {}); return true; } },
+        { "a sample the engine adds", "added.wav", writeWav, [&rig] (const juce::File& name)
+          {
+              rig.engine->loadFile (name, 0, 0);
+              return true;
+          } },
+        { "a sample the export encodes", "encoded.wav", writeWav, [&formats, &rig] (const juce::File& name)
+          {
+              Dadaduzo::Writer writer;
+              juce::FlacAudioFormat flac;
+              return writer.open (rig.folder / "Encoded.rom", 1, false) && (writer.addSample (name.getFullPathName(), formats, &flac) || true);
+          } },
+        { "the data container", "PluginData.rom",
+          [] (const juce::File& file)
+          {
+              Dadaduzo::Writer writer;
+              return writer.open (file, 1, false) && writer.addInstrument (createInstrumentState());
+          },
+          [] (const juce::File& name)
+          {
+              Dadaduzo::Reader reader (name);
+              const auto instrument = reader.getInstrument();
+              return ! instrument.isValid() || instrument.hasType (IDs::INSTRUMENT);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Testing::TempFolder folder;
+        Testing::NameSwappedWithPipe swapped (folder / c.name, c.write);
+        ASSERT_TRUE (swapped.isReady());
+        int unexpected = 0;
+
+        const auto ended = swapped.readWhileSwapping (300, [&]
+                                                      {
+                                                          unexpected += c.read (swapped.getFile()) ? 0 : 1;
+                                                          return true;
+                                                      },
+                                                      (int) (30000 * Testing::sanitizerSlowdown()));
+
+        EXPECT_TRUE (ended) << "a read waited on the named pipe";
+        EXPECT_EQ (unexpected, 0) << "a read neither read the file nor took it for missing";
+        EXPECT_GT (swapped.swaps(), 0);
     }
 }
 }
