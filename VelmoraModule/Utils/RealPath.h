@@ -181,4 +181,11 @@ namespace Velmora::Platform
         so that a name that led elsewhere by the time of the open is caught (openFile in
         Utils/RegularFile, through which every such file is opened and read). */
     bool isRegularFile (int descriptor);
+
+    /** Whether a folder is at `path`, itself or at the end of its links. The framework's
+        isDirectory tests the folder bit alone, which a socket's type holds too: a socket is
+        no folder here, but a special file, as a named pipe is. Every binary that links the
+        module asks here through the framework's isDirectory as well (wrapped at link time,
+        Utils/FrameworkFolderTest.cpp), the framework's own file browser included. */
+    bool isFolder (const juce::File& path);
 }

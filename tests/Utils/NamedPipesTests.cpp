@@ -4,6 +4,8 @@
 // outside file takes it for a file that is not there (Platform::isRegularFile).
 #include "Sampler/EngineRig.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/BoundSocket.h"
+#include "Support/MessagePump.h"
 #include "Support/NameSwappedWithPipe.h"
 #include "Support/NamedPipeTrap.h"
 #include "Support/SanitizerSlowdown.h"
@@ -22,11 +24,15 @@
 #include "Parameters/SampleParameters.h"
 #include "PluginInfo/PluginInfo.h"
 #include "Sampler/SampleTexts.h"
+#include "Utils/DroppedPaths.h"
+#include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
 #include "Utils/TextFile.h"
 
 #include <VelmoraBinaryData.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -232,5 +238,53 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
         EXPECT_EQ (unexpected, 0) << "a read neither read the file nor took it for missing";
         EXPECT_GT (swapped.swaps(), 0);
     }
+}
+
+// A socket's type holds the folder bit, which is all the framework's isDirectory tested: a
+// socket named like a sample, dropped, was taken for a folder and skipped without a word, and
+// the file browser of Load Project entered one named like a project. It is a special file, as a
+// named pipe is, wherever what a path is is asked.
+TEST (NamedPipes, ASocketIsNoFolderWhereverWhatAPathIsIsAsked)
+{
+    Testing::TempFolder folder;
+    const Testing::BoundSocket socket (folder / "sock.vlmra");
+    ASSERT_TRUE (socket.isReady());
+    const auto link = folder / "sock link.vlmra";
+    ASSERT_TRUE (socket.getFile().createSymbolicLink (link, true));
+    ASSERT_TRUE ((folder / "Sub").createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* label;
+        std::function<bool (const juce::File& item)> takesIn; ///< whether the question takes the item for a folder (or a file to open)
+    };
+
+    const Case cases[] = {
+        { "the framework's folder test", [] (const juce::File& item) { return item.isDirectory(); } },
+        { "whether a file can be opened", [] (const juce::File& item) { return Platform::isRegularFile (item); } },
+        { "the folder listings", [] (const juce::File& item)
+          {
+              return Platform::listFolder (item.getParentDirectory(), juce::File::findDirectories).contains (item);
+          } },
+        { "a drop", [] (const juce::File& item) { return ! DroppedPaths::sort ({ item.getFullPathName() }).taken.isEmpty(); } },
+        { "the framework's file browser, opening it", [] (const juce::File& item)
+          {
+              juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                                  item.getParentDirectory(), nullptr, nullptr);
+              browser.fileDoubleClicked (item);
+              return browser.getRoot() == item;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_FALSE (c.takesIn (socket.getFile()));
+        EXPECT_FALSE (c.takesIn (link)) << "through a link";
+    }
+
+    // A folder is still one, to the questions that take one.
+    EXPECT_TRUE ((folder / "Sub").isDirectory());
+    EXPECT_TRUE (cases[4].takesIn (folder / "Sub"));
 }
 }
