@@ -37,13 +37,18 @@ namespace Velmora::Testing
 
         ~NameSwappedWithPipe()
         {
+            stopSwapping();
+            ::unlink (name.getFullPathName().toRawUTF8());
+            ::unlink (other.getFullPathName().toRawUTF8());
+        }
+
+        /** Ends the exchanges, leaving the regular file under the name. */
+        void stopSwapping()
+        {
             stopping = true;
 
             if (swapper.joinable())
                 swapper.join();
-
-            ::unlink (name.getFullPathName().toRawUTF8());
-            ::unlink (other.getFullPathName().toRawUTF8());
         }
 
         bool isReady() const noexcept { return made; }
@@ -98,13 +103,11 @@ namespace Velmora::Testing
         void swap()
         {
             const auto a = name.getFullPathName().toStdString(), b = other.getFullPathName().toStdString();
-
             while (! stopping)
             {
+                // As fast as the system exchanges them: the moment between a look and an open is short.
                 if (::renameat2 (AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
                     ++exchanged;
-
-                std::this_thread::yield();
             }
 
             // The regular file goes back under its name.

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace NamedPipesTests
 {
@@ -133,12 +134,16 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
     rig.start();
     const auto writeWav = [] (const juce::File& file) { return Testing::writeAudioFile (file, Testing::makeSine (220.0, 44100.0, 2000), 44100.0, 16); };
 
+    /** What one read through the swapped name came to. */
+    enum class Outcome { fileRead, takenForMissing, eitherOfThose, neither };
+    const auto either = [] (bool read) { return read ? Outcome::fileRead : Outcome::takenForMissing; };
+
     struct Case
     {
         const char* label;
         const char* name;
-        std::function<bool (const juce::File& file)> write; ///< makes the regular file
-        std::function<bool (const juce::File& name)> read;  ///< reads through the name; false for an outcome neither read nor missing
+        std::function<bool (const juce::File& file)> write;     ///< makes the regular file
+        std::function<Outcome (const juce::File& name)> read;   ///< reads through the name
     };
 
     const Case cases[] = {
@@ -147,24 +152,29 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
           [] (const juce::File& name)
           {
               const auto loaded = ProjectFile::load (name);
-              return loaded.wasOk() || loaded.result.getErrorMessage().contains ("does not exist");
+              return loaded.wasOk() ? Outcome::fileRead
+                                    : loaded.result.getErrorMessage().contains ("does not exist") ? Outcome::takenForMissing : Outcome::neither;
           } },
         { "an outside XML document", "skin.xml",
           [] (const juce::File& file) { return file.replaceWithText ("<SKIN colour=\"red\"/>"); },
           [] (const juce::File& name)
           {
               const auto parsed = SafeXml::parseFile (name);
-              return ! parsed.failed() || parsed.error.contains ("does not exist");
+              return ! parsed.failed() ? Outcome::fileRead : parsed.error.contains ("does not exist") ? Outcome::takenForMissing : Outcome::neither;
           } },
         { "a settings text", "section_state.txt",
-          [] (const juce::File& file) { return file.replaceWithText ("Filter=1\n"); },
-          [] (const juce::File& name) { const auto text = TextFile::read (name, 4096); return ! text || *text == "Filter=1\n"; } },
+          [] (const juce::File& file) { return file.replaceWithText ("Filter=1"); },
+          [] (const juce::File& name)
+          {
+              const auto text = TextFile::read (name, 4096);
+              return ! text ? Outcome::takenForMissing : *text == "Filter=1" ? Outcome::fileRead : Outcome::neither;
+          } },
         { "an FX chain preset", "Warm.fxpreset",
           [] (const juce::File& file) { return FXPresetFile::write (juce::ValueTree (IDs::PRESET), file).wasOk(); },
-          [] (const juce::File& name) { FXPresetFile::read (name); return true; } },
+          [&] (const juce::File& name) { return either (FXPresetFile::read (name).isValid()); } },
         { "a font", "Face.ttf",
           [] (const juce::File& file) { return file.replaceWithData (VelmoraBinaryData::RobotoRegular_ttf, (size_t) VelmoraBinaryData::RobotoRegular_ttfSize); },
-          [] (const juce::File& name) { AssetFont::fromFontFile (name); return true; } },
+          [&] (const juce::File& name) { return either (AssetFont::fromFontFile (name).isValid()); } },
         { "an identity record", "PluginInfo.dat",
           [] (const juce::File& file)
           {
@@ -176,7 +186,8 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
           {
               VelmoraPluginInfo::Data identity;
               identity.load (name);
-              return identity.getBinaryData().empty() || identity.getPluginName() == "Swapped";
+              return identity.getBinaryData().empty() ? Outcome::takenForMissing
+                                                      : identity.getPluginName() == "Swapped" ? Outcome::fileRead : Outcome::neither;
           } },
         { "an image of the face", "knob.png",
           [] (const juce::File& file)
@@ -185,25 +196,35 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
               juce::FileOutputStream out (file);
               return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
           },
-          [] (const juce::File& name)
+          [&] (const juce::File& name)
           {
               // Out of the framework's cache, so that each read opens the file.
               juce::ImageCache::releaseUnusedImages();
               juce::ValueTree images (IDs::IMAGES);
-              addImageFileToImagesState (images, name, 1.0);
-              return true;
+              const auto child = addImageFileToImagesState (images, name, 1.0);
+              return either (child[IDs::imageData].toString().isNotEmpty());
           } },
-        { "a sample's texts", "texts.wav", writeWav, [] (const juce::File& name) { SampleTexts::read (name, {}); return true; } },
-        { "a sample the engine adds", "added.wav", writeWav, [&rig] (const juce::File& name)
+        { "a sample's texts", "texts.wav", writeWav, [] (const juce::File& name)
           {
-              rig.engine->loadFile (name, 0, 0);
-              return true;
+              SampleTexts::read (name, {});
+              return Outcome::eitherOfThose;
           } },
-        { "a sample the export encodes", "encoded.wav", writeWav, [&formats, &rig] (const juce::File& name)
+        { "a sample the engine adds", "added.wav", writeWav, [&] (const juce::File& name)
+          {
+              auto sample = rig.getLayer().getChild (0);
+              sample.setProperty (IDs::sampleLength, 0, nullptr);
+              rig.engine->loadFile (name, 0, 0);
+              return either ((int) sample[IDs::sampleLength] == 2000);
+          } },
+        { "a sample the export encodes", "encoded.wav", writeWav, [&] (const juce::File& name)
           {
               Dadaduzo::Writer writer;
               juce::FlacAudioFormat flac;
-              return writer.open (rig.folder / "Encoded.rom", 1, false) && (writer.addSample (name.getFullPathName(), formats, &flac) || true);
+
+              if (! writer.open (rig.folder / "Encoded.rom", 1, false))
+                  return Outcome::neither;
+
+              return either (writer.addSample (name.getFullPathName(), formats, &flac));
           } },
         { "the data container", "PluginData.rom",
           [] (const juce::File& file)
@@ -215,7 +236,8 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
           {
               Dadaduzo::Reader reader (name);
               const auto instrument = reader.getInstrument();
-              return ! instrument.isValid() || instrument.hasType (IDs::INSTRUMENT);
+              return ! instrument.isValid() ? Outcome::takenForMissing
+                                            : instrument.hasType (IDs::INSTRUMENT) ? Outcome::fileRead : Outcome::neither;
           } },
     };
 
@@ -225,18 +247,28 @@ TEST (NamedPipes, ANameSwappedWithAPipeWhileItIsReadIsReadOrTakenForMissingAndNe
         Testing::TempFolder folder;
         Testing::NameSwappedWithPipe swapped (folder / c.name, c.write);
         ASSERT_TRUE (swapped.isReady());
-        int unexpected = 0;
+        std::map<Outcome, int> outcomes;
 
-        const auto ended = swapped.readWhileSwapping (300, [&]
+        const auto ended = swapped.readWhileSwapping (2000, [&]
                                                       {
-                                                          unexpected += c.read (swapped.getFile()) ? 0 : 1;
+                                                          ++outcomes[c.read (swapped.getFile())];
                                                           return true;
                                                       },
                                                       (int) (30000 * Testing::sanitizerSlowdown()));
 
         EXPECT_TRUE (ended) << "a read waited on the named pipe";
-        EXPECT_EQ (unexpected, 0) << "a read neither read the file nor took it for missing";
-        EXPECT_GT (swapped.swaps(), 0);
+        EXPECT_EQ (outcomes[Outcome::neither], 0) << "a read neither read the file nor took it for missing";
+
+        // Where a read tells which: the pipe was met, and once the exchanges stop, the file
+        // under the name is read. (While they go on, a read that finds the file at both the look
+        // and the open is rare: the exchanges wait for the looks in the folder to end, and so
+        // tend to fall between a look and the open that follows it.)
+        if (outcomes[Outcome::eitherOfThose] == 0)
+        {
+            EXPECT_GT (outcomes[Outcome::takenForMissing], 0);
+            swapped.stopSwapping();
+            EXPECT_EQ (c.read (swapped.getFile()), Outcome::fileRead);
+        }
     }
 }
 
