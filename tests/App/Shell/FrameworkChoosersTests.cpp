@@ -157,6 +157,20 @@ TEST (FrameworkChoosers, ASocketNamedLikeAProjectIsNotEnteredAsAFolder)
     ASSERT_NE (browser, nullptr);
     browser->setRoot (folder.getFile());
 
+    // Listed as no folder (the framework's listing took it for one, as it takes its type).
+    const auto& listed = browser->getDisplayComponent()->directoryContentsList;
+    ASSERT_TRUE (pumpUntil ([&] { return listed.getDirectory() == folder.getFile() && ! listed.isStillLoading()
+                                         && listed.getNumFiles() > 0; }, 10000));
+    juce::StringArray shown;
+
+    for (int i = 0; i < listed.getNumFiles(); ++i)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+        shown.add (listed.getFile (i).getFileName() + (listed.getFileInfo (i, info) && info.isDirectory ? "/" : ""));
+    }
+
+    EXPECT_EQ (shown, juce::StringArray ({ "Projects/" }));
+
     // Chosen and opened as a folder is (the click names it, the double click opens it), the
     // socket is handed on as the file chosen.
     browser->setFileName (socket.getFile().getFileName());
