@@ -20,3 +20,9 @@ set(VELMORA_SYSTEM_TEXT_LINK_OPTIONS)
 foreach(call IN LISTS VELMORA_SYSTEM_TEXT_CALLS)
     list(APPEND VELMORA_SYSTEM_TEXT_LINK_OPTIONS "LINKER:--wrap=${call}" "LINKER:--undefined=__wrap_${call}")
 endforeach()
+
+# The framework's File::isDirectory takes a socket for a folder; every binary that links the
+# module asks Platform::isFolder through it instead (VelmoraModule/Utils/FrameworkFolderTest.cpp),
+# its file browser and folder tree included.
+set(VELMORA_FOLDER_TEST_LINK_OPTIONS
+    "LINKER:--wrap=_ZNK4juce4File11isDirectoryEv" "LINKER:--undefined=__wrap__ZNK4juce4File11isDirectoryEv")

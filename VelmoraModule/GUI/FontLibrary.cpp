@@ -4,7 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 #include <VelmoraBinaryData.h>
 
@@ -93,11 +93,7 @@ AssetFont AssetFont::fromFontData (const void* data, size_t numBytes)
 
 AssetFont AssetFont::fromFontFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-
-    if (Velmora::Platform::isRegularFile (file))
-        file.loadFileAsData (bytes);
-
+    const auto bytes = Velmora::Platform::readRegularFile (file).value_or (juce::MemoryBlock());
     auto asset = fromFontData (bytes.getData(), bytes.getSize());
     asset.file = file;
     return asset;
@@ -324,8 +320,7 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
 
         if (asset != library.assets.assetFonts.end())
         {
-            if (Velmora::Platform::isRegularFile (asset->file))
-                asset->file.loadFileAsData (bytes);
+            bytes = Velmora::Platform::readRegularFile (asset->file).value_or (juce::MemoryBlock());
 
             extension = asset->file.getFileExtension();
         }

@@ -2,6 +2,7 @@
 #include "Parameters/DadaduzoReader.h"
 
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 namespace Dadaduzo
 {
@@ -25,9 +26,9 @@ std::unique_ptr<juce::InputStream> Reader::findChunk (ChunkID identifier, juce::
     // rewritten since an earlier lookup) sends the scan round once more.
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
+        std::unique_ptr<juce::InputStream> stream = Velmora::Platform::openRegularFile (file);
 
-        if (stream->failedToOpen())
+        if (stream == nullptr)
             return {};
 
         const auto length = stream->getTotalLength();

@@ -8,6 +8,8 @@
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
+#include "Utils/RegularFileMedia.h"
 #include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
 
@@ -117,17 +119,18 @@ namespace
         std::exception_ptr& failure;
     };
 
-    /** The frames of `source` its file really holds. The framework's readers pad with silence
-        up to the length the header claims, so a cut or damaged file claiming far more (about
-        four billion frames for a 32-bit data size) would make the encode grow toward that
-        claim whatever the file's size. For uncompressed audio, the formats whose data the
+    /** The frames the file `reader` reads really holds. The framework's readers pad with
+        silence up to the length the header claims, so a cut or damaged file claiming far more
+        (about four billion frames for a 32-bit data size) would make the encode grow toward
+        that claim whatever the file's size. For uncompressed audio, the formats whose data the
         framework can map from the file, the length ends where the file's data ends; the
-        length of compressed audio is what its decoder reports. */
-    juce::int64 countFramesHeld (const juce::File& source, const juce::AudioFormatReader& reader,
+        length of compressed audio is what its decoder reports. The file mapped is the one the
+        reader opened (the path of its descriptor), never whatever its name leads to now. */
+    juce::int64 countFramesHeld (Velmora::Platform::RegularFileStream& source, const juce::AudioFormatReader& reader,
                                  juce::AudioFormatManager& formatManager)
     {
         auto* format = findFormat (formatManager, reader.getFormatName());
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format != nullptr ? format->createMemoryMappedReader (source)
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format != nullptr ? format->createMemoryMappedReader (source.getOpenedPath())
                                                                                        : nullptr);
         if (mapped == nullptr)
             return reader.lengthInSamples;
@@ -139,7 +142,7 @@ namespace
         // Nothing could be mapped (no whole frame past the data's start, or no mapping to be
         // had): never more than the whole file could hold.
         const auto bytesPerFrame = (juce::int64) juce::jmax (1u, reader.numChannels * reader.bitsPerSample / 8);
-        return juce::jlimit<juce::int64> (0, reader.lengthInSamples, source.getSize() / bytesPerFrame);
+        return juce::jlimit<juce::int64> (0, reader.lengthInSamples, source.getTotalLength() / bytesPerFrame);
     }
 
     /** The reason a sample's encoding threw, as the last line of the export's message. */
@@ -326,17 +329,16 @@ bool Writer::encodeSampleFile (const juce::File& source, juce::AudioFormatManage
 {
     encoded.reset();
 
-    if (! Velmora::Platform::isRegularFile (source))
-        return false;
+    // Opened without waiting and judged by what was opened; everything below reads that file.
+    const auto reader = Velmora::Platform::createReaderFor (formatManager, source);
+    auto* opened = reader != nullptr ? dynamic_cast<Velmora::Platform::RegularFileStream*> (reader->input) : nullptr;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (source));
-
-    if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > maxCopyChannels
+    if (reader == nullptr || opened == nullptr || reader->numChannels == 0 || reader->numChannels > maxCopyChannels
          || reader->sampleRate <= 0 || reader->lengthInSamples < 0)
         return false;
 
-    const auto frames = countFramesHeld (source, *reader, formatManager);
-    const auto texts = Velmora::SampleTexts::read (source, reader->metadataValues);
+    const auto frames = countFramesHeld (*opened, *reader, formatManager);
+    const auto texts = Velmora::SampleTexts::read (opened->getOpenedPath(), reader->metadataValues);
     std::exception_ptr failure;
     bool ok = false;
 

@@ -5,6 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -57,7 +58,7 @@ bool Expansion::loadFromFolder (const juce::File& folder)
     uuid        = tree.getProperty (IDs::expansionUuid, "").toString();
 
     if (const auto banner = folder.getChildFile (k_bannerFile); Velmora::Platform::isRegularFile (banner))
-        bannerImage = juce::ImageFileFormat::loadFrom (banner);
+        bannerImage = Velmora::Platform::loadImage (banner);
 
     loaded = true;
     return true;

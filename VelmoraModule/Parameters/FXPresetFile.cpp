@@ -2,7 +2,7 @@
 #include "Parameters/FXPresetFile.h"
 
 #include "Parameters/Identifiers.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -49,15 +49,12 @@ juce::Result write (const juce::ValueTree& presetState, const juce::File& file)
 
 juce::ValueTree read (const juce::File& file)
 {
-    if (! Velmora::Platform::isRegularFile (file))
+    const auto bytes = Velmora::Platform::readRegularFile (file);
+
+    if (! bytes)
         return {};
 
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return {};
-
-    return parse (bytes.getData(), bytes.getSize());
+    return parse (bytes->getData(), bytes->getSize());
 }
 
 juce::ValueTree parse (const void* data, size_t sizeInBytes)

@@ -4,7 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace
 {
@@ -189,7 +189,7 @@ juce::ValueTree addImageFileToImagesState (juce::ValueTree& imagesState, const j
     if (name.isEmpty())
         return {};
 
-    const auto image = Velmora::Platform::isRegularFile (imageFile) ? juce::ImageCache::getFromFile (imageFile) : juce::Image();
+    const auto image = Velmora::Platform::loadCachedImage (imageFile);
 
     juce::ValueTree child (name);
     child.setProperty (IDs::imageScale, scale, nullptr);

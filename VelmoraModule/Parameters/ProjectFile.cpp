@@ -3,7 +3,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Utils/FileReplacement.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
 
@@ -100,24 +100,25 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
     const auto name = file.getFullPathName();
     DocumentResult document;
 
-    if (! Velmora::Platform::isRegularFile (file))
+    // What is opened is judged, and everything below reads that file: a named pipe put in its
+    // place is a file that is not there, never one waited on.
+    const auto opened = Velmora::Platform::openFile (file);
+    juce::MemoryBlock bytes;
+
+    if (opened.missing)
         document.result = juce::Result::fail ("The " + kind + " " + name + " does not exist.");
-    else if (file.getSize() == 0)
+    else if (opened.stream == nullptr)
+        document.result = juce::Result::fail ("The " + kind + " " + name + " could not be read.");
+    else if (opened.stream->getTotalLength() == 0)
         document.result = juce::Result::fail ("The " + kind + " " + name + " is empty.");
+    else if (opened.stream->readIntoMemoryBlock (bytes) == 0 || ! opened.stream->readsOk())
+        document.result = juce::Result::fail ("The " + kind + " " + name + " could not be read.");
 
     if (document.result.failed())
         return document;
 
     // Never a document that makes the reader open other files (a DOCTYPE may name some), and
     // bytes that are not UTF-8 or nest too deep are refused before any tree is built.
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-    {
-        document.result = juce::Result::fail ("The " + kind + " " + name + " could not be read.");
-        return document;
-    }
-
     return documentOf (SafeXml::parse (bytes.getData(), bytes.getSize()), kind, name);
 }
 

@@ -6,7 +6,7 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -143,10 +143,7 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
         return {};
     }
 
-    juce::MemoryBlock data;
-
-    if (Velmora::Platform::isRegularFile (encFile))
-        encFile.loadFileAsData (data);
+    auto data = Velmora::Platform::readRegularFile (encFile).value_or (juce::MemoryBlock());
 
     // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers
     // then refuse. Only an empty block leaves no file.

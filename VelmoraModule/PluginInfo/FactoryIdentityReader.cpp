@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/FactoryIdentityReader.h"
 #include "PluginInfo/PluginInfo.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 namespace VelmoraPluginInfo
 {
@@ -51,13 +51,11 @@ namespace
 
 void readFactoryIdentity (const juce::File& file, FactoryFields& fields)
 {
-    if (file.getFullPathName().isEmpty() || ! Velmora::Platform::isRegularFile (file))
+    if (file.getFullPathName().isEmpty())
         return;
 
-    juce::FileInputStream in (file);
-
-    if (in.openedOk())
-        readFactoryIdentity (in, fields);
+    if (auto in = Velmora::Platform::openRegularFile (file))
+        readFactoryIdentity (*in, fields);
 }
 
 void readFactoryIdentity (juce::InputStream& in, FactoryFields& fields)

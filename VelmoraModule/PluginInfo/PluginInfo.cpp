@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/PluginInfo.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/TraceFile.h"
 #include "Utils/Utf8.h"
 
@@ -171,19 +171,21 @@ void Data::load (const juce::File& file)
 {
     trace ("Loading: " + file.getFullPathName());
 
-    if (! Velmora::Platform::isRegularFile (file))
+    const auto opened = Velmora::Platform::openFile (file);
+
+    if (opened.missing)
     {
         trace ("ERROR: File does not exist");
         return;
     }
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
+    if (opened.stream == nullptr)
     {
         trace ("ERROR: Failed to open file");
         return;
     }
+
+    auto& in = *opened.stream;
 
     const auto size = in.getTotalLength();
     trace ("File size: " + juce::String (size) + " bytes");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sampler/SampleTexts.h"
 
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/Utf8.h"
 
 #include <algorithm>
@@ -169,13 +169,15 @@ Found read (const juce::File& source, const juce::StringPairArray& readerMetadat
 {
     Found found { readerMetadata, {} };
 
-    if (! Platform::isRegularFile (source))
+    const auto opened = Platform::openRegularFile (source);
+
+    if (opened == nullptr)
         return found;
 
-    juce::FileInputStream in (source);
+    auto& in = *opened;
     char header[12];
 
-    if (! in.openedOk() || in.read (header, 12) != 12 || (readLE32 (header) != riff && readLE32 (header) != rf64)
+    if (in.read (header, 12) != 12 || (readLE32 (header) != riff && readLE32 (header) != rf64)
         || readLE32 (header + 8) != wave)
         return found;
 

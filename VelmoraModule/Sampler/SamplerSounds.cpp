@@ -5,7 +5,8 @@
 
 #include "Parameters/Dadaduzo.h"
 #include "Synth/VelmoraSynthVoice.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
+#include "Utils/RegularFileMedia.h"
 #include "Utils/TraceFile.h"
 
 namespace
@@ -67,10 +68,7 @@ std::unique_ptr<juce::AudioFormatReader> SamplerProcessor::openSampleAudio (Samp
     else
     {
         uniqueID = 0;
-        const auto file = sample.getSampleAudioFile();
-
-        if (Velmora::Platform::isRegularFile (file))
-            stream = file.createInputStream();
+        stream = Velmora::Platform::openRegularFile (sample.getSampleAudioFile());
     }
 
     if (stream == nullptr)
@@ -142,10 +140,9 @@ void SamplerProcessor::reloadSamples()
 
 void SamplerProcessor::loadFile (const juce::File& file, int layerIndex, int sampleIndex)
 {
-    if (! Velmora::Platform::isRegularFile (file))
-        return;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    // Opened without waiting, and judged by what was opened: a name that became a named pipe
+    // since it was dropped is a file that is not there.
+    auto reader = Velmora::Platform::createReaderFor (formatManager, file);
 
     if (reader == nullptr)
         return;
@@ -181,7 +178,7 @@ void SamplerProcessor::loadFile (const juce::File& file, int layerIndex, int sam
     sample->setSampleLength (length);
     sample->setPlaybackRange ({ 0, length });
 
-    std::unique_ptr<juce::AudioFormatReader> metadataReader (formatManager.createReaderFor (file));
+    const auto metadataReader = Velmora::Platform::createReaderFor (formatManager, file);
     const auto metadata = metadataReader != nullptr ? metadataReader->metadataValues : juce::StringPairArray();
 
     if (metadata.containsKey ("Loop0Start") && metadata.containsKey ("Loop0End"))

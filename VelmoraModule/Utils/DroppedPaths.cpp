@@ -159,11 +159,12 @@ namespace
 
     /** Whether a file or a folder is at `path`, itself or as a link's target: both ask through
         a link (the system's, never reading the target as a string), so a link whose target is
-        missing leads to nothing. A named pipe, a socket or a device is neither (isRegularFile):
-        opening one named like a sample would stop the program. */
+        missing leads to nothing. A named pipe, a socket or a device is neither (isFolder,
+        isRegularFile): opening one named like a sample would stop the program, and a socket
+        is no folder to walk. */
     bool leadsToAnItem (const juce::File& path)
     {
-        return path.isDirectory() || Platform::isRegularFile (path);
+        return Platform::isFolder (path) || Platform::isRegularFile (path);
     }
 }
 

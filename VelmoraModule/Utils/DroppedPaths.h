@@ -16,7 +16,8 @@
 
     A path is taken only when its bytes are valid UTF-8 (Utf8), it is absolute and something is
     there: a regular file or a folder, or a link to one (a link whose target is missing is
-    refused, and so is a named pipe, a socket or a device, which are taken as nothing there). A
+    refused, and so is a named pipe, a socket or a device, which are taken as nothing there:
+    a socket's type holds the folder bit, but it is no folder, Platform::isFolder). A
     name holding an escaped '/' (%2F), which would be a folder separator, another host's file
     and every other path are refused, and its target says so, naming it (bytes that are not
     UTF-8 as %XX or \xNN, control characters as \xNN, so no string is made of them). Message

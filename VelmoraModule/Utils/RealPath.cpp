@@ -594,4 +594,16 @@ bool isRegularFile (const juce::File& path)
     struct stat info {};
     return path != juce::File() && ::stat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
+
+bool isRegularFile (int descriptor)
+{
+    struct stat info {};
+    return descriptor >= 0 && ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool isFolder (const juce::File& path)
+{
+    struct stat info {};
+    return path != juce::File() && ::stat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+}
 }

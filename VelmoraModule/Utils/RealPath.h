@@ -173,6 +173,19 @@ namespace Velmora::Platform
         device may give bytes without end. The framework's existsAsFile takes every one of them
         for a file. Every file the program and the plug-ins open by a name a user or a document
         gives (samples, projects, presets, templates, images, fonts) is asked here first, and
-        what is no regular file is taken as a file that is not there. */
+        what is no regular file is taken as a file that is not there; it is then opened through
+        openFile (Utils/RegularFile), which judges what it opened the same way. */
     bool isRegularFile (const juce::File& path);
+
+    /** Whether an open descriptor is a regular file: the same judgement of what was opened,
+        so that a name that led elsewhere by the time of the open is caught (openFile in
+        Utils/RegularFile, through which every such file is opened and read). */
+    bool isRegularFile (int descriptor);
+
+    /** Whether a folder is at `path`, itself or at the end of its links. The framework's
+        isDirectory tests the folder bit alone, which a socket's type holds too: a socket is
+        no folder here, but a special file, as a named pipe is. Every binary that links the
+        module asks here through the framework's isDirectory as well (wrapped at link time,
+        Utils/FrameworkFolderTest.cpp), the framework's own file browser included. */
+    bool isFolder (const juce::File& path);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/RegularFile.h"
 #include "Utils/SafeXml.h"
-#include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
 #include <expat.h>
@@ -312,15 +312,13 @@ Parsed parse (const juce::String& text)
 
 Parsed parseFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
+    bool missing = false;
+    const auto bytes = Velmora::Platform::readRegularFile (file, std::numeric_limits<size_t>::max(), &missing);
 
-    if (! Velmora::Platform::isRegularFile (file))
-        return { nullptr, file.getFullPathName() + " does not exist" };
+    if (! bytes)
+        return { nullptr, file.getFullPathName() + (missing ? " does not exist" : " could not be read") };
 
-    if (! file.loadFileAsData (bytes))
-        return { nullptr, file.getFullPathName() + " could not be read" };
-
-    auto parsed = parse (bytes.getData(), bytes.getSize());
+    auto parsed = parse (bytes->getData(), bytes->getSize());
 
     if (parsed.failed())
         parsed.error = file.getFullPathName() + ": " + parsed.error;

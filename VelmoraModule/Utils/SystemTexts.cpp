@@ -3,6 +3,7 @@
 
 #include "Utils/DroppedPaths.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/TextFile.h"
 #include "Utils/Utf8.h"
 
@@ -124,12 +125,10 @@ namespace
         constexpr juce::int64 largestPlausibleFile = 1 << 20;
         const juce::File home ("~");
         const auto file = home.getChildFile (".config/user-dirs.dirs");
-        juce::MemoryBlock bytes;
-
-        if (isRegularFile (file) && file.getSize() <= largestPlausibleFile && file.loadFileAsData (bytes))
+        if (const auto bytes = readRegularFile (file, (size_t) largestPlausibleFile))
         {
-            const auto* data = static_cast<const char*> (bytes.getData());
-            const auto* end = data + bytes.getSize();
+            const auto* data = static_cast<const char*> (bytes->getData());
+            const auto* end = data + bytes->getSize();
             const auto keyLength = std::strlen (key);
 
             for (const auto* line = data; line < end;)

@@ -2,7 +2,7 @@
 #include "Utils/TextFile.h"
 
 #include "Utils/FileReplacement.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/Utf8.h"
 
 #include <cstring>
@@ -42,22 +42,7 @@ namespace
     /** The file's bytes, when it exists, can be read and holds at most `maxBytes` of them. */
     std::optional<juce::MemoryBlock> readBytes (const juce::File& file, size_t maxBytes)
     {
-        if (! Velmora::Platform::isRegularFile (file))
-            return std::nullopt;
-
-        juce::FileInputStream in (file);
-
-        if (! in.openedOk() || in.getTotalLength() < 0 || (juce::uint64) in.getTotalLength() > (juce::uint64) maxBytes)
-            return std::nullopt;
-
-        // One byte past the limit is asked for, so a file that grew since is refused as well.
-        const auto limit = std::min (maxBytes, (size_t) std::numeric_limits<int>::max() - 1);
-        juce::MemoryBlock bytes;
-
-        if (in.readIntoMemoryBlock (bytes, (ssize_t) limit + 1) > limit || in.getStatus().failed())
-            return std::nullopt;
-
-        return bytes;
+        return Velmora::Platform::readRegularFile (file, maxBytes);
     }
 
     /** UTF-16 code units after the byte-order mark; surrogates must come in pairs. */

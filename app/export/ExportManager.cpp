@@ -204,10 +204,10 @@ void ExportManager::doPublishExport()
         return;
     }
 
-    nativeChooser = std::make_unique<juce::FileChooser> ("Choose a location to save your finished plugin...",
+    nativeChooser = std::make_unique<Velmora::FileChooser> ("Choose a location to save your finished plugin...",
                                                          getExportStartFolder());
     nativeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+                                [chosen] (const Velmora::FileChooser& chooser) { chosen (chooser.getResult()); });
 }
 
 juce::File ExportManager::getExportStartFolder() const

@@ -4,6 +4,7 @@
 #include "export/EarlierExport.h"
 #include "export/ExportStatus.h"
 #include "export/ServerExportClient.h"
+#include "GUI/FileChooser.h"
 #include "PluginInfo/PluginInfo.h"
 #include "Utils/VMemoryLog.h"
 
@@ -184,7 +185,7 @@ private:
     std::unique_ptr<ExportBuildSequence> buildSequence;
     std::unique_ptr<SettingsWindow> settingsWindow;
     std::unique_ptr<StatusWindow> statusWindow;
-    std::unique_ptr<juce::FileChooser> nativeChooser;
+    std::unique_ptr<Velmora::FileChooser> nativeChooser;
 
     FolderChooser folderChooser;
     ChooserFolders* chooserFolders = nullptr;

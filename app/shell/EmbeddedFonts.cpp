@@ -4,7 +4,7 @@
 #include "GUI/FontLibrary.h"
 #include "Parameters/Identifiers.h"
 #include "Utils/Platform.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 
 namespace EmbeddedFonts
@@ -32,11 +32,8 @@ namespace
 
     bool isReadableFile (const juce::File& file)
     {
-        if (! Velmora::Platform::isRegularFile (file))
-            return false;
-
-        juce::FileInputStream in (file);
-        return in.openedOk() && in.getTotalLength() > 0;
+        const auto in = Velmora::Platform::openRegularFile (file);
+        return in != nullptr && in->getTotalLength() > 0;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/XmlNames.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -48,7 +49,7 @@ namespace
                 if (hasFile())
                 {
                     const auto& reference = *references.front();
-                    data = encodeForElement (juce::ImageFileFormat::loadFrom (file), file, reference.node, reference.scaleStrip,
+                    data = encodeForElement (Velmora::Platform::loadImage (file), file, reference.node, reference.scaleStrip,
                                              reference.fitHeight, reference.isBackground);
                 }
             }

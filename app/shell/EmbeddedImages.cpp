@@ -7,6 +7,7 @@
 #include "Parameters/TreeValues.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -42,7 +43,7 @@ namespace
     juce::Image loadWithFallback (const juce::File& file, const juce::String& imageName, const juce::ValueTree& fallbackImages,
                                   const char* caller, juce::String& source)
     {
-        auto image = Velmora::Platform::isRegularFile (file) ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+        auto image = Velmora::Platform::loadImage (file);
 
         if (image.isValid())
         {
@@ -276,7 +277,7 @@ namespace
 
                 if (reference.isBackground)
                 {
-                    if (const auto image = Velmora::Platform::isRegularFile (file) ? juce::ImageFileFormat::loadFrom (file) : juce::Image(); image.isValid())
+                    if (const auto image = Velmora::Platform::loadImage (file); image.isValid())
                     {
                         auto child = images.getChildWithName (name);
 

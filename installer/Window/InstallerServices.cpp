@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Window/InstallerServices.h"
 
+#include "GUI/FileChooser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Velmora::Installer
@@ -23,10 +25,10 @@ InstallerServices InstallerServices::forThisMachine()
     services.chooseFolder = [] (const juce::File& start, std::function<void (const juce::File&)> chosen)
     {
         // One chooser at a time; it lives until the next one replaces it.
-        static std::unique_ptr<juce::FileChooser> chooser;
-        chooser = std::make_unique<juce::FileChooser> ("Choose Install Location", start);
+        static std::unique_ptr<Velmora::FileChooser> chooser;
+        chooser = std::make_unique<Velmora::FileChooser> ("Choose Install Location", start);
         chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [chosen] (const juce::FileChooser& c) { chosen (c.getResult()); });
+                              [chosen] (const Velmora::FileChooser& c) { chosen (c.getResult()); });
     };
 
     return services;

@@ -6,6 +6,7 @@
 #include "Parameters/TreeValues.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace
 {
@@ -191,7 +192,7 @@ void addImageFileToImagesTree (const juce::String& name, const juce::File& file,
     if (name.isEmpty() || ! Velmora::Platform::isRegularFile (file))
         return;
 
-    const auto image = juce::ImageFileFormat::loadFrom (file);
+    const auto image = Velmora::Platform::loadImage (file);
 
     if (! image.isValid())
         return;

@@ -4,7 +4,9 @@
 // import, a preview, the sample editor, the Playground) takes it for a file that is not there
 // and never opens it, where an open would have waited for a writer and stopped the program.
 #include "App/AppTestSupport.h"
+#include "App/Mapping/AudioFileFixtures.h"
 #include "Sampler/EngineRig.h"
+#include "Support/BoundSocket.h"
 #include "Support/NamedPipeTrap.h"
 
 #include "mapping/Editor/MappingEditor.h"
@@ -131,5 +133,25 @@ TEST (ProgramNamedPipes, ASampleThatIsANamedPipeIsSkippedAsMissingAndNeverOpened
 
         EXPECT_EQ (pipe.timesOpened(), 0) << "the pipe was opened, which waits for a writer";
     }
+}
+
+// A socket's type holds the folder bit: dropped beside good samples, a socket named like one was
+// taken for a folder, and then skipped without a word, where a named pipe is refused and named.
+TEST (ProgramNamedPipes, ASocketNamedLikeASampleDroppedBesideGoodOnesIsRefusedAndNamed)
+{
+    TempFolder folder;
+    ASSERT_TRUE (AppTests::writeAudioFile (folder / "kick.wav", AppTests::AudioFileKind::wav16, 440.0));
+    const BoundSocket socket (folder / "sock.wav");
+    ASSERT_TRUE (socket.isReady());
+
+    MappingPage m;
+    m.page->filesDropped ({ (folder / "kick.wav").getFullPathName(), socket.getFile().getFullPathName() }, 10, 10);
+
+    EXPECT_EQ (m.numSamples(), 1) << "the good sample is taken";
+    ASSERT_NE (m.page->getImportProblemAlert(), nullptr) << "the socket is named";
+    EXPECT_EQ (m.page->getImportProblemAlert()->getName(), Velmora::DroppedPaths::refusedTitle);
+    EXPECT_TRUE (m.page->getImportProblemAlert()->getDescription().contains ("\n" + socket.getFile().getFullPathName()))
+        << m.page->getImportProblemAlert()->getDescription();
+    m.page->getImportProblemAlert()->exitModalState (1);
 }
 }

@@ -2,6 +2,7 @@
 // What the paths of files dropped from another program become: the framework's reading of the
 // dropping program's list (its calls wrapped in Utils/SystemTexts) and the one decision every
 // drop target of the program follows (Utils/DroppedPaths).
+#include "Support/BoundSocket.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
 #include "Support/XdndSource.h"
@@ -100,6 +101,10 @@ TEST (DroppedPaths, ADroppedPathIsTakenOnlyWhenItIsTextAndAnItemIsThere)
     ASSERT_EQ (::symlink ("kick.wav", (folder + "/good link.wav").toRawUTF8()), 0);
     ASSERT_EQ (::mkfifo ((folder + "/fifo.wav").toRawUTF8(), 0644), 0);
     ASSERT_EQ (::symlink ("fifo.wav", (folder + "/fifo link.wav").toRawUTF8()), 0);
+    // A socket's type holds the folder bit: the framework's test took it for a folder.
+    const Velmora::Testing::BoundSocket socket (temp / "sock.wav");
+    ASSERT_TRUE (socket.isReady());
+    ASSERT_EQ (::symlink ("sock.wav", (folder + "/sock link.wav").toRawUTF8()), 0);
 
     struct Case
     {
@@ -122,6 +127,8 @@ TEST (DroppedPaths, ADroppedPathIsTakenOnlyWhenItIsTextAndAnItemIsThere)
         { "a link whose target is missing leads to nothing", "file://$F/broken%20link.wav", {}, "$F/broken link.wav" },
         { "a named pipe named like a sample is no file", "file://$F/fifo.wav", {}, "$F/fifo.wav" },
         { "nor is a link to it", "file://$F/fifo%20link.wav", {}, "$F/fifo link.wav" },
+        { "a socket named like a sample is no file, nor a folder", "file://$F/sock.wav", {}, "$F/sock.wav" },
+        { "nor is a link to it", "file://$F/sock%20link.wav", {}, "$F/sock link.wav" },
         { "a folder", "file://$F/pct", "$F/pct", {} },
         { "a name ending in a space", "file://$F/pad.wav%20", "$F/pad.wav ", {} },
         { "a name ending in a tab", "file://$F/tab.wav%09", "$F/tab.wav\t", {} },

@@ -11,6 +11,7 @@
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ bool GUIView::loadBackgroundImage()
         // images in the assets folder itself.
         for (const auto& folder : { getBackgroundsFolder(), FileUtil::getAssetsFile() })
             if (const auto file = folder.getChildFile ("default_bg.png"); ! image.isValid() && Velmora::Platform::isRegularFile (file))
-                image = juce::ImageCache::getFromFile (file);
+                image = Velmora::Platform::loadCachedImage (file);
     }
     else
     {
@@ -90,7 +91,7 @@ bool GUIView::loadBackgroundImage()
         {
             if (const auto found = ProjectImageFile::findByName (path, getBackgroundsFolder()); found != juce::File())
             {
-                image = juce::ImageCache::getFromFile (found);
+                image = Velmora::Platform::loadCachedImage (found);
 
                 if (image.isValid())
                     guiTree.setProperty (IDs::bgImagePath, found.getFullPathName(), nullptr);

@@ -7,6 +7,7 @@
 #include "Parameters/TreeValues.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace ElementImageFile
 {
@@ -88,7 +89,7 @@ juce::File findFile (juce::ValueTree node, const Names& names)
 juce::Image load (juce::ValueTree node, const Names& names)
 {
     if (const auto file = findFile (node, names); Velmora::Platform::isRegularFile (file))
-        return juce::ImageCache::getFromFile (file);
+        return Velmora::Platform::loadCachedImage (file);
 
     return {};
 }

@@ -2,6 +2,7 @@
 #include "canvas/ElementBase/ImageFileCheck.h"
 
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace ImageFileCheck
 {
@@ -10,7 +11,7 @@ juce::Image decode (const juce::File& file)
     if (! Velmora::Platform::isRegularFile (file))
         return {};
 
-    auto image = juce::ImageCache::getFromFile (file);
+    auto image = Velmora::Platform::loadCachedImage (file);
     return image.isValid() && image.getWidth() > 0 && image.getHeight() > 0 ? image : juce::Image();
 }
 

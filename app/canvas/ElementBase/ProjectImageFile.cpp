@@ -4,6 +4,7 @@
 #include "Parameters/FileUtil.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 #include <iostream>
 #include <set>
@@ -34,7 +35,7 @@ juce::Image load (const juce::String& storedPath)
     if (! Velmora::Platform::isRegularFile (file))
         return {};
 
-    return juce::ImageCache::getFromFile (file);
+    return Velmora::Platform::loadCachedImage (file);
 }
 
 juce::File findByName (const juce::String& storedPath, const juce::File& folder)

@@ -13,6 +13,7 @@
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ juce::Image VStaticImageDesign::loadImage()
         // shipped images directly in the assets folder.
         for (const auto& folder : { FileUtil::getImagesFile(), FileUtil::getAssetsFile() })
             if (const auto file = folder.getChildFile (staticImageDefaultName + ".png"); Velmora::Platform::isRegularFile (file))
-                return juce::ImageCache::getFromFile (file);
+                return Velmora::Platform::loadCachedImage (file);
 
         return {};
     }
@@ -87,7 +88,7 @@ juce::Image VStaticImageDesign::loadImage()
     {
         if (const auto found = ProjectImageFile::findByName (path, FileUtil::getImagesFile()); found != juce::File())
         {
-            if (auto image = juce::ImageCache::getFromFile (found); image.isValid())
+            if (auto image = Velmora::Platform::loadCachedImage (found); image.isValid())
             {
                 {
                     const juce::ScopedValueSetter<bool> rewriting (rewritingPath, true);
@@ -100,7 +101,7 @@ juce::Image VStaticImageDesign::loadImage()
         }
         else if (const auto inAssets = ProjectImageFile::findByName (path, FileUtil::getAssetsFile()); inAssets != juce::File())
         {
-            if (auto image = juce::ImageCache::getFromFile (inAssets); image.isValid())
+            if (auto image = Velmora::Platform::loadCachedImage (inAssets); image.isValid())
                 return image;
         }
     }

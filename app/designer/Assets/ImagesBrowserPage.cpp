@@ -5,6 +5,8 @@
 #include "shell/Services/FileChooserService.h"
 #include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace
 {
@@ -76,7 +78,7 @@ void GuiAssetsBrowser::ImagesBrowserPage::refresh()
 
             ImageEntry entry { file.getFileName(), file.getFullPathName(), false, {}, 0, 0 };
 
-            if (const auto picture = juce::ImageFileFormat::loadFrom (file); picture.isValid())
+            if (const auto picture = Velmora::Platform::loadImage (file); picture.isValid())
             {
                 entry.width = picture.getWidth();
                 entry.height = picture.getHeight();
@@ -186,7 +188,7 @@ void GuiAssetsBrowser::ImagesBrowserPage::importChosenFiles (const juce::Array<j
             continue;
 
         if (ImageFileCheck::decode (file).isValid())
-            file.copyFileTo (freeTargetFor (currentFolder, file));
+            Velmora::Platform::copyRegularFile (file, freeTargetFor (currentFolder, file));
         else
             refused.add (file);
     }

@@ -3,7 +3,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Utils/FolderListing.h"
-#include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 std::function<void()> TemplateBrowser::onTemplatesChanged;
 
@@ -47,7 +47,7 @@ void TemplateBrowser::refreshTemplateList()
     {
         templateFiles.add (file);
         const auto picture = file.withFileExtension ("png");
-        thumbnails.add (Velmora::Platform::isRegularFile (picture) ? juce::ImageFileFormat::loadFrom (picture) : juce::Image());
+        thumbnails.add (Velmora::Platform::loadImage (picture));
     }
 
     list.updateContent();

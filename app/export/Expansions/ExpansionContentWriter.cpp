@@ -8,6 +8,8 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
+#include "Utils/RegularFileMedia.h"
 #include "Utils/SafeXmlWriter.h"
 #include "Utils/Utf8.h"
 
@@ -147,7 +149,7 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
 
     for (int number = 2; target.exists(); ++number)
     {
-        if (Velmora::Platform::isRegularFile (target) && target.hasIdenticalContentTo (source))
+        if (Velmora::Platform::haveIdenticalContent (target, source))
         {
             copies[key] = target;
             return target;
@@ -165,7 +167,7 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
 
     juce::MemoryBlock bytes;
 
-    if (! source.loadFileAsData (bytes) || Velmora::FileReplacement::replace (target, bytes.getData(), bytes.getSize()).failed())
+    if (! Velmora::Platform::readRegularFile (source, bytes) || Velmora::FileReplacement::replace (target, bytes.getData(), bytes.getSize()).failed())
     {
         problems.addIfNotAlreadyThere ("Could not copy " + source.getFullPathName() + " to " + target.getFullPathName() + ".");
         return {};
@@ -197,7 +199,7 @@ bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce:
 
 juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::File& banner)
 {
-    const auto image = Velmora::Platform::isRegularFile (banner) ? juce::ImageFileFormat::loadFrom (banner) : juce::Image();
+    const auto image = Velmora::Platform::loadImage (banner);
 
     if (! image.isValid())
         return juce::Result::ok();

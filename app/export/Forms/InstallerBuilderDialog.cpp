@@ -80,9 +80,9 @@ void InstallerBuilderDialog::browseForEula()
         return;
     }
 
-    nativeChooser = std::make_unique<juce::FileChooser> ("Select EULA File", juce::File(), "*.txt;*.rtf", true);
+    nativeChooser = std::make_unique<Velmora::FileChooser> ("Select EULA File", juce::File(), "*.txt;*.rtf");
     nativeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+                                [chosen] (const Velmora::FileChooser& chooser) { chosen (chooser.getResult()); });
 }
 
 InstallerScript::Settings InstallerBuilderDialog::getSettings() const

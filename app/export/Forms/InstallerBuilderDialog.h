@@ -3,6 +3,7 @@
 
 #include "export/Forms/FormWindow.h"
 #include "export/Forms/InstallerScript.h"
+#include "GUI/FileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,7 +70,7 @@ private:
     juce::TextButton browseButton { "Browse..." }, nextButton { "Next" },
                      generateButton { "Generate Installer" }, cancelButton { "Cancel" };
 
-    std::unique_ptr<juce::FileChooser> nativeChooser;
+    std::unique_ptr<Velmora::FileChooser> nativeChooser;
     FileChooser fileChooser;
     FormWindow::AlertHandler alert { FormWindow::showAlert };
 

@@ -5,6 +5,7 @@
 
 #include "Parameters/LayerParameters.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace SampleImport
 {
@@ -17,7 +18,7 @@ namespace
 
     bool isReadableAudio (const juce::File& file, juce::AudioFormatManager& formats)
     {
-        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = Velmora::Platform::createReaderFor (formats, file);
         return reader != nullptr && reader->numChannels > 0 && reader->lengthInSamples > 0;
     }
 

@@ -109,10 +109,10 @@ void MissingSampleDialog::launchChooser (const FileChoice& choice, std::function
     }
 
     using Browser = juce::FileBrowserComponent;
-    fileChooser = std::make_unique<juce::FileChooser> (choice.title, choice.initialLocation, choice.patterns, true, false, this);
+    fileChooser = std::make_unique<Velmora::FileChooser> (choice.title, choice.initialLocation, choice.patterns, this);
     fileChooser->launchAsync (choice.forFolder ? Browser::openMode | Browser::canSelectDirectories
                                                : Browser::openMode | Browser::canSelectFiles,
-                              [result = std::move (result)] (const juce::FileChooser& chooser) { result (chooser.getResult()); });
+                              [result = std::move (result)] (const Velmora::FileChooser& chooser) { result (chooser.getResult()); });
 }
 
 void MissingSampleDialog::launchChooserForSample (SampleParameters* sample)

@@ -5,6 +5,8 @@
 #include "mapping/MissingSamples/MissingSampleDetectionThread.h"
 #include "mapping/MissingSamples/MissingSampleList.h"
 
+#include "GUI/FileChooser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -82,7 +84,7 @@ private:
     std::vector<SampleParameters*> missingSamples;
 
     ChooserLauncher chooserLauncher;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<Velmora::FileChooser> fileChooser;
     std::unique_ptr<FolderScanThread> scanThread;
 
     juce::Label heading;

@@ -2,6 +2,7 @@
 #include "mapping/RootNotes/RootNoteDetection.h"
 
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -196,7 +197,7 @@ int detectRootNoteFromAudio (const juce::File& file)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = Velmora::Platform::createReaderFor (formats, file);
 
     if (reader == nullptr || reader->lengthInSamples <= 1)
         return -1;

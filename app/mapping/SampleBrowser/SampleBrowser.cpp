@@ -27,7 +27,8 @@ public:
     FolderOnlyFilter() : juce::FileFilter ("Folders") {}
 
     bool isFileSuitable (const juce::File&) const override       { return false; }
-    bool isDirectorySuitable (const juce::File&) const override  { return true; }
+    // The listing takes a socket for a folder (its type holds the folder bit): it is none.
+    bool isDirectorySuitable (const juce::File& folder) const override  { return Velmora::Platform::isFolder (folder); }
 };
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 #include <functional>
 
@@ -111,7 +112,7 @@ namespace SampleLibrary
             const auto destination = nonexistentChildFile (targetFolder, file.getFileNameWithoutExtension(),
                                                            file.getFileExtension());
 
-            if (file.copyFileTo (destination))
+            if (Velmora::Platform::copyRegularFile (file, destination))
                 imported.add (destination);
         }
 

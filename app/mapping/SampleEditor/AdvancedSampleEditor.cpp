@@ -9,6 +9,7 @@
 #include "Parameters/PresetParameters.h"
 #include "Parameters/SampleParameters.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 namespace
 {
@@ -202,7 +203,7 @@ void AdvancedSampleEditor::audioLoaded (SampleAudioLoader::Result& result)
     statusText.clear();
 
     // The path alone makes the thumbnail's hash: an edit always writes a new path.
-    thumbnail.setSource (new juce::FileInputSource (result.file, false));
+    thumbnail.setSource (new Velmora::Platform::RegularFileSource (result.file));
     showSelectedSettings();
     waveformViewport.repaint();
 }
@@ -380,7 +381,7 @@ void AdvancedSampleEditor::applyEdit (const std::function<bool (juce::AudioBuffe
         EditedSampleLink::pointAt (*sample, written, numSamples());
     }
 
-    thumbnail.setSource (new juce::FileInputSource (written, false));
+    thumbnail.setSource (new Velmora::Platform::RegularFileSource (written));
 
     if (afterWrite)
         afterWrite();

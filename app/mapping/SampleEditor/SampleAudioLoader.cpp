@@ -2,6 +2,7 @@
 #include "mapping/SampleEditor/SampleAudioLoader.h"
 
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 #include <cmath>
 #include <limits>
@@ -119,7 +120,7 @@ SampleAudioLoader::Result SampleAudioLoader::read (juce::AudioFormatManager& for
     Result result;
     result.file = file;
     const auto name = file.getFileName();
-    std::unique_ptr<juce::AudioFormatReader> reader (Velmora::Platform::isRegularFile (file) ? formats.createReaderFor (file) : nullptr);
+    auto reader = Velmora::Platform::createReaderFor (formats, file);
 
     if (reader == nullptr)
     {

@@ -2,6 +2,7 @@
 #include "playground/Engine/SampleTestProcessor.h"
 
 #include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 std::unique_ptr<SampleTestProcessor> SampleTestProcessor::create (const juce::File& file, juce::String& error)
 {
@@ -9,7 +10,7 @@ std::unique_ptr<SampleTestProcessor> SampleTestProcessor::create (const juce::Fi
     formats.registerBasicFormats();
 
     const auto isFile = Velmora::Platform::isRegularFile (file);
-    const std::unique_ptr<juce::AudioFormatReader> reader (isFile ? formats.createReaderFor (file) : nullptr);
+    const auto reader = Velmora::Platform::createReaderFor (formats, file);
 
     if (reader == nullptr)
     {

@@ -21,8 +21,8 @@ void PluginFileChooser::launch (const juce::String& title, const juce::File& sta
                                 int flags, Callback callback)
 {
     // Replacing the chooser deletes the previous one, which cancels it.
-    chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false, nullptr);
-    chooser->launchAsync (flags, [callback = std::move (callback)] (const juce::FileChooser& done)
+    chooser = std::make_unique<Velmora::FileChooser> (title, start, patterns);
+    chooser->launchAsync (flags, [callback = std::move (callback)] (const Velmora::FileChooser& done)
                           {
                               if (callback)
                                   callback (done.getResult());

@@ -3,6 +3,8 @@
 
 #include "shell/Services/FileChooserService.h"
 
+#include "GUI/FileChooser.h"
+
 /** The tester's chooser (the framework's file browser, as every chooser): opens a file or a folder, since a VST3 plug-in is a bundle
     folder as often as a file. Message thread; a new request replaces the pending one. */
 class PluginFileChooser final : public FileChooserService
@@ -17,5 +19,5 @@ private:
     void launch (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
                  Callback callback);
 
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<Velmora::FileChooser> chooser;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Engine/SamplePreviewManager.h"
 
-#include "Utils/RealPath.h"
+#include "Utils/RegularFileMedia.h"
 
 
 SamplePreviewManager::SamplePreviewManager()
@@ -18,7 +18,7 @@ SamplePreviewManager::~SamplePreviewManager()
 
 void SamplePreviewManager::playFile (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (Velmora::Platform::isRegularFile (file) ? formatManager.createReaderFor (file) : nullptr);
+    auto reader = Velmora::Platform::createReaderFor (formatManager, file);
 
     if (reader == nullptr)
     {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Services/FileChooserService.h"
 
+#include "GUI/FileChooser.h"
+
 namespace
 {
     class NativeFileChooserService final : public FileChooserService
@@ -46,8 +48,8 @@ namespace
                             int flags, MultipleCallback callback)
         {
             // Replacing the chooser deletes the previous one, which cancels it.
-            chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false, nullptr);
-            chooser->launchAsync (flags, [callback = std::move (callback)] (const juce::FileChooser& done)
+            chooser = std::make_unique<Velmora::FileChooser> (title, start, patterns);
+            chooser->launchAsync (flags, [callback = std::move (callback)] (const Velmora::FileChooser& done)
                                   {
                                       juce::Array<juce::File> chosen;
 
@@ -60,7 +62,7 @@ namespace
                                   });
         }
 
-        std::unique_ptr<juce::FileChooser> chooser;
+        std::unique_ptr<Velmora::FileChooser> chooser;
     };
 }
 

@@ -43,8 +43,8 @@ public:
                           });
     }
 
-    /** The framework's own file browser in a dialog window. The build leaves out the desktop's
-        dialogs (zenity, kdialog; see cmake/VelmoraJuce.cmake), so every chooser of every binary
-        is this one and lists folders as the program's other lists do. */
+    /** The framework's own file browser in a dialog window (Velmora::FileChooser). The build
+        leaves out the desktop's dialogs (zenity, kdialog; see cmake/VelmoraJuce.cmake), so every
+        chooser of every binary is this one and lists folders as the program's other lists do. */
     static std::unique_ptr<FileChooserService> createNative();
 };

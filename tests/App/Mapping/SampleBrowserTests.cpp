@@ -5,6 +5,7 @@
 #include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
 #include "GUI/ControlTestSupport.h"
+#include "Support/BoundSocket.h"
 #include "Support/ForeignNames.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
@@ -294,6 +295,33 @@ TEST (SampleBrowser, NamesThatAreNotUtf8AreLeftOutAndGoWithTheirFolder)
     rig.chooseMenuItem ("Delete Folder");
     rig.answerDialog ("Delete");
     EXPECT_FALSE (Velmora::Testing::rawEntryExists (rig.root(), "Loops"));
+    EXPECT_EQ (rig.browser->getCurrentFolder(), rig.root());
+}
+
+// A socket's type holds the folder bit, which the framework's own test took for a folder: the
+// tree listed a socket in the library as one, and selecting it made it the current folder.
+TEST (SampleBrowser, ASocketInTheLibraryIsNoFolder)
+{
+    BrowserRig rig;
+    const Velmora::Testing::BoundSocket socket (rig.root().getChildFile ("Sockets"));
+    ASSERT_TRUE (socket.isReady());
+
+    auto& tree = rig.browser->getFolderTree();
+    const auto& listed = tree.directoryContentsList;
+    tree.refresh();
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return ! listed.isStillLoading() && tree.getRootItem() != nullptr
+                                                  && tree.getRootItem()->getNumSubItems() == listed.getNumFiles(); }));
+
+    juce::StringArray shown;
+
+    for (int i = 0; i < listed.getNumFiles(); ++i)
+        shown.add (listed.getFile (i).getFileName());
+
+    shown.sort (true);
+    EXPECT_EQ (shown, juce::StringArray ({ "Drums", "Effects", "Foley", "Instruments", "Loops", "One Shots" }));
+
+    rig.browser->selectFolder (socket.getFile());
+    rig.browser->fileDoubleClicked (socket.getFile());
     EXPECT_EQ (rig.browser->getCurrentFolder(), rig.root());
 }
 

@@ -8,6 +8,8 @@
 #include "playground/Tester/PluginFileChooser.h"
 #include "shell/Services/FileChooserService.h"
 
+#include "Parameters/ProjectFile.h"
+#include "Support/BoundSocket.h"
 #include "Support/StandInChoosers.h"
 #include "Support/TestEnvironment.h"
 
@@ -126,5 +128,69 @@ TEST (FrameworkChoosers, EveryChooserIsTheFrameworksBrowserAndRunsNoProgramFromP
     }
 
     EXPECT_EQ (standIns.whatRan(), juce::String());
+}
+
+// A socket's type holds the folder bit, which is all the framework's own test looked at: the
+// Load Project chooser entered a socket named like a project as a folder. It is a special file:
+// opening it hands it on as the file chosen, which the project reader takes for one that is not
+// there, as it takes a named pipe.
+TEST (FrameworkChoosers, ASocketNamedLikeAProjectIsNotEnteredAsAFolder)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const Velmora::Testing::ScopedDisplayLock display;
+    const Velmora::Testing::TempFolder folder;
+    const Velmora::Testing::BoundSocket socket (folder / "sock.vlmra");
+    ASSERT_TRUE (socket.isReady());
+    ASSERT_TRUE ((folder / "Projects").createDirectory().wasOk());
+
+    const auto chooser = FileChooserService::createNative();
+    juce::File chosen;
+    bool answered = false;
+    chooser->chooseFileToOpen ("Choose an existing Velmora Project", folder.getFile(), "*.vlmra",
+                               [&] (const juce::File& file) { chosen = file; answered = true; });
+
+    juce::FileChooserDialogBox* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow ("Choose an existing Velmora Project")) != nullptr; }, 10000));
+    auto* browser = findBrowser (*box);
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (folder.getFile());
+
+    // Listed as no folder (the framework's listing took it for one, as it takes its type).
+    const auto& listed = browser->getDisplayComponent()->directoryContentsList;
+    ASSERT_TRUE (pumpUntil ([&] { return listed.getDirectory() == folder.getFile() && ! listed.isStillLoading()
+                                         && listed.getNumFiles() > 0; }, 10000));
+    juce::StringArray shown;
+
+    for (int i = 0; i < listed.getNumFiles(); ++i)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+        shown.add (listed.getFile (i).getFileName() + (listed.getFileInfo (i, info) && info.isDirectory ? "/" : ""));
+    }
+
+    EXPECT_EQ (shown, juce::StringArray ({ "Projects/" }));
+
+    // Chosen and opened as a folder is (the click names it, the double click opens it), the
+    // socket is handed on as the file chosen.
+    browser->setFileName (socket.getFile().getFileName());
+    browser->fileDoubleClicked (socket.getFile());
+    EXPECT_EQ (browser->getRoot(), folder.getFile()) << "the socket was entered as a folder";
+    ASSERT_TRUE (pumpUntil ([&] { return answered; }));
+    EXPECT_EQ (chosen, socket.getFile());
+
+    const auto loaded = ProjectFile::load (chosen);
+    EXPECT_TRUE (loaded.result.failed());
+    EXPECT_TRUE (loaded.result.getErrorMessage().contains ("does not exist")) << loaded.result.getErrorMessage();
+
+    // A folder is still entered.
+    chooser->chooseFileToOpen ("Choose an existing Velmora Project", folder.getFile(), "*.vlmra", [] (const juce::File&) {});
+    ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow ("Choose an existing Velmora Project")) != nullptr; }, 10000));
+    browser = findBrowser (*box);
+    ASSERT_NE (browser, nullptr);
+    browser->fileDoubleClicked (folder / "Projects");
+    EXPECT_EQ (browser->getRoot(), folder / "Projects");
+    box->exitModalState (0);
+    pumpUntil ([&] { return findChooserWindow ("Choose an existing Velmora Project") == nullptr; });
 }
 }
