@@ -8,6 +8,7 @@
 #include "Worker/Sentence.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -57,13 +58,17 @@ juce::Result Uninstaller::check()
     // The records are used only as far as they are trusted, by the rule a reinstall over the
     // installation follows too.
     InstallRecords records;
+    recordsFolder.emplace (roots.commonData);
 
     if (const auto trusted = InstallRecords::read (roots, manifest, records, checkCancelled); trusted.failed())
         return trusted;
 
     list = records.list;
     installFolders = records.installFolders;
+
+    // From here on each folder the removals start from is opened once, at its first look.
     areas = OwnedAreas (roots, installFolders, checkCancelled);
+    areas.holdFixedFolders();
 
     findExportBundles();
 
@@ -274,9 +279,19 @@ void Uninstaller::remove (const juce::File& file)
         return;
 
     checkCancelled();
+    const auto result = areas.removeFile (file);
+    stopIfReplaced();
 
-    if (const auto result = areas.removeFile (file); result.failed())
+    if (result.failed())
         failures.add (result.getErrorMessage());
+}
+
+// A folder the removals start from that leads elsewhere now (a link to a copy in its place)
+// ends the uninstall: nothing more is removed, and the records stay for another run.
+void Uninstaller::stopIfReplaced() const
+{
+    if (const auto why = areas.whyStopped())
+        throw std::runtime_error ((Sentence::of (*why) + "; nothing more was removed.").toStdString());
 }
 
 void Uninstaller::removeShortcuts()
@@ -323,10 +338,19 @@ void Uninstaller::removeFilesIn (const juce::Array<juce::File>& places)
 
 void Uninstaller::removeRecords()
 {
+    const auto folder = recordsFolder.value_or (SafePaths::StartingFolder (roots.commonData));
+
     for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
         if (const auto steps = SafePaths::stepsBelow (roots.commonData, file))
-            if (const auto result = SafePaths::removeFile (roots.commonData, *steps); result.failed())
+        {
+            const auto result = SafePaths::removeFile (folder, *steps);
+
+            if (folder.wasReplaced())
+                throw std::runtime_error ((Sentence::of (result.getErrorMessage()) + "; nothing more was removed.").toStdString());
+
+            if (result.failed())
                 failures.add (result.getErrorMessage());
+        }
 }
 
 void Uninstaller::removeFolders()
@@ -346,7 +370,10 @@ void Uninstaller::removeFolders()
     {
         checkCancelled();
 
-        if (! folder.isDirectory() || Velmora::Platform::isLink (folder) || areas.removeFolderIfEmpty (folder))
+        const bool gone = ! folder.isDirectory() || Velmora::Platform::isLink (folder) || areas.removeFolderIfEmpty (folder);
+        stopIfReplaced();
+
+        if (gone)
             continue;
 
         if (Velmora::Platform::isEmptyFolder (folder))
