@@ -76,9 +76,8 @@ namespace Velmora::Installer::SafePaths
         /** Whether checkUnchanged found the folder replaced, now or before. */
         bool wasReplaced() const noexcept;
 
-        struct State;
-
     private:
+        struct State;
         friend struct Walking;
 
         juce::File path;

@@ -338,7 +338,7 @@ void Uninstaller::removeFilesIn (const juce::Array<juce::File>& places)
 
 void Uninstaller::removeRecords()
 {
-    const auto folder = recordsFolder.value_or (SafePaths::StartingFolder (roots.commonData));
+    const auto folder = recordsFolder.has_value() ? *recordsFolder : SafePaths::StartingFolder (roots.commonData);
 
     for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
         if (const auto steps = SafePaths::stepsBelow (roots.commonData, file))
