@@ -570,36 +570,54 @@ juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& 
     return juce::Result::ok();
 }
 
+namespace
+{
+    // The empty folder at `real`, a real path, removed from the folder above it; when `mustBe`
+    // is given, only if it is still that folder.
+    bool removeEmptyFolderAt (const juce::File& real, const struct stat* mustBe)
+    {
+        if (real.getParentDirectory() == real)
+            return false;
+
+        const StartingFolder above (real.getParentDirectory());
+        const auto walk = Walking::walkToLastStep (above, { real.getFileName() }, true);
+        struct stat info {};
+
+        if (! walk.reached())
+            return false;
+
+        if (mustBe != nullptr
+            && ! (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode)
+                  && isSameFolder (info, *mustBe)))
+            return false;
+
+        // Removing a folder never follows a link: a link in its place fails with "not a folder".
+        return ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
+    }
+}
+
 bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps)
 {
+    // The anchor itself is taken at its real path, once.
+    if (steps.isEmpty())
+        return removeEmptyFolderAt (Velmora::Platform::realPath (anchor), nullptr);
+
     return removeEmptyFolder (StartingFolder (anchor), steps);
 }
 
 bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps)
 {
-    // Removing a folder never follows a link: a link in its place fails with "not a folder".
     if (! steps.isEmpty())
     {
         const auto walk = Walking::walkToLastStep (anchor, steps);
         return walk.reached() && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
     }
 
-    // The anchor itself, from the folder above its real path, when it is still the folder held.
+    // The anchor itself, when it is still the folder held.
     if (anchor.checkUnchanged().failed() || ! anchor.isOpen())
         return false;
 
-    const auto real = Velmora::Platform::realPath (anchor.getPath());
-
-    if (real.getParentDirectory() == real)
-        return false;
-
-    const StartingFolder above (real.getParentDirectory());
-    const auto walk = Walking::walkToLastStep (above, { real.getFileName() }, true);
-    struct stat info {};
-
-    return walk.reached() && ::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISDIR (info.st_mode) && isSameFolder (info, Walking::of (anchor).info)
-        && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
+    return removeEmptyFolderAt (Velmora::Platform::realPath (anchor.getPath()), &Walking::of (anchor).info);
 }
 
 juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers::Accounts& accounts)
