@@ -82,7 +82,6 @@ namespace
         std::string name;
         Inspection result;
         juce::File anchor;
-        bool anchorIsReal = false;
         std::string below;  ///< the steps walked, each after a "/"
 
         bool reached() const noexcept { return parent >= 0; }
@@ -93,7 +92,7 @@ namespace
         juce::File path() const
         {
             const auto reason = errno;
-            const auto real = anchorIsReal ? anchor : Velmora::Platform::realPath (anchor);
+            const auto real = Velmora::Platform::realPath (anchor);
             errno = reason;
             return juce::File (real.getFullPathName() + juce::String::fromUTF8 (below.data(), (int) below.size()));
         }
@@ -206,11 +205,10 @@ struct Walking
        #endif
     }
 
-    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps, bool anchorIsReal = false)
+    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps)
     {
         Walk walk;
         walk.anchor = start.getPath();
-        walk.anchorIsReal = anchorIsReal;
 
         if (const auto unchanged = start.checkUnchanged(); unchanged.failed())
         {
@@ -572,15 +570,15 @@ juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& 
 
 namespace
 {
-    // The empty folder at `real`, a real path, removed from the folder above it; when `mustBe`
-    // is given, only if it is still that folder.
-    bool removeEmptyFolderAt (const juce::File& real, const struct stat* mustBe)
+    // The empty folder at `folder` removed from the folder above it; when `mustBe` is given,
+    // only if it is still that folder.
+    bool removeEmptyFolderAt (const juce::File& folder, const struct stat* mustBe)
     {
-        if (real.getParentDirectory() == real)
+        if (folder.getParentDirectory() == folder)
             return false;
 
-        const StartingFolder above (real.getParentDirectory());
-        const auto walk = Walking::walkToLastStep (above, { real.getFileName() }, true);
+        const StartingFolder above (folder.getParentDirectory());
+        const auto walk = Walking::walkToLastStep (above, { folder.getFileName() });
         struct stat info {};
 
         if (! walk.reached())
@@ -598,9 +596,11 @@ namespace
 
 bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps)
 {
-    // The anchor itself is taken at its real path, once.
+    // The anchor itself, from the folder its path names above it: one walk down the path (the
+    // folders an install made above a deep install folder are removed one by one, each walked
+    // to). A link in its place is not followed.
     if (steps.isEmpty())
-        return removeEmptyFolderAt (Velmora::Platform::realPath (anchor), nullptr);
+        return removeEmptyFolderAt (anchor, nullptr);
 
     return removeEmptyFolder (StartingFolder (anchor), steps);
 }
@@ -613,11 +613,11 @@ bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& s
         return walk.reached() && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
     }
 
-    // The anchor itself, when it is still the folder held.
+    // The anchor itself, when it is still the folder held (and no link in its place).
     if (anchor.checkUnchanged().failed() || ! anchor.isOpen())
         return false;
 
-    return removeEmptyFolderAt (Velmora::Platform::realPath (anchor.getPath()), &Walking::of (anchor).info);
+    return removeEmptyFolderAt (anchor.getPath(), &Walking::of (anchor).info);
 }
 
 juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers::Accounts& accounts)

@@ -99,8 +99,9 @@ namespace Velmora::Installer::SafePaths
     juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps);
 
     /** Removes the folder at `steps` below `anchor` when it is empty, in the same way. True
-        when it was removed. An empty `steps` names the anchor itself (a held anchor only when
-        it is still the folder held). */
+        when it was removed. An empty `steps` names the anchor itself, removed from the folder
+        its path names above it (a link in its place is not followed, and a held anchor goes
+        only while it is still the folder held). */
     bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps);
     bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps);
 

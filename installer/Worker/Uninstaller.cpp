@@ -370,10 +370,12 @@ void Uninstaller::removeFolders()
     {
         checkCancelled();
 
-        const bool gone = ! folder.isDirectory() || Velmora::Platform::isLink (folder) || areas.removeFolderIfEmpty (folder);
+        // A removal never follows a link in the folder's place; what is no folder there is
+        // no failure.
+        const bool gone = areas.removeFolderIfEmpty (folder);
         stopIfReplaced();
 
-        if (gone)
+        if (gone || ! folder.isDirectory() || Velmora::Platform::isLink (folder))
             continue;
 
         if (Velmora::Platform::isEmptyFolder (folder))
