@@ -307,9 +307,6 @@ std::optional<SafePaths::StartingFolder> OwnedAreas::startingFolder (const Locat
         return std::nullopt;
     }
 
-    if (! holding)
-        return SafePaths::StartingFolder (located.fixedFolder);
-
     held.resize (fixedFolders.size());
     auto& entry = held[(size_t) located.fixed];
 
@@ -331,8 +328,25 @@ std::optional<SafePaths::StartingFolder> OwnedAreas::startingFolder (const Locat
 
 void OwnedAreas::noteWhetherReplaced (const SafePaths::StartingFolder& start, const juce::String& reason) const
 {
-    if (holding && start.wasReplaced() && ! stopped.has_value())
+    if (start.wasReplaced() && ! stopped.has_value())
         stopped = reason;
+}
+
+SafePaths::Inspection OwnedAreas::inspect (const Located& located) const
+{
+    // Before the folders are held, each walk opens its fixed folder for itself.
+    if (! holding)
+        return SafePaths::inspect (located.fixedFolder, located.steps);
+
+    SafePaths::Inspection refused;
+    const auto start = startingFolder (located, refused.problem);
+
+    if (! start.has_value())
+        return refused;
+
+    const auto found = SafePaths::inspect (*start, located.steps);
+    noteWhetherReplaced (*start, found.problem);
+    return found;
 }
 
 juce::Result OwnedAreas::checkFile (const juce::File& file) const
@@ -342,14 +356,7 @@ juce::Result OwnedAreas::checkFile (const juce::File& file) const
     if (! located.has_value())
         return juce::Result::fail (file.getFullPathName() + " is not one of Velmora's own files");
 
-    juce::String refusal;
-    const auto start = startingFolder (*located, refusal);
-
-    if (! start.has_value())
-        return juce::Result::fail (refusal);
-
-    const auto found = SafePaths::inspect (*start, located->steps);
-    noteWhetherReplaced (*start, found.problem);
+    const auto found = inspect (*located);
 
     if (! found.isUsable())
         return juce::Result::fail (found.problem);
@@ -376,14 +383,7 @@ juce::Result OwnedAreas::checkFolder (const juce::File& folder) const
     if (located->steps.isEmpty())
         return stopped.has_value() ? juce::Result::fail (*stopped) : juce::Result::ok();
 
-    juce::String refusal;
-    const auto start = startingFolder (*located, refusal);
-
-    if (! start.has_value())
-        return juce::Result::fail (refusal);
-
-    const auto found = SafePaths::inspect (*start, located->steps);
-    noteWhetherReplaced (*start, found.problem);
+    const auto found = inspect (*located);
 
     if (! found.isUsable())
         return juce::Result::fail (found.problem);

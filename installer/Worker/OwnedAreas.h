@@ -113,10 +113,13 @@ namespace Velmora::Installer
             int fixed = -1;             ///< the fixed folder's index, or -1 for a folder above one
         };
 
-        /** The folder a walk to `located` starts at: held (see holdFixedFolders), or opened for
-            this walk alone; none, with the reason, when the folder held is refused or the
-            removals stopped. */
+        /** The folder held that a walk to `located` starts at (opened at its first use, see
+            holdFixedFolders); none, with the reason, when it is refused or the removals
+            stopped. */
         std::optional<SafePaths::StartingFolder> startingFolder (const Located& located, juce::String& refusal) const;
+
+        /** What stands at `located`, walked from the folder held once they are held. */
+        SafePaths::Inspection inspect (const Located& located) const;
 
         /** Notes that the removals stop when the walk from `start` found it replaced. */
         void noteWhetherReplaced (const SafePaths::StartingFolder& start, const juce::String& reason) const;

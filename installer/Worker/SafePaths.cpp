@@ -105,7 +105,6 @@ struct StartingFolder::State
     int folder = -1;        ///< the folder held, opened without reading rights (O_PATH)
     struct stat info {};    ///< what it was when opened
     int openError = 0;      ///< why it could not be opened (0: it was, or nothing was there)
-    bool fresh = true;      ///< not walked from since it was opened
     bool replaced = false;
 
     State() = default;
@@ -116,6 +115,11 @@ struct StartingFolder::State
 struct Walking
 {
     static const StartingFolder::State& of (const StartingFolder& start) { return *start.state; }
+
+    static Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened);
+    static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened);
+    static bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened);
+    static bool removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe);
 
     // Name by name, each looked at first, so that a step that is a link or no folder is named.
     static void walkByHand (Walk& walk, int top, const juce::StringArray& steps)
@@ -205,12 +209,14 @@ struct Walking
        #endif
     }
 
-    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps)
+    // `justOpened`: the folder was opened for this walk alone, so its path led to it a moment
+    // ago, and is not looked at again.
+    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps, bool justOpened)
     {
         Walk walk;
         walk.anchor = start.getPath();
 
-        if (const auto unchanged = start.checkUnchanged(); unchanged.failed())
+        if (const auto unchanged = justOpened ? juce::Result::ok() : start.checkUnchanged(); unchanged.failed())
         {
             walk.result.problem = unchanged.getErrorMessage();
             return walk;
@@ -444,10 +450,6 @@ juce::Result StartingFolder::checkUnchanged() const
     if (state->replaced)
         return replaced();
 
-    // Just opened, it is what its path led to.
-    if (std::exchange (state->fresh, false))
-        return juce::Result::ok();
-
     struct stat now {};
     const bool there = ::stat (path.getFullPathName().toRawUTF8(), &now) == 0;
     const auto reason = there ? ENOTDIR : errno;
@@ -499,7 +501,7 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
         return inspect (real.getParentDirectory(), { real.getFileName() });
     }
 
-    return inspect (StartingFolder (anchor), steps);
+    return Walking::inspect (StartingFolder (anchor), steps, true);
 }
 
 Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps)
@@ -516,7 +518,12 @@ Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps
         return itself;
     }
 
-    auto walk = Walking::walkToLastStep (anchor, steps);
+    return Walking::inspect (anchor, steps, false);
+}
+
+Inspection Walking::inspect (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened)
+{
+    auto walk = walkToLastStep (anchor, steps, justOpened);
 
     if (! walk.reached())
         return walk.result;
@@ -537,15 +544,20 @@ Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps
 
 juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps)
 {
-    return removeFile (StartingFolder (anchor), steps);
+    return Walking::removeFile (StartingFolder (anchor), steps, true);
 }
 
 juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps)
 {
+    return Walking::removeFile (anchor, steps, false);
+}
+
+juce::Result Walking::removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened)
+{
     if (steps.isEmpty())
         return juce::Result::fail ("no file named below " + anchor.getPath().getFullPathName());
 
-    auto walk = Walking::walkToLastStep (anchor, steps);
+    auto walk = walkToLastStep (anchor, steps, justOpened);
 
     if (! walk.reached())
         return walk.result.isUsable() ? juce::Result::ok() : juce::Result::fail (walk.result.problem);
@@ -568,56 +580,53 @@ juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& 
     return juce::Result::ok();
 }
 
-namespace
-{
-    // The empty folder at `folder` removed from the folder above it; when `mustBe` is given,
-    // only if it is still that folder.
-    bool removeEmptyFolderAt (const juce::File& folder, const struct stat* mustBe)
-    {
-        if (folder.getParentDirectory() == folder)
-            return false;
-
-        const StartingFolder above (folder.getParentDirectory());
-        const auto walk = Walking::walkToLastStep (above, { folder.getFileName() });
-        struct stat info {};
-
-        if (! walk.reached())
-            return false;
-
-        if (mustBe != nullptr
-            && ! (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode)
-                  && isSameFolder (info, *mustBe)))
-            return false;
-
-        // Removing a folder never follows a link: a link in its place fails with "not a folder".
-        return ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
-    }
-}
-
 bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps)
 {
     // The anchor itself, from the folder its path names above it: one walk down the path (the
     // folders an install made above a deep install folder are removed one by one, each walked
     // to). A link in its place is not followed.
     if (steps.isEmpty())
-        return removeEmptyFolderAt (anchor, nullptr);
+        return Walking::removeEmptyFolderAt (anchor, nullptr);
 
-    return removeEmptyFolder (StartingFolder (anchor), steps);
+    return Walking::removeEmptyFolder (StartingFolder (anchor), steps, true);
 }
 
 bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps)
 {
-    if (! steps.isEmpty())
-    {
-        const auto walk = Walking::walkToLastStep (anchor, steps);
-        return walk.reached() && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
-    }
-
     // The anchor itself, when it is still the folder held (and no link in its place).
-    if (anchor.checkUnchanged().failed() || ! anchor.isOpen())
+    if (steps.isEmpty())
+        return anchor.checkUnchanged().wasOk() && anchor.isOpen() && Walking::removeEmptyFolderAt (anchor.getPath(), &anchor);
+
+    return Walking::removeEmptyFolder (anchor, steps, false);
+}
+
+bool Walking::removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened)
+{
+    // Removing a folder never follows a link: a link in its place fails with "not a folder".
+    const auto walk = walkToLastStep (anchor, steps, justOpened);
+    return walk.reached() && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// The empty folder at `folder` removed from the folder above it; when `mustBe` is given, only
+// if it is still that folder.
+bool Walking::removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe)
+{
+    if (folder.getParentDirectory() == folder)
         return false;
 
-    return removeEmptyFolderAt (anchor.getPath(), &Walking::of (anchor).info);
+    const StartingFolder above (folder.getParentDirectory());
+    const auto walk = walkToLastStep (above, { folder.getFileName() }, true);
+    struct stat info {};
+
+    if (! walk.reached())
+        return false;
+
+    if (mustBe != nullptr
+        && ! (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode)
+              && isSameFolder (info, of (*mustBe).info)))
+        return false;
+
+    return ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers::Accounts& accounts)

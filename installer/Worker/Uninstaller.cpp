@@ -38,6 +38,13 @@ namespace
         return SafePaths::Kind::other;
     }
 
+    // A folder the removals start from that leads elsewhere now (a link to a copy in its
+    // place) ends the uninstall: nothing more is removed, and the records stay for another run.
+    [[noreturn]] void stopAt (const juce::String& replaced)
+    {
+        throw std::runtime_error ((Sentence::of (replaced) + "; nothing more was removed.").toStdString());
+    }
+
     // An export stores its identity record in the bundle; the installed templates carry none.
     constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
 }
@@ -286,12 +293,10 @@ void Uninstaller::remove (const juce::File& file)
         failures.add (result.getErrorMessage());
 }
 
-// A folder the removals start from that leads elsewhere now (a link to a copy in its place)
-// ends the uninstall: nothing more is removed, and the records stay for another run.
 void Uninstaller::stopIfReplaced() const
 {
     if (const auto why = areas.whyStopped())
-        throw std::runtime_error ((Sentence::of (*why) + "; nothing more was removed.").toStdString());
+        stopAt (*why);
 }
 
 void Uninstaller::removeShortcuts()
@@ -346,7 +351,7 @@ void Uninstaller::removeRecords()
             const auto result = SafePaths::removeFile (folder, *steps);
 
             if (folder.wasReplaced())
-                throw std::runtime_error ((Sentence::of (result.getErrorMessage()) + "; nothing more was removed.").toStdString());
+                stopAt (result.getErrorMessage());
 
             if (result.failed())
                 failures.add (result.getErrorMessage());

@@ -40,8 +40,8 @@ namespace Velmora::Installer
         (OwnedAreas). The folders the removals start from (those of the places, and that of
         the records) are opened once, as the check begins, and every removal walks from the
         folder opened; one whose path leads to another folder since (a link to a copy put in
-        its place) ends the uninstall there, naming it, with nothing more removed and the
-        records kept. Worker thread; one per run. */
+        its place) ends the uninstall there: the remove call throws a std::runtime_error naming
+        it, nothing more is removed and the records are kept. Worker thread; one per run. */
     class Uninstaller
     {
     public:
@@ -52,9 +52,6 @@ namespace Velmora::Installer
 
         /** Ok when the uninstall may go ahead; otherwise why not (nothing was removed). */
         juce::Result check();
-
-        // The remove calls throw a std::runtime_error that names the folder when a folder the
-        // removals start from was replaced; nothing more is removed then.
 
         /** The manifest's install folders, then any other the list names (known after check). */
         const juce::Array<juce::File>& getInstallFolders() const noexcept { return installFolders; }

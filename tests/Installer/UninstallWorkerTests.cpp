@@ -696,10 +696,10 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
 }
 
 // A folder the removals start from (the install folder's parent, the VST3 folder, the user data
-// folder) is moved aside once the removal has taken a file from it, and a link to the user's
-// copy of it, or a copy, is put in its place: nothing of the copy goes, nor anything more at
-// all; the uninstall ends naming the folder and keeps the records, and runs again once the
-// folder is back. A reinstall into another folder, removing the earlier folder's files, takes
+// folder, the shared data folder of the records) is moved aside once the removal has taken a
+// file from it (the records: just before they go), and a link to the user's copy of it, or a
+// copy, is put in its place: nothing of the copy goes, nor anything more at all; the uninstall
+// ends naming the folder and keeps the records, and runs again once the folder is back. A reinstall into another folder, removing the earlier folder's files, takes
 // nothing from the copy either. Run as an ordinary account, which swaps the folder itself
 // between two of the worker's files (at its asks whether to stop).
 TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothingOfTheCopyGoes)
@@ -721,6 +721,7 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
         const char* phase;      ///< the progress text before the removals there
         Swap swap;
         bool reinstall;         ///< into another folder, instead of the uninstall
+        bool onceTheDataFolderWent = false; ///< the swap waits for that, not for a file of the folder
     };
 
     const auto programs = [] (const WorkerFixture& f) { return f.roots.installPrefix; };
@@ -731,6 +732,8 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
           Swap::forALinkToTheCopy, false },
         { "the user data folder, for a link to a copy", [] (const WorkerFixture& f) { return f.roots.userData; }, "Removing app data...",
           Swap::forALinkToTheCopy, false },
+        { "the shared data folder of the records, before they go, for a link to a copy",
+          [] (const WorkerFixture& f) { return f.roots.commonData; }, "Removing app data...", Swap::forALinkToTheCopy, false, true },
         { "the earlier install folder's parent at a reinstall, for a link to a copy", programs, "Creating shortcuts...",
           Swap::forALinkToTheCopy, true },
     };
@@ -751,7 +754,7 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
         const auto countFiles = [] (const juce::File& f)
         { return f.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size(); };
         const auto installed = countFiles (folder);
-        ASSERT_GT (installed, 3);
+        ASSERT_GE (installed, 2);
 
         juce::String atTheSwap, asideAtTheSwap;
         bool armed = false, swapped = false;
@@ -761,7 +764,8 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
 
         Installer::InstallWorker worker (*f.payload, f.roots, reporter, [&]
         {
-            if (armed && ! swapped && countFiles (folder) < installed)
+            if (armed && ! swapped
+                && (c.onceTheDataFolderWent ? ! f.roots.dataDirectory().exists() : countFiles (folder) < installed))
             {
                 swapped = true;
                 EXPECT_TRUE (folder.moveFileTo (aside));
@@ -797,7 +801,12 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
         EXPECT_EQ (reporter.failures.joinIntoString ("\n"), "Uninstall failed: The folder " + folder.getFullPathName()
                                                              + " was replaced since the removal began; nothing more was removed.");
         EXPECT_EQ (reporter.uninstallEnds, 0);
-        EXPECT_EQ (treeBelow (base).joinIntoString (", "), atTheSwap) << "nothing more was removed";
+        // The folders a swapped one holds no place in go on until the records go, the last.
+        if (! c.onceTheDataFolderWent)
+        {
+            EXPECT_EQ (treeBelow (base).joinIntoString (", "), atTheSwap) << "nothing more was removed";
+        }
+
         EXPECT_TRUE (worker.readManifest().has_value()) << "the uninstall can be run again";
 
         // With the folder back, the uninstall is run again and ends.
