@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -99,10 +100,10 @@ namespace
     };
 }
 
-/** The walks from a held folder. */
+/** What a StartingFolder holds, shared by its copies. */
 struct StartingFolder::State
 {
-    int folder = -1;        ///< the folder held, opened without reading rights (O_PATH)
+    int folder = -1;        ///< the folder held, opened only to walk from (O_PATH)
     struct stat info {};    ///< what it was when opened
     int openError = 0;      ///< why it could not be opened (0: it was, or nothing was there)
     bool replaced = false;
@@ -112,13 +113,14 @@ struct StartingFolder::State
     ~State() { if (folder >= 0) ::close (folder); }
 };
 
+/** The walks from a starting folder, which alone reach into what it holds. */
 struct Walking
 {
     static const StartingFolder::State& of (const StartingFolder& start) { return *start.state; }
 
-    static Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened);
-    static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened);
-    static bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened);
+    static Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps);
+    static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
+    static bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
     static bool removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe);
 
     // Name by name, each looked at first, so that a step that is a link or no folder is named.
@@ -209,14 +211,14 @@ struct Walking
        #endif
     }
 
-    // `justOpened`: the folder was opened for this walk alone, so its path led to it a moment
-    // ago, and is not looked at again.
-    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps, bool justOpened)
+    // `lookAtPath`: whether the path must still lead to the folder (before a removal from a
+    // folder held); a folder found replaced before stays refused in any case.
+    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps, bool lookAtPath)
     {
         Walk walk;
         walk.anchor = start.getPath();
 
-        if (const auto unchanged = justOpened ? juce::Result::ok() : start.checkUnchanged(); unchanged.failed())
+        if (const auto unchanged = lookAtPath || start.wasReplaced() ? start.checkUnchanged() : juce::Result::ok(); unchanged.failed())
         {
             walk.result.problem = unchanged.getErrorMessage();
             return walk;
@@ -340,23 +342,58 @@ std::optional<juce::StringArray> Spelling::stepsByItem (const std::vector<Velmor
     if (folderKeys.empty() || ! juce::File::isAbsolutePath (path.getFullPathName()))
         return std::nullopt;
 
-    // The path itself, then each folder above it: the first that is the folder's item has the
-    // path's own last names below it. The path is looked at once for all of them.
-    const std::unordered_set<Velmora::Platform::ItemKey, Velmora::Platform::ItemKeyHash> folder (folderKeys.begin(), folderKeys.end());
+    // The path is looked at once for all of its folders.
     const auto along = Velmora::Platform::keysAlong (path);
-    const auto names = namesOf (path);
+    return stepsByItem (folderKeys, along.data(), along.size());
+}
 
-    for (int below = 0; below < (int) along.size() && below <= names.size(); ++below)
+std::optional<juce::StringArray> Spelling::stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys,
+                                                        const Velmora::Platform::KeysOnTheWay* along, size_t count) const
+{
+    if (folderKeys.empty() || ! juce::File::isAbsolutePath (path.getFullPathName()))
+        return std::nullopt;
+
+    // The path itself, then each folder above it: the first that is the folder's item has the
+    // path's own last names below it. The names are spelled out only then, so that a path
+    // thousands of folders deep costs no more than its length.
+    const std::unordered_set<Velmora::Platform::ItemKey, Velmora::Platform::ItemKeyHash> folder (folderKeys.begin(), folderKeys.end());
+    const auto text = path.getFullPathName();
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    size_t nameCount = 0;
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != '/' && (i == 0 || bytes[i - 1] == '/'))
+            ++nameCount;
+
+    for (size_t below = 0; below < count && below <= nameCount; ++below)
     {
-        const auto& keys = along[along.size() - 1 - (size_t) below];
+        const auto& keys = along[count - 1 - below];
 
         if (folder.count (keys.item) == 0 && ! (keys.above.has_value() && folder.count (*keys.above) != 0))
             continue;
 
+        // The last `below` names, taken from the end.
+        std::vector<juce::String> last;
+        auto end = bytes.size();
+
+        while (last.size() < below)
+        {
+            while (end > 0 && bytes[end - 1] == '/')
+                --end;
+
+            auto begin = end;
+
+            while (begin > 0 && bytes[begin - 1] != '/')
+                --begin;
+
+            last.push_back (juce::String::fromUTF8 (bytes.data() + begin, (int) (end - begin)));
+            end = begin;
+        }
+
         juce::StringArray steps;
 
-        for (int i = names.size() - below; i < names.size(); ++i)
-            steps.add (names[i]);
+        for (auto name = last.rbegin(); name != last.rend(); ++name)
+            steps.add (*name);
 
         return holdsNoDotStep (steps) ? std::optional<juce::StringArray> (steps) : std::nullopt;
     }
@@ -501,7 +538,7 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
         return inspect (real.getParentDirectory(), { real.getFileName() });
     }
 
-    return Walking::inspect (StartingFolder (anchor), steps, true);
+    return Walking::inspect (StartingFolder (anchor), steps);
 }
 
 Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps)
@@ -510,20 +547,20 @@ Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps
     {
         Inspection itself;
 
-        if (const auto unchanged = anchor.checkUnchanged(); unchanged.failed())
-            itself.problem = unchanged.getErrorMessage();
+        if (anchor.wasReplaced())
+            itself.problem = anchor.checkUnchanged().getErrorMessage();
         else if (anchor.isOpen())
             itself.kind = Kind::folder;
 
         return itself;
     }
 
-    return Walking::inspect (anchor, steps, false);
+    return Walking::inspect (anchor, steps);
 }
 
-Inspection Walking::inspect (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened)
+Inspection Walking::inspect (const StartingFolder& anchor, const juce::StringArray& steps)
 {
-    auto walk = walkToLastStep (anchor, steps, justOpened);
+    auto walk = walkToLastStep (anchor, steps, false);
 
     if (! walk.reached())
         return walk.result;
@@ -544,20 +581,20 @@ Inspection Walking::inspect (const StartingFolder& anchor, const juce::StringArr
 
 juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps)
 {
-    return Walking::removeFile (StartingFolder (anchor), steps, true);
+    return Walking::removeFile (StartingFolder (anchor), steps, false);
 }
 
 juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps)
 {
-    return Walking::removeFile (anchor, steps, false);
+    return Walking::removeFile (anchor, steps, true);
 }
 
-juce::Result Walking::removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened)
+juce::Result Walking::removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath)
 {
     if (steps.isEmpty())
         return juce::Result::fail ("no file named below " + anchor.getPath().getFullPathName());
 
-    auto walk = walkToLastStep (anchor, steps, justOpened);
+    auto walk = walkToLastStep (anchor, steps, lookAtPath);
 
     if (! walk.reached())
         return walk.result.isUsable() ? juce::Result::ok() : juce::Result::fail (walk.result.problem);
@@ -588,7 +625,7 @@ bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps
     if (steps.isEmpty())
         return Walking::removeEmptyFolderAt (anchor, nullptr);
 
-    return Walking::removeEmptyFolder (StartingFolder (anchor), steps, true);
+    return Walking::removeEmptyFolder (StartingFolder (anchor), steps, false);
 }
 
 bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps)
@@ -597,13 +634,13 @@ bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& s
     if (steps.isEmpty())
         return anchor.checkUnchanged().wasOk() && anchor.isOpen() && Walking::removeEmptyFolderAt (anchor.getPath(), &anchor);
 
-    return Walking::removeEmptyFolder (anchor, steps, false);
+    return Walking::removeEmptyFolder (anchor, steps, true);
 }
 
-bool Walking::removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool justOpened)
+bool Walking::removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath)
 {
     // Removing a folder never follows a link: a link in its place fails with "not a folder".
-    const auto walk = walkToLastStep (anchor, steps, justOpened);
+    const auto walk = walkToLastStep (anchor, steps, lookAtPath);
     return walk.reached() && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
@@ -615,7 +652,7 @@ bool Walking::removeEmptyFolderAt (const juce::File& folder, const StartingFolde
         return false;
 
     const StartingFolder above (folder.getParentDirectory());
-    const auto walk = walkToLastStep (above, { folder.getFileName() }, true);
+    const auto walk = walkToLastStep (above, { folder.getFileName() }, false);
     struct stat info {};
 
     if (! walk.reached())

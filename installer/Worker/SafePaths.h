@@ -45,8 +45,9 @@ namespace Velmora::Installer::SafePaths
     /** A folder that walks start from (the anchor), opened once by its path, its symbolic
         links followed (the folder is taken however it is reached), and then held: every walk
         from it starts at the folder opened, whatever becomes of its path meanwhile. Before
-        each walk the path is looked at again: a path that no longer leads to the folder held
-        stops the walk. Copies share the folder held. One thread at a time. */
+        each removal from it the path is looked at again: a path that no longer leads to the
+        folder held stops the removal (an inspection looks at the folder held as it is).
+        Copies share the folder held. One thread at a time. */
     class StartingFolder
     {
     public:
@@ -149,6 +150,11 @@ namespace Velmora::Installer::SafePaths
         /** The same by the text alone, and by the items alone. */
         std::optional<juce::StringArray> stepsByText (const juce::File& folder) const;
         std::optional<juce::StringArray> stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys) const;
+
+        /** By the items, the keys along the path (Platform::keysAlong: `count` of them from
+            `along`) known already. */
+        std::optional<juce::StringArray> stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys,
+                                                      const Velmora::Platform::KeysOnTheWay* along, size_t count) const;
 
         const juce::File& getPath() const noexcept { return path; }
 

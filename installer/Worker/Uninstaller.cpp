@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -44,6 +46,75 @@ namespace
     {
         throw std::runtime_error ((Sentence::of (replaced) + "; nothing more was removed.").toStdString());
     }
+
+    /** The keys along each of many paths (Platform::keysAlong), from as few walks as will do:
+        a path that is a leading part of a longer one walked before (the folders an install made
+        one in the other, thousands deep, and the files in them) takes its keys from that walk,
+        so that the paths cost about their lengths, not their lengths times their depth. */
+    class KeysAlongPaths
+    {
+    public:
+        KeysAlongPaths (const juce::Array<juce::File>& paths, const std::function<void()>& checkCancelled)
+        {
+            texts.reserve ((size_t) paths.size());
+
+            for (const auto& path : paths)
+                if (juce::File::isAbsolutePath (path.getFullPathName()))
+                    listed.insert (texts.emplace_back (path.getFullPathName().toStdString()));
+
+            // The longest first, so that a path is walked before the folders above it.
+            std::vector<std::string_view> order (listed.begin(), listed.end());
+            std::sort (order.begin(), order.end(), [] (auto a, auto b) { return a.size() > b.size(); });
+
+            for (const auto text : order)
+            {
+                if (known.count (text) != 0)
+                    continue;
+
+                checkCancelled();
+                const auto walk = walks.size();
+                walks.push_back (Velmora::Platform::keysAlong (juce::File (juce::String::fromUTF8 (text.data(), (int) text.size()))));
+                auto count = walks.back().size();
+                known.emplace (text, Keys { walk, count });
+
+                // The listed folders above it, each up to the first that is not listed or was
+                // taken already: each leading part is looked up once.
+                for (auto part = text; part.size() > 1 && count > 1;)
+                {
+                    const auto slash = part.rfind ('/');
+                    part = part.substr (0, std::max<size_t> (slash, 1));
+                    --count;
+
+                    if (listed.count (part) == 0 || ! known.emplace (part, Keys { walk, count }).second)
+                        break;
+                }
+            }
+        }
+
+        /** The keys along `path`, which was one of the paths given: where they start and how
+            many there are. */
+        std::pair<const Velmora::Platform::KeysOnTheWay*, size_t> along (const juce::File& path) const
+        {
+            const auto text = path.getFullPathName();
+            const auto found = known.find (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+            if (found == known.end())
+                return { nullptr, 0 };
+
+            return { walks[found->second.walk].data(), found->second.count };
+        }
+
+    private:
+        struct Keys
+        {
+            size_t walk, count;
+        };
+
+        std::vector<std::string> texts;                 // the paths' texts, never moved once there
+        std::unordered_set<std::string_view> listed;    // views of texts
+        std::unordered_map<std::string_view, Keys> known;
+        std::vector<std::vector<Velmora::Platform::KeysOnTheWay>> walks;
+    };
 
     // An export stores its identity record in the bundle; the installed templates carry none.
     constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
@@ -141,12 +212,20 @@ void Uninstaller::leaveOutWhatStays()
     for (const auto& bundle : exportBundles)
         staying.emplace_back (bundle, Velmora::Platform::keysOf (bundle));
 
+    juce::Array<juce::File> items (list.getFiles());
+    items.addArray (list.getFolders());
+    const KeysAlongPaths keys (items, checkCancelled);
+
     list.removeIf ([&] (const juce::File& item)
     {
         checkCancelled();
         const SafePaths::Spelling spelling (item);
-        return std::any_of (staying.begin(), staying.end(),
-                            [&] (const auto& place) { return spelling.stepsFrom (place.first, place.second).has_value(); });
+        const auto [along, count] = keys.along (item);
+
+        return std::any_of (staying.begin(), staying.end(), [&] (const auto& place)
+        {
+            return spelling.stepsByText (place.first).has_value() || spelling.stepsByItem (place.second, along, count).has_value();
+        });
     });
 }
 
