@@ -164,18 +164,18 @@ std::optional<OwnedAreas::Located> OwnedAreas::placeAt (int fixedFolder, const j
         {
             if (place.holdsFiles ? steps.size() > place.steps.size() && beginsWith (steps, place.steps)
                                  : steps == place.steps)
-                return Located { fixed.folder, steps, place.owner };
+                return Located { fixed.folder, steps, place.owner, fixedFolder };
 
             continue;
         }
 
         // The place itself, or a folder inside one that holds files.
         if (place.holdsFiles && beginsWith (steps, place.steps))
-            return Located { fixed.folder, steps, place.owner };
+            return Located { fixed.folder, steps, place.owner, fixedFolder };
 
         // A folder on the way from the fixed folder to the place, or the fixed folder.
         if (steps.size() < place.steps.size() && beginsWith (place.steps, steps))
-            return steps.isEmpty() ? Located { item, {}, place.owner } : Located { fixed.folder, steps, place.owner };
+            return steps.isEmpty() ? Located { item, {}, place.owner, fixedFolder } : Located { fixed.folder, steps, place.owner, fixedFolder };
     }
 
     return std::nullopt;
@@ -293,6 +293,62 @@ std::optional<int> OwnedAreas::ownerOfFolder (const juce::File& folder) const
     return std::nullopt;
 }
 
+//==============================================================================
+void OwnedAreas::holdFixedFolders() const
+{
+    holding = true;
+}
+
+std::optional<SafePaths::StartingFolder> OwnedAreas::startingFolder (const Located& located, juce::String& refusal) const
+{
+    if (stopped.has_value())
+    {
+        refusal = *stopped;
+        return std::nullopt;
+    }
+
+    held.resize (fixedFolders.size());
+    auto& entry = held[(size_t) located.fixed];
+
+    if (! entry.has_value())
+    {
+        SafePaths::StartingFolder folder (fixedFolders[(size_t) located.fixed].folder);
+        const auto trusted = folder.checkTrusted();
+        entry = Held { folder, trusted.getErrorMessage() };
+    }
+
+    if (entry->refusal.isNotEmpty())
+    {
+        refusal = entry->refusal;
+        return std::nullopt;
+    }
+
+    return entry->folder;
+}
+
+void OwnedAreas::noteWhetherReplaced (const SafePaths::StartingFolder& start, const juce::String& reason) const
+{
+    if (start.wasReplaced() && ! stopped.has_value())
+        stopped = reason;
+}
+
+SafePaths::Inspection OwnedAreas::inspect (const Located& located) const
+{
+    // Before the folders are held, each walk opens its fixed folder for itself.
+    if (! holding)
+        return SafePaths::inspect (located.fixedFolder, located.steps);
+
+    SafePaths::Inspection refused;
+    const auto start = startingFolder (located, refused.problem);
+
+    if (! start.has_value())
+        return refused;
+
+    const auto found = SafePaths::inspect (*start, located.steps);
+    noteWhetherReplaced (*start, found.problem);
+    return found;
+}
+
 juce::Result OwnedAreas::checkFile (const juce::File& file) const
 {
     const auto located = locateFile (file);
@@ -300,7 +356,7 @@ juce::Result OwnedAreas::checkFile (const juce::File& file) const
     if (! located.has_value())
         return juce::Result::fail (file.getFullPathName() + " is not one of Velmora's own files");
 
-    const auto found = SafePaths::inspect (located->fixedFolder, located->steps);
+    const auto found = inspect (*located);
 
     if (! found.isUsable())
         return juce::Result::fail (found.problem);
@@ -325,9 +381,9 @@ juce::Result OwnedAreas::checkFolder (const juce::File& folder) const
         return juce::Result::fail (folder.getFullPathName() + " is not one of Velmora's own folders");
 
     if (located->steps.isEmpty())
-        return juce::Result::ok();
+        return stopped.has_value() ? juce::Result::fail (*stopped) : juce::Result::ok();
 
-    const auto found = SafePaths::inspect (located->fixedFolder, located->steps);
+    const auto found = inspect (*located);
 
     if (! found.isUsable())
         return juce::Result::fail (found.problem);
@@ -340,17 +396,46 @@ juce::Result OwnedAreas::checkFolder (const juce::File& folder) const
 
 juce::Result OwnedAreas::removeFile (const juce::File& file) const
 {
+    holdFixedFolders();
     const auto located = locateFile (file);
 
     if (! located.has_value())
         return juce::Result::fail (file.getFullPathName() + " is not one of Velmora's own files");
 
-    return SafePaths::removeFile (located->fixedFolder, located->steps);
+    juce::String refusal;
+    const auto start = startingFolder (*located, refusal);
+
+    if (! start.has_value())
+        return juce::Result::fail (refusal);
+
+    const auto removed = SafePaths::removeFile (*start, located->steps);
+    noteWhetherReplaced (*start, removed.getErrorMessage());
+    return removed;
 }
 
 bool OwnedAreas::removeFolderIfEmpty (const juce::File& folder) const
 {
+    holdFixedFolders();
     const auto located = locateFolder (folder);
-    return located.has_value() && SafePaths::removeEmptyFolder (located->fixedFolder, located->steps);
+
+    if (! located.has_value() || stopped.has_value())
+        return false;
+
+    // A folder above a fixed folder lies on no walk from one: it is taken by its path.
+    if (located->fixed < 0)
+        return SafePaths::removeEmptyFolder (located->fixedFolder, located->steps);
+
+    juce::String refusal;
+    const auto start = startingFolder (*located, refusal);
+
+    if (! start.has_value())
+        return false;
+
+    const auto removed = SafePaths::removeEmptyFolder (*start, located->steps);
+
+    if (start->wasReplaced())
+        noteWhetherReplaced (*start, start->checkUnchanged().getErrorMessage());
+
+    return removed;
 }
 }

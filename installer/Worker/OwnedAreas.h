@@ -3,6 +3,7 @@
 
 #include "Utils/RealPath.h"
 #include "Worker/InstallRoots.h"
+#include "Worker/SafePaths.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +28,10 @@ namespace Velmora::Installer
         parent) by named steps. A path reaching the fixed folder through another spelling (a
         link to it, a linked parent, a bind mount) lies in the same places, as the same item
         (Platform::isSameItem); below it, every step is looked at as it is, so a symbolic link
-        anywhere below, put there by anyone, never leads a write or a removal elsewhere.
+        anywhere below, put there by anyone, never leads a write or a removal elsewhere. Once
+        the fixed folders are held (holdFixedFolders, and at any removal), each is opened once
+        and every walk starts at the folder opened: a fixed folder swapped for a link to a copy
+        while the removals run stops them, and nothing of the copy is reached.
         Plain data, used by one thread at a time (it keeps the folders it looked at). */
     class OwnedAreas
     {
@@ -67,6 +71,18 @@ namespace Velmora::Installer
         /** Removes a folder that checkFolder allows, when it is empty; true when removed. */
         bool removeFolderIfEmpty (const juce::File& folder) const;
 
+        /** From now on each fixed folder is opened once, at its first use by a check or a
+            removal, judged (SafePaths::StartingFolder::checkTrusted: a folder that is not this
+            account's or root's, or that others can change, fails every check and removal in
+            it) and held: every later walk starts at the folder held, never at what its path
+            leads to then. Any removal does this first. */
+        void holdFixedFolders() const;
+
+        /** Why the removals stopped, once a fixed folder was found replaced (its path leads to
+            another folder than the one held, such as a link to a copy): from then on every
+            check and removal fails with this reason and removes nothing. */
+        std::optional<juce::String> whyStopped() const { return stopped; }
+
     private:
         struct Place
         {
@@ -94,7 +110,19 @@ namespace Velmora::Installer
             juce::File fixedFolder;
             juce::StringArray steps;
             int owner;
+            int fixed = -1;             ///< the fixed folder's index, or -1 for a folder above one
         };
+
+        /** The folder held that a walk to `located` starts at (opened at its first use, see
+            holdFixedFolders); none, with the reason, when it is refused or the removals
+            stopped. */
+        std::optional<SafePaths::StartingFolder> startingFolder (const Located& located, juce::String& refusal) const;
+
+        /** What stands at `located`, walked from the folder held once they are held. */
+        SafePaths::Inspection inspect (const Located& located) const;
+
+        /** Notes that the removals stop when the walk from `start` found it replaced. */
+        void noteWhetherReplaced (const SafePaths::StartingFolder& start, const juce::String& reason) const;
 
         void addPlace (const juce::File& fixedFolder, juce::StringArray steps, bool holdsFiles, int owner);
         std::optional<Located> locate (const juce::File& item, bool isFolder) const;
@@ -123,5 +151,17 @@ namespace Velmora::Installer
         std::unordered_map<Velmora::Platform::ItemKey, int, Velmora::Platform::ItemKeyHash> holdersByKey;
 
         Velmora::Platform::ItemSet homeAndAbove; ///< never one of Velmora's folders
+
+        // The fixed folders held, in step with fixedFolders, and why each is refused (empty
+        // when it is not), once they are held.
+        struct Held
+        {
+            SafePaths::StartingFolder folder;
+            juce::String refusal;
+        };
+
+        mutable bool holding = false;
+        mutable std::vector<std::optional<Held>> held;
+        mutable std::optional<juce::String> stopped;
     };
 }

@@ -10,10 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
+
+#if __has_include(<linux/openat2.h>)
+ #include <linux/openat2.h>
+#endif
 
 namespace Velmora::Installer::SafePaths
 {
@@ -61,17 +68,24 @@ namespace
         return Kind::other;
     }
 
-    /** The folder holding the last step, opened by walking the steps before it, each without
-        following a link. When the walk cannot reach it, `parent` stays closed and `result`
-        says why (or that a step is absent). */
+    bool isSameFolder (const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
+    /** The folder holding the last step, opened by walking the steps before it from the
+        anchor, each without following a link. When the walk cannot reach it, `parent` is -1
+        and `result` says why (or that a step is absent). */
     struct Walk
     {
-        Descriptor parent;
+        Descriptor owned;   ///< the folder reached, when the walk opened one below the anchor
+        int parent = -1;    ///< the folder holding the last step: owned's, or the anchor's
         std::string name;
         Inspection result;
         juce::File anchor;
-        bool anchorIsReal = false;
         std::string below;  ///< the steps walked, each after a "/"
+
+        bool reached() const noexcept { return parent >= 0; }
 
         /** The path walked so far, for a message: the anchor's real path and the steps below it,
             spelled out only here (so that walking a deep path costs no more than its length),
@@ -79,28 +93,41 @@ namespace
         juce::File path() const
         {
             const auto reason = errno;
-            const auto real = anchorIsReal ? anchor : Velmora::Platform::realPath (anchor);
+            const auto real = Velmora::Platform::realPath (anchor);
             errno = reason;
             return juce::File (real.getFullPathName() + juce::String::fromUTF8 (below.data(), (int) below.size()));
         }
     };
+}
 
-    Walk walkToLastStep (const juce::File& anchor, const juce::StringArray& steps, bool anchorIsReal = false)
+/** What a StartingFolder holds, shared by its copies. */
+struct StartingFolder::State
+{
+    int folder = -1;        ///< the folder held, opened only to walk from (O_PATH)
+    struct stat info {};    ///< what it was when opened
+    int openError = 0;      ///< why it could not be opened (0: it was, or nothing was there)
+    bool replaced = false;
+
+    State() = default;
+    State (const State&) = delete;
+    ~State() { if (folder >= 0) ::close (folder); }
+};
+
+/** The walks from a starting folder, which alone reach into what it holds. */
+struct Walking
+{
+    static const StartingFolder::State& of (const StartingFolder& start) { return *start.state; }
+
+    static Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps);
+    static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
+    static bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
+    static bool removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe);
+
+    // Name by name, each looked at first, so that a step that is a link or no folder is named.
+    static void walkByHand (Walk& walk, int top, const juce::StringArray& steps)
     {
-        Walk walk;
-        walk.anchor = anchor;
-        walk.anchorIsReal = anchorIsReal;
-
-        // The system follows the anchor's links as it opens it.
-        Descriptor folder (::open (anchor.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-
-        if (! folder.isOpen())
-        {
-            if (errno != ENOENT)
-                walk.result.problem = "the folder " + walk.path().getFullPathName() + " cannot be opened (" + systemError() + ")";
-
-            return walk;
-        }
+        int folder = top;
+        Descriptor current;
 
         for (int i = 0; i < steps.size() - 1; ++i)
         {
@@ -108,48 +135,143 @@ namespace
             walk.below.append ("/").append (step);
             struct stat info {};
 
-            if (::fstatat (folder.get(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat (folder, step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             {
                 if (errno != ENOENT)
                     walk.result.problem = walk.path().getFullPathName() + " cannot be read (" + systemError() + ")";
 
-                return walk;
+                return;
             }
 
             if (S_ISLNK (info.st_mode))
             {
                 walk.result.problem = walk.path().getFullPathName() + " is a symbolic link";
-                return walk;
+                return;
             }
 
             if (! S_ISDIR (info.st_mode))
             {
                 walk.result.problem = walk.path().getFullPathName() + " is not a folder";
-                return walk;
+                return;
             }
 
             // Opened without following a link, so a folder swapped for one since the look
             // above is refused here.
-            Descriptor next (::openat (folder.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            Descriptor next (::openat (folder, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
             if (! next.isOpen())
             {
                 walk.result.problem = walk.path().getFullPathName() + " cannot be opened (" + systemError() + ")";
-                return walk;
+                return;
             }
 
-            folder = std::move (next);
+            current = std::move (next);
+            folder = current.get();
         }
 
-        walk.parent = std::move (folder);
+        walk.owned = std::move (current);
+        walk.parent = folder;
+    }
+
+    // The steps before the last in one call: the system walks them from the anchor, refusing
+    // any link and anything that would lead above the anchor. False when it could not say
+    // (no such call, or a step it refused, which the walk by hand then names).
+    static bool walkBeneath (Walk& walk, int top, const juce::StringArray& steps)
+    {
+       #if defined (SYS_openat2) && defined (RESOLVE_NO_SYMLINKS)
+        std::string rest;
+
+        for (int i = 0; i < steps.size() - 1; ++i)
+            rest.append (i > 0 ? "/" : "").append (steps[i].toStdString());
+
+        struct open_how how {};
+        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const auto opened = (int) ::syscall (SYS_openat2, top, rest.c_str(), &how, sizeof (how));
+
+        if (opened >= 0)
+        {
+            walk.owned = Descriptor (opened);
+            walk.parent = opened;
+            walk.below.append ("/").append (rest);
+            return true;
+        }
+
+        // A step that is not there: the file is not there either.
+        if (errno == ENOENT)
+        {
+            walk.below.append ("/").append (rest);
+            return true;
+        }
+
+        return false;
+       #else
+        juce::ignoreUnused (walk, top, steps);
+        return false;
+       #endif
+    }
+
+    // `lookAtPath`: whether the path must still lead to the folder (before a removal from a
+    // folder held); a folder found replaced before stays refused in any case.
+    static Walk walkToLastStep (const StartingFolder& start, const juce::StringArray& steps, bool lookAtPath)
+    {
+        Walk walk;
+        walk.anchor = start.getPath();
+
+        if (const auto unchanged = lookAtPath || start.wasReplaced() ? start.checkUnchanged() : juce::Result::ok(); unchanged.failed())
+        {
+            walk.result.problem = unchanged.getErrorMessage();
+            return walk;
+        }
+
+        const auto& state = of (start);
+
+        if (state.folder < 0)
+        {
+            if (state.openError != 0)
+            {
+                errno = state.openError;
+                walk.result.problem = "the folder " + walk.path().getFullPathName() + " cannot be opened (" + systemError() + ")";
+            }
+
+            return walk;
+        }
+
+        if (steps.size() == 1)
+            walk.parent = state.folder;
+        else if (! walkBeneath (walk, state.folder, steps))
+            walkByHand (walk, state.folder, steps);
+
+        if (! walk.reached())
+            return walk;
+
         walk.name = steps[steps.size() - 1].toStdString();
         walk.below.append ("/").append (walk.name);
         return walk;
     }
+};
 
+namespace
+{
     bool isOwnedByUs (const struct stat& info)
     {
         return info.st_uid == ::geteuid() || info.st_uid == 0;
+    }
+
+    // The rule for a folder that a walk or a record depends on: this account's or root's,
+    // and no one else may change it (others may write to a folder whose sticky bit is set,
+    // where they cannot replace what they do not own). `accessListPath` reaches the folder
+    // itself for its access list.
+    juce::Result judgeFolder (const juce::String& folderPath, const struct stat& info, const char* accessListPath,
+                              const OtherUsers::Accounts& accounts)
+    {
+        if (! isOwnedByUs (info))
+            return juce::Result::fail ("the folder " + folderPath + " belongs to another user");
+
+        if (OtherUsers::canChange (info, AccessList::of (accessListPath), accounts, true))
+            return juce::Result::fail ("the folder " + folderPath + " can be changed by other users");
+
+        return juce::Result::ok();
     }
 }
 
@@ -220,23 +342,58 @@ std::optional<juce::StringArray> Spelling::stepsByItem (const std::vector<Velmor
     if (folderKeys.empty() || ! juce::File::isAbsolutePath (path.getFullPathName()))
         return std::nullopt;
 
-    // The path itself, then each folder above it: the first that is the folder's item has the
-    // path's own last names below it. The path is looked at once for all of them.
-    const std::unordered_set<Velmora::Platform::ItemKey, Velmora::Platform::ItemKeyHash> folder (folderKeys.begin(), folderKeys.end());
+    // The path is looked at once for all of its folders.
     const auto along = Velmora::Platform::keysAlong (path);
-    const auto names = namesOf (path);
+    return stepsByItem (folderKeys, along.data(), along.size());
+}
 
-    for (int below = 0; below < (int) along.size() && below <= names.size(); ++below)
+std::optional<juce::StringArray> Spelling::stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys,
+                                                        const Velmora::Platform::KeysOnTheWay* along, size_t count) const
+{
+    if (folderKeys.empty() || ! juce::File::isAbsolutePath (path.getFullPathName()))
+        return std::nullopt;
+
+    // The path itself, then each folder above it: the first that is the folder's item has the
+    // path's own last names below it. The names are spelled out only then, so that a path
+    // thousands of folders deep costs no more than its length.
+    const std::unordered_set<Velmora::Platform::ItemKey, Velmora::Platform::ItemKeyHash> folder (folderKeys.begin(), folderKeys.end());
+    const auto text = path.getFullPathName();
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    size_t nameCount = 0;
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != '/' && (i == 0 || bytes[i - 1] == '/'))
+            ++nameCount;
+
+    for (size_t below = 0; below < count && below <= nameCount; ++below)
     {
-        const auto& keys = along[along.size() - 1 - (size_t) below];
+        const auto& keys = along[count - 1 - below];
 
         if (folder.count (keys.item) == 0 && ! (keys.above.has_value() && folder.count (*keys.above) != 0))
             continue;
 
+        // The last `below` names, taken from the end.
+        std::vector<juce::String> last;
+        auto end = bytes.size();
+
+        while (last.size() < below)
+        {
+            while (end > 0 && bytes[end - 1] == '/')
+                --end;
+
+            auto begin = end;
+
+            while (begin > 0 && bytes[begin - 1] != '/')
+                --begin;
+
+            last.push_back (juce::String::fromUTF8 (bytes.data() + begin, (int) (end - begin)));
+            end = begin;
+        }
+
         juce::StringArray steps;
 
-        for (int i = names.size() - below; i < names.size(); ++i)
-            steps.add (names[i]);
+        for (auto name = last.rbegin(); name != last.rend(); ++name)
+            steps.add (*name);
 
         return holdsNoDotStep (steps) ? std::optional<juce::StringArray> (steps) : std::nullopt;
     }
@@ -290,6 +447,89 @@ std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const j
     return steps;
 }
 
+//==============================================================================
+StartingFolder::StartingFolder (const juce::File& pathToOpen)
+    : path (pathToOpen), state (std::make_shared<State>())
+{
+    // The system follows the path's links as it opens it.
+    state->folder = ::open (path.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+
+    if (state->folder >= 0 && ::fstat (state->folder, &state->info) != 0)
+    {
+        state->openError = errno;
+        ::close (state->folder);
+        state->folder = -1;
+    }
+    else if (state->folder < 0 && errno != ENOENT)
+    {
+        state->openError = errno;
+    }
+}
+
+bool StartingFolder::isOpen() const noexcept
+{
+    return state->folder >= 0;
+}
+
+bool StartingFolder::wasReplaced() const noexcept
+{
+    return state->replaced;
+}
+
+juce::Result StartingFolder::checkUnchanged() const
+{
+    const auto replaced = [this]
+    {
+        state->replaced = true;
+        return juce::Result::fail ("the folder " + path.getFullPathName() + " was replaced since the removal began");
+    };
+
+    if (state->replaced)
+        return replaced();
+
+    struct stat now {};
+    const bool there = ::stat (path.getFullPathName().toRawUTF8(), &now) == 0;
+    const auto reason = there ? ENOTDIR : errno;
+
+    if (state->folder < 0)
+        return there && state->openError == 0 ? replaced() : juce::Result::ok();
+
+    if (there && S_ISDIR (now.st_mode))
+        return isSameFolder (now, state->info) ? juce::Result::ok() : replaced();
+
+    // No folder at the path any more: nothing is reached through it. Once the folder held is
+    // removed too, it holds nothing, and the walks find nothing in it.
+    struct stat held {};
+
+    if (::fstat (state->folder, &held) == 0 && held.st_nlink == 0)
+        return juce::Result::ok();
+
+    errno = reason;
+    const auto error = systemError();
+    return juce::Result::fail ("the folder " + Velmora::Platform::realPath (path).getFullPathName() + " cannot be opened (" + error + ")");
+}
+
+juce::Result StartingFolder::checkTrusted (const OtherUsers::Accounts& accounts) const
+{
+    if (state->folder < 0)
+        return juce::Result::ok();
+
+    struct stat info {};
+
+    if (::fstat (state->folder, &info) != 0)
+        return juce::Result::fail ("the folder " + path.getFullPathName() + " cannot be read (" + systemError() + ")");
+
+    // The access list of the folder held, through the system's name for the descriptor where
+    // it has one, else through the path (which just led to it).
+    const auto held = "/proc/self/fd/" + std::to_string (state->folder) + "/.";
+    struct stat throughName {};
+    const bool named = ::stat (held.c_str(), &throughName) == 0 && isSameFolder (throughName, info);
+    const auto throughPath = path.getFullPathName() + "/.";
+
+    return judgeFolder (path.getFullPathName(), info, named ? held.c_str() : throughPath.toRawUTF8(), accounts);
+}
+
+//==============================================================================
 Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
 {
     if (steps.isEmpty())
@@ -298,14 +538,36 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
         return inspect (real.getParentDirectory(), { real.getFileName() });
     }
 
-    auto walk = walkToLastStep (anchor, steps);
+    return Walking::inspect (StartingFolder (anchor), steps);
+}
 
-    if (! walk.parent.isOpen())
+Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps)
+{
+    if (steps.isEmpty())
+    {
+        Inspection itself;
+
+        if (anchor.wasReplaced())
+            itself.problem = anchor.checkUnchanged().getErrorMessage();
+        else if (anchor.isOpen())
+            itself.kind = Kind::folder;
+
+        return itself;
+    }
+
+    return Walking::inspect (anchor, steps);
+}
+
+Inspection Walking::inspect (const StartingFolder& anchor, const juce::StringArray& steps)
+{
+    auto walk = walkToLastStep (anchor, steps, false);
+
+    if (! walk.reached())
         return walk.result;
 
     struct stat info {};
 
-    if (::fstatat (walk.parent.get(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     {
         if (errno != ENOENT)
             walk.result.problem = walk.path().getFullPathName() + " cannot be read (" + systemError() + ")";
@@ -319,17 +581,27 @@ Inspection inspect (const juce::File& anchor, const juce::StringArray& steps)
 
 juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps)
 {
+    return Walking::removeFile (StartingFolder (anchor), steps, false);
+}
+
+juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps)
+{
+    return Walking::removeFile (anchor, steps, true);
+}
+
+juce::Result Walking::removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath)
+{
     if (steps.isEmpty())
-        return juce::Result::fail ("no file named below " + anchor.getFullPathName());
+        return juce::Result::fail ("no file named below " + anchor.getPath().getFullPathName());
 
-    auto walk = walkToLastStep (anchor, steps);
+    auto walk = walkToLastStep (anchor, steps, lookAtPath);
 
-    if (! walk.parent.isOpen())
+    if (! walk.reached())
         return walk.result.isUsable() ? juce::Result::ok() : juce::Result::fail (walk.result.problem);
 
     struct stat info {};
 
-    if (::fstatat (walk.parent.get(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? juce::Result::ok()
                                : juce::Result::fail (walk.path().getFullPathName() + " cannot be read (" + systemError() + ")");
 
@@ -339,7 +611,7 @@ juce::Result removeFile (const juce::File& anchor, const juce::StringArray& step
     if (! S_ISREG (info.st_mode))
         return juce::Result::fail (walk.path().getFullPathName() + " is not a regular file");
 
-    if (::unlinkat (walk.parent.get(), walk.name.c_str(), 0) != 0 && errno != ENOENT)
+    if (::unlinkat (walk.parent, walk.name.c_str(), 0) != 0 && errno != ENOENT)
         return juce::Result::fail (walk.path().getFullPathName() + " could not be removed (" + systemError() + ")");
 
     return juce::Result::ok();
@@ -347,17 +619,51 @@ juce::Result removeFile (const juce::File& anchor, const juce::StringArray& step
 
 bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps)
 {
-    // The anchor itself is taken at its real path, once.
-    const auto real = steps.isEmpty() ? Velmora::Platform::realPath (anchor) : juce::File();
+    // The anchor itself, from the folder its path names above it: one walk down the path (the
+    // folders an install made above a deep install folder are removed one by one, each walked
+    // to). A link in its place is not followed.
+    if (steps.isEmpty())
+        return Walking::removeEmptyFolderAt (anchor, nullptr);
 
-    if (steps.isEmpty() && real.getParentDirectory() == real)
+    return Walking::removeEmptyFolder (StartingFolder (anchor), steps, false);
+}
+
+bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps)
+{
+    // The anchor itself, when it is still the folder held (and no link in its place).
+    if (steps.isEmpty())
+        return anchor.checkUnchanged().wasOk() && anchor.isOpen() && Walking::removeEmptyFolderAt (anchor.getPath(), &anchor);
+
+    return Walking::removeEmptyFolder (anchor, steps, true);
+}
+
+bool Walking::removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath)
+{
+    // Removing a folder never follows a link: a link in its place fails with "not a folder".
+    const auto walk = walkToLastStep (anchor, steps, lookAtPath);
+    return walk.reached() && ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// The empty folder at `folder` removed from the folder above it; when `mustBe` is given, only
+// if it is still that folder.
+bool Walking::removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe)
+{
+    if (folder.getParentDirectory() == folder)
         return false;
 
-    auto walk = steps.isEmpty() ? walkToLastStep (real.getParentDirectory(), { real.getFileName() }, true)
-                                : walkToLastStep (anchor, steps);
+    const StartingFolder above (folder.getParentDirectory());
+    const auto walk = walkToLastStep (above, { folder.getFileName() }, false);
+    struct stat info {};
 
-    // Removing a folder never follows a link: a link in its place fails with "not a folder".
-    return walk.parent.isOpen() && ::unlinkat (walk.parent.get(), walk.name.c_str(), AT_REMOVEDIR) == 0;
+    if (! walk.reached())
+        return false;
+
+    if (mustBe != nullptr
+        && ! (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode)
+              && isSameFolder (info, of (*mustBe).info)))
+        return false;
+
+    return ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers::Accounts& accounts)
@@ -387,11 +693,8 @@ juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers:
         if (::stat (folderPath.toRawUTF8(), &info) != 0)
             return juce::Result::fail ("the folder " + folderPath + " cannot be read (" + systemError() + ")");
 
-        if (! isOwnedByUs (info))
-            return juce::Result::fail ("the folder " + folderPath + " belongs to another user");
-
-        if (OtherUsers::canChange (info, AccessList::of (folderPath.toRawUTF8()), accounts, true))
-            return juce::Result::fail ("the folder " + folderPath + " can be changed by other users");
+        if (const auto judged = judgeFolder (folderPath, info, folderPath.toRawUTF8(), accounts); judged.failed())
+            return judged;
 
         if (folder.getParentDirectory() == folder)
             break;

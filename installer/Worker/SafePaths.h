@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,20 +42,69 @@ namespace Velmora::Installer::SafePaths
         bool isUsable() const noexcept { return problem.isEmpty(); }
     };
 
+    /** A folder that walks start from (the anchor), opened once by its path, its symbolic
+        links followed (the folder is taken however it is reached), and then held: every walk
+        from it starts at the folder opened, whatever becomes of its path meanwhile. Before
+        each removal from it the path is looked at again: a path that no longer leads to the
+        folder held stops the removal (an inspection looks at the folder held as it is).
+        Copies share the folder held. One thread at a time. */
+    class StartingFolder
+    {
+    public:
+        /** Opens the folder at `path`. None there is held as none: a walk from it finds
+            nothing, as long as the path names nothing either. */
+        explicit StartingFolder (const juce::File& path);
+
+        const juce::File& getPath() const noexcept { return path; }
+
+        /** Whether a folder was opened. */
+        bool isOpen() const noexcept;
+
+        /** Ok when this account or root owns the folder held, and no other account can change
+            it (OtherUsers::canChange, a folder whose sticky bit is set allowed), or when none
+            is held; otherwise the reason, naming the folder. */
+        juce::Result checkTrusted (const OtherUsers::Accounts& accounts = OtherUsers::Accounts::ofThisSystem()) const;
+
+        /** Ok when the path still leads to the folder held (the same device and inode), or
+            still to nothing when none was there; otherwise the reason. A path that now leads to
+            another folder (a link to a copy, a folder moved into its place), or to anything
+            where there was nothing, has replaced the folder: from then on every walk from it
+            fails, and wasReplaced says so. A path that leads to no folder any more fails as the
+            folder that cannot be opened; when the folder held was removed too, it counts as
+            none there. */
+        juce::Result checkUnchanged() const;
+
+        /** Whether checkUnchanged found the folder replaced, now or before. */
+        bool wasReplaced() const noexcept;
+
+    private:
+        struct State;
+        friend struct Walking;
+
+        juce::File path;
+        std::shared_ptr<State> state;
+    };
+
     /** The path `steps` below `anchor`. The anchor is taken with its symbolic links resolved;
         every step below it is looked at as it is (a link is reported, never followed). A step
         that does not exist ends the walk with `absent`. */
     Inspection inspect (const juce::File& anchor, const juce::StringArray& steps);
+    Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps);
 
     /** Removes the regular file at `steps` below `anchor`, walking the folders of the path
-        one by one without following links, so that nothing but that file can be removed even
+        from the anchor without following links (the system's openat2 walk beneath it where
+        there is one, else name by name), so that nothing but that file can be removed even
         when the folders change during the walk. Ok when the file is gone afterwards (also
         when it was never there); fails for a link, a folder or anything else at that place. */
     juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps);
+    juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps);
 
     /** Removes the folder at `steps` below `anchor` when it is empty, in the same way. True
-        when it was removed. An empty `steps` names the anchor itself. */
+        when it was removed. An empty `steps` names the anchor itself, removed from the folder
+        its path names above it (a link in its place is not followed, and a held anchor goes
+        only while it is still the folder held). */
     bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps);
+    bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps);
 
     /** Ok when no other user can change `file` or replace it: it is a regular file (or absent),
         owned by this user or by root, and no one else can write to it (OtherUsers::canChange:
@@ -100,6 +150,11 @@ namespace Velmora::Installer::SafePaths
         /** The same by the text alone, and by the items alone. */
         std::optional<juce::StringArray> stepsByText (const juce::File& folder) const;
         std::optional<juce::StringArray> stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys) const;
+
+        /** By the items, the keys along the path (Platform::keysAlong: `count` of them from
+            `along`) known already. */
+        std::optional<juce::StringArray> stepsByItem (const std::vector<Velmora::Platform::ItemKey>& folderKeys,
+                                                      const Velmora::Platform::KeysOnTheWay* along, size_t count) const;
 
         const juce::File& getPath() const noexcept { return path; }
 

@@ -8,8 +8,11 @@
 #include "Worker/Sentence.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -37,6 +40,82 @@ namespace
         return SafePaths::Kind::other;
     }
 
+    // A folder the removals start from that leads elsewhere now (a link to a copy in its
+    // place) ends the uninstall: nothing more is removed, and the records stay for another run.
+    [[noreturn]] void stopAt (const juce::String& replaced)
+    {
+        throw std::runtime_error ((Sentence::of (replaced) + "; nothing more was removed.").toStdString());
+    }
+
+    /** The keys along each of many paths (Platform::keysAlong), from as few walks as will do:
+        a path that is a leading part of a longer one walked before (the folders an install made
+        one in the other, thousands deep, and the files in them) takes its keys from that walk,
+        so that the paths cost about their lengths, not their lengths times their depth. */
+    class KeysAlongPaths
+    {
+    public:
+        KeysAlongPaths (const juce::Array<juce::File>& paths, const std::function<void()>& checkCancelled)
+        {
+            texts.reserve ((size_t) paths.size());
+
+            for (const auto& path : paths)
+                if (juce::File::isAbsolutePath (path.getFullPathName()))
+                    listed.insert (texts.emplace_back (path.getFullPathName().toStdString()));
+
+            // The longest first, so that a path is walked before the folders above it.
+            std::vector<std::string_view> order (listed.begin(), listed.end());
+            std::sort (order.begin(), order.end(), [] (auto a, auto b) { return a.size() > b.size(); });
+
+            for (const auto text : order)
+            {
+                if (known.count (text) != 0)
+                    continue;
+
+                checkCancelled();
+                const auto walk = walks.size();
+                walks.push_back (Velmora::Platform::keysAlong (juce::File (juce::String::fromUTF8 (text.data(), (int) text.size()))));
+                auto count = walks.back().size();
+                known.emplace (text, Keys { walk, count });
+
+                // The listed folders above it, each up to the first that is not listed or was
+                // taken already: each leading part is looked up once.
+                for (auto part = text; part.size() > 1 && count > 1;)
+                {
+                    const auto slash = part.rfind ('/');
+                    part = part.substr (0, std::max<size_t> (slash, 1));
+                    --count;
+
+                    if (listed.count (part) == 0 || ! known.emplace (part, Keys { walk, count }).second)
+                        break;
+                }
+            }
+        }
+
+        /** The keys along `path`, which was one of the paths given: where they start and how
+            many there are. */
+        std::pair<const Velmora::Platform::KeysOnTheWay*, size_t> along (const juce::File& path) const
+        {
+            const auto text = path.getFullPathName();
+            const auto found = known.find (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+            if (found == known.end())
+                return { nullptr, 0 };
+
+            return { walks[found->second.walk].data(), found->second.count };
+        }
+
+    private:
+        struct Keys
+        {
+            size_t walk, count;
+        };
+
+        std::vector<std::string> texts;                 // the paths' texts, never moved once there
+        std::unordered_set<std::string_view> listed;    // views of texts
+        std::unordered_map<std::string_view, Keys> known;
+        std::vector<std::vector<Velmora::Platform::KeysOnTheWay>> walks;
+    };
+
     // An export stores its identity record in the bundle; the installed templates carry none.
     constexpr const char* exportIdentityRecord = "Contents/Resources/PluginInfo.dat";
 }
@@ -57,13 +136,17 @@ juce::Result Uninstaller::check()
     // The records are used only as far as they are trusted, by the rule a reinstall over the
     // installation follows too.
     InstallRecords records;
+    recordsFolder.emplace (roots.commonData);
 
     if (const auto trusted = InstallRecords::read (roots, manifest, records, checkCancelled); trusted.failed())
         return trusted;
 
     list = records.list;
     installFolders = records.installFolders;
+
+    // From here on each folder the removals start from is opened once, at its first look.
     areas = OwnedAreas (roots, installFolders, checkCancelled);
+    areas.holdFixedFolders();
 
     findExportBundles();
 
@@ -129,12 +212,20 @@ void Uninstaller::leaveOutWhatStays()
     for (const auto& bundle : exportBundles)
         staying.emplace_back (bundle, Velmora::Platform::keysOf (bundle));
 
+    juce::Array<juce::File> items (list.getFiles());
+    items.addArray (list.getFolders());
+    const KeysAlongPaths keys (items, checkCancelled);
+
     list.removeIf ([&] (const juce::File& item)
     {
         checkCancelled();
         const SafePaths::Spelling spelling (item);
-        return std::any_of (staying.begin(), staying.end(),
-                            [&] (const auto& place) { return spelling.stepsFrom (place.first, place.second).has_value(); });
+        const auto [along, count] = keys.along (item);
+
+        return std::any_of (staying.begin(), staying.end(), [&] (const auto& place)
+        {
+            return spelling.stepsByText (place.first).has_value() || spelling.stepsByItem (place.second, along, count).has_value();
+        });
     });
 }
 
@@ -274,9 +365,17 @@ void Uninstaller::remove (const juce::File& file)
         return;
 
     checkCancelled();
+    const auto result = areas.removeFile (file);
+    stopIfReplaced();
 
-    if (const auto result = areas.removeFile (file); result.failed())
+    if (result.failed())
         failures.add (result.getErrorMessage());
+}
+
+void Uninstaller::stopIfReplaced() const
+{
+    if (const auto why = areas.whyStopped())
+        stopAt (*why);
 }
 
 void Uninstaller::removeShortcuts()
@@ -323,10 +422,19 @@ void Uninstaller::removeFilesIn (const juce::Array<juce::File>& places)
 
 void Uninstaller::removeRecords()
 {
+    const auto folder = recordsFolder.has_value() ? *recordsFolder : SafePaths::StartingFolder (roots.commonData);
+
     for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
         if (const auto steps = SafePaths::stepsBelow (roots.commonData, file))
-            if (const auto result = SafePaths::removeFile (roots.commonData, *steps); result.failed())
+        {
+            const auto result = SafePaths::removeFile (folder, *steps);
+
+            if (folder.wasReplaced())
+                stopAt (result.getErrorMessage());
+
+            if (result.failed())
                 failures.add (result.getErrorMessage());
+        }
 }
 
 void Uninstaller::removeFolders()
@@ -346,7 +454,12 @@ void Uninstaller::removeFolders()
     {
         checkCancelled();
 
-        if (! folder.isDirectory() || Velmora::Platform::isLink (folder) || areas.removeFolderIfEmpty (folder))
+        // A removal never follows a link in the folder's place; what is no folder there is
+        // no failure.
+        const bool gone = areas.removeFolderIfEmpty (folder);
+        stopIfReplaced();
+
+        if (gone || ! folder.isDirectory() || Velmora::Platform::isLink (folder))
             continue;
 
         if (Velmora::Platform::isEmptyFolder (folder))

@@ -5,8 +5,10 @@
 #include "Worker/InstalledFiles.h"
 #include "Worker/OwnedAreas.h"
 #include "Worker/PayloadNames.h"
+#include "Worker/SafePaths.h"
 
 #include <functional>
+#include <optional>
 #include <unordered_set>
 
 namespace Velmora::Installer
@@ -35,7 +37,11 @@ namespace Velmora::Installer
         entry lies outside Velmora's places or reaches its file through a symbolic link, or
         stands where a regular file should. Only after a passed
         check do the remove calls act; each file is removed without following links
-        (OwnedAreas). Worker thread; one per run. */
+        (OwnedAreas). The folders the removals start from (those of the places, and that of
+        the records) are opened once, as the check begins, and every removal walks from the
+        folder opened; one whose path leads to another folder since (a link to a copy put in
+        its place) ends the uninstall there: the remove call throws a std::runtime_error naming
+        it, nothing more is removed and the records are kept. Worker thread; one per run. */
     class Uninstaller
     {
     public:
@@ -85,6 +91,7 @@ namespace Velmora::Installer
         void addBundle (const juce::File& bundle, const juce::StringArray& names);
         void leaveOutWhatStays();
         void remove (const juce::File& file);
+        void stopIfReplaced() const;
 
         const InstallRoots roots;
         const InstallManifest manifest;
@@ -92,6 +99,7 @@ namespace Velmora::Installer
         juce::Array<juce::File> installFolders;
         OwnedAreas areas;
         const std::function<void()> checkCancelled;
+        std::optional<SafePaths::StartingFolder> recordsFolder;   // the shared data, held from the check on
         InstalledFiles list;
         juce::Array<juce::File> exportBundles;
         std::unordered_set<juce::String> removed;

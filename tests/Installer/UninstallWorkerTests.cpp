@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/OrdinaryAccount.h"
 #include "Worker/InstallRecords.h"
 #include "Utils/FolderListing.h"
 
@@ -316,6 +317,10 @@ TEST (UninstallWorker, RefusesWhatCouldLeadItOutsideVelmorasOwnFilesAndRemovesNo
                 ASSERT_TRUE (other.getChildFile ("install_manifest.json").deleteFile());
                 ASSERT_TRUE (other.getChildFile ("install_files.txt").deleteFile()); },
           "common/Thornquill/Velmora is a symbolic link" },
+        { "the VST3 folder, which the removals start from, can be written by others",
+          [&] { ASSERT_EQ (::chmod (f.roots.vst3Folder.getFullPathName().toRawUTF8(), 0777), 0); },
+          [&] { ASSERT_EQ (::chmod (f.roots.vst3Folder.getFullPathName().toRawUTF8(), 0755), 0); },
+          "but the folder " + f.roots.vst3Folder.getFullPathName() + " can be changed by other users" },
         { "the manifest folder can be written by others",
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0777), 0); },
           [&] { ASSERT_EQ (::chmod (f.roots.manifestFolder().getFullPathName().toRawUTF8(), 0755), 0); },
@@ -687,6 +692,130 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
         EXPECT_EQ (reporter.failures[0], "Uninstall failed: " + c.expected (folder, files));
         EXPECT_TRUE (f.worker.readManifest().has_value()) << "the uninstall can be run again";
         EXPECT_EQ (aside.findChildFiles (juce::File::findFiles, true).size(), files.size()) << "what the links lead to stays";
+    }
+}
+
+// A folder the removals start from (the install folder's parent, the VST3 folder, the user data
+// folder, the shared data folder of the records) is moved aside once the removal has taken a
+// file from it (the records: just before they go), and a link to the user's copy of it, or a
+// copy, is put in its place: nothing of the copy goes, nor anything more at all; the uninstall
+// ends naming the folder and keeps the records, and runs again once the folder is back. A reinstall into another folder, removing the earlier folder's files, takes
+// nothing from the copy either. Run as an ordinary account, which swaps the folder itself
+// between two of the worker's files (at its asks whether to stop).
+TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothingOfTheCopyGoes)
+{
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    enum class Swap { forALinkToTheCopy, forACopy };
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const WorkerFixture&)> folder;
+        const char* phase;      ///< the progress text before the removals there
+        Swap swap;
+        bool reinstall;         ///< into another folder, instead of the uninstall
+        bool onceTheDataFolderWent = false; ///< the swap waits for that, not for a file of the folder
+    };
+
+    const auto programs = [] (const WorkerFixture& f) { return f.roots.installPrefix; };
+    const std::vector<Case> cases {
+        { "the install folder's parent, for a link to a copy", programs, "Removing application files...", Swap::forALinkToTheCopy, false },
+        { "the install folder's parent, for a copy", programs, "Removing application files...", Swap::forACopy, false },
+        { "the VST3 folder, for a link to a copy", [] (const WorkerFixture& f) { return f.roots.vst3Folder; }, "Removing plugins...",
+          Swap::forALinkToTheCopy, false },
+        { "the user data folder, for a link to a copy", [] (const WorkerFixture& f) { return f.roots.userData; }, "Removing app data...",
+          Swap::forALinkToTheCopy, false },
+        { "the shared data folder of the records, before they go, for a link to a copy",
+          [] (const WorkerFixture& f) { return f.roots.commonData; }, "Removing app data...", Swap::forALinkToTheCopy, false, true },
+        { "the earlier install folder's parent at a reinstall, for a link to a copy", programs, "Creating shortcuts...",
+          Swap::forALinkToTheCopy, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f;
+        f.worker.performInstall (f.installFolder());
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto base = f.temp.getFile();
+        const auto folder = c.folder (f);
+        const auto aside = base.getChildFile ("aside");
+        const auto copy = base.getChildFile ("mycopy");
+        ASSERT_TRUE (folder.copyDirectoryTo (copy));
+        const auto copied = treeBelow (copy).joinIntoString (", ");
+        const auto countFiles = [] (const juce::File& f)
+        { return f.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size(); };
+        const auto installed = countFiles (folder);
+        ASSERT_GE (installed, 2);
+
+        juce::String atTheSwap, asideAtTheSwap;
+        bool armed = false, swapped = false;
+
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text) { armed = armed || text == c.phase; };
+
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, [&]
+        {
+            if (armed && ! swapped
+                && (c.onceTheDataFolderWent ? ! f.roots.dataDirectory().exists() : countFiles (folder) < installed))
+            {
+                swapped = true;
+                EXPECT_TRUE (folder.moveFileTo (aside));
+                EXPECT_TRUE (c.swap == Swap::forACopy ? copy.copyDirectoryTo (folder) : copy.createSymbolicLink (folder, false));
+                atTheSwap = treeBelow (base).joinIntoString (", ");
+                asideAtTheSwap = treeBelow (aside).joinIntoString (", ");
+            }
+
+            return false;
+        });
+
+        if (c.reinstall)
+            worker.performInstall (base.getChildFile ("elsewhere/Velmora"));
+        else
+            worker.performUninstall (true);
+
+        ASSERT_TRUE (swapped) << "the removal took no file from the folder";
+        ASSERT_GT (countFiles (aside), 0) << "the removal took every file before the swap";
+        EXPECT_EQ (treeBelow (copy).joinIntoString (", "), copied) << "the copy is the user's";
+        EXPECT_EQ (treeBelow (aside).joinIntoString (", "), asideAtTheSwap) << "nothing more was removed from the folder";
+
+        if (c.swap == Swap::forACopy)
+        {
+            EXPECT_EQ (treeBelow (folder).joinIntoString (", "), copied) << "the copy in the folder's place is the user's";
+        }
+
+        if (c.reinstall)
+        {
+            EXPECT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+            continue;
+        }
+
+        EXPECT_EQ (reporter.failures.joinIntoString ("\n"), "Uninstall failed: The folder " + folder.getFullPathName()
+                                                             + " was replaced since the removal began; nothing more was removed.");
+        EXPECT_EQ (reporter.uninstallEnds, 0);
+        // The folders a swapped one holds no place in go on until the records go, the last.
+        if (! c.onceTheDataFolderWent)
+        {
+            EXPECT_EQ (treeBelow (base).joinIntoString (", "), atTheSwap) << "nothing more was removed";
+        }
+
+        EXPECT_TRUE (worker.readManifest().has_value()) << "the uninstall can be run again";
+
+        // With the folder back, the uninstall is run again and ends.
+        ASSERT_TRUE (c.swap == Swap::forACopy ? Velmora::Platform::deleteRecursively (folder) : folder.deleteFile());
+        ASSERT_TRUE (aside.moveFileTo (folder));
+        worker.performUninstall (true);
+        EXPECT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (f.installFolder().getChildFile ("Velmora").exists());
+        EXPECT_EQ (treeBelow (copy).joinIntoString (", "), copied);
     }
 }
 }
