@@ -296,34 +296,65 @@ std::optional<int> OwnedAreas::ownerOfFolder (const juce::File& folder) const
 //==============================================================================
 void OwnedAreas::holdFixedFolders() const
 {
+    if (holding)
+        return;
+
+    // Every one at once, before anything is removed: a folder first used later (the data
+    // folder, after the program's files) is held as it was when the removals began, so one
+    // swapped in the meantime is found replaced, never walked into.
     holding = true;
+
+    for (size_t index = 0; index < fixedFolders.size(); ++index)
+        heldFolder (index);
+}
+
+const OwnedAreas::Held& OwnedAreas::heldFolder (size_t index) const
+{
+    held.resize (fixedFolders.size());
+    auto& entry = held[index];
+
+    if (! entry.has_value())
+    {
+        SafePaths::StartingFolder folder (fixedFolders[index].folder);
+        const auto trusted = folder.checkTrusted();
+        entry = Held { folder, trusted.getErrorMessage() };
+    }
+
+    return *entry;
+}
+
+void OwnedAreas::stopWhereAHeldFolderWasReplaced() const
+{
+    for (const auto& entry : held)
+    {
+        if (stopped.has_value())
+            return;
+
+        if (entry.has_value() && entry->refusal.isEmpty())
+            noteWhetherReplaced (entry->folder, entry->folder.checkUnchanged().getErrorMessage());
+    }
 }
 
 std::optional<SafePaths::StartingFolder> OwnedAreas::startingFolder (const Located& located, juce::String& refusal) const
 {
+    // Any folder held that was replaced ends the removals, wherever the next one is.
+    stopWhereAHeldFolderWasReplaced();
+
     if (stopped.has_value())
     {
         refusal = *stopped;
         return std::nullopt;
     }
 
-    held.resize (fixedFolders.size());
-    auto& entry = held[(size_t) located.fixed];
+    const auto& entry = heldFolder ((size_t) located.fixed);
 
-    if (! entry.has_value())
+    if (entry.refusal.isNotEmpty())
     {
-        SafePaths::StartingFolder folder (fixedFolders[(size_t) located.fixed].folder);
-        const auto trusted = folder.checkTrusted();
-        entry = Held { folder, trusted.getErrorMessage() };
-    }
-
-    if (entry->refusal.isNotEmpty())
-    {
-        refusal = entry->refusal;
+        refusal = entry.refusal;
         return std::nullopt;
     }
 
-    return entry->folder;
+    return entry.folder;
 }
 
 void OwnedAreas::noteWhetherReplaced (const SafePaths::StartingFolder& start, const juce::String& reason) const

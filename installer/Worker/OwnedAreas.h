@@ -71,11 +71,12 @@ namespace Velmora::Installer
         /** Removes a folder that checkFolder allows, when it is empty; true when removed. */
         bool removeFolderIfEmpty (const juce::File& folder) const;
 
-        /** From now on each fixed folder is opened once, at its first use by a check or a
-            removal, judged (SafePaths::StartingFolder::checkTrusted: a folder that is not this
-            account's or root's, or that others can change, fails every check and removal in
-            it) and held: every later walk starts at the folder held, never at what its path
-            leads to then. Any removal does this first. */
+        /** Opens every fixed folder now, once, judges it (SafePaths::StartingFolder::
+            checkTrusted: a folder that is not this account's or root's, or that others can
+            change, fails every check and removal in it) and holds it: every later walk starts
+            at the folder held, never at what its path leads to then, and before each one every
+            folder held is compared with what its path leads to (a fixed folder added later is
+            held at its first use). Any removal does this first. */
         void holdFixedFolders() const;
 
         /** Why the removals stopped, once a fixed folder was found replaced (its path leads to
@@ -159,6 +160,12 @@ namespace Velmora::Installer
             SafePaths::StartingFolder folder;
             juce::String refusal;
         };
+
+        /** The fixed folder at `index` as held: opened and judged at the first ask. */
+        const Held& heldFolder (size_t index) const;
+
+        /** Stops the removals when any folder held was replaced since it was opened. */
+        void stopWhereAHeldFolderWasReplaced() const;
 
         mutable bool holding = false;
         mutable std::vector<std::optional<Held>> held;

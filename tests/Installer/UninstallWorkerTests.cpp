@@ -2,6 +2,7 @@
 #include "Installer/InstallerTestSupport.h"
 #include "Support/OrdinaryAccount.h"
 #include "Worker/InstallRecords.h"
+#include "Worker/OwnedAreas.h"
 #include "Utils/FolderListing.h"
 
 #include <map>
@@ -722,6 +723,7 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
         Swap swap;
         bool reinstall;         ///< into another folder, instead of the uninstall
         bool onceTheDataFolderWent = false; ///< the swap waits for that, not for a file of the folder
+        bool beforeItsFirstRemoval = false; ///< the swap comes with the phase, before anything of the folder went
     };
 
     const auto programs = [] (const WorkerFixture& f) { return f.roots.installPrefix; };
@@ -736,6 +738,12 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
           [] (const WorkerFixture& f) { return f.roots.commonData; }, "Removing app data...", Swap::forALinkToTheCopy, false, true },
         { "the earlier install folder's parent at a reinstall, for a link to a copy", programs, "Creating shortcuts...",
           Swap::forALinkToTheCopy, true },
+        // Swapped as the removals begin, long before the first removal from it: the folder held
+        // is the one there when they began, not the one its path leads to at its first use.
+        { "the user data folder, for a link to a copy, as the removals begin", [] (const WorkerFixture& f) { return f.roots.userData; },
+          "Removing application files...", Swap::forALinkToTheCopy, false, false, true },
+        { "the VST3 folder, for a copy, as the removals begin", [] (const WorkerFixture& f) { return f.roots.vst3Folder; },
+          "Removing application files...", Swap::forACopy, false, false, true },
     };
 
     for (const auto& c : cases)
@@ -765,7 +773,7 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
         Installer::InstallWorker worker (*f.payload, f.roots, reporter, [&]
         {
             if (armed && ! swapped
-                && (c.onceTheDataFolderWent ? ! f.roots.dataDirectory().exists() : countFiles (folder) < installed))
+                && (c.beforeItsFirstRemoval || (c.onceTheDataFolderWent ? ! f.roots.dataDirectory().exists() : countFiles (folder) < installed)))
             {
                 swapped = true;
                 EXPECT_TRUE (folder.moveFileTo (aside));
@@ -784,6 +792,11 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
 
         ASSERT_TRUE (swapped) << "the removal took no file from the folder";
         ASSERT_GT (countFiles (aside), 0) << "the removal took every file before the swap";
+
+        if (c.beforeItsFirstRemoval)
+        {
+            EXPECT_EQ (countFiles (aside), installed) << "nothing of the folder went before the swap";
+        }
         EXPECT_EQ (treeBelow (copy).joinIntoString (", "), copied) << "the copy is the user's";
         EXPECT_EQ (treeBelow (aside).joinIntoString (", "), asideAtTheSwap) << "nothing more was removed from the folder";
 
@@ -818,4 +831,40 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
         EXPECT_EQ (treeBelow (copy).joinIntoString (", "), copied);
     }
 }
+
+// The folders the removals start from are held as they are when they are held, every one at
+// once, not at each one's first use: a folder swapped for a link to a copy in between (after the
+// uninstall began, before it came to that folder) is found replaced, and nothing of the copy goes.
+TEST (UninstallWorker, EveryFolderTheRemovalsStartFromIsHeldAsItIsWhenTheyBegin)
+{
+    WorkerFixture f;
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto base = f.temp.getFile();
+    const auto folder = f.roots.userData;
+    const auto aside = base.getChildFile ("aside");
+    const auto copy = base.getChildFile ("mycopy");
+    ASSERT_TRUE (folder.copyDirectoryTo (copy));
+    const auto copied = treeBelow (copy).joinIntoString (", ");
+    const auto dataFiles = f.roots.dataDirectory().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+    ASSERT_FALSE (dataFiles.isEmpty());
+
+    const Installer::OwnedAreas areas (f.roots, f.installFolder());
+    areas.holdFixedFolders();
+
+    ASSERT_TRUE (folder.moveFileTo (aside));
+    ASSERT_TRUE (copy.createSymbolicLink (folder, false));
+
+    // A file of the install folder first: the removals end at the next one, wherever it is.
+    const auto program = areas.removeFile (f.installFolder().getChildFile ("Velmora"));
+    EXPECT_TRUE (program.failed());
+    EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile()) << "nothing more was removed";
+
+    const auto data = areas.removeFile (dataFiles.getFirst());
+    EXPECT_TRUE (data.failed());
+    EXPECT_EQ (areas.whyStopped().value_or (""), "the folder " + folder.getFullPathName() + " was replaced since the removal began");
+    EXPECT_EQ (treeBelow (copy).joinIntoString (", "), copied) << "the copy is the user's";
+}
+
 }
