@@ -258,9 +258,12 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
 
     // Work that goes back over the folders above each folder costs hundreds of times as much
     // in folders of one letter. Work in step with the path costs a little more there too, as
-    // each folder has a cost of its own besides its name's bytes, and a sanitizer's checks on
-    // every allocation weigh on that cost: about twice as much (seen 5.2 against 2.4).
-    const double ratioBound = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 8.0 : 4.0;
+    // each folder has a cost of its own besides its name's bytes: the uninstall of an
+    // installation whose install made its 1,950 folders removes each of them, against some 15
+    // in long names (seen 2.8 to 3.5 on a quiet machine, 4.8 beside a processor load of twice
+    // the cores, which weighs on each folder's system calls). A sanitizer's checks on every
+    // allocation weigh on that cost about twice as much (seen 5.2 against 2.4).
+    const double ratioBound = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 16.0 : 8.0;
 
     for (const auto& c : cases)
     {
