@@ -6,6 +6,7 @@
 #include "Utils/Utf8.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -138,26 +139,46 @@ namespace
         return std::nullopt;
     }
 
+    /** The bytes a temporary file's name has after what it takes of its target's name: "."
+        and eight hexadecimal digits and ".tmp". */
+    constexpr size_t tagBytes = 13;
+
+    /** How the name of a temporary file beside `targetName` begins: "." and as much of the
+        target's name as the folder's longest name leaves room for beside the rest (a name
+        that is not UTF-8 gives none of itself: no name that listings leave out is made). */
+    std::string temporaryNameStartFor (std::string_view targetName, size_t longestName)
+    {
+        if (! Utf8::isValid (targetName.data(), targetName.size()))
+            return ".";
+
+        const auto room = longestName > tagBytes + 1 ? longestName - tagBytes - 1 : 0;
+        const auto name = juce::String::fromUTF8 (targetName.data(), (int) targetName.size());
+        return "." + Platform::firstBytesOf (name, room).toStdString();
+    }
+
+    /** The name of the temporary file beside `targetName` that `number` tells apart. */
+    std::string temporaryNameFor (std::string_view targetName, std::uint32_t number, size_t longestName)
+    {
+        char tag[tagBytes + 1] {};
+        std::snprintf (tag, sizeof (tag), ".%08x.tmp", (unsigned int) number);
+        return temporaryNameStartFor (targetName, longestName) + tag;
+    }
+
     /** A new empty file beside `target` for one write alone, never one that was there, of
-        `mode` less the umask: "." followed by as much of the target's name as the folder's
-        longest name leaves room for, then "." and eight random hex digits and ".tmp". So a
-        target whose name is as long as the system allows still has one; a name that is not
-        UTF-8 gives none of itself (no name that listings leave out is made). Its path, with
-        the descriptor that made it (open for writing) in `descriptor`, or nothing with `error`
-        set when none can be made. */
+        `mode` less the umask, under a name isTemporaryNameFor tells apart: so a target whose
+        name is as long as the system allows still has one. Its path, with the descriptor that
+        made it (open for writing) in `descriptor`, or nothing with `error` set when none can
+        be made. */
     std::optional<std::string> createTemporaryBeside (const std::string& target, mode_t mode, int& descriptor, juce::String& error)
     {
         const auto folder = folderOf (target);
         const auto longest = Platform::getLongestNameIn (juce::File (shown (folder)));
         const auto name = nameOf (target);
-        const auto nameText = Utf8::isValid (name.data(), name.size()) ? juce::String::fromUTF8 (name.data(), (int) name.size()) : juce::String();
 
         for (int attempt = 0; attempt < 100; ++attempt)
         {
-            const auto tag = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8) + ".tmp";
-            const auto tagBytes = tag.getNumBytesAsUTF8() + 1;
-            const auto candidateName = "." + Platform::firstBytesOf (nameText, longest > tagBytes ? longest - tagBytes : 0) + tag;
-            auto candidate = (folder == "/" ? std::string() : folder) + "/" + candidateName.toStdString();
+            const auto candidateName = temporaryNameFor (name, (std::uint32_t) juce::Random::getSystemRandom().nextInt(), longest);
+            auto candidate = (folder == "/" ? std::string() : folder) + "/" + candidateName;
 
             if (const auto fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); fd >= 0)
             {
@@ -352,47 +373,68 @@ namespace
     }
 }
 
-StagedFile::StagedFile (const juce::File& file)
-    : target (file)
+StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
+    : target (file), replacing (replacingToUse)
 {
     const auto path = file.getFullPathName();
     juce::String why;
-    const auto followed = followLinks (path.toStdString(), why);
 
-    if (! followed.has_value())
+    if (replacing == Replacing::usersFile)
     {
-        status = juce::Result::fail ("Could not replace " + path + ": " + why + ".");
-        return;
-    }
+        const auto followed = followLinks (path.toStdString(), why);
 
-    resolved = *followed;
+        if (! followed.has_value())
+        {
+            status = juce::Result::fail ("Could not replace " + path + ": " + why + ".");
+            return;
+        }
+
+        resolved = *followed;
+    }
+    else
+    {
+        // A program's own file: the item at the name itself, a link there never followed.
+        resolved = path.toStdString();
+    }
 
     // Named where it differs from the path given: the file a link leads to.
     shownTarget = resolved == path.toStdString() ? path : path + " (the file its link leads to, " + shown (resolved) + ")";
 
-    struct stat info {};
-    existed = ::stat (resolved.c_str(), &info) == 0;
-    oldOwner = (std::uint32_t) info.st_uid;
-    oldGroup = (std::uint32_t) info.st_gid;
-    oldMode = (std::uint32_t) info.st_mode;
-
-    if (existed && ! S_ISREG (info.st_mode))
+    if (replacing != Replacing::usersFile)
     {
-        status = juce::Result::fail (shownTarget + " is not a regular file.");
-        return;
+        // Whatever stands at the name gives way to the new file, but a folder would not.
+        if (struct stat info {}; ::lstat (resolved.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+        {
+            status = juce::Result::fail (shownTarget + " is not a regular file.");
+            return;
+        }
     }
-
-    if (existed && (info.st_mode & S_IWUSR) == 0)
+    else
     {
-        status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (its owner may not write it).");
-        return;
-    }
+        struct stat info {};
+        existed = ::stat (resolved.c_str(), &info) == 0;
+        oldOwner = (std::uint32_t) info.st_uid;
+        oldGroup = (std::uint32_t) info.st_gid;
+        oldMode = (std::uint32_t) info.st_mode;
 
-    // What this account may do with the file, its access list included, as the system judges it.
-    if (existed && ::faccessat (AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
-    {
-        status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (this account may not write it).");
-        return;
+        if (existed && ! S_ISREG (info.st_mode))
+        {
+            status = juce::Result::fail (shownTarget + " is not a regular file.");
+            return;
+        }
+
+        if (existed && (info.st_mode & S_IWUSR) == 0)
+        {
+            status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (its owner may not write it).");
+            return;
+        }
+
+        // What this account may do with the file, its access list included, as the system judges it.
+        if (existed && ::faccessat (AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        {
+            status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (this account may not write it).");
+            return;
+        }
     }
 
     if (struct stat folder {}; ::stat (folderOf (resolved).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
@@ -401,8 +443,11 @@ StagedFile::StagedFile (const juce::File& file)
         return;
     }
 
-    // Only its owner can read the bytes of a file that will take an old one's mode until it has it.
-    if (const auto made = createTemporaryBeside (resolved, existed ? 0600 : 0644, descriptor, why); made.has_value())
+    // Only its owner can read the bytes of a file that will take an old one's mode until it has
+    // it; a program's own file keeps nothing of the old one.
+    const auto mode = replacing == Replacing::ownProgram ? 0755 : replacing == Replacing::ownFile || ! existed ? 0644 : 0600;
+
+    if (const auto made = createTemporaryBeside (resolved, (mode_t) mode, descriptor, why); made.has_value())
         temporary = *made;
     else
         status = juce::Result::fail ("Could not write into the folder of " + shownTarget + ": " + why);
@@ -557,5 +602,48 @@ std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
     }
 
     return std::make_unique<StagedFileStream> (own);
+}
+
+//==============================================================================
+bool isTemporaryNameFor (std::string_view targetName, std::string_view candidateName, size_t longestName)
+{
+    if (candidateName.size() <= tagBytes)
+        return false;
+
+    // The number the name was made with, read from its eight digits, makes the name again.
+    std::uint32_t number = 0;
+
+    for (const auto digit : candidateName.substr (candidateName.size() - tagBytes + 1, 8))
+    {
+        const auto value = digit >= '0' && digit <= '9' ? digit - '0' : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10 : -1;
+
+        if (value < 0)
+            return false;
+
+        number = number * 16 + (std::uint32_t) value;
+    }
+
+    return candidateName == temporaryNameFor (targetName, number, longestName);
+}
+
+TemporaryNames::TemporaryNames (const std::vector<std::string>& targetNames, size_t longestName)
+    : longest (longestName)
+{
+    for (const auto& name : targetNames)
+        targetsByStart.emplace (temporaryNameStartFor (name, longest), name);
+}
+
+bool TemporaryNames::includes (std::string_view candidateName) const
+{
+    if (candidateName.size() <= tagBytes)
+        return false;
+
+    const auto [first, last] = targetsByStart.equal_range (std::string (candidateName.substr (0, candidateName.size() - tagBytes)));
+
+    for (auto target = first; target != last; ++target)
+        if (isTemporaryNameFor (target->second, candidateName, longest))
+            return true;
+
+    return false;
 }
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 /** Replaces a file with new bytes as a whole or not at all: the bytes go to a temporary file
     beside the file replaced, which is renamed over it only once all of them are on disk (a
@@ -30,15 +33,26 @@
 */
 namespace Velmora::FileReplacement
 {
+    /** Whose file a StagedFile replaces. The user's file (as every save replaces it) is
+        replaced as described above: where its links lead, keeping what the file system holds
+        of the old one, and not at all when it is read-only. A program's own file (one the
+        installer writes) is replaced at its name: whatever stands there, a link included
+        (never followed), gives way to the new file, which keeps nothing of the old one and
+        has the mode of a new file, 0644 less the umask, or 0755 less the umask for a program
+        (`ownProgram`); a folder there is not replaced. */
+    enum class Replacing { usersFile, ownFile, ownProgram };
+
     /** A new file written in full beside the file it replaces, which takes that file's place
         only on `commit` and is deleted otherwise, when the object goes: how `replace` writes,
         for writers that give their bytes through a stream or a file of their own. Made at
         once (empty) for the target `replace` would replace, checked as `replace` checks it,
-        under the name `replace` gives its temporary files. Used by one thread at a time. */
+        under the name `replace` gives its temporary files (isTemporaryNameFor). A write
+        stopped before the commit by a kill, which no destructor sees, leaves that file
+        behind. Used by one thread at a time. */
     class StagedFile
     {
     public:
-        explicit StagedFile (const juce::File& target);
+        explicit StagedFile (const juce::File& target, Replacing replacing = Replacing::usersFile);
         ~StagedFile();
 
         /** Ok when the file was made; else why not, naming the target. */
@@ -68,6 +82,7 @@ namespace Velmora::FileReplacement
 
     private:
         juce::File target;
+        Replacing replacing;
         juce::Result status = juce::Result::ok();
         juce::String shownTarget;
         std::string resolved, temporary;
@@ -85,4 +100,33 @@ namespace Velmora::FileReplacement
         the reason.
         A `StagedFile` written with the bytes. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
+
+    /** How many bytes longer than the name of the file it replaces the name of a StagedFile's
+        temporary file is at most (so its path is at most as much longer than the file's). */
+    inline constexpr size_t temporaryNameExtraBytes = 14;
+
+    /** Whether `candidateName` is the name a StagedFile gives a temporary file beside a file
+        named `targetName`, in a folder whose names take at most `longestName` bytes
+        (Platform::getLongestNameIn): "." followed by as much of the target's name as leaves
+        room for the rest (none of a name that is not UTF-8), then "." and eight lower-case
+        hexadecimal digits and ".tmp". The one rule for those names: StagedFile names its files
+        by it, and whoever looks for what a write stopped before its end left behind (the
+        installer's uninstall) tells them by it. Names are bytes as the system gives them. */
+    bool isTemporaryNameFor (std::string_view targetName, std::string_view candidateName, size_t longestName);
+
+    /** isTemporaryNameFor for many target names of one folder at once: a candidate is looked
+        up among them, not compared with each, so that a folder of many names costs about their
+        number. */
+    class TemporaryNames
+    {
+    public:
+        TemporaryNames (const std::vector<std::string>& targetNames, size_t longestName);
+
+        /** Whether `candidateName` is the name of a temporary file of one of the target names. */
+        bool includes (std::string_view candidateName) const;
+
+    private:
+        std::unordered_multimap<std::string, std::string> targetsByStart;
+        size_t longest;
+    };
 }

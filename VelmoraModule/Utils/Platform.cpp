@@ -197,11 +197,24 @@ juce::String getPlatformName()
     return "Linux";
 }
 
+namespace
+{
+    // What the system says, or the usual when it does not say.
+    size_t longestNameOr255 (long longest)
+    {
+        constexpr size_t usual = 255;
+        return longest > 0 ? (size_t) longest : usual;
+    }
+}
+
 size_t getLongestNameIn (const juce::File& folder)
 {
-    constexpr size_t usual = 255;
-    const auto longest = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
-    return longest > 0 ? (size_t) longest : usual;
+    return longestNameOr255 (::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX));
+}
+
+size_t getLongestNameIn (int openFolder)
+{
+    return longestNameOr255 (::fpathconf (openFolder, _PC_NAME_MAX));
 }
 
 juce::String firstBytesOf (const juce::String& name, size_t maxBytes)

@@ -50,6 +50,9 @@ namespace Velmora::Platform
         systems; that when the system does not say). */
     size_t getLongestNameIn (const juce::File& folder);
 
+    /** The same for a folder open as `openFolder` (a descriptor). */
+    size_t getLongestNameIn (int openFolder);
+
     /** The longest beginning of `name` that takes at most `maxBytes` bytes as UTF-8 and ends
         on a whole character: how a name is shortened to fit beside what is added to it. */
     juce::String firstBytesOf (const juce::String& name, size_t maxBytes);

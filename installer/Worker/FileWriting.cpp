@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,46 +21,82 @@ namespace
     {
         return "could not write " + target.getFullPathName() + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
     }
+
+    // The staged file's failure, which names the file and the system's reason, as one of the
+    // installer's clauses (they start lower-case and end without a full stop).
+    juce::Result asClause (const juce::Result& failure)
+    {
+        auto text = failure.getErrorMessage();
+
+        if (text.endsWithChar ('.'))
+            text = text.dropLastCharacters (1);
+
+        return juce::Result::fail (text.substring (0, 1).toLowerCase() + text.substring (1));
+    }
+
+    // A program's own file, staged beside its target in a folder made for it.
+    juce::Result stage (std::unique_ptr<FileReplacement::StagedFile>& staged, const juce::File& target, bool executable)
+    {
+        if (auto folder = createFolder (target.getParentDirectory()); folder.failed())
+            return folder;
+
+        staged = std::make_unique<FileReplacement::StagedFile> (target, executable ? FileReplacement::Replacing::ownProgram
+                                                                                   : FileReplacement::Replacing::ownFile);
+        return staged->getStatus().wasOk() ? juce::Result::ok() : asClause (staged->getStatus());
+    }
+
+    juce::Result commit (FileReplacement::StagedFile& staged)
+    {
+        const auto committed = staged.commit();
+        return committed.wasOk() ? committed : asClause (committed);
+    }
 }
 
 juce::Result replaceWithStream (const juce::File& target, juce::InputStream& source, bool executable)
 {
-    if (auto folder = createFolder (target.getParentDirectory()); folder.failed())
-        return folder;
+    std::unique_ptr<FileReplacement::StagedFile> staged;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    if (auto made = stage (staged, target, executable); made.failed())
+        return made;
 
+    // Through the descriptor that made the file, each block checked whole as it goes.
+    constexpr int blockSize = 65536;
+    juce::HeapBlock<char> block (blockSize);
+    const auto expected = source.getTotalLength() - source.getPosition();
+    juce::int64 written = 0;
+
+    for (;;)
     {
-        juce::FileOutputStream out (temporary.getFile());
+        const auto read = source.read (block, blockSize);
 
-        if (out.failedToOpen())
-            return juce::Result::fail (failureText (target, out.getStatus().getErrorMessage()));
+        if (read <= 0)
+            break;
 
-        const auto expected = source.getTotalLength() - source.getPosition();
-        const auto written = out.writeFromInputStream (source, -1);
-        out.flush();
+        if (auto stored = staged->write (block, (size_t) read); stored.failed())
+            return asClause (stored);
 
-        if (out.getStatus().failed())
-            return juce::Result::fail (failureText (target, out.getStatus().getErrorMessage()));
-
-        if (expected >= 0 && written != expected)
-            return juce::Result::fail (failureText (target, "only " + juce::String (written) + " of "
-                                                            + juce::String (expected) + " bytes written"));
+        written += read;
     }
 
-    if (executable && ! temporary.getFile().setExecutePermission (true))
-        return juce::Result::fail (failureText (target, "cannot make it executable"));
+    if (expected >= 0 && written != expected)
+        return juce::Result::fail (failureText (target, "only " + juce::String (written) + " of " + juce::String (expected)
+                                                        + " bytes written"));
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail (failureText (target, "cannot replace the file"));
-
-    return juce::Result::ok();
+    return commit (*staged);
 }
 
 juce::Result replaceWithData (const juce::File& target, const void* data, size_t size, bool executable)
 {
-    juce::MemoryInputStream in (data, size, false);
-    return replaceWithStream (target, in, executable);
+    std::unique_ptr<FileReplacement::StagedFile> staged;
+
+    if (auto made = stage (staged, target, executable); made.failed())
+        return made;
+
+    // In one write, checked whole.
+    if (auto stored = staged->write (data, size); stored.failed())
+        return asClause (stored);
+
+    return commit (*staged);
 }
 
 juce::Result replaceWithText (const juce::File& target, const juce::String& text, bool executable)

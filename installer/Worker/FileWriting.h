@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileReplacement.h"
+
 #include <juce_core/juce_core.h>
 
 namespace Velmora::Installer::FileWriting
 {
     /** How many bytes longer than its target's path the path of the temporary file a replace
-        writes first can be: a dot, "_temp" and eight hexadecimal digits in its name, and a
-        number should that name be taken. */
-    inline constexpr size_t temporaryPathExtraBytes = 16;
+        writes first can be. */
+    inline constexpr size_t temporaryPathExtraBytes = Velmora::FileReplacement::temporaryNameExtraBytes;
 
     /** Writes `source` (to its end) into a temporary file beside `target`, checks that every
-        byte was written and flushed, then renames it over `target`. `target` is either the
-        complete new content or left as it was; no half-written file remains. The parent
-        folder is created. When `executable` is set the file gets execute permission. */
+        byte was written, then renames it over `target`, whatever stands there (a link is
+        replaced, never followed): the module's one writer (FileReplacement::StagedFile, for a
+        program's own file), written through the descriptor that made the file, whose name
+        fits beside any name and is told apart by FileReplacement::isTemporaryNameFor. `target`
+        is either the complete new content or left as it was; no half-written file remains
+        under its name (a kill before the rename leaves the temporary file, which the uninstall
+        removes beside the file). The parent folder is created. When `executable` is set the
+        file is a program (0755 less the umask; else 0644 less the umask). */
     juce::Result replaceWithStream (const juce::File& target, juce::InputStream& source, bool executable = false);
 
     /** The same for bytes in memory. */

@@ -351,8 +351,8 @@ void InstallWorker::readEarlierInstallation()
         untrusted = manifest->untrustedInstallDirs;
 }
 
-// Files of the earlier installation that this one did not write again are removed, and its
-// folders when empty. What stays (a file that could not be removed or is no longer a file, a
+// Files of the earlier installation that this one did not write again are removed, with the
+// temporary files that killed writes of them left beside them, and its folders when empty. What stays (a file that could not be removed or is no longer a file, a
 // folder that still holds something) stays listed, with the install folder whose place it is
 // in, so that the uninstall removes it or says why not. What lies in none of the places is
 // no longer Velmora's to remove: the list then cannot be whole, and every earlier install
@@ -378,6 +378,8 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
             stillUsed.add (installFolders.getReference (owner));
     };
 
+    juce::Array<juce::File> removedByName;
+
     for (const auto& file : earlier.getFiles())
     {
         checkCancelled();
@@ -389,6 +391,8 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
 
         if (const auto owner = places.ownerOfFile (file))
         {
+            removedByName.add (file);
+
             if (places.removeFile (file).failed() || stillThere())
             {
                 written.addFile (file);
@@ -400,6 +404,12 @@ void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder
             lostTrackOfSome = true;
         }
     }
+
+    // And what writes of them that were killed left beside them, as the uninstall removes it;
+    // what stays of that is found again only by name, as after a list that is not whole.
+    if (const auto left = places.removeTemporariesBeside (removedByName, [this] { checkCancelled(); });
+        ! left.failures.isEmpty() || ! left.ofOthers.isEmpty())
+        lostTrackOfSome = true;
 
     auto folders = earlier.getFolders();
     std::stable_sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)

@@ -469,4 +469,67 @@ bool OwnedAreas::removeFolderIfEmpty (const juce::File& folder) const
 
     return removed;
 }
+
+SafePaths::TemporariesLeft OwnedAreas::removeTemporariesBeside (const juce::Array<juce::File>& files,
+                                                                const std::function<void()>& checkCancelled) const
+{
+    holdFixedFolders();
+
+    // The files by their folders, each folder once: its fixed folder and the steps to it.
+    struct Folder
+    {
+        Located located;
+        juce::StringArray steps;
+        std::vector<std::string> names;
+    };
+
+    std::vector<Folder> folders;
+    std::unordered_map<juce::String, size_t> byPlace;
+
+    for (const auto& file : files)
+    {
+        const auto located = locateFile (file);
+
+        if (! located.has_value() || located->fixed < 0 || located->steps.isEmpty())
+            continue;
+
+        auto steps = located->steps;
+        const auto name = steps[steps.size() - 1];
+        steps.remove (steps.size() - 1);
+
+        const auto [at, isNew] = byPlace.emplace (juce::String (located->fixed) + "/" + steps.joinIntoString ("/"), folders.size());
+
+        if (isNew)
+            folders.push_back ({ *located, steps, {} });
+
+        folders[at->second].names.push_back (name.toStdString());
+    }
+
+    SafePaths::TemporariesLeft left;
+
+    for (const auto& folder : folders)
+    {
+        if (checkCancelled != nullptr)
+            checkCancelled();
+
+        juce::String refusal;
+        const auto start = startingFolder (folder.located, refusal);
+
+        if (! start.has_value())
+            continue;
+
+        const auto removed = SafePaths::removeTemporaries (*start, folder.steps, folder.names);
+
+        if (start->wasReplaced())
+        {
+            noteWhetherReplaced (*start, start->checkUnchanged().getErrorMessage());
+            break;
+        }
+
+        left.failures.addArray (removed.failures);
+        left.ofOthers.addArray (removed.ofOthers);
+    }
+
+    return left;
+}
 }

@@ -71,6 +71,14 @@ namespace Velmora::Installer
         /** Removes a folder that checkFolder allows, when it is empty; true when removed. */
         bool removeFolderIfEmpty (const juce::File& folder) const;
 
+        /** Removes what writes of `files` stopped before their end (a kill) left beside them
+            (SafePaths::removeTemporaries), for each of them that lies in one of the places,
+            walking as removeFile walks: each folder is listed once for all its files.
+            `checkCancelled`, when given, is called before each folder. Nothing is removed once
+            the removals stopped (whyStopped). */
+        SafePaths::TemporariesLeft removeTemporariesBeside (const juce::Array<juce::File>& files,
+                                                            const std::function<void()>& checkCancelled = nullptr) const;
+
         /** Opens every fixed folder now, once, judges it (SafePaths::StartingFolder::
             checkTrusted: a folder that is not this account's or root's, or that others can
             change, fails every check and removal in it) and holds it: every later walk starts

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/SafePaths.h"
 
+#include "Utils/FileReplacement.h"
+#include "Utils/Platform.h"
 #include "Utils/RealPath.h"
 #include "Utils/Utf8.h"
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -122,6 +125,8 @@ struct Walking
     static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
     static bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
     static bool removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe);
+    static TemporariesLeft removeTemporaries (const StartingFolder& anchor, const juce::StringArray& folderSteps,
+                                              const std::vector<std::string>& names);
 
     // Name by name, each looked at first, so that a step that is a link or no folder is named.
     static void walkByHand (Walk& walk, int top, const juce::StringArray& steps)
@@ -664,6 +669,99 @@ bool Walking::removeEmptyFolderAt (const juce::File& folder, const StartingFolde
         return false;
 
     return ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+TemporariesLeft removeTemporaries (const StartingFolder& anchor, const juce::StringArray& folderSteps,
+                                   const std::vector<std::string>& names)
+{
+    return Walking::removeTemporaries (anchor, folderSteps, names);
+}
+
+TemporariesLeft Walking::removeTemporaries (const StartingFolder& anchor, const juce::StringArray& folderSteps,
+                                            const std::vector<std::string>& names)
+{
+    TemporariesLeft left;
+
+    if (names.empty())
+        return left;
+
+    // The folder opened for listing: the anchor itself, or the last step walked to, neither
+    // through a link.
+    Descriptor folder;
+    juce::String folderPath;
+
+    if (folderSteps.isEmpty())
+    {
+        if (anchor.checkUnchanged().failed() || of (anchor).folder < 0)
+            return left;
+
+        folder = Descriptor (::openat (of (anchor).folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto reason = errno;
+        folderPath = Velmora::Platform::realPath (anchor.getPath()).getFullPathName();
+        errno = reason;
+    }
+    else
+    {
+        const auto walk = walkToLastStep (anchor, folderSteps, true);
+
+        if (! walk.reached())
+            return left;
+
+        folder = Descriptor (::openat (walk.parent, walk.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        folderPath = walk.path().getFullPathName();
+    }
+
+    if (! folder.isOpen())
+    {
+        // No folder there (or a link in its place, which the removals of its files name): none.
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+            left.failures.add ("the folder " + folderPath + " cannot be read (" + systemError() + ")");
+
+        return left;
+    }
+
+    const Velmora::FileReplacement::TemporaryNames temporaries (names, Velmora::Platform::getLongestNameIn (folder.get()));
+    std::vector<std::string> found;
+
+    // Listed through a descriptor of its own, which the listing takes and closes.
+    const auto own = ::fcntl (folder.get(), F_DUPFD_CLOEXEC, 0);
+    auto* listing = own >= 0 ? ::fdopendir (own) : nullptr;
+
+    if (listing == nullptr)
+    {
+        left.failures.add ("the folder " + folderPath + " cannot be read (" + systemError() + ")");
+
+        if (own >= 0)
+            ::close (own);
+
+        return left;
+    }
+
+    while (const auto* entry = ::readdir (listing))
+        if (temporaries.includes (entry->d_name))
+            found.emplace_back (entry->d_name);
+
+    ::closedir (listing);
+
+    for (const auto& name : found)
+    {
+        const auto path = juce::File (folderPath + "/" + juce::String::fromUTF8 (name.data(), (int) name.size()));
+        struct stat info {};
+
+        if (::fstatat (folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        if (info.st_uid != ::geteuid())
+        {
+            left.ofOthers.add (path);
+            continue;
+        }
+
+        if (::unlinkat (folder.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+            left.failures.add (path.getFullPathName() + " could not be removed (" + systemError() + ")");
+    }
+
+    return left;
 }
 
 juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers::Accounts& accounts)

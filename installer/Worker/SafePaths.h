@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Velmora::Installer::SafePaths
@@ -105,6 +106,23 @@ namespace Velmora::Installer::SafePaths
         only while it is still the folder held). */
     bool removeEmptyFolder (const juce::File& anchor, const juce::StringArray& steps);
     bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps);
+
+    /** What removeTemporaries did not remove. */
+    struct TemporariesLeft
+    {
+        juce::StringArray failures;         ///< each one that could not be removed, or a folder that could not be listed, and why
+        juce::Array<juce::File> ofOthers;   ///< ones another account owns, left where they are
+    };
+
+    /** Removes from the folder at `folderSteps` below `anchor` (empty: the anchor itself) the
+        temporary files that writes of the files named `names` there left when they stopped
+        before their end (a kill), as the module's writer names them
+        (FileReplacement::TemporaryNames): regular files of this account's, never a link or
+        anything else. The folder is reached as removeFile reaches a file's folder (the path
+        looked at again, no link followed below the anchor) and listed once; a folder that is
+        not there, or cannot be reached so, holds none. */
+    TemporariesLeft removeTemporaries (const StartingFolder& anchor, const juce::StringArray& folderSteps,
+                                       const std::vector<std::string>& names);
 
     /** Ok when no other user can change `file` or replace it: it is a regular file (or absent),
         owned by this user or by root, and no one else can write to it (OtherUsers::canChange:

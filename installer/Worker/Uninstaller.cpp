@@ -143,6 +143,7 @@ juce::Result Uninstaller::check()
 
     list = records.list;
     installFolders = records.installFolders;
+    absentKnownFiles.clear();
 
     // From here on each folder the removals start from is opened once, at its first look.
     areas = OwnedAreas (roots, installFolders, checkCancelled);
@@ -153,10 +154,13 @@ juce::Result Uninstaller::check()
     if (! list.isComplete())
         addWhatIsKnownByName();
 
-    // The manifest lists its shortcuts whether or not they could be made.
+    // The manifest lists its shortcuts whether or not they could be made (one not there may
+    // have a write of it stopped beside it).
     for (const auto& shortcut : manifest.shortcuts)
         if (kindAt (shortcut) != SafePaths::Kind::absent)
             list.addFile (shortcut);
+        else
+            absentKnownFiles.add (shortcut);
 
     leaveOutWhatStays();
 
@@ -214,9 +218,10 @@ void Uninstaller::leaveOutWhatStays()
 
     juce::Array<juce::File> items (list.getFiles());
     items.addArray (list.getFolders());
+    items.addArray (absentKnownFiles);
     const KeysAlongPaths keys (items, checkCancelled);
 
-    list.removeIf ([&] (const juce::File& item)
+    const auto stays = [&] (const juce::File& item)
     {
         checkCancelled();
         const SafePaths::Spelling spelling (item);
@@ -226,7 +231,10 @@ void Uninstaller::leaveOutWhatStays()
         {
             return spelling.stepsByText (place.first).has_value() || spelling.stepsByItem (place.second, along, count).has_value();
         });
-    });
+    };
+
+    list.removeIf (stays);
+    absentKnownFiles.removeIf (stays);
 }
 
 // Without a complete list, the installer removes besides only what it can tell is its own: the
@@ -238,8 +246,10 @@ void Uninstaller::addWhatIsKnownByName()
     {
         const auto program = installFolder.getChildFile (InstallNames::programFile);
 
-        if (kindAt (program) == SafePaths::Kind::regularFile)
+        if (const auto kind = kindAt (program); kind == SafePaths::Kind::regularFile)
             list.addFile (program);
+        else if (kind == SafePaths::Kind::absent && kindAt (installFolder) == SafePaths::Kind::folder)
+            absentKnownFiles.add (program);
 
         const auto templates = installFolder.getChildFile (InstallNames::templatesFolder);
         addBundle (templates.getChildFile (InstallNames::instrumentBundle), carried.instrumentBundle);
@@ -278,7 +288,7 @@ void Uninstaller::addWhatIsKnownByName()
 }
 
 // The regular files of `names` below `folder`, and the folders between them and `top` (which
-// holds `folder`).
+// holds `folder`). Those not there in a folder that is, for what a write of them left there.
 void Uninstaller::addNamed (const juce::File& folder, const juce::StringArray& names, const juce::File& top)
 {
     if (kindAt (folder) != SafePaths::Kind::folder)
@@ -288,8 +298,16 @@ void Uninstaller::addNamed (const juce::File& folder, const juce::StringArray& n
     {
         const auto file = folder.getChildFile (name);
 
-        if (! file.isAChildOf (folder) || kindAt (file) != SafePaths::Kind::regularFile)
+        if (! file.isAChildOf (folder))
             continue;
+
+        if (const auto kind = kindAt (file); kind != SafePaths::Kind::regularFile)
+        {
+            if (kind == SafePaths::Kind::absent && kindAt (file.getParentDirectory()) == SafePaths::Kind::folder)
+                absentKnownFiles.add (file);
+
+            continue;
+        }
 
         list.addFile (file);
 
@@ -310,7 +328,7 @@ void Uninstaller::addBundle (const juce::File& bundle, const juce::StringArray& 
 
 juce::Array<juce::File> Uninstaller::findLeftInPlace() const
 {
-    juce::Array<juce::File> left;
+    juce::Array<juce::File> left (temporariesOfOthers);
 
     if (list.isComplete())
     {
@@ -372,6 +390,24 @@ void Uninstaller::remove (const juce::File& file)
         failures.add (result.getErrorMessage());
 }
 
+// Beside every file the uninstall removes by name, and every file it knows by name that is not
+// there, what a write of it stopped before its end left; each folder is listed once.
+void Uninstaller::removeTemporaries()
+{
+    juce::Array<juce::File> files (list.getFiles());
+    files.addArray (absentKnownFiles);
+    takeLeft (areas.removeTemporariesBeside (files, checkCancelled));
+    stopIfReplaced();
+}
+
+void Uninstaller::takeLeft (const SafePaths::TemporariesLeft& left)
+{
+    failures.addArray (left.failures);
+
+    for (const auto& file : left.ofOthers)
+        temporariesOfOthers.addIfNotAlreadyThere (file);
+}
+
 void Uninstaller::stopIfReplaced() const
 {
     if (const auto why = areas.whyStopped())
@@ -424,6 +460,21 @@ void Uninstaller::removeRecords()
 {
     const auto folder = recordsFolder.has_value() ? *recordsFolder : SafePaths::StartingFolder (roots.commonData);
 
+    // First what writes of the records stopped before their end left beside them: the records
+    // stay while any of it does, so that the uninstall can be run again.
+    if (auto steps = SafePaths::stepsBelow (roots.commonData, roots.manifestFolder()))
+    {
+        const auto failed = failures.size();
+        takeLeft (SafePaths::removeTemporaries (folder, *steps, { roots.manifestFile().getFileName().toStdString(),
+                                                                 roots.installedFilesList().getFileName().toStdString() }));
+
+        if (folder.wasReplaced())
+            stopAt (folder.checkUnchanged().getErrorMessage());
+
+        if (failures.size() > failed)
+            return;
+    }
+
     for (const auto& file : { roots.manifestFile(), roots.installedFilesList() })
         if (const auto steps = SafePaths::stepsBelow (roots.commonData, file))
         {
@@ -441,6 +492,8 @@ void Uninstaller::removeFolders()
 {
     for (const auto& file : list.getFiles())
         remove (file);
+
+    removeTemporaries();
 
     // The deepest first, so that a folder is empty when its turn comes.
     std::vector<std::pair<int, juce::File>> folders;

@@ -24,7 +24,14 @@ namespace Velmora::Installer
         damaged), what an earlier installer's list names goes, and besides only what is
         provably the installer's own: the program file, and the files the payload carries, by
         name, in the data folder, the asset folders and the bundles. No folder's whole content
-        is ever taken; what stays is named by findLeftInPlace. Either way, a bundle that holds
+        is ever taken; what stays is named by findLeftInPlace.
+
+        Beside each file it removes by name (a listed one, or one it knows by name where the
+        list is not whole, there or not), it removes the temporary files that a write of it
+        stopped before its end (a kill) left there, as the installer names them
+        (FileReplacement::isTemporaryNameFor): regular files of this account's, reached as the
+        file is; one of another account's is named by findLeftInPlace. So are those of the
+        records, before the records go. Either way, a bundle that holds
         an export's identity record (someone's plug-in exported under Velmora's name and put in
         its place) stays whole, and so does the asset library beside the program's settings
         with the default images the install put there.
@@ -65,9 +72,10 @@ namespace Velmora::Installer
         void removeRecords();
 
         /** What the uninstall leaves of the installation: the bundles that hold an export and
-            stay whole, and after an uninstall without a complete list, the program file,
-            bundles, asset folder and data folder that are still there, holding what could not
-            be told apart from the user's own. */
+            stay whole, temporary files of its files that another account owns, and after an
+            uninstall without a complete list, the program file, bundles, asset folder and data
+            folder that are still there, holding what could not be told apart from the user's
+            own. */
         juce::Array<juce::File> findLeftInPlace() const;
 
         /** The install folders the manifest keeps from records the installer did not trust
@@ -91,6 +99,8 @@ namespace Velmora::Installer
         void addBundle (const juce::File& bundle, const juce::StringArray& names);
         void leaveOutWhatStays();
         void remove (const juce::File& file);
+        void removeTemporaries();
+        void takeLeft (const SafePaths::TemporariesLeft& left);
         void stopIfReplaced() const;
 
         const InstallRoots roots;
@@ -101,7 +111,9 @@ namespace Velmora::Installer
         const std::function<void()> checkCancelled;
         std::optional<SafePaths::StartingFolder> recordsFolder;   // the shared data, held from the check on
         InstalledFiles list;
+        juce::Array<juce::File> absentKnownFiles;   // known by name where the list is not whole, not there
         juce::Array<juce::File> exportBundles;
+        juce::Array<juce::File> temporariesOfOthers;
         std::unordered_set<juce::String> removed;
         juce::StringArray failures;
     };

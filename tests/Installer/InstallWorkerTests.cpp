@@ -252,6 +252,36 @@ TEST (InstallWorker, ACancelStopsBetweenFilesAndLeavesNoPartFile)
         EXPECT_FALSE (file.getFileName().startsWith (".")) << "temporary file left: " << file.getFullPathName();
 }
 
+TEST (InstallWorker, FilesWhoseNamesAreAsLongAsTheSystemTakesAreWrittenAndRemoved)
+{
+    // A data file and an image whose names take 255 bytes: each, and each copy of the image, is
+    // written through a temporary file whose name fits beside it, and the uninstall removes
+    // them all.
+    const auto longTemplate = juce::String::repeatedString ("t", 241) + ".vlmraTemplate";
+    const auto longImage = juce::String::repeatedString ("k", 251) + ".png";
+    ASSERT_EQ (longTemplate.getNumBytesAsUTF8(), 255u);
+    ASSERT_EQ (longImage.getNumBytesAsUTF8(), 255u);
+
+    auto payload = makeTestPayload();
+    payload->set (Installer::dataPayload, makeDataArchive ({ { "Template\\" + longTemplate, "<Template version=\"1\"/>" },
+                                                             { "Resources\\Assets\\" + longImage, "long image" } }));
+    WorkerFixture f (payload);
+    f.worker.performInstall (f.installFolder());
+    ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+    const auto data = f.roots.dataDirectory();
+    EXPECT_TRUE (data.getChildFile ("Template").getChildFile (longTemplate).existsAsFile());
+
+    for (const auto& assets : { data.getChildFile ("Resources/Assets"), f.installFolder().getChildFile ("Templates/Assets"),
+                                f.roots.instrumentBundle().getChildFile ("Contents/Resources/Assets") })
+        EXPECT_EQ (assets.getChildFile (longImage).loadFileAsString(), "long image") << assets.getFullPathName();
+
+    f.worker.performUninstall (true);
+    ASSERT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+    EXPECT_FALSE (data.exists());
+    EXPECT_FALSE (f.installFolder().exists());
+}
+
 TEST (InstallWorker, ALocationTheUninstallCouldNotRemoveIsRefusedBeforeAnyWork)
 {
     // Each of these would become the install folder itself, which the uninstall then refuses

@@ -93,8 +93,8 @@ namespace Velmora::Testing
 
     /** The data archive's shape: 235 entries with backslash names, default images under
         Resources\Assets (one nested folder deep), templates, the module's sources and the
-        export template. */
-    inline juce::MemoryBlock makeDataArchive()
+        export template; then `more`. */
+    inline juce::MemoryBlock makeDataArchive (const std::vector<std::pair<juce::String, juce::String>>& more = {})
     {
         std::vector<std::pair<juce::String, juce::String>> entries;
         entries.emplace_back ("Resources\\Assets\\knob.png", "knob image");
@@ -106,6 +106,7 @@ namespace Velmora::Testing
             entries.emplace_back ("VelmoraModule\\Part" + juce::String (i / 40) + "\\Source" + juce::String (i) + ".cpp",
                                   "// source " + juce::String (i));
 
+        entries.insert (entries.end(), more.begin(), more.end());
         return makeZip (entries);
     }
 

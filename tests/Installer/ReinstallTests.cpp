@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,10 +59,14 @@ namespace
     /** Installs into `installFolder` in a child process that kills itself with SIGKILL once
         `reached` holds, asked at each report of the worker and at each of its cancel points
         (then with an empty text and entry -1): as a kill by the user or the system would, it
-        ends the install where it is, and no catch, handler or destructor runs after it. Waits
-        for the child's end at most two minutes; says how the child ended. */
+        ends the install where it is, and no catch, handler or destructor runs after it. With
+        `largestFile`, the child may write no file longer: the system ends it in the middle of
+        the first write that would pass it (SIGXFSZ, which, left to itself, ends a process as
+        a kill does), with the file half written. Waits for the child's end at most two
+        minutes; says how the child ended. */
     std::string installKilledWhen (const WorkerFixture& f, const juce::File& installFolder,
-                                   const std::function<bool (const juce::String& text, int entry)>& reached)
+                                   const std::function<bool (const juce::String& text, int entry)>& reached,
+                                   rlim_t largestFile = RLIM_INFINITY)
     {
         int channel[2];
 
@@ -72,6 +78,16 @@ namespace
         if (child == 0)
         {
             ::close (channel[0]);
+
+            if (largestFile != RLIM_INFINITY)
+            {
+                // No core is written for the end the limit brings.
+                const rlimit limit { largestFile, largestFile };
+                ::prctl (PR_SET_DUMPABLE, 0, 0, 0, 0);
+
+                if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                    ::_exit (2);
+            }
             const auto killIfReached = [&reached] (const juce::String& text, int entry)
             {
                 if (reached (text, entry))
@@ -108,10 +124,23 @@ namespace
         if (polled == 0)
             return "did not end within two minutes";
 
-        if (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL)
+        if (WIFSIGNALED (status) && (WTERMSIG (status) == SIGKILL || (largestFile != RLIM_INFINITY && WTERMSIG (status) == SIGXFSZ)))
             return "killed";
 
         return WIFEXITED (status) ? "ran to its end without reaching the point" : "ended otherwise";
+    }
+
+    /** The hidden files beside `file` whose names begin with its own (without its extension):
+        where a temporary file it was written through stays when the write is killed. */
+    juce::Array<juce::File> hiddenFilesBeside (const juce::File& file)
+    {
+        juce::Array<juce::File> found;
+
+        for (const auto& item : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+            if (item.getFileName().startsWith ("." + file.getFileNameWithoutExtension()))
+                found.add (item);
+
+        return found;
     }
 
     /** Velmora, installed in A, is installed in B; meanwhile A's images are behind a link (as
@@ -575,6 +604,88 @@ TEST (Reinstall, IntoAnotherFolderKilledAtAnyPointIsRemovedOrNamedByTheUninstall
                                         << "; the uninstall ended with: "
                                         << Installer::uninstallEndText (reporter.leftInPlace, reporter.untrustedPlaces);
         EXPECT_FALSE (into.getChildFile ("Velmora").exists());
+        EXPECT_FALSE (a.exists());
+        EXPECT_FALSE (base.getChildFile ("elsewhere").exists()) << "the folders made for B are gone";
+        EXPECT_FALSE (worker.readManifest().has_value());
+    }
+}
+
+TEST (Reinstall, KilledWhileAFileIsWrittenLeavesNothingTheUninstallNamesNowhere)
+{
+    // Velmora is installed in A; a reinstall, into another folder B or into A again, is killed
+    // in the middle of writing a file larger than the others, the program file or a file of the
+    // data archive (the system ends it at the write that passes its limit, with the temporary
+    // file the write goes through half written beside the file's place, as a kill by the user
+    // there would). The uninstall that follows (in the last case after a reinstall into B that
+    // runs to its end, which removes A's files) removes that temporary file with the rest of
+    // both installations: no file of either is left named nowhere, and the folders made for
+    // them are gone.
+    constexpr rlim_t largestFile = 1 << 20;
+    const auto large = "#!/bin/sh\n# " + juce::String::repeatedString ("Velmora ", (int) (largestFile / 4)) + "\n";
+
+    struct Case
+    {
+        const char* label;
+        bool intoB;
+        bool largeProgram; // else a large file of the data archive
+        bool thenIntoB;    // a whole reinstall into B before the uninstall
+    };
+
+    const Case cases[] {
+        { "into another folder, while the program file is written", true, true, false },
+        { "into another folder, while a file of the data archive is written", true, false, false },
+        { "into the same folder, while the program file is written", false, true, false },
+        { "into the same folder, while a file of the data archive is written", false, false, false },
+        { "into the same folder, while the program file is written, then into another folder", false, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto payload = makeTestPayload();
+
+        if (c.largeProgram)
+            payload->set (Installer::programPayload, bytesOf (large));
+        else
+            payload->set (Installer::dataPayload, makeDataArchive ({ { "Resources\\Impulses\\Hall.wav", large } }));
+
+        WorkerFixture f (payload);
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        const auto into = c.intoB ? base.getChildFile ("elsewhere/Velmora") : a;
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+        auto installed = installationBelow (base, f.roots);
+
+        ASSERT_EQ (installKilledWhen (f, into, [] (const juce::String&, int) { return false; }, largestFile), "killed");
+        addAllOnce (installed, installationBelow (base, f.roots));
+
+        const auto written = c.largeProgram ? into.getChildFile ("Velmora")
+                                            : f.roots.dataDirectory().getChildFile ("Resources/Impulses/Hall.wav");
+        const auto temporaries = hiddenFilesBeside (written);
+        ASSERT_EQ (temporaries.size(), 1) << "the write was killed before its temporary file took the file's place";
+        EXPECT_GT (temporaries[0].getSize(), 0);
+        EXPECT_LE (temporaries[0].getSize(), (juce::int64) largestFile);
+
+        if (c.thenIntoB)
+        {
+            RecordingReporter again;
+            Installer::InstallWorker (*f.payload, f.roots, again, nullptr).performInstall (base.getChildFile ("elsewhere/Velmora"));
+            ASSERT_EQ (again.installEnds, 1) << again.failures.joinIntoString ("\n");
+            addAllOnce (installed, installationBelow (base, f.roots));
+        }
+
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+        worker.performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        const auto unnamed = leftUnnamed (installed, reporter.leftInPlace, base);
+        EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files of the installations are left unnamed, such as " << unnamed[0]
+                                        << "; the uninstall ended with: "
+                                        << Installer::uninstallEndText (reporter.leftInPlace, reporter.untrustedPlaces);
+        EXPECT_FALSE (temporaries[0].exists());
+        EXPECT_FALSE (written.exists());
         EXPECT_FALSE (a.exists());
         EXPECT_FALSE (base.getChildFile ("elsewhere").exists()) << "the folders made for B are gone";
         EXPECT_FALSE (worker.readManifest().has_value());

@@ -4,7 +4,9 @@
 #include "Worker/InstallRecords.h"
 #include "Worker/OwnedAreas.h"
 #include "Utils/FolderListing.h"
+#include "Window/UninstallEndText.h"
 
+#include <iostream>
 #include <map>
 
 #include <sys/stat.h>
@@ -61,6 +63,99 @@ TEST (UninstallWorker, RemovesExactlyWhatTheInstallWroteAndKeepsTheUsersFiles)
 
     EXPECT_EQ (after, expectedAfter) << "left: " << after.joinIntoString (", ");
     EXPECT_FALSE (f.worker.readManifest().has_value());
+}
+
+// A write killed before its temporary file took the file's place leaves that file beside it.
+// The uninstall removes such files beside every file it removes by name (listed, or known by
+// name where the list is lost), also where the file itself is not there, and beside the
+// records; nothing that only looks like one: a link, a folder, a name that differs, one beside
+// a file of the user's. One of another account's stays and is named.
+TEST (UninstallWorker, LeftoverTemporaryFilesOfItsFilesGoAndNothingThatOnlyLooksLikeOne)
+{
+    for (const bool listLost : { false, true })
+    {
+        SCOPED_TRACE (listLost ? "the list is lost" : "the list is whole");
+        WorkerFixture f;
+        const auto base = f.temp.getFile();
+        const auto a = f.installFolder();
+        f.worker.performInstall (a);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto data = f.roots.dataDirectory();
+        const auto plant = [] (const juce::File& file) { return writeText (file, "half written"); };
+        const auto usersFile = base.getChildFile ("the user's file");
+        ASSERT_TRUE (writeText (usersFile, "the user's"));
+        ASSERT_TRUE (writeText (a.getChildFile ("notes.txt"), "the user's"));
+        ASSERT_TRUE (writeText (data.getChildFile ("Resources/Assets/mine.png"), "the user's"));
+
+        // The template's first write was killed: only its temporary file is there.
+        ASSERT_TRUE (data.getChildFile ("Template/Default.vlmraTemplate").deleteFile());
+
+        const juce::Array<juce::File> removed {
+            a.getChildFile (".Velmora.0a1b2c3d.tmp"),
+            data.getChildFile ("Template/.Default.vlmraTemplate.0a1b2c3d.tmp"),
+            data.getChildFile ("VelmoraModule/Part0/.Source7.cpp.ffffffff.tmp"),
+            f.roots.instrumentBundle().getChildFile ("Contents/x86_64-linux/.Velmora.so.00000000.tmp"),
+            f.roots.desktop.getChildFile (".Velmora.desktop.0a1b2c3d.tmp"),
+            f.roots.manifestFolder().getChildFile (".install_manifest.json.0a1b2c3d.tmp"),
+            f.roots.manifestFolder().getChildFile (".install_files.txt.0a1b2c3d.tmp"),
+        };
+
+        for (const auto& file : removed)
+            ASSERT_TRUE (plant (file)) << file.getFullPathName();
+
+        const juce::Array<juce::File> kept {
+            a.getChildFile (".Velmora.0A1B2C3D.tmp"),
+            a.getChildFile (".Velmora.0a1b2c3.tmp"),
+            a.getChildFile (".Velmora_temp0a1b2c3d"),
+            a.getChildFile (".notes.txt.0a1b2c3d.tmp"),
+            data.getChildFile ("Resources/Assets/.mine.png.0a1b2c3d.tmp"),
+            data.getChildFile ("Template/.Default.0a1b2c3d.tmp"),
+        };
+
+        for (const auto& file : kept)
+            ASSERT_TRUE (plant (file)) << file.getFullPathName();
+
+        const auto link = a.getChildFile (".Velmora.11111111.tmp");
+        ASSERT_TRUE (usersFile.createSymbolicLink (link, false));
+        const auto folder = a.getChildFile (".Velmora.22222222.tmp");
+        ASSERT_TRUE (writeText (folder.getChildFile ("inside"), "the user's"));
+
+        // Another account's, where one can be made.
+        const auto others = a.getChildFile (".Velmora.33333333.tmp");
+        const bool othersMade = ::geteuid() == 0 && plant (others) && ::chown (others.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+
+        if (listLost)
+        {
+            ASSERT_TRUE (f.roots.installedFilesList().deleteFile());
+        }
+
+        RecordingReporter reporter;
+        Installer::InstallWorker (*f.payload, f.roots, reporter, nullptr).performUninstall (true);
+        ASSERT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+
+        for (const auto& file : removed)
+            EXPECT_FALSE (file.exists()) << file.getFullPathName();
+
+        for (const auto& file : kept)
+            EXPECT_EQ (file.loadFileAsString(), "half written") << file.getFullPathName();
+
+        EXPECT_TRUE (Velmora::Platform::isLink (link));
+        EXPECT_EQ (usersFile.loadFileAsString(), "the user's");
+        EXPECT_EQ (folder.getChildFile ("inside").loadFileAsString(), "the user's");
+        EXPECT_FALSE (f.roots.manifestFile().exists());
+        EXPECT_FALSE (a.getChildFile ("Velmora").exists());
+
+        if (othersMade)
+        {
+            EXPECT_TRUE (others.existsAsFile());
+            EXPECT_TRUE (reporter.leftInPlace.contains (others)) << Installer::uninstallEndText (reporter.leftInPlace, reporter.untrustedPlaces);
+        }
+        else
+        {
+            std::cout << "[ INFO ] a file of another account's needs root to be made here; not tried\n";
+        }
+    }
 }
 
 // A listed file is its name in its folder: after `ln -f` of the plug-in module over its copy in

@@ -526,6 +526,88 @@ TEST (FileReplacement, AStagedFileFitsBesideAnyNameAndLeavesNothingUnlessCommitt
     EXPECT_EQ (namesIn (folder.getFile()), juce::StringArray { target.getFileName() });
 }
 
+// Whether a name is that of a temporary file a staged file is written through, beside a file of
+// a given name, is one rule, by which the staged file names its files too: names at the longest
+// a folder takes, names that are not UTF-8, and names that only look alike.
+TEST (FileReplacement, ATemporaryFileIsToldApartFromEveryOtherNameBesideItsTarget)
+{
+    const auto accents = [] (int count)
+    {
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += "\xc3\xa9";
+
+        return text;
+    };
+
+    const std::string longest (255, 'n');
+    const auto accented = accents (127) + "x"; // 255 bytes: room for 241 cuts into the 121st accent
+
+    struct Case
+    {
+        const char* label;
+        std::string target, candidate;
+        size_t longestName;
+        bool temporary;
+    };
+
+    const std::vector<Case> cases {
+        { "a short name", "Velmora", ".Velmora.0a1b2c3d.tmp", 255, true },
+        { "any eight digits", "Velmora", ".Velmora.ffffffff.tmp", 255, true },
+        { "a longer name that begins alike", "Velmora", ".Velmora.so.0a1b2c3d.tmp", 255, false },
+        { "a shorter name", "Velmora.so", ".Velmora.0a1b2c3d.tmp", 255, false },
+        { "upper-case digits", "Velmora", ".Velmora.0A1B2C3D.tmp", 255, false },
+        { "seven digits", "Velmora", ".Velmora.0a1b2c3.tmp", 255, false },
+        { "nine digits", "Velmora", ".Velmora.0a1b2c3d4.tmp", 255, false },
+        { "a letter that is no digit", "Velmora", ".Velmora.0a1b2c3g.tmp", 255, false },
+        { "no dot before the digits", "Velmora", ".Velmora0a1b2c3d.tmp", 255, false },
+        { "no dot in front", "Velmora", "Velmora.0a1b2c3d.tmp", 255, false },
+        { "another ending", "Velmora", ".Velmora.0a1b2c3d.tmp~", 255, false },
+        { "the framework's temporary file", "Velmora", ".Velmora_temp0a1b2c3d", 255, false },
+        { "the name itself", "Velmora", "Velmora", 255, false },
+        { "the ending alone", "Velmora", ".0a1b2c3d.tmp", 255, false },
+        { "a name of 255 bytes, cut to fit", longest, "." + std::string (241, 'n') + ".0a1b2c3d.tmp", 255, true },
+        { "a name of 255 bytes, cut a byte shorter", longest, "." + std::string (240, 'n') + ".0a1b2c3d.tmp", 255, false },
+        { "a name of 255 bytes, whole", longest, "." + longest + ".0a1b2c3d.tmp", 255, false },
+        { "a name that just fits whole", std::string (241, 'n'), "." + std::string (241, 'n') + ".0a1b2c3d.tmp", 255, true },
+        { "cut before the character the room ends in", accented, "." + accents (120) + ".0a1b2c3d.tmp", 255, true },
+        { "cut inside a character", accented, "." + accents (120) + "\xc3.0a1b2c3d.tmp", 255, false },
+        { "in a folder of shorter names", std::string (100, 'n'), "." + std::string (86, 'n') + ".0a1b2c3d.tmp", 100, true },
+        { "the same there as in a folder of longer names", std::string (100, 'n'), "." + std::string (100, 'n') + ".0a1b2c3d.tmp", 100, false },
+        { "a name that is not UTF-8 gives none of itself", "caf\xe9", "..0a1b2c3d.tmp", 255, true },
+        { "nor is its own start taken", "caf\xe9", ".caf\xe9.0a1b2c3d.tmp", 255, false },
+        { "a name that is UTF-8 never gets none of itself", "Velmora", "..0a1b2c3d.tmp", 255, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (FileReplacement::isTemporaryNameFor (c.target, c.candidate, c.longestName), c.temporary);
+        EXPECT_EQ (FileReplacement::TemporaryNames ({ "Velmora.vst3", c.target, "other" }, c.longestName).includes (c.candidate),
+                   c.temporary);
+    }
+
+    // The files a staged file makes are told apart by the same rule, beside the longest names.
+    Testing::TempFolder folder;
+    const auto longestName = Platform::getLongestNameIn (folder.getFile());
+
+    for (const auto& name : { std::string ("Velmora"), longest, accented, std::string (241, 'n') })
+    {
+        SCOPED_TRACE (name);
+        const auto target = folder.getFile().getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size()));
+
+        for (const auto replacing : { FileReplacement::Replacing::usersFile, FileReplacement::Replacing::ownProgram })
+        {
+            FileReplacement::StagedFile staged (target, replacing);
+            ASSERT_TRUE (staged.getStatus().wasOk()) << staged.getStatus().getErrorMessage();
+            const auto made = staged.getFile().getFileName().toStdString();
+            EXPECT_TRUE (FileReplacement::isTemporaryNameFor (name, made, longestName)) << made;
+            EXPECT_LE (made.size(), name.size() + FileReplacement::temporaryNameExtraBytes);
+        }
+    }
+}
+
 TEST (FileReplacement, LinksThatLeadRoundAreRefusedAndANewFileTakesTheUsualMode)
 {
     Testing::TempFolder folder;
