@@ -26,19 +26,10 @@ TEST (DesktopProgram, RunAsRootWithAnotherAccountsHomeItSaysSoAndMakesNothingThe
     const auto before = home.itemsWithOwners();
     const ScopedDisplayLock displayLock;
 
-    juce::ChildProcess program;
-    ASSERT_TRUE (program.start (juce::StringArray { "env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME",
-                                                    "-u", "XDG_CACHE_HOME", "-u", "TMPDIR", "HOME=" + home.folder.getFullPathName(),
-                                                    VELMORA_APP_PATH },
-                                juce::ChildProcess::wantStdErr));
-    const bool ended = program.waitForProcessToFinish ((int) (30000 * sanitizerSlowdown()));
-
-    if (! ended)
-        program.kill();
-
-    const auto output = program.readAllProcessOutput();
-    ASSERT_TRUE (ended) << "it did not stop: " << output;
-    EXPECT_EQ (program.getExitCode(), 1u);
+    const auto run = home.startWithThisHome (VELMORA_APP_PATH, (int) (30000 * sanitizerSlowdown()));
+    const auto& output = run.output;
+    ASSERT_TRUE (run.ended) << "it did not stop: " << output;
+    EXPECT_EQ (run.exitCode, 1u);
     EXPECT_EQ (output, "Velmora cannot start: the home folder " + home.folder.getFullPathName()
                            + " belongs to nobody, not to root, which it runs as, and it makes nothing in another account's home. "
                              "Run it as nobody (not through sudo -E, which keeps the caller's HOME), or as root with root's own "

@@ -343,14 +343,6 @@ TEST (InstallerProgram, AnotherAccountsLockUnderVarTmpDoesNotStopIt)
 
 namespace
 {
-    /** The start of a program with `home` as its HOME and every per-user folder below it, as
-        `sudo -E` or `env HOME=...` would give it: the rest of the environment as the test's. */
-    juce::StringArray withHome (const juce::File& home)
-    {
-        return { "env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "-u", "XDG_CACHE_HOME",
-                 "-u", "TMPDIR", "HOME=" + home.getFullPathName() };
-    }
-
     /** Whether nobody may start `program` (every folder above it lets others in). */
     bool nobodyCanStart (const juce::File& program)
     {
@@ -380,18 +372,10 @@ TEST (InstallerProgram, RunAsRootWithAnotherAccountsHomeItMakesNothingThereAndTh
     const ScopedDisplayLock displayLock;
 
     {
-        juce::ChildProcess asRoot;
-        auto command = withHome (home.folder);
-        command.add (VELMORA_INSTALLER_PATH);
-        ASSERT_TRUE (asRoot.start (command, juce::ChildProcess::wantStdErr));
-        const bool ended = asRoot.waitForProcessToFinish ((int) (30000 * sanitizerSlowdown()));
-
-        if (! ended)
-            asRoot.kill();
-
-        const auto output = asRoot.readAllProcessOutput();
-        ASSERT_TRUE (ended) << "it did not stop: " << output;
-        EXPECT_EQ (asRoot.getExitCode(), 1u);
+        const auto run = home.startWithThisHome (VELMORA_INSTALLER_PATH, (int) (30000 * sanitizerSlowdown()));
+        const auto& output = run.output;
+        ASSERT_TRUE (run.ended) << "it did not stop: " << output;
+        EXPECT_EQ (run.exitCode, 1u);
         EXPECT_EQ (output, "The Velmora installer cannot start: the home folder " + home.folder.getFullPathName()
                                + " belongs to nobody, not to root, which it runs as, and it makes nothing in another account's "
                                  "home. Run it as nobody (not through sudo -E, which keeps the caller's HOME), or as root with "
@@ -420,8 +404,7 @@ TEST (InstallerProgram, RunAsRootWithAnotherAccountsHomeItMakesNothingThereAndTh
     OneInstanceProgram installer (lock);
     ASSERT_TRUE (installer.isReady());
     juce::StringArray asNobody { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
-    asNobody.addArray (withHome (home.folder));
-    asNobody.add (program.getFullPathName());
+    asNobody.addArray (home.withThisHome (program.getFullPathName()));
     ASSERT_TRUE (installer.process().start (asNobody, 0));
 
     EXPECT_TRUE (waitForPaintedWindowNamed (installerName));

@@ -3,6 +3,7 @@
 // "nobody", with a home of its own, and a look at what lies there.
 #pragma once
 
+#include "Support/AsNobody.h"
 #include "Utils/FolderListing.h"
 
 #include <juce_core/juce_core.h>
@@ -21,7 +22,7 @@ namespace Velmora::Testing
         when the object goes. Root only. */
     struct NobodysHome
     {
-        static constexpr uid_t nobody = 65534;
+        static constexpr uid_t nobody = nobodyAccount;
 
         NobodysHome()
         {
@@ -62,46 +63,44 @@ namespace Velmora::Testing
             return items;
         }
 
-        /** Runs `body` as nobody in a process of its own and gives what it returns, or why
-            that process did not end well. */
-        static std::string run (const std::function<std::string()>& body)
+        /** How a program started by `startWithThisHome` ended. */
+        struct Run
         {
-            int channel[2];
+            bool ended = false;         ///< within the time given (else it was killed)
+            juce::uint32 exitCode = 0;
+            juce::String output;        ///< its standard output and error
+        };
 
-            if (::pipe (channel) != 0)
-                return "no pipe";
-
-            const auto child = ::fork();
-
-            if (child == 0)
-            {
-                ::close (channel[0]);
-                const auto said = ::setgroups (0, nullptr) == 0 && ::setresgid (nobody, nobody, nobody) == 0
-                                      && ::setresuid (nobody, nobody, nobody) == 0
-                                  ? body()
-                                  : std::string ("could not become nobody");
-                const bool wrote = ::write (channel[1], said.data(), said.size()) == (ssize_t) said.size();
-                ::_exit (wrote ? 0 : 1);
-            }
-
-            ::close (channel[1]);
-            std::string said;
-            char buffer[256];
-
-            for (ssize_t got; child > 0 && (got = ::read (channel[0], buffer, sizeof (buffer))) > 0;)
-                said.append (buffer, (size_t) got);
-
-            ::close (channel[0]);
-            int status = 0;
-
-            if (child < 0 || ::waitpid (child, &status, 0) != child)
-                return "no child";
-
-            if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-                return "the child did not end well (status " + std::to_string (status) + "): " + said;
-
-            return said;
+        /** The words that start a program with this home as its HOME and the XDG folders and
+            the temporary folder unset, as a run of root's through `sudo -E` starts it. */
+        juce::StringArray withThisHome (const juce::String& program) const
+        {
+            return { "env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "-u", "XDG_CACHE_HOME",
+                     "-u", "TMPDIR", "HOME=" + folder.getFullPathName(), program };
         }
+
+        /** Starts `program` as this process's account with this home (withThisHome) and waits
+            at most `timeoutMs` for its end. */
+        Run startWithThisHome (const juce::String& program, int timeoutMs) const
+        {
+            Run run;
+            juce::ChildProcess child;
+
+            if (! child.start (withThisHome (program), juce::ChildProcess::wantStdErr))
+                return run;
+
+            run.ended = child.waitForProcessToFinish (timeoutMs);
+
+            if (! run.ended)
+                child.kill();
+
+            run.output = child.readAllProcessOutput();
+            run.exitCode = child.getExitCode();
+            return run;
+        }
+
+        /** Runs `body` as nobody in a process of its own (runAsNobody). */
+        static std::string run (const std::function<std::string()>& body) { return runAsNobody (body); }
 
         juce::File folder;
     };

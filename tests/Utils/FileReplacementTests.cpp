@@ -3,6 +3,7 @@
 // mode and owner, and not at all when its owner made it read-only. Every writer of the user's
 // files goes through Utils/FileReplacement.
 #include "Support/AccessListBytes.h"
+#include "Support/AsNobody.h"
 #include "Support/TestEnvironment.h"
 
 #include "Parameters/FXPresetFile.h"
@@ -45,7 +46,7 @@ using namespace Velmora;
 
 namespace
 {
-    constexpr uid_t nobodyId = 65534;
+    constexpr uid_t nobodyId = Velmora::Testing::nobodyAccount;
 
     int modeOf (const juce::File& file)
     {
@@ -164,55 +165,7 @@ namespace
         otherwise than by returning (a crash, an exit of its own) says how it ended. */
     std::string asOrdinaryAccount (const std::function<std::string()>& body)
     {
-        if (::geteuid() != 0)
-            return body();
-
-        int channel[2];
-
-        if (::pipe (channel) != 0)
-            return "no pipe";
-
-        const auto child = ::fork();
-
-        if (child == 0)
-        {
-            ::close (channel[0]);
-            auto said = ::setgroups (0, nullptr) == 0 && ::setresgid (nobodyId, nobodyId, nobodyId) == 0
-                            && ::setresuid (nobodyId, nobodyId, nobodyId) == 0
-                        ? body()
-                        : std::string ("could not become nobody");
-            [[maybe_unused]] const auto wrote = ::write (channel[1], said.data(), said.size());
-            ::_exit (0);
-        }
-
-        ::close (channel[1]);
-        std::string said;
-        char buffer[256];
-
-        for (ssize_t got; (got = ::read (channel[0], buffer, sizeof (buffer))) > 0;)
-            said.append (buffer, (size_t) got);
-
-        ::close (channel[0]);
-
-        if (child < 0)
-            return "no child";
-
-        int status = 0;
-        auto waited = ::waitpid (child, &status, 0);
-
-        while (waited < 0 && errno == EINTR)
-            waited = ::waitpid (child, &status, 0);
-
-        if (waited != child)
-            return said + "; the account's process could not be waited for: " + std::strerror (errno);
-
-        if (WIFSIGNALED (status))
-            return said + "; the account's process was ended by signal " + std::to_string (WTERMSIG (status)) + " (" + ::strsignal (WTERMSIG (status)) + ")";
-
-        if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-            return said + "; the account's process ended with status " + std::to_string (WIFEXITED (status) ? WEXITSTATUS (status) : status);
-
-        return said;
+        return ::geteuid() != 0 ? body() : Velmora::Testing::runAsNobody (body);
     }
 
     /** Every extended attribute of `file` (a link not followed), its access list among them,
