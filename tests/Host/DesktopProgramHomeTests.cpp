@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Support/NobodysHome.h"
-#include "Support/SanitizerSlowdown.h"
+#include "Support/HomeRefusal.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +22,7 @@ TEST (DesktopProgram, RunAsRootWithAnotherAccountsHomeItSaysSoAndMakesNothingThe
 
     const NobodysHome home;
     ASSERT_TRUE (home.isReady());
-    const auto before = home.itemsWithOwners();
     const ScopedDisplayLock displayLock;
-
-    const auto run = home.startWithThisHome (VELMORA_APP_PATH, (int) (30000 * sanitizerSlowdown()));
-    const auto& output = run.output;
-    ASSERT_TRUE (run.ended) << "it did not stop: " << output;
-    EXPECT_EQ (run.exitCode, 1u);
-    EXPECT_EQ (output, "Velmora cannot start: the home folder " + home.folder.getFullPathName()
-                           + " belongs to nobody, not to root, which it runs as, and it makes nothing in another account's home. "
-                             "Run it as nobody (not through sudo -E, which keeps the caller's HOME), or as root with root's own "
-                             "HOME.\n");
-    EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
+    expectAnotherAccountsHomeRefused (home, VELMORA_APP_PATH, "Velmora");
 }
 }

@@ -3,6 +3,7 @@
 #include "Support/DesktopInput.h"
 #include "Support/DesktopWindows.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/HomeRefusal.h"
 #include "Support/NobodysHome.h"
 #include "Support/OneInstanceProgram.h"
 #include "Support/ProgramStarts.h"
@@ -368,21 +369,11 @@ TEST (InstallerProgram, RunAsRootWithAnotherAccountsHomeItMakesNothingThereAndTh
 
     const NobodysHome home;
     ASSERT_TRUE (home.isReady());
-    const auto before = home.itemsWithOwners();
     const ScopedDisplayLock displayLock;
+    expectAnotherAccountsHomeRefused (home, VELMORA_INSTALLER_PATH, "The Velmora installer");
 
-    {
-        const auto run = home.startWithThisHome (VELMORA_INSTALLER_PATH, (int) (30000 * sanitizerSlowdown()));
-        const auto& output = run.output;
-        ASSERT_TRUE (run.ended) << "it did not stop: " << output;
-        EXPECT_EQ (run.exitCode, 1u);
-        EXPECT_EQ (output, "The Velmora installer cannot start: the home folder " + home.folder.getFullPathName()
-                               + " belongs to nobody, not to root, which it runs as, and it makes nothing in another account's "
-                                 "home. Run it as nobody (not through sudo -E, which keeps the caller's HOME), or as root with "
-                                 "root's own HOME.\n");
-    }
-
-    EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
+    if (HasFatalFailure())
+        return;
 
     // Where nobody cannot reach the build (below a private folder), a copy is started.
     auto program = juce::File (VELMORA_INSTALLER_PATH);
