@@ -12,7 +12,7 @@ namespace Velmora
         framework's FileChooser shows it here (the build leaves out the desktop's dialogs), with
         one difference: what is a folder is the program's rule (Platform::isFolder). The
         framework's listing takes a socket for a folder, since its type holds the folder bit:
-        here a socket is listed as no folder, nor can it be entered as one. Every chooser of the
+        here a socket is not listed at all, nor can it be entered as a folder. Every chooser of the
         program, the plug-ins' tester and the installer is one of these.
 
         Message thread. One request at a time; destroying the chooser cancels a pending one,

@@ -178,8 +178,8 @@ void SamplerProcessor::loadFile (const juce::File& file, int layerIndex, int sam
     sample->setSampleLength (length);
     sample->setPlaybackRange ({ 0, length });
 
-    const auto metadataReader = Velmora::Platform::createReaderFor (formatManager, file);
-    const auto metadata = metadataReader != nullptr ? metadataReader->metadataValues : juce::StringPairArray();
+    // From the file the sound was made of, never from a second open of its name.
+    const auto& metadata = reader->metadataValues;
 
     if (metadata.containsKey ("Loop0Start") && metadata.containsKey ("Loop0End"))
         sample->setLoopRange ({ (int) metadata.getValue ("Loop0Start", "0").getDoubleValue(),

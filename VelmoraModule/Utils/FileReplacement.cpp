@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 // The system's own readlink (every binary is linked with `-Wl,--wrap=readlink`, whose wrapper
 // reads a target that is not UTF-8 as no link): a link is followed to the file it names, every
@@ -142,6 +143,7 @@ namespace
     /** The bytes a temporary file's name has after what it takes of its target's name: "."
         and eight hexadecimal digits and ".tmp". */
     constexpr size_t tagBytes = 13;
+    static_assert (temporaryNameExtraBytes == 1 + tagBytes, "a temporary's name is \".\", its target's name and the tag");
 
     /** How the name of a temporary file beside `targetName` begins: "." and as much of the
         target's name as the folder's longest name leaves room for beside the rest (a name
@@ -510,6 +512,11 @@ juce::Result StagedFile::commit()
         if (why.isNotEmpty())
             return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's " + why);
     }
+
+    // The last close of the new file says what some file systems say only then (a network
+    // file system's deferred write, a quota): only a file they took whole replaces the old one.
+    if (const auto fd = std::exchange (descriptor, -1); fd >= 0 && ::close (fd) != 0)
+        return juce::Result::fail ("Could not write " + shownTarget + " completely: " + systemError());
 
     if (::rename (temporary.c_str(), resolved.c_str()) != 0)
         return juce::Result::fail ("Could not replace " + shownTarget + ": " + systemError());

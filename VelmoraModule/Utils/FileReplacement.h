@@ -11,8 +11,9 @@
 #include <vector>
 
 /** Replaces a file with new bytes as a whole or not at all: the bytes go to a temporary file
-    beside the file replaced, which is renamed over it only once all of them are on disk (a
-    full device may take part of a write without an error). The old file stays whole
+    beside the file replaced, which is renamed over it only once the file system took all of
+    them, its last close included (a full device may take part of a write without an error,
+    and a network file system may say so only at the close). The old file stays whole
     otherwise. The temporary file's name fits the folder whatever the file's name (one as
     long as the system allows included), and is never that of an existing file.
 
@@ -97,8 +98,7 @@ namespace Velmora::FileReplacement
         Refuses a target that exists but is not a regular file (a device, a folder), which the
         rename would replace, a file its owner or this account may not write, links that lead
         round in a loop, and a file whose folder does not exist. The failure names the file and
-        the reason.
-        A `StagedFile` written with the bytes. */
+        the reason. It is a `StagedFile` written with the bytes and committed. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 
     /** How many bytes longer than the name of the file it replaces the name of a StagedFile's

@@ -576,6 +576,11 @@ bool isSameItem (const juce::File& a, const juce::File& b)
     return a == b || keysMeet (keysOf (a), keysOf (b));
 }
 
+bool isSameLookedAtItem (const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 //==============================================================================
 bool isLink (const juce::File& path)
 {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 /** Whether two paths name the same file or folder, and whether an item is a link, decided in
     one place for the program, the plug-ins and the installer. An item is known by its device
     and inode, however its path is spelled (through a link to a folder, a linked parent, a bind
@@ -124,6 +126,10 @@ namespace Velmora::Platform
 
     /** Whether `a` and `b` name the same item (see keysOf). */
     bool isSameItem (const juce::File& a, const juce::File& b);
+
+    /** Whether two items already looked at (by stat, fstat or fstatat) are one: the same
+        device and inode, the rule every key here goes by. */
+    bool isSameLookedAtItem (const struct stat& a, const struct stat& b) noexcept;
 
     /** Items kept once each, by the rule of isSameItem, in the order first added (as first
         spelled), found again in time that does not grow with their number. Each item is kept

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/RegularFile.h"
 
+#include "Utils/FileReplacement.h"
 #include "Utils/RealPath.h"
 
 #include <algorithm>
@@ -179,26 +180,19 @@ bool copyRegularFile (const juce::File& source, const juce::File& target)
 {
     const auto in = openRegularFile (source);
 
-    if (in == nullptr || ! target.deleteFile())
+    if (in == nullptr)
         return false;
 
-    bool copied = false;
+    // Written whole beside the target first: a copy cut short leaves nothing at its name.
+    FileReplacement::StagedFile staged (target);
+    auto out = staged.createOutputStream();
 
-    {
-        juce::FileOutputStream out (target);
+    if (out == nullptr)
+        return false;
 
-        if (out.failedToOpen())
-            return false;
-
-        const auto length = in->getTotalLength();
-        copied = out.writeFromInputStream (*in, -1) == length && in->readsOk();
-        out.flush();
-        copied = copied && out.getStatus().wasOk();
-    }
-
-    if (! copied)
-        target.deleteFile();
-
-    return copied;
+    const auto length = in->getTotalLength();
+    const auto copied = out->writeFromInputStream (*in, -1) == length && in->readsOk();
+    out.reset();
+    return copied && staged.commit().wasOk();
 }
 }

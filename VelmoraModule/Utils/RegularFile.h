@@ -82,8 +82,9 @@ namespace Velmora::Platform
         unless both are regular files with the same bytes. */
     bool haveIdenticalContent (const juce::File& a, const juce::File& b);
 
-    /** The framework's copyFileTo with the source read through openFile: `target` (replaced
-        when something is there) gets the regular file's bytes. False, with nothing left at
-        `target`, when there is no regular file at `source` or the copy fails. */
+    /** The framework's copyFileTo with the source read through openFile: `target` gets the
+        regular file's bytes, written whole beside it first and then put in its place (as a
+        save replaces a file, FileReplacement::StagedFile). False when there is no regular file
+        at `source` or the copy fails; `target` is then as it was. */
     bool copyRegularFile (const juce::File& source, const juce::File& target);
 }

@@ -83,8 +83,7 @@ namespace Velmora::Installer
             checkTrusted: a folder that is not this account's or root's, or that others can
             change, fails every check and removal in it) and holds it: every later walk starts
             at the folder held, never at what its path leads to then, and before each one every
-            folder held is compared with what its path leads to (a fixed folder added later is
-            held at its first use). Any removal does this first. */
+            folder held is compared with what its path leads to. Any removal does this first. */
         void holdFixedFolders() const;
 
         /** Why the removals stopped, once a fixed folder was found replaced (its path leads to

@@ -71,11 +71,6 @@ namespace
         return Kind::other;
     }
 
-    bool isSameFolder (const struct stat& a, const struct stat& b)
-    {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    }
-
     /** The folder holding the last step, opened by walking the steps before it from the
         anchor, each without following a link. When the walk cannot reach it, `parent` is -1
         and `result` says why (or that a step is absent). */
@@ -122,7 +117,7 @@ struct Walking
     static const StartingFolder::State& of (const StartingFolder& start) { return *start.state; }
 
     static Inspection inspect (const StartingFolder& anchor, const juce::StringArray& steps);
-    static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
+    static juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps);
     static bool removeEmptyFolder (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath);
     static bool removeEmptyFolderAt (const juce::File& folder, const StartingFolder* mustBe);
     static TemporariesLeft removeTemporaries (const StartingFolder& anchor, const juce::StringArray& folderSteps,
@@ -500,7 +495,7 @@ juce::Result StartingFolder::checkUnchanged() const
         return there && state->openError == 0 ? replaced() : juce::Result::ok();
 
     if (there && S_ISDIR (now.st_mode))
-        return isSameFolder (now, state->info) ? juce::Result::ok() : replaced();
+        return Velmora::Platform::isSameLookedAtItem (now, state->info) ? juce::Result::ok() : replaced();
 
     // No folder at the path any more: nothing is reached through it. Once the folder held is
     // removed too, it holds nothing, and the walks find nothing in it.
@@ -525,11 +520,15 @@ juce::Result StartingFolder::checkTrusted (const OtherUsers::Accounts& accounts)
         return juce::Result::fail ("the folder " + path.getFullPathName() + " cannot be read (" + systemError() + ")");
 
     // The access list of the folder held, through the system's name for the descriptor where
-    // it has one, else through the path (which just led to it).
+    // it has one, else through the path while that still leads to the folder held.
     const auto held = "/proc/self/fd/" + std::to_string (state->folder) + "/.";
     struct stat throughName {};
-    const bool named = ::stat (held.c_str(), &throughName) == 0 && isSameFolder (throughName, info);
+    const bool named = ::stat (held.c_str(), &throughName) == 0 && Velmora::Platform::isSameLookedAtItem (throughName, info);
     const auto throughPath = path.getFullPathName() + "/.";
+
+    if (! named)
+        if (const auto unchanged = checkUnchanged(); unchanged.failed())
+            return unchanged;
 
     return judgeFolder (path.getFullPathName(), info, named ? held.c_str() : throughPath.toRawUTF8(), accounts);
 }
@@ -584,22 +583,17 @@ Inspection Walking::inspect (const StartingFolder& anchor, const juce::StringArr
     return walk.result;
 }
 
-juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps)
-{
-    return Walking::removeFile (StartingFolder (anchor), steps, false);
-}
-
 juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps)
 {
-    return Walking::removeFile (anchor, steps, true);
+    return Walking::removeFile (anchor, steps);
 }
 
-juce::Result Walking::removeFile (const StartingFolder& anchor, const juce::StringArray& steps, bool lookAtPath)
+juce::Result Walking::removeFile (const StartingFolder& anchor, const juce::StringArray& steps)
 {
     if (steps.isEmpty())
         return juce::Result::fail ("no file named below " + anchor.getPath().getFullPathName());
 
-    auto walk = walkToLastStep (anchor, steps, lookAtPath);
+    auto walk = walkToLastStep (anchor, steps, true);
 
     if (! walk.reached())
         return walk.result.isUsable() ? juce::Result::ok() : juce::Result::fail (walk.result.problem);
@@ -665,7 +659,7 @@ bool Walking::removeEmptyFolderAt (const juce::File& folder, const StartingFolde
 
     if (mustBe != nullptr
         && ! (::fstatat (walk.parent, walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode)
-              && isSameFolder (info, of (*mustBe).info)))
+              && Velmora::Platform::isSameLookedAtItem (info, of (*mustBe).info)))
         return false;
 
     return ::unlinkat (walk.parent, walk.name.c_str(), AT_REMOVEDIR) == 0;

@@ -97,7 +97,6 @@ namespace Velmora::Installer::SafePaths
         there is one, else name by name), so that nothing but that file can be removed even
         when the folders change during the walk. Ok when the file is gone afterwards (also
         when it was never there); fails for a link, a folder or anything else at that place. */
-    juce::Result removeFile (const juce::File& anchor, const juce::StringArray& steps);
     juce::Result removeFile (const StartingFolder& anchor, const juce::StringArray& steps);
 
     /** Removes the folder at `steps` below `anchor` when it is empty, in the same way. True

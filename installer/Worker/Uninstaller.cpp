@@ -145,7 +145,7 @@ juce::Result Uninstaller::check()
     installFolders = records.installFolders;
     absentKnownFiles.clear();
 
-    // From here on each folder the removals start from is opened once, at its first look.
+    // Each folder the removals start from is opened once, here, and held from then on.
     areas = OwnedAreas (roots, installFolders, checkCancelled);
     areas.holdFixedFolders();
 
@@ -461,7 +461,8 @@ void Uninstaller::removeRecords()
     const auto folder = recordsFolder.has_value() ? *recordsFolder : SafePaths::StartingFolder (roots.commonData);
 
     // First what writes of the records stopped before their end left beside them: the records
-    // stay while any of it does, so that the uninstall can be run again.
+    // stay when any of it could not be removed, so that the uninstall can be run again (one of
+    // another account's is named and left, as everywhere).
     if (auto steps = SafePaths::stepsBelow (roots.commonData, roots.manifestFolder()))
     {
         const auto failed = failures.size();
