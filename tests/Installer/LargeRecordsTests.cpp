@@ -261,9 +261,11 @@ TEST (LargeRecords, APathThousandsOfFoldersDeepIsJudgedInTimeInStepWithItsLength
     // each folder has a cost of its own besides its name's bytes: the uninstall of an
     // installation whose install made its 1,950 folders removes each of them, against some 15
     // in long names (seen 2.8 to 3.5 on a quiet machine, 4.8 beside a processor load of twice
-    // the cores, which weighs on each folder's system calls). A sanitizer's checks on every
-    // allocation weigh on that cost about twice as much (seen 5.2 against 2.4).
-    const double ratioBound = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 16.0 : 8.0;
+    // the cores and 9.5 with a build writing its files beside that, which weigh on each
+    // folder's system calls). A sanitizer's checks on every allocation weigh on that cost about
+    // twice as much (seen 5.2 against 2.4). The bound stays an order of magnitude below what a
+    // walk back over the folders above each one costs.
+    const double ratioBound = Velmora::Testing::sanitizerSlowdown() > 1.0 ? 32.0 : 16.0;
 
     for (const auto& c : cases)
     {
