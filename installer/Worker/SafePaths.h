@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Utils/RealPath.h"
-#include "Worker/OtherUsers.h"
+#include "Utils/OtherUsers.h"
 
 #include <juce_core/juce_core.h>
 

@@ -5,7 +5,7 @@
 #include "Support/TestEnvironment.h"
 #include "Payload/PayloadSource.h"
 #include "Worker/InstallWorker.h"
-#include "Worker/OtherUsers.h"
+#include "Utils/OtherUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +314,7 @@ namespace Velmora::Testing
         }
 
         for (gid_t gid = 1; gid < 1000; ++gid)
-            if (::getgrgid (gid) != nullptr && ! Installer::OtherUsers::isPrivateGroup (gid, ::geteuid(), Installer::OtherUsers::Accounts::ofThisSystem()))
+            if (::getgrgid (gid) != nullptr && ! Velmora::OtherUsers::isPrivateGroup (gid, ::geteuid(), Velmora::OtherUsers::Accounts::ofThisSystem()))
                 return gid;
 
         return std::nullopt;

@@ -2,7 +2,7 @@
 #include "Installer/InstallerTestSupport.h"
 #include "Support/AccessListBytes.h"
 #include "Support/OrdinaryAccount.h"
-#include "Worker/OtherUsers.h"
+#include "Utils/OtherUsers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +16,7 @@ namespace OtherUsersTests
 {
 using namespace Velmora::Testing;
 namespace Installer = Velmora::Installer;
-namespace OtherUsers = Velmora::Installer::OtherUsers;
+namespace OtherUsers = Velmora::OtherUsers;
 
 namespace
 {

@@ -6,12 +6,9 @@ velmora_add_module_fuzzer(fuzz_fxpreset FuzzFxPreset.cpp)
 velmora_add_module_fuzzer(fuzz_plugin_state FuzzPluginState.cpp)
 velmora_add_module_fuzzer(fuzz_zip_extract FuzzZipExtract.cpp
     installer/Worker/ArchiveEntryNames.cpp installer/Worker/ArchiveExtractor.cpp installer/Worker/FileWriting.cpp
-    installer/Worker/SafePaths.cpp installer/Worker/OtherUsers.cpp
-    installer/Worker/AccountFiles.cpp)
+    installer/Worker/SafePaths.cpp)
 velmora_add_module_fuzzer(fuzz_install_manifest FuzzInstallManifest.cpp installer/Worker/InstallManifest.cpp
-    installer/Worker/FileWriting.cpp installer/Worker/SafePaths.cpp installer/Worker/OtherUsers.cpp
-    installer/Worker/AccountFiles.cpp)
+    installer/Worker/FileWriting.cpp installer/Worker/SafePaths.cpp)
 velmora_add_module_fuzzer(fuzz_installed_files FuzzInstalledFiles.cpp installer/Worker/InstalledFiles.cpp
-    installer/Worker/SafePaths.cpp installer/Worker/OtherUsers.cpp
-    installer/Worker/AccountFiles.cpp)
+    installer/Worker/SafePaths.cpp)
 velmora_add_module_fuzzer(fuzz_service_answer FuzzServiceAnswer.cpp app/export/ServerExportClient.cpp)

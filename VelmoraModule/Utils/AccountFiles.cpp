@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The accounts of a system as its files and its name service give them (OtherUsers::Accounts).
-#include "Worker/OtherUsers.h"
+#include "Utils/OtherUsers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace Velmora::Installer::OtherUsers
+namespace Velmora::OtherUsers
 {
 namespace
 {

@@ -13,10 +13,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-/** Whether someone other than an item's owner can change it: the one rule the installer's
-    checks of its records and their folders use. Where it cannot be told (accounts that cannot
-    be read whole, an access list that cannot be read), others can. */
-namespace Velmora::Installer::OtherUsers
+/** Whether someone other than an item's owner can change it: the one rule every check of who
+    else may change a record or a folder uses, in the installer and the program alike. Where it
+    cannot be told (accounts that cannot be read whole, an access list that cannot be read),
+    others can. */
+namespace Velmora::OtherUsers
 {
     /** The accounts and groups of the system, as far as the rule needs them. The system's
         own (`ofThisSystem`) reads them from its files and the name service; tests hand in

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Worker/OtherUsers.h"
+#include "Utils/OtherUsers.h"
 
 #include <algorithm>
 
-namespace Velmora::Installer::OtherUsers
+namespace Velmora::OtherUsers
 {
 namespace
 {
