@@ -153,8 +153,6 @@ TEST (SampleLibrary, AnImportIntoAFolderAnotherAccountMayWriteNeverFollowsALinkP
     ASSERT_TRUE (autostart.createDirectory());
     ASSERT_EQ (::chown (autostart.getParentDirectory().getFullPathName().toRawUTF8(), nobodyAccount, nogroup), 0);
     ASSERT_EQ (::chown (autostart.getFullPathName().toRawUTF8(), nobodyAccount, nogroup), 0);
-    const auto victim = autostart.getChildFile ("x.desktop");
-
     const auto sources = base.make ("sources", 0, 0, 0755);
     const auto sample = sources.getChildFile ("kick.wav");
     ASSERT_TRUE (sample.replaceWithText ("RIFF and a kick drum"));
@@ -165,6 +163,7 @@ TEST (SampleLibrary, AnImportIntoAFolderAnotherAccountMayWriteNeverFollowsALinkP
     {
         SCOPED_TRACE (shared.label);
         const auto library = base.make ("library " + juce::String (++number), shared.owner, shared.group, shared.mode);
+        const auto victim = autostart.getChildFile ("x" + juce::String (number) + ".desktop");
         const auto planted = library.getChildFile ("kick.wav");
         plantLink (planted, victim, other);
 
@@ -199,7 +198,6 @@ TEST (ImagesBrowserPage, AnImportIntoAFolderAnotherAccountMayWriteNeverFollowsAL
     OpenFolder base;
     ASSERT_NE (base.folder, juce::File());
     const auto home = base.make ("victim", 0, 0, 0700);
-    const auto victim = home.getChildFile ("x.desktop");
     const auto sources = base.make ("sources", 0, 0, 0755);
     const auto picture = sources.getChildFile ("knob.png");
     juce::Image image (juce::Image::ARGB, 8, 8, true);
@@ -213,6 +211,7 @@ TEST (ImagesBrowserPage, AnImportIntoAFolderAnotherAccountMayWriteNeverFollowsAL
     {
         SCOPED_TRACE (shared.label);
         const auto library = base.make ("images " + juce::String (++number), shared.owner, shared.group, shared.mode);
+        const auto victim = home.getChildFile ("x" + juce::String (number) + ".desktop");
         const auto planted = library.getChildFile ("knob.png");
         plantLink (planted, victim, other);
 
