@@ -123,9 +123,10 @@ namespace Velmora::FileReplacement
 
     /** Writes `size` bytes of `data` in place of `file` (or of the file its links lead to).
         Refuses a target that exists but is not a regular file (a device, a folder), which the
-        rename would replace, a file its owner or this account may not write, links that lead
-        round in a loop, and a file whose folder does not exist. The failure names the file and
-        the reason. It is a `StagedFile` written with the bytes and committed. */
+        rename would replace, a file the system keeps as it is (immutable, append-only), a file
+        its owner or this account may not write, links that lead round in a loop, and a file
+        whose folder does not exist. The failure names the file and the reason. It is a
+        `StagedFile` written with the bytes and committed. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 
     /** How many bytes longer than the name of the file it replaces the name of a StagedFile's
