@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/FileReplacement.h"
 
-#include "Utils/AccessLists.h"
+#include "Utils/CarriedOver.h"
 #include "Utils/Platform.h"
 #include "Utils/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -169,8 +170,8 @@ namespace
     /** A new empty file beside `target` for one write alone, never one that was there, of
         `mode` less the umask, under a name isTemporaryNameFor tells apart: so a target whose
         name is as long as the system allows still has one. Its path, with the descriptor that
-        made it (open for writing) in `descriptor`, or nothing with `error` set when none can
-        be made. */
+        made it (open for reading and writing) in `descriptor`, or nothing with `error` set when
+        none can be made. */
     std::optional<std::string> createTemporaryBeside (const std::string& target, mode_t mode, int& descriptor, juce::String& error)
     {
         const auto folder = folderOf (target);
@@ -182,7 +183,7 @@ namespace
             const auto candidateName = temporaryNameFor (name, (std::uint32_t) juce::Random::getSystemRandom().nextInt(), longest);
             auto candidate = (folder == "/" ? std::string() : folder) + "/" + candidateName;
 
-            if (const auto fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); fd >= 0)
+            if (const auto fd = ::open (candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); fd >= 0)
             {
                 descriptor = fd;
                 return candidate;
@@ -224,154 +225,104 @@ namespace
         return true;
     }
 
-    /** Whether a failure to give a file something says only that its file system holds none
-        of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this process may not give it (a
-        trusted or security attribute), which is no reason to fail a save. */
-    bool fileSystemHoldsNone (int error)
+    /** Writes all the bytes at `offset`; false, with errno set, when the system took only some. */
+    bool writeAllAt (int fd, const char* data, size_t size, off_t offset)
     {
-        return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
-    }
-
-    /** The names of the extended attributes of the item at `path` (a link not followed), each
-        as it is; none where its file system keeps none. Nothing, with errno set, when they
-        cannot be listed. */
-    std::optional<std::vector<std::string>> attributeNamesOf (const std::string& path)
-    {
-        for (int attempt = 0; attempt < 8; ++attempt)
+        while (size > 0)
         {
-            const auto needed = ::llistxattr (path.c_str(), nullptr, 0);
+            const auto wrote = ::pwrite (fd, data, size, offset);
 
-            if (needed < 0)
-                return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOENT ? std::optional<std::vector<std::string>> (std::vector<std::string>())
-                                                                                  : std::nullopt;
+            if (wrote < 0 && errno == EINTR)
+                continue;
 
-            std::vector<char> list ((size_t) needed + 1);
-            const auto got = ::llistxattr (path.c_str(), list.data(), list.size());
-
-            if (got < 0 && errno == ERANGE)
-                continue; // more were added since they were measured
-
-            if (got < 0)
-                return std::nullopt;
-
-            std::vector<std::string> names;
-
-            for (size_t at = 0; at < (size_t) got;)
+            if (wrote <= 0)
             {
-                const std::string name (list.data() + at);
-                at += name.size() + 1;
+                if (wrote == 0)
+                    errno = ENOSPC;
 
-                if (! name.empty())
-                    names.push_back (name);
+                return false;
             }
 
-            return names;
+            data += wrote;
+            size -= (size_t) wrote;
+            offset += wrote;
         }
 
-        errno = ERANGE;
+        return true;
+    }
+
+    /** Why the existing regular file at `path` (`shownPath` in messages) is not this account's
+        to replace: the one judgement of every save. A file the system lets no one change
+        (immutable, chattr +i) or only add to (append-only, chattr +a), one its owner may not
+        write (no owner-write bit: the owner's word that it stays as it is) and one this
+        account may not write (as the system judges it, its access list included). Nothing
+        when it may be replaced. */
+    std::optional<juce::String> whyNotReplaceable (const std::string& path, const struct stat& info, const juce::String& shownPath)
+    {
+        const auto refusedBySystem = juce::String (std::strerror (EPERM));
+
+        if (struct statx flags {}; ::statx (AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &flags) == 0)
+        {
+            if ((flags.stx_attributes & STATX_ATTR_IMMUTABLE) != 0)
+                return shownPath + " is immutable (chattr +i), which lets no one change it (" + refusedBySystem + "), so it was not replaced.";
+
+            if ((flags.stx_attributes & STATX_ATTR_APPEND) != 0)
+                return shownPath + " is append-only (chattr +a), which lets nothing but additions be made to it (" + refusedBySystem
+                     + "), so it was not replaced.";
+        }
+
+        if ((info.st_mode & S_IWUSR) == 0)
+            return shownPath + " is read-only, so it was not replaced (its owner may not write it).";
+
+        if (::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+            return shownPath + " is read-only, so it was not replaced (this account may not write it: " + systemError() + ").";
+
         return std::nullopt;
     }
 
-    /** The value of the extended attribute `name` of the item at `path` (a link not followed),
-        every byte as it is. Nothing, with errno set, when it cannot be read. */
-    std::optional<std::string> attributeOf (const std::string& path, const std::string& name)
+    /** Gives the file at `from` the name `to` only where nothing stands at that name (no file,
+        folder or link, not even one leading nowhere), never replacing or following what is
+        there. 0 when done, else the error: EEXIST when something stands there. */
+    int takeFreeName (const std::string& from, const std::string& to)
     {
-        for (int attempt = 0; attempt < 8; ++attempt)
+        if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return errno;
+
+        // A file system that cannot rename without replacing (FAT through FUSE): a second name
+        // for the file, which the system never gives where something stands.
+        if (::link (from.c_str(), to.c_str()) == 0)
         {
-            const auto needed = ::lgetxattr (path.c_str(), name.c_str(), nullptr, 0);
-
-            if (needed < 0)
-                return std::nullopt;
-
-            std::string value ((size_t) needed, '\0');
-            const auto got = ::lgetxattr (path.c_str(), name.c_str(), value.data(), value.size());
-
-            if (got < 0 && errno == ERANGE)
-                continue; // it grew since it was measured
-
-            if (got < 0)
-                return std::nullopt;
-
-            value.resize ((size_t) got);
-            return value;
+            ::unlink (from.c_str());
+            return 0;
         }
 
-        errno = ERANGE;
-        return std::nullopt;
-    }
+        if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return errno;
 
-    /** Gives the new file what the file system holds of the old one at `oldPath`, whose owner,
-        group and mode `old` gives: the owner and group where the process may give them (as
-        root; an account gives its own files only its own groups); every extended attribute
-        (its access list among them) where the file system holds them and the process may give
-        them, but never file capabilities; then the permission bits, which a change of owner
-        may have cleared, less the set-user-ID and set-group-ID bits. Where its file system
-        holds no modes, the new file keeps those it was made with. An access list the new file
-        cannot take leaves it bits that let no one do more than the list did; one the new file
-        took from its folder, which the old one did not have, is taken away. Empty when done;
-        else what could not be given and why ("permissions: ...", "attribute NAME: ..."). */
-    juce::String takeOverOwnerAndMode (int fd, const std::string& oldPath, const struct stat& old)
-    {
-        if (struct stat now {}; ::fstat (fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
-        {
-            const auto gaveBoth = ::fchown (fd, old.st_uid, old.st_gid) == 0;
+        // Nor second names (FAT): the name is claimed by an empty file made there exclusively,
+        // which the new file replaces; whatever takes the claim's place meanwhile is replaced
+        // as well, never followed.
+        const auto claim = ::open (to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 
-            if (! gaveBoth && now.st_gid != old.st_gid)
-                (void) ::fchown (fd, (uid_t) -1, old.st_gid);
-        }
+        if (claim < 0)
+            return errno;
 
-        const auto names = attributeNamesOf (oldPath);
+        struct stat claimed {};
+        const auto examined = ::fstat (claim, &claimed) == 0;
+        ::close (claim);
 
-        if (! names.has_value())
-            return "attributes: " + systemError();
+        if (::rename (from.c_str(), to.c_str()) == 0)
+            return 0;
 
-        auto mode = (std::uint32_t) (old.st_mode & 07777 & ~(S_ISUID | S_ISGID));
-        bool tookAccessList = false;
+        const auto error = errno;
 
-        for (const auto& name : *names)
-        {
-            // Powers given to a program, like the set-ID bits: a save never hands them on.
-            if (name == "security.capability")
-                continue;
+        if (struct stat now {}; examined && ::lstat (to.c_str(), &now) == 0 && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino)
+            ::unlink (to.c_str());
 
-            const auto isAccessList = name == AccessList::attributeName;
-            const auto value = attributeOf (oldPath, name);
-
-            if (! value.has_value())
-            {
-                if (const auto why = systemError(); errno != ENODATA && errno != EACCES && ! fileSystemHoldsNone (errno))
-                    return "attribute " + shown (name) + ": " + why;
-
-                // Gone since it was listed, or this process may not read it; a list not read
-                // leaves the owner alone in.
-                if (isAccessList && errno != ENODATA)
-                    mode = AccessList { AccessList::State::unreadable, {} }.modeGrantingNoMore (mode);
-
-                continue;
-            }
-
-            if (::fsetxattr (fd, name.c_str(), value->data(), value->size(), 0) == 0)
-            {
-                tookAccessList = tookAccessList || isAccessList;
-                continue;
-            }
-
-            if (const auto why = systemError(); ! fileSystemHoldsNone (errno))
-                return (isAccessList ? juce::String ("access list") : "attribute " + shown (name)) + ": " + why;
-
-            if (isAccessList)
-                mode = AccessList::parse (value->data(), value->size()).modeGrantingNoMore (mode);
-        }
-
-        // A list the new file took from its folder's default list (and not the old file's)
-        // would let in whom the old file kept out.
-        if (! tookAccessList && ::fremovexattr (fd, AccessList::attributeName) != 0 && errno != ENODATA && ! fileSystemHoldsNone (errno))
-            return "permissions: " + systemError();
-
-        if (::fchmod (fd, (mode_t) mode) != 0 && ! fileSystemHoldsNone (errno))
-            return "permissions: " + systemError();
-
-        return {};
+        return error;
     }
 }
 
@@ -395,14 +346,24 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
     }
     else
     {
-        // A program's own file: the item at the name itself, a link there never followed.
+        // A program's own file or a new one: the item at the name itself, a link there never
+        // followed.
         resolved = path.toStdString();
     }
 
     // Named where it differs from the path given: the file a link leads to.
     shownTarget = resolved == path.toStdString() ? path : path + " (the file its link leads to, " + shown (resolved) + ")";
 
-    if (replacing != Replacing::usersFile)
+    if (replacing == Replacing::nothing)
+    {
+        // A new file: only where nothing stands, a link leading nowhere included.
+        if (struct stat info {}; ::lstat (resolved.c_str(), &info) == 0)
+        {
+            status = juce::Result::fail ("Could not make " + shownTarget + ": something is already there (a file, a folder or a link).");
+            return;
+        }
+    }
+    else if (replacing != Replacing::usersFile)
     {
         // Whatever stands at the name gives way to the new file, but a folder would not.
         if (struct stat info {}; ::lstat (resolved.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
@@ -418,6 +379,8 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
         oldOwner = (std::uint32_t) info.st_uid;
         oldGroup = (std::uint32_t) info.st_gid;
         oldMode = (std::uint32_t) info.st_mode;
+        oldDevice = (std::uint64_t) info.st_dev;
+        oldInode = (std::uint64_t) info.st_ino;
 
         if (existed && ! S_ISREG (info.st_mode))
         {
@@ -425,16 +388,9 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
             return;
         }
 
-        if (existed && (info.st_mode & S_IWUSR) == 0)
+        if (const auto why = existed ? whyNotReplaceable (resolved, info, shownTarget) : std::nullopt; why.has_value())
         {
-            status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (its owner may not write it).");
-            return;
-        }
-
-        // What this account may do with the file, its access list included, as the system judges it.
-        if (existed && ::faccessat (AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
-        {
-            status = juce::Result::fail (shownTarget + " is read-only, so it was not replaced (this account may not write it).");
+            status = juce::Result::fail (*why);
             return;
         }
     }
@@ -447,7 +403,7 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
 
     // Only its owner can read the bytes of a file that will take an old one's mode until it has
     // it; a program's own file keeps nothing of the old one.
-    const auto mode = replacing == Replacing::ownProgram ? 0755 : replacing == Replacing::ownFile || ! existed ? 0644 : 0600;
+    const auto mode = replacing == Replacing::ownProgram ? 0755 : replacing != Replacing::usersFile || ! existed ? 0644 : 0600;
 
     if (const auto made = createTemporaryBeside (resolved, (mode_t) mode, descriptor, why); made.has_value())
         temporary = *made;
@@ -457,7 +413,7 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
 
 StagedFile::~StagedFile()
 {
-    if (! committed && ! temporary.empty())
+    if (! committed && ! keepStaged && ! temporary.empty())
         ::unlink (temporary.c_str());
 
     if (descriptor >= 0)
@@ -506,11 +462,15 @@ juce::Result StagedFile::commit()
         old.st_uid = (uid_t) oldOwner;
         old.st_gid = (gid_t) oldGroup;
         old.st_mode = (mode_t) oldMode;
-        errno = EBADF;
-        const auto why = descriptor >= 0 ? takeOverOwnerAndMode (descriptor, resolved, old) : "permissions: " + systemError();
+        const auto carried = descriptor >= 0 ? carryOver (descriptor, resolved, old)
+                                             : CarriedOver { "permissions: " + juce::String (std::strerror (EBADF)), {} };
 
-        if (why.isNotEmpty())
-            return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's " + why);
+        if (carried.failure.isNotEmpty())
+            return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's " + carried.failure);
+
+        // A new file in its place would change who may use it: the bytes go into the file itself.
+        if (carried.notCarried.isNotEmpty())
+            return writeIntoTarget (carried.notCarried);
     }
 
     // The last close of the new file says what some file systems say only then (a network
@@ -518,10 +478,92 @@ juce::Result StagedFile::commit()
     if (const auto fd = std::exchange (descriptor, -1); fd >= 0 && ::close (fd) != 0)
         return juce::Result::fail ("Could not write " + shownTarget + " completely: " + systemError());
 
-    if (::rename (temporary.c_str(), resolved.c_str()) != 0)
+    if (replacing == Replacing::nothing)
+    {
+        if (const auto error = takeFreeName (temporary, resolved); error != 0)
+            return juce::Result::fail ("Could not make " + shownTarget + ": "
+                                       + (error == EEXIST ? juce::String ("something was put at its name meanwhile (a file, a folder or a link), and it was left as it is.")
+                                                          : juce::String (std::strerror (error))));
+    }
+    else if (::rename (temporary.c_str(), resolved.c_str()) != 0)
+    {
         return juce::Result::fail ("Could not replace " + shownTarget + ": " + systemError());
+    }
 
     committed = true;
+    return juce::Result::ok();
+}
+
+juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
+{
+    const auto failed = [this, &whyNotReplaced] (const juce::String& reason, bool touched)
+    {
+        keepStaged = touched;
+        return juce::Result::fail ("Could not write into " + shownTarget + ": " + reason + ". A new file cannot take its place, as "
+                                   + whyNotReplaced + (touched ? ". The file may hold only part of the new content; all of it is kept in " + shown (temporary) + "."
+                                                               : juce::String (". The file is as it was.")));
+    };
+
+    // The staged copy is whole (on the disk, its errors told) before the file is touched.
+    struct stat staged {};
+
+    if (::fsync (descriptor) != 0 || ::fstat (descriptor, &staged) != 0)
+        return failed (systemError(), false);
+
+    const auto fd = ::open (resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return failed (systemError(), false);
+
+    bool closed = false;
+    const juce::ScopeGuard closeIt { [fd, &closed] { if (! closed) ::close (fd); } };
+
+    if (struct stat now {}; ::fstat (fd, &now) != 0 || ! S_ISREG (now.st_mode) || (std::uint64_t) now.st_dev != oldDevice
+                            || (std::uint64_t) now.st_ino != oldInode)
+        return failed ("another file was put in its place since the save began", false);
+
+    // Room for all of it first, where the file system can say: a full disk stops the write
+    // before it begins.
+    if (staged.st_size > 0 && ::fallocate (fd, FALLOC_FL_KEEP_SIZE, 0, staged.st_size) != 0
+        && errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS && errno != EINVAL)
+        return failed (systemError(), false);
+
+    constexpr size_t blockSize = 1 << 16;
+    std::vector<char> block (blockSize);
+
+    for (off_t at = 0; at < staged.st_size;)
+    {
+        const auto read = ::pread (descriptor, block.data(), (size_t) std::min<off_t> ((off_t) blockSize, staged.st_size - at), at);
+
+        if (read < 0 && errno == EINTR)
+            continue;
+
+        if (read <= 0)
+            return failed (read < 0 ? systemError() : juce::String ("its staged copy ended early"), at > 0);
+
+        if (! writeAllAt (fd, block.data(), (size_t) read, at))
+            return failed (systemError(), true);
+
+        at += read;
+    }
+
+    if (::ftruncate (fd, staged.st_size) != 0 || ::fsync (fd) != 0)
+        return failed (systemError(), true);
+
+    // A write takes the set-ID bits away unless the process may keep them (CAP_FSETID): a
+    // save never hands them on. Where they stay, only their owner could take them away.
+    if (struct stat written {}; ::fstat (fd, &written) == 0 && (written.st_mode & (S_ISUID | S_ISGID)) != 0)
+        (void) ::fchmod (fd, written.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+
+    closed = true;
+
+    if (::close (fd) != 0)
+        return failed (systemError(), true);
+
+    // Whole in its place: the staged copy goes.
+    committed = true;
+    ::close (std::exchange (descriptor, -1));
+    ::unlink (temporary.c_str());
     return juce::Result::ok();
 }
 

@@ -24,13 +24,27 @@
     sticky bit is set (such as /tmp) only when it belongs to this account or to the folder's
     owner; any other is refused, naming it. The new file keeps what the file system holds of
     the old one: its permission bits (never the set-user-ID and set-group-ID bits), its access
-    list and other extended attributes, and, where the process may give them (as root), its
-    owner and group; where the file system holds none of these, the file is replaced all the
-    same, and an access list the new file cannot take leaves it bits that let no one do more
-    than before. A new file gets the mode the umask leaves of 0644. A file its owner may not
-    write (no owner-write bit) is the user's word that it stays as it is, and one this account
-    may not write (as the system judges it, access list included) is not its to replace:
-    neither is replaced. Any thread; touches only the file system.
+    list and other extended attributes, its owner and group; where the file system holds none
+    of these, the file is replaced all the same. A new file gets the mode the umask leaves of
+    0644.
+
+    A save never changes who may use the file. Where the new file cannot be given what decides
+    that (the old file's owner, which only root gives; its group, which an account gives only
+    when it is one of its own; its access list or a security label, where the system refuses
+    it), the new file does not take the old one's place: the bytes are written into the file
+    itself from the whole temporary file, which stays, named in the failure, until the file
+    holds all of them (written, cut to their length, on the disk) and is removed only then. A
+    write so cut short leaves the new bytes whole in the temporary file; one stopped before it
+    began leaves the file as it was. Written into, the file keeps its owner, group, mode,
+    access list and attributes; the system takes its set-ID bits away as such a write by
+    another account always does, so no one gains a right. An attribute that decides nothing
+    of access (user or trusted data) and that the new file is refused is left behind.
+
+    A file the system lets no one change (immutable, chattr +i) or only add to (append-only,
+    chattr +a), one its owner may not write (no owner-write bit, the user's word that it
+    stays as it is), and one this account may not write (as the system judges it, access list
+    included) are not replaced, each named with the reason. Any thread; touches only the file
+    system.
 */
 namespace Velmora::FileReplacement
 {
@@ -40,8 +54,11 @@ namespace Velmora::FileReplacement
         installer writes) is replaced at its name: whatever stands there, a link included
         (never followed), gives way to the new file, which keeps nothing of the old one and
         has the mode of a new file, 0644 less the umask, or 0755 less the umask for a program
-        (`ownProgram`); a folder there is not replaced. */
-    enum class Replacing { usersFile, ownFile, ownProgram };
+        (`ownProgram`); a folder there is not replaced. A new file (`nothing`) is made only at a
+        name where nothing stands, a link leading nowhere included: a link, file or folder put
+        there before the commit is left as it is and the commit fails; it is never followed.
+        A new file gets the mode of a new file, 0644 less the umask. */
+    enum class Replacing { usersFile, ownFile, ownProgram, nothing };
 
     /** A new file written in full beside the file it replaces, which takes that file's place
         only on `commit` and is deleted otherwise, when the object goes: how `replace` writes,
@@ -49,7 +66,8 @@ namespace Velmora::FileReplacement
         once (empty) for the target `replace` would replace, checked as `replace` checks it,
         under the name `replace` gives its temporary files (isTemporaryNameFor). A write
         stopped before the commit by a kill, which no destructor sees, leaves that file
-        behind. Used by one thread at a time. */
+        behind, and so does a kill while the commit writes into the target (that file then
+        holds the new bytes whole). Used by one thread at a time. */
     class StagedFile
     {
     public:
@@ -77,8 +95,11 @@ namespace Velmora::FileReplacement
         juce::Result write (const void* data, size_t size);
 
         /** The new file takes the place of the target (the file its links lead to), with what
-            the file system holds of the old file (see above). The failure names the target and
-            the reason; the target is then as it was. */
+            the file system holds of the old file, or its bytes are written into the target
+            where a new file cannot take its place (see above). The failure names the target
+            and the reason; the target is then as it was, or, where a write into it was cut
+            short, the failure names the temporary file that holds the new bytes whole, which
+            is then kept. */
         juce::Result commit();
 
     private:
@@ -88,17 +109,24 @@ namespace Velmora::FileReplacement
         juce::String shownTarget;
         std::string resolved, temporary;
         bool existed = false, committed = false;
+        bool keepStaged = false;   ///< a write into the target was cut short: the new bytes stay whole here
         int descriptor = -1;   ///< the one that made the new file, kept open for writing
         std::uint32_t oldOwner = 0, oldGroup = 0, oldMode = 0;
+        std::uint64_t oldDevice = 0, oldInode = 0;
+
+        /** Writes the staged bytes into the target itself, which a new file cannot replace
+            for `whyNotReplaced`. */
+        juce::Result writeIntoTarget (const juce::String& whyNotReplaced);
 
         JUCE_DECLARE_NON_COPYABLE (StagedFile)
     };
 
     /** Writes `size` bytes of `data` in place of `file` (or of the file its links lead to).
         Refuses a target that exists but is not a regular file (a device, a folder), which the
-        rename would replace, a file its owner or this account may not write, links that lead
-        round in a loop, and a file whose folder does not exist. The failure names the file and
-        the reason. It is a `StagedFile` written with the bytes and committed. */
+        rename would replace, a file the system keeps as it is (immutable, append-only), a file
+        its owner or this account may not write, links that lead round in a loop, and a file
+        whose folder does not exist. The failure names the file and the reason. It is a
+        `StagedFile` written with the bytes and committed. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 
     /** How many bytes longer than the name of the file it replaces the name of a StagedFile's

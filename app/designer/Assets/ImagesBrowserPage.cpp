@@ -4,8 +4,8 @@
 
 #include "shell/Services/FileChooserService.h"
 #include "Utils/FolderListing.h"
+#include "Utils/FreeNameCopy.h"
 #include "Utils/RealPath.h"
-#include "Utils/RegularFile.h"
 #include "Utils/RegularFileMedia.h"
 
 namespace
@@ -13,6 +13,7 @@ namespace
     const juce::StringArray imageExtensions { ".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp" };
     const juce::Colour listBackground { 0xff1a1a1a };
     const juce::Colour folderColour { 0xffe08030 };
+    const char* const importFailedTitle = "Import failed";
 
     bool isImageFile (const juce::File& file)
     {
@@ -164,7 +165,7 @@ juce::var GuiAssetsBrowser::ImagesBrowserPage::getDragSourceDescription (const j
 //==============================================================================
 juce::File GuiAssetsBrowser::ImagesBrowserPage::freeTargetFor (const juce::File& folder, const juce::File& chosen)
 {
-    return folder.getNonexistentChildFile (chosen.getFileNameWithoutExtension(), chosen.getFileExtension(), false);
+    return Velmora::Platform::freeChildFile (folder, chosen.getFileNameWithoutExtension(), chosen.getFileExtension());
 }
 
 void GuiAssetsBrowser::ImagesBrowserPage::importFiles()
@@ -181,20 +182,30 @@ void GuiAssetsBrowser::ImagesBrowserPage::importChosenFiles (const juce::Array<j
 {
     // Only pictures join the library; anything else is named to the user and left where it is.
     juce::Array<juce::File> refused;
+    juce::StringArray notCopied;
 
     for (const auto& file : chosen)
     {
         if (! Velmora::Platform::isRegularFile (file))
             continue;
 
-        if (ImageFileCheck::decode (file).isValid())
-            Velmora::Platform::copyRegularFile (file, freeTargetFor (currentFolder, file));
-        else
+        if (! ImageFileCheck::decode (file).isValid())
+        {
             refused.add (file);
+            continue;
+        }
+
+        // A new file at a name nothing else has, never written through a link another
+        // account may have put in the folder.
+        if (const auto copy = Velmora::Platform::copyToFreeName (file, currentFolder); copy.result.failed())
+            notCopied.add (copy.result.getErrorMessage());
     }
 
     refresh();
     ImageFileCheck::showRefusal (refused);
+
+    if (! notCopied.isEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, importFailedTitle, notCopied.joinIntoString ("\n"));
 }
 
 juce::Result GuiAssetsBrowser::ImagesBrowserPage::checkNewFolderName (const juce::String& name)

@@ -44,16 +44,18 @@ public:
     /** What a drag of `entry`, shown in `folder`, carries; void for a folder. */
     static juce::var describeImage (const ImageEntry& entry, const juce::File& folder);
 
-    /** The first free name for `chosen` in `folder`: its own, else with 2, 3 ... appended to
-        the base name ("_2" after a digit, "(3)" continuing a bracketed number). */
+    /** The first free name for `chosen` in `folder` (nothing stands there, not even a link
+        leading nowhere): its own, else with 2, 3 ... appended to the base name ("_2" after a
+        digit, "(3)" continuing a bracketed number). */
     static juce::File freeTargetFor (const juce::File& folder, const juce::File& chosen);
 
     /** Ok for a name that makes one new folder of its own: not empty, not "." or "..", and
         without path separators. */
     static juce::Result checkNewFolderName (const juce::String& name);
 
-    /** Copies the pictures among the files into the current folder (missing ones are skipped),
-        then refreshes; files that are no pictures are named in a warning and left out. */
+    /** Copies the pictures among the files into the current folder as new files at free names
+        (missing ones are skipped), then refreshes; files that are no pictures are named in a
+        warning and left out, and so is a copy that could not be made, with the reason. */
     void importChosenFiles (const juce::Array<juce::File>& chosen);
 
     /** Makes the sub-folder `name` (a refused name makes nothing), then refreshes. */

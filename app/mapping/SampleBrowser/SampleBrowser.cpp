@@ -313,9 +313,13 @@ void SampleBrowser::importFiles (const juce::Array<juce::File>& files)
         return;
 
     const auto target = importTarget();
-    const auto imported = SampleLibrary::importFiles (files, target);
+    juce::StringArray notImported;
+    const auto imported = SampleLibrary::importFiles (files, target, &notImported);
 
     refreshFileList();
+
+    if (! notImported.isEmpty())
+        showWarning ("Import failed", notImported.joinIntoString ("\n"));
 
     if (! imported.isEmpty() && onSamplesImported)
         onSamplesImported (imported);

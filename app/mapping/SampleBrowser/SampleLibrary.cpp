@@ -3,9 +3,9 @@
 
 #include "Parameters/Identifiers.h"
 #include "Utils/FolderListing.h"
+#include "Utils/FreeNameCopy.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
-#include "Utils/RegularFile.h"
 
 #include <functional>
 
@@ -95,7 +95,7 @@ namespace SampleLibrary
         return folder.getFullPathName();
     }
 
-    juce::Array<juce::File> importFiles (const juce::Array<juce::File>& files, const juce::File& targetFolder)
+    juce::Array<juce::File> importFiles (const juce::Array<juce::File>& files, const juce::File& targetFolder, juce::StringArray* whyNot)
     {
         juce::Array<juce::File> imported;
 
@@ -109,11 +109,12 @@ namespace SampleLibrary
             if (! Velmora::Platform::isRegularFile (file) || ! isAudioFile (file))
                 continue;
 
-            const auto destination = nonexistentChildFile (targetFolder, file.getFileNameWithoutExtension(),
-                                                           file.getFileExtension());
-
-            if (Velmora::Platform::copyRegularFile (file, destination))
-                imported.add (destination);
+            // A new file at a name nothing else has, never written through a link another
+            // account may have put in the folder.
+            if (const auto copy = Velmora::Platform::copyToFreeName (file, targetFolder); copy.result.wasOk())
+                imported.add (copy.copy);
+            else if (whyNot != nullptr)
+                whyNot->add (copy.result.getErrorMessage());
         }
 
         return imported;
@@ -126,57 +127,7 @@ namespace SampleLibrary
 
     juce::File nonexistentChildFile (const juce::File& folder, const juce::String& stem, const juce::String& extension)
     {
-        auto candidate = childFile (folder, stem + extension);
-
-        if (! candidate.exists())
-            return candidate;
-
-        // The framework's rule: a name ending in "(n)" counts on in brackets; a name ending in
-        // a digit gets "_" before the number, so "Piano_C3" becomes "Piano_C3_2", never the
-        // "Piano_C32" that reads as another note.
-        auto prefix = stem;
-        int number = 1;
-        bool inBrackets = false;
-
-        if (prefix.trim().endsWithChar (')'))
-        {
-            inBrackets = true;
-            const auto open = prefix.lastIndexOfChar ('(');
-            const auto close = prefix.lastIndexOfChar (')');
-
-            if (open > 0 && close > open && prefix.substring (open + 1, close).containsOnly ("0123456789"))
-            {
-                number = prefix.substring (open + 1, close).getIntValue();
-                prefix = prefix.substring (0, open);
-            }
-        }
-
-        const auto endsInDigit = [] (const juce::String& text) { return juce::CharacterFunctions::isDigit (text.getLastCharacter()); };
-        const auto longest = Velmora::Platform::getLongestNameIn (folder);
-
-        do
-        {
-            ++number;
-            const auto numbered = inBrackets ? "(" + juce::String (number) + ")" : juce::String (number);
-            const auto fixedBytes = numbered.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8();
-            juce::String separator (! inBrackets && endsInDigit (prefix) ? "_" : "");
-            auto kept = prefix;
-
-            // A name as long as the folder takes: the stem gives up its last whole characters
-            // for the number, which then follows a "_", so the cut text and the number never
-            // read as one word or note name ("Piano_C3" cut short never becomes "Piano_C2").
-            if (kept.getNumBytesAsUTF8() + separator.getNumBytesAsUTF8() + fixedBytes > longest)
-            {
-                separator = inBrackets ? "" : "_";
-                const auto reserved = fixedBytes + separator.getNumBytesAsUTF8();
-                kept = Velmora::Platform::firstBytesOf (prefix, longest > reserved ? longest - reserved : 0);
-            }
-
-            candidate = childFile (folder, kept + separator + numbered + extension);
-        }
-        while (candidate.exists());
-
-        return candidate;
+        return Velmora::Platform::freeChildFile (folder, stem, extension);
     }
 
     juce::StringArray samplesUsing (const juce::ValueTree& project, const juce::File& fileOrFolder)

@@ -43,15 +43,20 @@ namespace SampleLibrary
     juce::String pathLabelText (const juce::File& root, const juce::File& folder);
 
     /** Copies every existing audio file among `files` into `targetFolder` (created if needed)
-        under its own name, or with a number appended when that name is taken. Returns the
-        copies that were written; originals are never changed and failed copies are left out. */
-    juce::Array<juce::File> importFiles (const juce::Array<juce::File>& files, const juce::File& targetFolder);
+        as a new file under its own name, or with a number appended when that name is taken
+        (nonexistentChildFile; Platform::copyToFreeName, which never writes through a link put
+        at the name). Returns the copies that were written; originals are never changed, and a
+        copy that failed is left out, its reason (naming the file) added to `whyNot` when
+        given. */
+    juce::Array<juce::File> importFiles (const juce::Array<juce::File>& files, const juce::File& targetFolder,
+                                         juce::StringArray* whyNot = nullptr);
 
     /** The entry `name` directly inside `folder`, taken literally: unlike File::getChildFile a
         name beginning with "~" stays inside the folder instead of naming a home folder. */
     juce::File childFile (const juce::File& folder, const juce::String& name);
 
-    /** A child of `folder` that does not exist yet: `stem` + `extension`, else numbered by the
+    /** A child of `folder` at which nothing stands (a link leading nowhere counts as
+        something; Platform::freeChildFile): `stem` + `extension`, else numbered by the
         framework's rule (`File::getNonexistentChildFile` without brackets): 2, 3, ... appended,
         after a "_" when `stem` ends in a digit ("Piano_C3" gives "Piano_C3_2"), and counted on
         in brackets when it ends in one ("Take (1)" gives "Take (2)"). A numbered name longer
