@@ -4,6 +4,9 @@
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
+#include <mutex>
+#include <optional>
+
 namespace BundleTemplateLocator
 {
 namespace
@@ -15,6 +18,9 @@ namespace
                                     "Instrument Plugin (VelmoraInstrument)" };
     const TemplateKind effect { "VelmoraFX.vst3", "plugin/VelmoraEffect_artefacts/<config>/VST3",
                                 "FX Plugin (VelmoraEffect)" };
+
+    std::mutex machineWideLock;
+    std::optional<juce::Array<juce::File>> machineWideReplacement;
 
     // The build types a build folder may hold templates of; the newest bundle wins.
     const char* const buildTypes[] { "Release", "RelWithDebInfo", "Debug", "MinSizeRel" };
@@ -29,7 +35,7 @@ namespace
             Velmora::Platform::getFolder (Folder::commonVST3)
         };
 
-        places.addArray (Velmora::Platform::getSystemVST3Folders());
+        places.addArray (getMachineWideFolders());
 
         for (auto& place : places)
             place = place.getChildFile (kind.bundleName);
@@ -55,6 +61,18 @@ namespace
 
         return chosen;
     }
+}
+
+juce::Array<juce::File> getMachineWideFolders()
+{
+    const std::lock_guard<std::mutex> guard (machineWideLock);
+    return machineWideReplacement.has_value() ? *machineWideReplacement : Velmora::Platform::getSystemVST3Folders();
+}
+
+void setMachineWideFolders (juce::Array<juce::File> folders)
+{
+    const std::lock_guard<std::mutex> guard (machineWideLock);
+    machineWideReplacement = std::move (folders);
 }
 
 const TemplateKind& kindFor (int pluginType)

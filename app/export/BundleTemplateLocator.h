@@ -8,10 +8,11 @@
 /** Finds the precompiled plug-in template bundle an export copies.
 
     Installed templates win: the folder "Templates" beside the program, the install prefix's
-    Velmora/Templates, the per-user VST3 folder and the system VST3 folders. Only when none of
-    them holds the bundle are this build's own outputs searched, in the program's folder and
-    up to five of its parents (the newest bundle of the build-output folders of every build
-    type, Release, RelWithDebInfo, Debug or MinSizeRel, wins).
+    Velmora/Templates, the per-user VST3 folder and the machine-wide folders (the system VST3
+    folders, where an installation for all users puts them). Only when none of them holds the
+    bundle are this build's own outputs searched, in the program's folder and up to five of
+    its parents (the newest bundle of the build-output folders of every build type, Release,
+    RelWithDebInfo, Debug or MinSizeRel, wins).
 
     Any thread; reads the file system only.
 */
@@ -31,4 +32,13 @@ namespace BundleTemplateLocator
         reported through `log`. `programFile` is the running program (its folder is where the
         search starts). */
     juce::File find (int pluginType, const juce::File& programFile, const std::function<void (const juce::String&)>& log);
+
+    /** The machine-wide folders `find` tries after the user's own places: by default the
+        system's VST3 folders (`Velmora::Platform::getSystemVST3Folders`). */
+    juce::Array<juce::File> getMachineWideFolders();
+
+    /** Replaces the machine-wide folders for this process. The program never calls it: a test
+        of this build's templates does, so that templates installed for all users of the
+        machine it runs on are not taken in their place. Call it before any export starts. */
+    void setMachineWideFolders (juce::Array<juce::File> folders);
 }

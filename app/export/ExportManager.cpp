@@ -8,6 +8,7 @@
 #include "export/ExportStatusWindow.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "PluginInfo/PluginCodes.h"
 #include "shell/Services/ChooserFolders.h"
 #include "Utils/Platform.h"
 
@@ -26,6 +27,12 @@ namespace
     const juce::String stillRunningText ("An export is still running. Wait until it has ended, then export again.");
 
     juce::String yesNo (bool value) { return value ? "TRUE" : "FALSE"; }
+
+    VelmoraPluginInfo::PluginKind kindOf (int pluginType)
+    {
+        return pluginType == ExportManager::ExportOptions::fxType ? VelmoraPluginInfo::PluginKind::effect
+                                                                  : VelmoraPluginInfo::PluginKind::instrument;
+    }
 
     const juce::String dash (juce::String::fromUTF8 (" \xe2\x80\x94 "));
 
@@ -258,7 +265,14 @@ void ExportManager::startPublishExport (const juce::File& folder)
         }
     };
 
-    const auto message = EarlierExport::describe (folder, earlier);
+    // Said when the bundle it replaces is of the other kind or registers as another plug-in.
+    VelmoraPluginInfo::Data identity;
+    options->buildIdentity (identity);
+    const auto zipName = options->pluginName + ExportOptions::bundleZipSuffix;
+    const auto earlierBundle = earlier.contains (zipName) ? EarlierExport::readZippedBundle (folder.getChildFile (zipName), options->pluginName)
+                                                          : EarlierExport::Bundle {};
+    const auto message = EarlierExport::describe (folder, earlier, options->pluginName, earlierBundle,
+                                                  { kindOf (options->pluginType), identity.getPluginID(), identity.getManufacturerID() });
 
     if (replaceQuestion)
         replaceQuestion (EarlierExport::questionTitle, message, std::move (answer));
@@ -280,6 +294,8 @@ void ExportManager::publishInto (const juce::File& folder)
     options->buildIdentity (identity);
     const auto& record = identity.getBinaryData();
     log ("Plugin info: " + juce::Base64::toBase64 (record.data(), record.size()));
+    log ("Plugin code: " + VelmoraPluginInfo::codeText (identity.getPluginID()) + ", manufacturer code: "
+         + VelmoraPluginInfo::codeText (identity.getManufacturerID()));
 
     log ("Plugin Type at export start: " + getPluginTypeName());
 
@@ -379,8 +395,9 @@ ExportProduct ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& iden
 
     const auto& record = identity.getBinaryData();
 
+    // The service builds the plug-in under the code of its kind, the one its record carries.
     const ServerExportClient::ExportRequest request { serverClient->getUserId(), options->pluginName, options->companyName,
-                                                      options->uniqueCode, "mac", "au",
+                                                      VelmoraPluginInfo::codeText (identity.getPluginID()), "mac", "au",
                                                       juce::Base64::toBase64 (record.data(), record.size()) };
 
     const auto ok = serverClient->runExport (options->serverResultFile->getFile(), request, shouldStop);

@@ -3,6 +3,7 @@
 
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
+#include "PluginInfo/PluginCodes.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Utils/Utf8.h"
@@ -197,8 +198,11 @@ juce::Result ExportManager::ExportOptions::checkVersion (const juce::String& ver
 
 void ExportManager::ExportOptions::buildIdentity (VelmoraPluginInfo::Data& identity) const
 {
-    const auto pluginCode = VelmoraPluginInfo::Data::codeFromText (uniqueCode);
-    const auto makerCode = manufacturerCode.isNotEmpty() ? VelmoraPluginInfo::Data::codeFromText (manufacturerCode) : pluginCode;
+    // An effect has a code of its own: hosts would take it for the project's instrument.
+    const auto pluginCode = VelmoraPluginInfo::pluginCodeFor (uniqueCode, pluginType == fxType ? VelmoraPluginInfo::PluginKind::effect
+                                                                                               : VelmoraPluginInfo::PluginKind::instrument);
+    const auto projectCode = VelmoraPluginInfo::Data::codeFromText (uniqueCode);
+    const auto makerCode = manufacturerCode.isNotEmpty() ? VelmoraPluginInfo::Data::codeFromText (manufacturerCode) : projectCode;
     identity.init (pluginName, companyName, pluginCode, makerCode,
                    pluginVersion.isNotEmpty() ? pluginVersion : juce::String (InstrumentParameters::defaultPluginVersion));
 }

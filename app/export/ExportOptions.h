@@ -26,7 +26,7 @@ struct ExportManager::ExportOptions
     juce::File exportFolder;
     juce::String companyName;
     juce::String pluginName;
-    juce::String uniqueCode;                                      ///< the four-character plug-in code
+    juce::String uniqueCode;                                      ///< the project's four-character code (pluginCodeFor)
     juce::String manufacturerCode;                                ///< four characters; empty: the plug-in code
     juce::String pluginVersion;                                   ///< reported to hosts; empty: "1.0.0"
     const juce::Image* screenshot = nullptr;                      ///< kept alive by the caller
@@ -67,9 +67,11 @@ struct ExportManager::ExportOptions
     juce::Result validate (const char* pluginNameSuffix = publishSuffix) const;
 
     /** The identity record of this export: the plug-in and company names, the plug-in code
-        from the unique code, the manufacturer code from its own field (a project without one
-        keeps the plug-in code there, so its class identifiers stay those of its earlier
-        exports) and the version (`InstrumentParameters::defaultPluginVersion` when empty). */
+        of the plug-in type made from the unique code (`VelmoraPluginInfo::pluginCodeFor`: an
+        effect's differs from the instrument's), the manufacturer code from its own field (a
+        project without one takes the unique code's there, so an instrument's class identifiers
+        stay those of its earlier exports) and the version
+        (`InstrumentParameters::defaultPluginVersion` when empty). */
     void buildIdentity (VelmoraPluginInfo::Data& identity) const;
 
     /** Takes the identity fields the project's INSTRUMENT node holds: names, codes, version. */

@@ -2,6 +2,7 @@
 #include "export/ExportSettingsWindow.h"
 
 #include "export/ExportOptions.h"
+#include "export/PluginCodeNote.h"
 #include "Utils/Platform.h"
 
 namespace
@@ -10,6 +11,9 @@ namespace
     const juce::String platformName ("Platform");
     const juce::String pluginNameField ("Plugin Name");
     const juce::String companyNameField ("Company Name");
+
+    // Room for two lines of the plug-in code's note.
+    constexpr int noteWidth = 440, noteHeight = 40;
 }
 
 ExportManager::SettingsWindow::SettingsWindow (ExportOptions& o, juce::Component* associatedComponent)
@@ -20,6 +24,14 @@ ExportManager::SettingsWindow::SettingsWindow (ExportOptions& o, juce::Component
     pluginTypeBox = getComboBoxComponent (pluginTypeName);
     pluginTypeBox->setSelectedItemIndex (options.pluginType == ExportOptions::fxType ? 1 : 0, juce::sendNotificationAsync);
     pluginTypeBox->addListener (this);
+
+    // The code hosts will know the plug-in by, which the type decides.
+    pluginCodeNote.setSize (noteWidth, noteHeight);
+    pluginCodeNote.setJustificationType (juce::Justification::topLeft);
+    pluginCodeNote.setMinimumHorizontalScale (1.0f);
+    pluginCodeNote.setColour (juce::Label::textColourId, juce::Colours::white);
+    showPluginCode();
+    addCustomComponent (&pluginCodeNote);
 
     // The bundle made here is for the system the program runs on; the web service makes the
     // macOS one.
@@ -54,6 +66,11 @@ ExportManager::SettingsWindow::~SettingsWindow()
     pluginTypeBox->removeListener (this);
     getTextEditor (pluginNameField)->removeListener (this);
     getTextEditor (companyNameField)->removeListener (this);
+
+    // The note is a member: the window must not keep it once it is gone.
+    for (int i = getNumCustomComponents(); --i >= 0;)
+        if (getCustomComponent (i) == &pluginCodeNote)
+            removeCustomComponent (i);
 }
 
 juce::String ExportManager::SettingsWindow::getPluginName() const
@@ -78,5 +95,12 @@ void ExportManager::SettingsWindow::comboBoxChanged (juce::ComboBox* box)
     else if (box == pluginTypeBox)
     {
         options.pluginType = index == 1 ? ExportOptions::fxType : ExportOptions::instrumentType;
+        showPluginCode();
     }
+}
+
+void ExportManager::SettingsWindow::showPluginCode()
+{
+    pluginCodeNote.setText (PluginCodeNote::describe (options.uniqueCode, options.pluginType, "project's unique code"),
+                            juce::dontSendNotification);
 }

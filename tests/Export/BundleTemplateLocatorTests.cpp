@@ -13,7 +13,7 @@ using namespace Velmora::Testing;
 
 TEST (BundleTemplateLocator, AFreshTemplateOfAnyBuildTypeIsFound)
 {
-    for (const auto& folder : Velmora::Platform::getSystemVST3Folders())
+    for (const auto& folder : BundleTemplateLocator::getMachineWideFolders())
         if (folder.getChildFile ("Velmora.vst3").isDirectory())
             GTEST_SKIP() << "an installed template wins over the build's: " << folder.getFullPathName();
 

@@ -4,6 +4,7 @@
 #include "export/EarlierExport.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
+#include "export/PluginCodeNote.h"
 #include "export/Forms/EULABuilderDialog.h"
 #include "export/Forms/InstallerBuilderDialog.h"
 #include "export/TestBuild/BuildOutputView.h"
@@ -28,6 +29,9 @@ namespace
     {
         return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
     }
+
+    // Two lines of the plug-in code's note under the Unique ID.
+    constexpr int pluginCodeNoteHeight = 36;
 
     /** Where "Export Plugin" puts the bundle: VelmoraExports on the desktop. */
     juce::File bundleFolder()
@@ -84,6 +88,13 @@ ExportDialog::ExportDialog (ExportHost* projectHost, juce::ValueTree projectRoot
     typeBox.addItem ("Synth", synthTypeId);
     typeBox.setSelectedId (instrumentTypeId, juce::dontSendNotification);
 
+    // The code the plug-in will register under follows the Unique ID and the type.
+    pluginCodeNote.setJustificationType (juce::Justification::topLeft);
+    pluginCodeNote.setMinimumHorizontalScale (1.0f);
+    showPluginCode();
+    uniqueIdEditor.onTextChange = [this] { showPluginCode(); };
+    typeBox.onChange = [this] { showPluginCode(); };
+
     eulaEditor.setMultiLine (true, true);
     eulaEditor.setReturnKeyStartsNewLine (true);
     eulaEditor.setText ("Enter your End User License Agreement here...", false);
@@ -96,7 +107,7 @@ ExportDialog::ExportDialog (ExportHost* projectHost, juce::ValueTree projectRoot
 
     for (auto* child : std::initializer_list<juce::Component*> {
              &title, &companyLabel, &nameLabel, &uniqueIdLabel, &platformsLabel, &typeLabel, &eulaLabel,
-             &manufacturerIdLabel, &versionLabel, &companyEditor, &nameEditor, &uniqueIdEditor, &eulaEditor,
+             &manufacturerIdLabel, &versionLabel, &pluginCodeNote, &companyEditor, &nameEditor, &uniqueIdEditor, &eulaEditor,
              &manufacturerIdEditor, &versionEditor, &macToggle, &localPlatformToggle, &typeBox,
              &testButton, &exportButton, &installerButton, &eulaButton, &cancelButton })
         addAndMakeVisible (child);
@@ -172,6 +183,18 @@ juce::String ExportDialog::checkInput() const
     return {};
 }
 
+int ExportDialog::getPluginType() const
+{
+    return typeBox.getSelectedId() == effectTypeId ? ExportManager::ExportOptions::fxType
+                                                   : ExportManager::ExportOptions::instrumentType;
+}
+
+void ExportDialog::showPluginCode()
+{
+    pluginCodeNote.setText (PluginCodeNote::describe (uniqueIdEditor.getText(), getPluginType(), "Unique ID"),
+                            juce::dontSendNotification);
+}
+
 juce::ValueTree ExportDialog::getProjectToExport() const
 {
     // While the face is tried, the values leaving test mode would leave.
@@ -205,7 +228,19 @@ void ExportDialog::exportPlugin()
             safeThis->exportPlugin();
         };
 
-        const auto message = EarlierExport::describe (bundleFolder(), { earlier.getFileName() });
+        // Said when the bundle it replaces is of the other kind or registers as another plug-in.
+        ExportManager::ExportOptions planned;
+        planned.uniqueCode = uniqueIdEditor.getText();
+        planned.manufacturerCode = manufacturerIdEditor.getText();
+        planned.pluginType = getPluginType();
+        VelmoraPluginInfo::Data identity;
+        planned.buildIdentity (identity);
+
+        const EarlierExport::NewExport now { planned.pluginType == ExportManager::ExportOptions::fxType ? VelmoraPluginInfo::PluginKind::effect
+                                                                                                        : VelmoraPluginInfo::PluginKind::instrument,
+                                             identity.getPluginID(), identity.getManufacturerID() };
+        const auto message = EarlierExport::describe (bundleFolder(), { earlier.getFileName() }, nameEditor.getText(),
+                                                      EarlierExport::readBundleFolder (earlier), now);
 
         if (replaceQuestion)
             replaceQuestion (EarlierExport::questionTitle, message, std::move (answer));
@@ -251,8 +286,7 @@ void ExportDialog::exportPlugin()
     options.manufacturerCode = manufacturerIdEditor.getText();
     options.pluginVersion = versionEditor.getText();
     options.screenshot = nullptr;
-    options.pluginType = typeBox.getSelectedId() == effectTypeId ? ExportManager::ExportOptions::fxType
-                                                                 : ExportManager::ExportOptions::instrumentType;
+    options.pluginType = getPluginType();
 
     exportManager->getMemoryLog().clear();
     juce::MouseCursor::showWaitCursor();
@@ -362,6 +396,7 @@ void ExportDialog::resized()
     labelled (left, companyLabel, companyEditor, true);
     labelled (left, nameLabel, nameEditor, true);
     labelled (left, uniqueIdLabel, uniqueIdEditor, false);
+    pluginCodeNote.setBounds (left.removeFromTop (pluginCodeNoteHeight));
 
     platformsLabel.setBounds (right.removeFromTop (FormWindow::labelHeight));
     auto toggles = right.removeFromTop (FormWindow::fieldHeight);

@@ -14,13 +14,15 @@ class ExportHost;
 class ExportManager;
 
 /** The export form: the identity of a plug-in to export (company, name, four-character unique
-    ID and manufacturer ID, version, platforms, type, licence text) and its actions:
+    ID and manufacturer ID, version, platforms, type, licence text), the plug-in code the ID and
+    type give, and its actions:
     - "Export Plugin": the plug-in for the system the program runs on (its platform toggle must
       be on), unpacked into the folder VelmoraExports on the desktop (an earlier bundle of the
       same name is replaced only after asking): the bundle of the chosen template (the effect
       template for "Effect", the instrument template otherwise) with its identity record and
-      the project's data container, so it plays wherever it is copied. The five texts also go
-      into the project's INSTRUMENT;
+      the project's data container, so it plays wherever it is copied; the question says when
+      the earlier bundle is of the other kind. The five texts also go into the project's
+      INSTRUMENT;
     - "Test Plugin": a cmake build of the plug-in template in a build tree of the program's
       own (set up from the template project on first use, whatever folder the program was
       started from), off the message thread in a window that shows its output and can cancel
@@ -80,6 +82,9 @@ public:
     juce::TextEditor& getUniqueIdEditor() noexcept  { return uniqueIdEditor; }
     juce::TextEditor& getManufacturerIdEditor() noexcept { return manufacturerIdEditor; }
     juce::TextEditor& getVersionEditor() noexcept   { return versionEditor; }
+    /** The line under the Unique ID: the code the plug-in will register under, which the
+        Unique ID and the plug-in type give (an effect's is its own, made from the ID). */
+    juce::Label& getPluginCodeNote() noexcept       { return pluginCodeNote; }
     juce::TextEditor& getEulaEditor() noexcept      { return eulaEditor; }
     juce::ToggleButton& getMacToggle() noexcept     { return macToggle; }
     /** The toggle of the system the program runs on ("Linux" here): the one platform whose
@@ -105,12 +110,16 @@ private:
     /** The project an export carries: the host's as saved, else the form's own. */
     juce::ValueTree getProjectToExport() const;
 
+    /** The plug-in type chosen: the effect for "Effect", the instrument otherwise. */
+    int getPluginType() const;
+    void showPluginCode();
+
     ExportHost* host = nullptr;
     juce::Component::SafePointer<juce::Component> hostWindowParent;
     juce::ValueTree ownRoot;
 
     juce::Label title, companyLabel, nameLabel, uniqueIdLabel, platformsLabel, typeLabel, eulaLabel,
-                manufacturerIdLabel, versionLabel;
+                manufacturerIdLabel, versionLabel, pluginCodeNote;
     juce::TextEditor companyEditor, nameEditor, uniqueIdEditor, eulaEditor, manufacturerIdEditor, versionEditor;
     juce::ToggleButton macToggle { "macOS" }, localPlatformToggle;
     juce::ComboBox typeBox;
