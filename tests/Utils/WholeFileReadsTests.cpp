@@ -148,7 +148,7 @@ namespace
     }
 }
 
-TEST (WholeFileReads, EveryReaderRefusesAFileLargerThanItsKindByItsSizeUnread)
+TEST (WholeFileReads, EveryReaderRefusesAFileLargerThanItsKindUnreadAndReadsOneAtItsLimit)
 {
     ASSERT_GE (bytesReadByThisThread(), 0) << "the system does not say what a thread read";
 
@@ -176,25 +176,20 @@ TEST (WholeFileReads, EveryReaderRefusesAFileLargerThanItsKindByItsSizeUnread)
                 EXPECT_TRUE (outcome.why.contains ("limit of " + Platform::describeSize ((juce::int64) reader.limit))) << outcome.why;
             }
         }
-    }
-}
 
-TEST (WholeFileReads, EveryReaderStillReadsAFileAtItsLimit)
-{
-    for (const auto& reader : readers())
-    {
-        if (! reader.atLimitIsCheap)
-            continue;
+        // A file of the greatest size its kind may have is still read, where reading all of it
+        // costs little. What follows the head reads as zeros, and a zero byte ends a text.
+        if (reader.atLimitIsCheap)
+        {
+            SCOPED_TRACE (juce::String (reader.label) + ", at its limit");
+            const Testing::TempFolder folder;
+            const auto file = folder / reader.fileName;
+            ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (makeSparseFile (file, reader.head, (std::int64_t) reader.limit));
 
-        SCOPED_TRACE (reader.label);
-        const Testing::TempFolder folder;
-        const auto file = folder / reader.fileName;
-        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-
-        // What follows the head reads as zeros, and a zero byte ends a text.
-        ASSERT_TRUE (makeSparseFile (file, reader.head, (std::int64_t) reader.limit));
-        const auto outcome = reader.read (file);
-        EXPECT_TRUE (outcome.read) << outcome.why;
+            const auto outcome = reader.read (file);
+            EXPECT_TRUE (outcome.read) << outcome.why;
+        }
     }
 }
 
