@@ -3,6 +3,7 @@
 
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/Platform.h"
 #include "Utils/RegularFile.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <ft2build.h>
@@ -93,8 +95,19 @@ AssetFont AssetFont::fromFontData (const void* data, size_t numBytes)
 
 AssetFont AssetFont::fromFontFile (const juce::File& file)
 {
-    const auto bytes = Velmora::Platform::readRegularFile (file).value_or (juce::MemoryBlock());
-    auto asset = fromFontData (bytes.getData(), bytes.getSize());
+    AssetFont asset;
+
+    // A file larger than any font is refused unread; one there is no memory for is no font.
+    try
+    {
+        const auto bytes = Velmora::Platform::readRegularFile (file, Velmora::FileSizeLimits::font).value_or (juce::MemoryBlock());
+        asset = fromFontData (bytes.getData(), bytes.getSize());
+    }
+    catch (const std::bad_alloc&)
+    {
+        asset = {};
+    }
+
     asset.file = file;
     return asset;
 }
@@ -320,7 +333,7 @@ void FontLibrary::embedFontsToValueTree (juce::ValueTree& guiTree)
 
         if (asset != library.assets.assetFonts.end())
         {
-            bytes = Velmora::Platform::readRegularFile (asset->file).value_or (juce::MemoryBlock());
+            bytes = Velmora::Platform::readRegularFile (asset->file, Velmora::FileSizeLimits::font).value_or (juce::MemoryBlock());
 
             extension = asset->file.getFileExtension();
         }

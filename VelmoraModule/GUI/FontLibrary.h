@@ -13,7 +13,9 @@ class AssetFont
 public:
     AssetFont() = default;
 
-    /** Reads the whole file and makes a font from its bytes; invalid when they hold no font. */
+    /** Reads the whole file and makes a font from its bytes; invalid when they hold no font,
+        when the file is larger than any font (FileSizeLimits::font; refused unread) and when
+        there is no memory for it. */
     static AssetFont fromFontFile (const juce::File& file);
 
     /** A font from bytes in memory (built-in fonts, fonts restored from a GUI tree). */

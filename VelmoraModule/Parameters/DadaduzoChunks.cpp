@@ -2,12 +2,14 @@
 #include "Parameters/DadaduzoChunks.h"
 
 #include "Utils/CipherInputStream.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/StatefulXOR.h"
 #include "Utils/Utf8.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <unordered_set>
 
@@ -384,25 +386,35 @@ juce::ValueTree readValueTree (juce::InputStream& chunkData)
 {
     const auto size = chunkData.getTotalLength() - chunkData.getPosition();
 
-    if (size <= 0 || size > std::numeric_limits<int>::max())
+    // The project tree, as a project file holds it: a chunk larger than any project is no tree.
+    if (size <= 0 || (juce::uint64) size > (juce::uint64) Velmora::FileSizeLimits::project)
         return {};
 
-    juce::MemoryBlock block ((size_t) size);
-    auto* dest = static_cast<char*> (block.getData());
-
-    for (juce::int64 done = 0; done < size;)
+    // A container is read inside a host: a chunk there is no memory for is no tree, never an
+    // exception that reaches the host.
+    try
     {
-        const auto got = chunkData.read (dest + done, (int) (size - done));
+        juce::MemoryBlock block ((size_t) size);
+        auto* dest = static_cast<char*> (block.getData());
 
-        if (got <= 0)
+        for (juce::int64 done = 0; done < size;)
+        {
+            const auto got = chunkData.read (dest + done, (int) (size - done));
+
+            if (got <= 0)
+                return {};
+
+            done += got;
+        }
+
+        if (! isWellFormedValueTree (block.getData(), block.getSize()))
             return {};
 
-        done += got;
+        return juce::ValueTree::readFromData (block.getData(), block.getSize());
     }
-
-    if (! isWellFormedValueTree (block.getData(), block.getSize()))
+    catch (const std::bad_alloc&)
+    {
         return {};
-
-    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+    }
 }
 }

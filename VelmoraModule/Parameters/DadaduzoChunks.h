@@ -110,6 +110,8 @@ namespace Dadaduzo::Chunks
     bool isWellFormedValueTree (const void* data, size_t size, int maxDepth = 256);
 
     /** Reads a whole chunk into memory and parses it as a value tree after checking it with
-        `isWellFormedValueTree`. An invalid tree when the data is damaged or cut short. */
+        `isWellFormedValueTree`. An invalid tree when the data is damaged or cut short, when the
+        chunk is larger than any project (FileSizeLimits::project; refused unread) and when
+        there is no memory for it. */
     juce::ValueTree readValueTree (juce::InputStream& chunkData);
 }

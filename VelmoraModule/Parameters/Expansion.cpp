@@ -45,7 +45,7 @@ bool Expansion::loadFromFolder (const juce::File& folder)
     if (! Velmora::Platform::isRegularFile (metadataFile))
         return false;
 
-    auto tree = SafeXml::readTree (metadataFile);
+    auto tree = SafeXml::readTree (metadataFile, Velmora::FileSizeLimits::settings);
 
     if (! tree.isValid())
         return false;
@@ -88,7 +88,7 @@ std::vector<juce::ValueTree> Expansion::loadAllPresets() const
     std::vector<juce::ValueTree> presets;
 
     for (const auto& file : getPresetFiles())
-        if (auto tree = SafeXml::readTree (file); tree.isValid())
+        if (auto tree = SafeXml::readTree (file, Velmora::FileSizeLimits::preset); tree.isValid())
             presets.push_back (std::move (tree));
 
     return presets;

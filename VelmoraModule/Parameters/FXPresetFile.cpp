@@ -2,6 +2,7 @@
 #include "Parameters/FXPresetFile.h"
 
 #include "Parameters/Identifiers.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RegularFile.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
@@ -49,7 +50,7 @@ juce::Result write (const juce::ValueTree& presetState, const juce::File& file)
 
 juce::ValueTree read (const juce::File& file)
 {
-    const auto bytes = Velmora::Platform::readRegularFile (file);
+    const auto bytes = Velmora::Platform::readRegularFile (file, Velmora::FileSizeLimits::fxPreset);
 
     if (! bytes)
         return {};

@@ -3,9 +3,12 @@
 
 #include "Parameters/Identifiers.h"
 #include "Utils/FileReplacement.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RegularFile.h"
 #include "Utils/SafeXml.h"
 #include "Utils/SafeXmlWriter.h"
+
+#include <new>
 
 namespace ProjectFile
 {
@@ -38,6 +41,12 @@ DocumentResult documentOf (SafeXml::Parsed parsed, const juce::String& kind, con
 {
     DocumentResult document;
 
+    if (parsed.outOfMemory)
+    {
+        document.result = juce::Result::fail ("The " + kind + " " + sourceName + " could not be read: there is not enough memory for it.");
+        return document;
+    }
+
     if (parsed.failed())
     {
         const auto& why = parsed.error;
@@ -64,9 +73,16 @@ LoadResult projectOf (const DocumentResult& document, const juce::String& source
     if (xml->getChildByName (IDs::INSTRUMENT.toString()) == nullptr)
         return failure ("The project " + sourceName + " holds no " + IDs::INSTRUMENT.toString() + ".");
 
-    LoadResult loaded;
-    loaded.tree = toTree (*xml);
-    return loaded;
+    try
+    {
+        LoadResult loaded;
+        loaded.tree = toTree (*xml);
+        return loaded;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failure ("The project " + sourceName + " could not be read: there is not enough memory for it.");
+    }
 }
 }
 
@@ -101,25 +117,21 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
     DocumentResult document;
 
     // What is opened is judged, and everything below reads that file: a named pipe put in its
-    // place is a file that is not there, never one waited on.
-    const auto opened = Velmora::Platform::openFile (file);
-    juce::MemoryBlock bytes;
+    // place is a file that is not there, never one waited on. A file larger than any project
+    // is refused by its size before a byte of it is read.
+    const auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::project);
 
-    if (opened.missing)
-        document.result = juce::Result::fail ("The " + kind + " " + name + " does not exist.");
-    else if (opened.stream == nullptr)
-        document.result = juce::Result::fail ("The " + kind + " " + name + " could not be read.");
-    else if (opened.stream->getTotalLength() == 0)
+    if (! whole.wasRead())
+        document.result = juce::Result::fail ("The " + kind + " " + name + " " + whole.describeFailure (kind + "s") + ".");
+    else if (whole.bytes.isEmpty())
         document.result = juce::Result::fail ("The " + kind + " " + name + " is empty.");
-    else if (opened.stream->readIntoMemoryBlock (bytes) == 0 || ! opened.stream->readsOk())
-        document.result = juce::Result::fail ("The " + kind + " " + name + " could not be read.");
 
     if (document.result.failed())
         return document;
 
     // Never a document that makes the reader open other files (a DOCTYPE may name some), and
     // bytes that are not UTF-8 or nest too deep are refused before any tree is built.
-    return documentOf (SafeXml::parse (bytes.getData(), bytes.getSize()), kind, name);
+    return documentOf (SafeXml::parse (whole.bytes.getData(), whole.bytes.getSize()), kind, name);
 }
 
 LoadResult load (const juce::File& file)

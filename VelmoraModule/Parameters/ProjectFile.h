@@ -10,7 +10,8 @@
     Saving goes through a temporary file beside the target, so a failed save leaves the old
     file whole. Loading never throws and never asserts on bad input: a missing, empty,
     malformed or foreign file gives a failed result whose message names the file and the
-    problem. A loaded tree holds every property as text; read it through TreeValues.
+    problem (a file there is no memory for included: it fails, the program goes on). A loaded
+    tree holds every property as text; read it through TreeValues.
 
     Message thread (or any one thread that owns the tree); touches the file system.
 */
@@ -34,8 +35,11 @@ namespace ProjectFile
     /** Reads a file's XML document through the checked reader (`SafeXml`), whatever its root:
         how a project is read, and a GUI template. A failure says what `kind` of document the
         file was to be ("project", "template"), names the file and gives the reason: it does
-        not exist, is empty, cannot be read, or is not readable XML ("The template … is not
-        readable XML: the text is not valid UTF-8 (at byte 40).", say). */
+        not exist, is empty, cannot be read, is larger than any project (FileSizeLimits::project;
+        refused by its size, unread: "The project … is 50.0 GB (53,687,091,200 bytes), more than
+        the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read."), there is
+        no memory for it, or it is not readable XML ("The template … is not readable XML: the
+        text is not valid UTF-8 (at byte 40).", say). */
     DocumentResult readDocument (const juce::File& file, const juce::String& kind);
 
     /** Writes the project as XML. Fails, leaving any existing file untouched, when the tree is

@@ -4,6 +4,7 @@
 #include "Parameters/VLog.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 #include "Utils/RegularFile.h"
@@ -143,7 +144,7 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
         return {};
     }
 
-    auto data = Velmora::Platform::readRegularFile (encFile).value_or (juce::MemoryBlock());
+    auto data = Velmora::Platform::readRegularFile (encFile, Velmora::FileSizeLimits::sample).value_or (juce::MemoryBlock());
 
     // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers
     // then refuse. Only an empty block leaves no file.

@@ -110,7 +110,7 @@ void VelmoraAppParameters::readSettingsFile()
 
     juce::String why;
 
-    if (auto tree = SafeXml::readTree (file, &why); tree.hasType (IDs::VELMORA_APP_STATE))
+    if (auto tree = SafeXml::readTree (file, Velmora::FileSizeLimits::settings, &why); tree.hasType (IDs::VELMORA_APP_STATE))
     {
         state = tree;
         return;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,36 +123,137 @@ std::unique_ptr<RegularFileStream> openRegularFile (const juce::File& path)
     return openFile (path).stream;
 }
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing)
+juce::String describeSize (juce::int64 bytes)
 {
-    auto opened = openFile (path);
+    // The exact count, its digits grouped in threes, beside the framework's rounded form.
+    auto digits = juce::String (bytes);
 
-    if (missing != nullptr)
-        *missing = opened.missing;
+    for (auto at = digits.length() - 3; bytes >= 0 && at > 0; at -= 3)
+        digits = digits.substring (0, at) + "," + digits.substring (at);
 
-    if (opened.stream == nullptr)
-        return std::nullopt;
-
-    auto& in = *opened.stream;
-    const auto length = in.getTotalLength();
-
-    if (length < 0 || (juce::uint64) length > (juce::uint64) maxBytes)
-        return std::nullopt;
-
-    const auto limit = std::min (maxBytes, (size_t) std::numeric_limits<int>::max() - 1);
-    juce::MemoryBlock bytes;
-
-    if ((size_t) in.readIntoMemoryBlock (bytes, (ssize_t) limit + 1) > limit || ! in.readsOk())
-        return std::nullopt;
-
-    return bytes;
+    return juce::File::descriptionOfSizeInBytes (bytes) + " (" + digits + (bytes == 1 ? " byte)" : " bytes)");
 }
 
-bool readRegularFile (const juce::File& path, juce::MemoryBlock& bytes)
+juce::String WholeFile::describeFailure (const juce::String& kinds) const
 {
-    auto read = readRegularFile (path);
-    bytes = read ? std::move (*read) : juce::MemoryBlock();
-    return read.has_value();
+    const auto reason = [this] { return error != 0 ? " (" + juce::String (std::strerror (error)) + ")" : juce::String(); };
+
+    switch (outcome)
+    {
+        case Outcome::read:        return {};
+        case Outcome::missing:     return "does not exist";
+        case Outcome::unreadable:  return "could not be read" + reason();
+        case Outcome::tooLarge:    return "is " + describeSize (size) + ", more than the limit of " + describeSize ((juce::int64) limit)
+                                          + " for " + kinds + ", so it was not read";
+        case Outcome::outOfMemory: return "could not be read: there is not enough memory "
+                                          + (size >= 0 ? "for its " + describeSize (size) : juce::String ("to read it"));
+    }
+
+    return {};
+}
+
+WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
+{
+    WholeFile whole;
+    whole.limit = maxBytes;
+
+    // A block one byte longer than the limit is the most ever taken.
+    const auto most = std::min (maxBytes, (size_t) std::numeric_limits<juce::int64>::max() - 1) + 1;
+
+    try
+    {
+        errno = 0;
+        auto opened = openFile (path);
+
+        if (opened.stream == nullptr)
+        {
+            whole.error = opened.missing ? 0 : errno;
+            whole.outcome = opened.missing ? WholeFile::Outcome::missing : WholeFile::Outcome::unreadable;
+            return whole;
+        }
+
+        auto& in = *opened.stream;
+        whole.size = in.getTotalLength();
+
+        if (whole.size < 0)
+        {
+            whole.error = errno;
+            return whole;
+        }
+
+        // Judged on the open file before anything is read or taken.
+        if ((juce::uint64) whole.size > (juce::uint64) maxBytes)
+        {
+            whole.outcome = WholeFile::Outcome::tooLarge;
+            return whole;
+        }
+
+        // Room for what the file holds now and one byte more, to see whether it grew: it is
+        // read until its end or one byte past the limit, whichever comes first.
+        auto capacity = std::min ((size_t) whole.size + 1, most);
+        size_t filled = 0;
+        whole.bytes.setSize (capacity);
+
+        for (;;)
+        {
+            if (filled == capacity)
+            {
+                if (capacity == most)
+                    break;
+
+                capacity = std::min (most, std::max (capacity * 2, (size_t) 1 << 16));
+                whole.bytes.setSize (capacity);
+            }
+
+            constexpr size_t piece = 1 << 30;
+            errno = 0;
+            const auto got = in.read (static_cast<char*> (whole.bytes.getData()) + filled, (int) std::min (capacity - filled, piece));
+
+            if (got <= 0)
+                break;
+
+            filled += (size_t) got;
+        }
+
+        if (! in.readsOk())
+        {
+            whole.error = errno;
+            whole.bytes.reset();
+            return whole;
+        }
+
+        if (filled > maxBytes)
+        {
+            whole.size = std::max (whole.size, (juce::int64) filled);
+            whole.outcome = WholeFile::Outcome::tooLarge;
+            whole.bytes.reset();
+            return whole;
+        }
+
+        whole.bytes.setSize (filled);
+        whole.size = (juce::int64) filled;
+        whole.outcome = WholeFile::Outcome::read;
+    }
+    catch (const std::bad_alloc&)
+    {
+        whole.bytes.reset();
+        whole.outcome = WholeFile::Outcome::outOfMemory;
+    }
+
+    return whole;
+}
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing)
+{
+    auto whole = readWholeFile (path, maxBytes);
+
+    if (missing != nullptr)
+        *missing = whole.outcome == WholeFile::Outcome::missing;
+
+    if (! whole.wasRead())
+        return std::nullopt;
+
+    return std::move (whole.bytes);
 }
 
 bool haveIdenticalContent (const juce::File& a, const juce::File& b)

@@ -4,7 +4,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -67,16 +66,51 @@ namespace Velmora::Platform
     /** openFile's stream alone: null for a file that is not there or cannot be read. */
     std::unique_ptr<RegularFileStream> openRegularFile (const juce::File& path);
 
-    /** The whole of the regular file at `path`, read through openFile: nothing when there is
-        none (then `missing`, when given, is set), when it cannot be read, or when it holds more
-        than `maxBytes` (one byte past the limit is asked for, so a file that grew since its
-        length was told is refused as well). */
-    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path,
-                                                      size_t maxBytes = std::numeric_limits<size_t>::max(),
-                                                      bool* missing = nullptr);
+    /** What a read of a whole file found (readWholeFile). */
+    struct WholeFile
+    {
+        enum class Outcome
+        {
+            read,        ///< `bytes` hold the whole file
+            missing,     ///< no regular file was there
+            unreadable,  ///< it could not be opened or read
+            tooLarge,    ///< it holds more than the limit, and was not read
+            outOfMemory  ///< there was no memory for it: this file fails, nothing else
+        };
 
-    /** The same as the framework's loadFileAsData: false, with `bytes` empty, when nothing was read. */
-    bool readRegularFile (const juce::File& path, juce::MemoryBlock& bytes);
+        Outcome outcome = Outcome::unreadable;
+        juce::MemoryBlock bytes;  ///< the file's bytes, when read
+        juce::int64 size = -1;    ///< its size as the open file told it (-1 when none was opened); when
+                                  ///< it grew past the limit while it was read, what was found by then
+        size_t limit = 0;         ///< the most that was to be read
+        int error = 0;            ///< the system's error number of a failed open or read, or 0
+
+        bool wasRead() const noexcept { return outcome == Outcome::read; }
+
+        /** Why nothing was read, to follow the file's name in a message: "does not exist",
+            "could not be read (Permission denied)", "is 50.0 GB (53,687,091,200 bytes), more
+            than the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read"
+            (`kinds` says whose limit it is: "projects"), "could not be read: there is not
+            enough memory for its 300.0 MB (314,572,800 bytes)". Empty when it was read. */
+        juce::String describeFailure (const juce::String& kinds = "files of its kind") const;
+    };
+
+    /** The one reader of a whole file from outside (a project, a template, a preset, a
+        settings file, a font, an image): the regular file at `path`, opened through openFile,
+        when it holds at most `maxBytes`. Its size is judged on the open file before any byte
+        is read, so a larger one is refused at once, whatever its size; and no more than one
+        byte past `maxBytes` is ever read, however the file grows meanwhile. A failed
+        allocation fails this read (outOfMemory), never the caller. Each kind of file has its
+        limit in FileSizeLimits. Any thread but the audio thread. */
+    WholeFile readWholeFile (const juce::File& path, size_t maxBytes);
+
+    /** readWholeFile's bytes alone: nothing when they were not read (then `missing`, when
+        given, says whether no regular file was there). */
+    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing = nullptr);
+
+    /** `bytes` as a size for a person to read with the exact count beside it: "50.0 GB
+        (53,687,091,200 bytes)". */
+    juce::String describeSize (juce::int64 bytes);
 
     /** The framework's hasIdenticalContentTo, both files opened through openFile: false
         unless both are regular files with the same bytes. */

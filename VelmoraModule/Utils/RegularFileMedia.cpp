@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/RegularFileMedia.h"
 
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RegularFile.h"
+
+#include <new>
 
 namespace Velmora::Platform
 {
@@ -35,10 +38,15 @@ std::unique_ptr<juce::AudioFormatReader> createReaderFor (juce::AudioFormatManag
 
 juce::Image loadImage (const juce::File& file)
 {
-    if (auto stream = openRegularFile (file))
+    // Some decoders take the whole stream into memory first: the file is read whole, under the
+    // images' limit, so a larger file is refused unread.
+    try
     {
-        juce::BufferedInputStream buffered (*stream, 8192);
-        return juce::ImageFileFormat::loadFrom (buffered);
+        if (const auto whole = readWholeFile (file, FileSizeLimits::image); whole.wasRead() && ! whole.bytes.isEmpty())
+            return juce::ImageFileFormat::loadFrom (whole.bytes.getData(), whole.bytes.getSize());
+    }
+    catch (const std::bad_alloc&)
+    {
     }
 
     return {};

@@ -17,7 +17,9 @@ namespace Velmora::Platform
         file is there. */
     std::unique_ptr<juce::AudioFormatReader> createReaderFor (juce::AudioFormatManager& formats, const juce::File& file);
 
-    /** As the framework's ImageFileFormat::loadFrom (File): an invalid image when none. */
+    /** As the framework's ImageFileFormat::loadFrom (File): an invalid image when none, when
+        the file is larger than any image (FileSizeLimits::image; refused unread) and when there
+        is no memory for it. */
     juce::Image loadImage (const juce::File& file);
 
     /** As the framework's ImageCache::getFromFile: decoded once, kept in the framework's image

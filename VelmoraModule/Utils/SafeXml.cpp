@@ -6,6 +6,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,17 @@ namespace
     name when the element is built. */
 constexpr const char* leadMarker = "__velmoraLead__";
 constexpr size_t leadMarkerLength = 15;
+
+/** Why a document there is no memory for is refused. */
+const char* const outOfMemory = "there is not enough memory to read it";
+
+Parsed memoryFailure()
+{
+    Parsed parsed;
+    parsed.error = outOfMemory;
+    parsed.outOfMemory = true;
+    return parsed;
+}
 
 bool needsLeadMarker (char c) noexcept { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
@@ -125,10 +137,7 @@ public:
         Parsed parsed;
 
         if (parser == nullptr)
-        {
-            parsed.error = "out of memory";
-            return parsed;
-        }
+            return memoryFailure();
 
         if (const auto bad = Velmora::Utf8::findInvalid (data, size); bad >= 0)
         {
@@ -147,6 +156,9 @@ public:
 
             if (XML_Parse (parser, data + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
             {
+                if (noMemory || XML_GetErrorCode (parser) == XML_ERROR_NO_MEMORY)
+                    return memoryFailure();
+
                 parsed.error = "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser))
                              + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser)) + ": "
                              + (refusal.isNotEmpty() ? refusal : juce::String (XML_ErrorString (XML_GetErrorCode (parser))));
@@ -166,6 +178,27 @@ public:
 
 private:
     static Builder& of (void* userData) { return *static_cast<Builder*> (userData); }
+
+    /** Runs a handler's work. Nothing may be thrown through expat's frames: a failed
+        allocation stops the parser, and the document is refused for want of memory. */
+    template <typename Work>
+    static void guarded (void* userData, Work&& work) noexcept
+    {
+        auto& self = of (userData);
+
+        if (self.noMemory)
+            return;
+
+        try
+        {
+            work (self);
+        }
+        catch (const std::bad_alloc&)
+        {
+            self.noMemory = true;
+            XML_StopParser (self.parser, XML_FALSE);
+        }
+    }
 
     void refuse (const juce::String& why)
     {
@@ -190,17 +223,15 @@ private:
         text.clear();
     }
 
-    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    void openElement (const XML_Char* name, const XML_Char** attributes)
     {
-        auto& self = of (userData);
-
-        if (self.refusal.isNotEmpty())
+        if (refusal.isNotEmpty())
             return;
 
-        self.flushText();
+        flushText();
 
-        if ((int) self.stack.size() >= maxDepth)
-            return self.refuse ("elements are nested deeper than " + juce::String (maxDepth) + " levels");
+        if ((int) stack.size() >= maxDepth)
+            return refuse ("elements are nested deeper than " + juce::String (maxDepth) + " levels");
 
         auto element = std::make_unique<juce::XmlElement> (elementName (name));
         int count = 0;
@@ -208,73 +239,89 @@ private:
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
             if (++count > maxAttributes)
-                return self.refuse ("an element has more than " + juce::String (maxAttributes) + " attributes");
+                return refuse ("an element has more than " + juce::String (maxAttributes) + " attributes");
 
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
         }
 
-        self.stack.push_back ({ std::move (element), {} });
+        stack.push_back ({ std::move (element), {} });
     }
 
-    static void XMLCALL endElement (void* userData, const XML_Char*)
+    void closeElement()
     {
-        auto& self = of (userData);
-
         // After a refusal expat may still close the element it refused.
-        if (self.refusal.isNotEmpty() || self.stack.empty())
+        if (refusal.isNotEmpty() || stack.empty())
             return;
 
-        self.flushText();
+        flushText();
 
-        auto frame = std::move (self.stack.back());
-        self.stack.pop_back();
+        auto frame = std::move (stack.back());
+        stack.pop_back();
 
         for (auto child = frame.children.rbegin(); child != frame.children.rend(); ++child)
             frame.element->prependChildElement (child->release());
 
-        if (self.stack.empty())
-            self.root = std::move (frame.element);
+        if (stack.empty())
+            root = std::move (frame.element);
         else
-            self.stack.back().children.push_back (std::move (frame.element));
+            stack.back().children.push_back (std::move (frame.element));
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        guarded (userData, [&] (Builder& self) { self.openElement (name, attributes); });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        guarded (userData, [] (Builder& self) { self.closeElement(); });
     }
 
     static void XMLCALL characters (void* userData, const XML_Char* s, int length)
     {
-        auto& self = of (userData);
-
-        if (! self.stack.empty())
-            self.text.append (s, (size_t) length);
+        guarded (userData, [&] (Builder& self)
+        {
+            if (! self.stack.empty())
+                self.text.append (s, (size_t) length);
+        });
     }
 
     static void XMLCALL startCdata (void* userData)
     {
-        auto& self = of (userData);
-        self.flushText();
-        self.inCdata = true;
+        guarded (userData, [] (Builder& self)
+        {
+            self.flushText();
+            self.inCdata = true;
+        });
     }
 
     static void XMLCALL endCdata (void* userData)
     {
-        auto& self = of (userData);
-        self.flushText();
-        self.inCdata = false;
+        guarded (userData, [] (Builder& self)
+        {
+            self.flushText();
+            self.inCdata = false;
+        });
     }
 
     static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
                                            const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
     {
-        of (userData).refuse ("the document declares entities, which are not accepted");
+        guarded (userData, [] (Builder& self) { self.refuse ("the document declares entities, which are not accepted"); });
     }
 
     static void XMLCALL doctype (void* userData, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId, int)
     {
         if (systemId != nullptr || publicId != nullptr)
-            of (userData).refuse ("the document names a DTD file, which is not read");
+            guarded (userData, [] (Builder& self) { self.refuse ("the document names a DTD file, which is not read"); });
     }
 
     static void XMLCALL skippedEntity (void* userData, const XML_Char* name, int)
     {
-        of (userData).refuse ("the document refers to an undefined entity '" + juce::String::fromUTF8 (name) + "'");
+        guarded (userData, [&] (Builder& self)
+        {
+            self.refuse ("the document refers to an undefined entity '" + juce::String::fromUTF8 (name) + "'");
+        });
     }
 
     XML_Parser parser;
@@ -282,6 +329,7 @@ private:
     std::unique_ptr<juce::XmlElement> root;
     std::string text;
     bool inCdata = false;
+    bool noMemory = false;
     juce::String refusal;
 };
 }
@@ -298,10 +346,17 @@ Parsed parse (const void* data, size_t sizeInBytes)
     if (sizeInBytes == 0)
         return { nullptr, "the document is empty" };
 
-    if (const auto marked = markLeadingNames (bytes, sizeInBytes); ! marked.empty())
-        return Builder().run (marked.data(), marked.size());
+    try
+    {
+        if (const auto marked = markLeadingNames (bytes, sizeInBytes); ! marked.empty())
+            return Builder().run (marked.data(), marked.size());
 
-    return Builder().run (bytes, sizeInBytes);
+        return Builder().run (bytes, sizeInBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return memoryFailure();
+    }
 }
 
 Parsed parse (const juce::String& text)
@@ -310,15 +365,19 @@ Parsed parse (const juce::String& text)
     return parse (utf8, std::strlen (utf8));
 }
 
-Parsed parseFile (const juce::File& file)
+Parsed parseFile (const juce::File& file, size_t maxBytes)
 {
-    bool missing = false;
-    const auto bytes = Velmora::Platform::readRegularFile (file, std::numeric_limits<size_t>::max(), &missing);
+    const auto whole = Velmora::Platform::readWholeFile (file, maxBytes);
 
-    if (! bytes)
-        return { nullptr, file.getFullPathName() + (missing ? " does not exist" : " could not be read") };
+    if (! whole.wasRead())
+    {
+        Parsed refused;
+        refused.error = file.getFullPathName() + " " + whole.describeFailure();
+        refused.outOfMemory = whole.outcome == Velmora::Platform::WholeFile::Outcome::outOfMemory;
+        return refused;
+    }
 
-    auto parsed = parse (bytes->getData(), bytes->getSize());
+    auto parsed = parse (whole.bytes.getData(), whole.bytes.getSize());
 
     if (parsed.failed())
         parsed.error = file.getFullPathName() + ": " + parsed.error;
@@ -326,7 +385,9 @@ Parsed parseFile (const juce::File& file)
     return parsed;
 }
 
-juce::ValueTree toValueTree (const juce::XmlElement& element)
+namespace
+{
+juce::ValueTree treeOf (const juce::XmlElement& element)
 {
     if (element.isTextElement())
         return {};
@@ -356,19 +417,45 @@ juce::ValueTree toValueTree (const juce::XmlElement& element)
 
     for (auto* child : element.getChildIterator())
         if (! child->isTextElement())
-            tree.appendChild (toValueTree (*child), nullptr);
+            tree.appendChild (treeOf (*child), nullptr);
 
     return tree;
+}
+}
+
+juce::ValueTree toValueTree (const juce::XmlElement& element)
+{
+    try
+    {
+        return treeOf (element);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
 }
 
 juce::ValueTree readTree (const juce::File& file, juce::String* error)
 {
-    const auto parsed = parseFile (file);
+    return readTree (file, Velmora::FileSizeLimits::project, error);
+}
+
+juce::ValueTree readTree (const juce::File& file, size_t maxBytes, juce::String* error)
+{
+    auto parsed = parseFile (file, maxBytes);
+    juce::ValueTree tree;
+
+    // A document's root is never a text element: only a want of memory makes no tree of it.
+    if (! parsed.failed() && ! (tree = toValueTree (*parsed.element)).isValid())
+    {
+        parsed.error = file.getFullPathName() + ": " + outOfMemory;
+        parsed.outOfMemory = true;
+    }
 
     if (error != nullptr)
         *error = parsed.error;
 
-    return parsed.failed() ? juce::ValueTree() : toValueTree (*parsed.element);
+    return tree;
 }
 
 Parsed parseBinaryXml (const void* data, size_t sizeInBytes)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -22,7 +24,8 @@
     reads them (files the program saved hold such names), although XML forbids them.
 
     Text content follows the framework's own reader: text and CDATA become text elements,
-    runs of whitespace alone are left out. Any thread; no shared state.
+    runs of whitespace alone are left out. A document there is no memory for is refused as
+    such, never thrown. Any thread; no shared state.
 */
 namespace SafeXml
 {
@@ -36,6 +39,7 @@ namespace SafeXml
     {
         std::unique_ptr<juce::XmlElement> element; ///< null when refused
         juce::String error;                        ///< why it was refused; empty when read
+        bool outOfMemory = false;                  ///< refused for want of memory, not for what it holds
 
         bool failed() const noexcept { return element == nullptr; }
     };
@@ -46,17 +50,22 @@ namespace SafeXml
     /** Parses the UTF-8 form of the text. */
     Parsed parse (const juce::String& text);
 
-    /** Reads the file's bytes and parses them. The document is never allowed to name other
-        files to be read. `error` names the file. */
-    Parsed parseFile (const juce::File& file);
+    /** Reads the file's bytes (Platform::readWholeFile: a file larger than `maxBytes` is
+        refused by its size, unread) and parses them. The document is never allowed to name
+        other files to be read. `error` names the file. */
+    Parsed parseFile (const juce::File& file, size_t maxBytes = Velmora::FileSizeLimits::project);
 
     /** A value tree from an element, as the framework's `ValueTree::fromXml` makes it, with
-        text elements left out (a tree has no place for them). Invalid for a text element. */
+        text elements left out (a tree has no place for them). Invalid for a text element, and
+        when there is no memory for the tree. */
     juce::ValueTree toValueTree (const juce::XmlElement& element);
 
     /** The value tree of the file's document (`parseFile`, then `toValueTree`); invalid when
         refused, with the reason in `error` when it is given. */
     juce::ValueTree readTree (const juce::File& file, juce::String* error = nullptr);
+
+    /** `readTree` of a file of a kind whose limit is `maxBytes` (FileSizeLimits). */
+    juce::ValueTree readTree (const juce::File& file, size_t maxBytes, juce::String* error = nullptr);
 
     /** The document of the framework's binary XML form that `AudioProcessor::copyXmlToBinary`
         writes ("VC2!", a 32-bit little-endian length, the UTF-8 text, a zero byte). */

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace Velmora::TextFile
@@ -36,6 +37,21 @@ namespace
             out += (char) (0x80 | ((codePoint >> 12) & 0x3f));
             out += (char) (0x80 | ((codePoint >> 6) & 0x3f));
             out += (char) (0x80 | (codePoint & 0x3f));
+        }
+    }
+
+    /** What `read` gives, or nothing when there was no memory for the file: that file fails,
+        nothing else. */
+    template <typename Read>
+    auto whileMemoryLasts (Read&& read) -> decltype (read())
+    {
+        try
+        {
+            return read();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return std::nullopt;
         }
     }
 
@@ -118,10 +134,13 @@ std::optional<juce::String> decode (const void* data, size_t size)
 
 std::optional<juce::String> read (const juce::File& file, size_t maxBytes)
 {
-    if (const auto bytes = readBytes (file, maxBytes))
-        return decode (bytes->getData(), bytes->getSize());
+    return whileMemoryLasts ([&]() -> std::optional<juce::String>
+    {
+        if (const auto bytes = readBytes (file, maxBytes))
+            return decode (bytes->getData(), bytes->getSize());
 
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 juce::String decodeWindows1252 (const void* data, size_t size)
@@ -169,39 +188,45 @@ std::optional<juce::String> decodeHandWritten (const void* data, size_t size)
 
 std::optional<juce::String> readHandWritten (const juce::File& file, size_t maxBytes)
 {
-    if (const auto bytes = readBytes (file, maxBytes))
-        return decodeHandWritten (bytes->getData(), bytes->getSize());
+    return whileMemoryLasts ([&]() -> std::optional<juce::String>
+    {
+        if (const auto bytes = readBytes (file, maxBytes))
+            return decodeHandWritten (bytes->getData(), bytes->getSize());
 
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 std::optional<std::vector<std::optional<juce::String>>> readLines (const juce::File& file, size_t maxBytes)
 {
-    const auto bytes = readBytes (file, maxBytes);
-
-    if (! bytes)
-        return std::nullopt;
-
-    const auto* text = static_cast<const char*> (bytes->getData());
-    const auto size = bytes->getSize();
-    const size_t start = size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
-    std::vector<std::optional<juce::String>> lines;
-
-    for (size_t i = start, lineStart = start; i < size; lineStart = i)
+    return whileMemoryLasts ([&]() -> std::optional<std::vector<std::optional<juce::String>>>
     {
-        while (i < size && text[i] != '\n' && text[i] != '\r')
-            ++i;
+        const auto bytes = readBytes (file, maxBytes);
 
-        lines.push_back (Utf8::decode (text + lineStart, i - lineStart));
+        if (! bytes)
+            return std::nullopt;
 
-        if (i < size && text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')
-            ++i;
+        const auto* text = static_cast<const char*> (bytes->getData());
+        const auto size = bytes->getSize();
+        const size_t start = size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+        std::vector<std::optional<juce::String>> lines;
 
-        if (i < size)
-            ++i;
-    }
+        for (size_t i = start, lineStart = start; i < size; lineStart = i)
+        {
+            while (i < size && text[i] != '\n' && text[i] != '\r')
+                ++i;
 
-    return lines;
+            lines.push_back (Utf8::decode (text + lineStart, i - lineStart));
+
+            if (i < size && text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')
+                ++i;
+
+            if (i < size)
+                ++i;
+        }
+
+        return lines;
+    });
 }
 
 juce::Result write (const juce::File& file, const juce::String& text, const juce::String& what)

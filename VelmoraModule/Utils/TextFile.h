@@ -11,7 +11,9 @@
     `loadFileAsString`, whose loose check lets overlong forms into a string. A text a person
     wrote is read in the encoding Windows saves it in where it is not UTF-8 (`readHandWritten`);
     a file the program wrote for itself is read strictly (`read`) and written through the same
-    check (`write`). Any thread. */
+    check (`write`). Each read takes the whole file through `Platform::readWholeFile` under the
+    caller's limit (a larger file is refused by its size, unread), and a file there is no
+    memory for is nothing, as an unreadable one is. Any thread. */
 namespace Velmora::TextFile
 {
     /** The file's text, or nothing when the file is missing, cannot be read, holds more than

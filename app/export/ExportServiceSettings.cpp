@@ -58,7 +58,7 @@ namespace ExportServiceSettings
         if (! Velmora::Platform::isRegularFile (file))
             return load (nullptr);
 
-        const auto parsed = SafeXml::parseFile (file);
+        const auto parsed = SafeXml::parseFile (file, Velmora::FileSizeLimits::settings);
 
         if (parsed.failed() || ! parsed.element->hasTagName ("PROPERTIES"))
             return load (nullptr);

@@ -316,7 +316,7 @@ void MainComponent::openAudioDevice()
     if (services.prepareDeviceManager)
         services.prepareDeviceManager (deviceManager);
 
-    const auto settingsXml = SafeXml::parseFile (FileUtil::getAudioSettingsFile()).element;
+    const auto settingsXml = SafeXml::parseFile (FileUtil::getAudioSettingsFile(), Velmora::FileSizeLimits::settings).element;
     // A saved device that cannot be opened falls back to the default one; errors are not shown.
     deviceManager.initialise (2, 2, settingsXml.get(), true, {}, nullptr);
 

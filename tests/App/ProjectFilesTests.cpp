@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
+#include "Support/AllocationCounter.h"
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/NamedPipeTrap.h"
+#include "Support/SparseFiles.h"
 
 #include "shell/EmbeddedImages.h"
 #include "shell/Home/ProjectScan.h"
@@ -17,8 +19,10 @@
 #include "Parameters/ProjectTree.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/Utf8.h"
 
 #include <csignal>
@@ -264,6 +268,88 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
             rig.files.getAlertWindow()->exitModalState (1);
 
             // So the next open must show its own message.
+            rig.files.showWarning ("reset", "");
+            rig.files.getAlertWindow()->exitModalState (0);
+        }
+    }
+}
+
+// A project larger than any real one (a damaged file, or a sparse one of 50 GB that begins as a
+// project does) was read whole into memory: the program took gigabytes and seconds, or ended
+// with a failed allocation. It is refused by its size, unread, and one there is no memory for
+// fails alone; the message says which, the open project stays.
+TEST (ProjectFiles, AProjectLargerThanAnyOrWithoutMemoryForItSaysWhyAndLeavesTheProjectAlone)
+{
+    ProjectFilesRig rig;
+    const auto before = rig.project.createCopy();
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VELMORA_STATE velmoraVersion=\"2.5.0\"><INSTRUMENT/>";
+    const auto limit = (std::int64_t) Velmora::FileSizeLimits::project;
+    const auto file = rig.folder / "Huge.vlmra";
+
+    struct Case
+    {
+        const char* label;
+        std::int64_t size;       ///< a sparse file of this size; 0: a project there is no memory for
+        juce::String reason;
+    };
+
+    const Case cases[] = {
+        { "50 GB", std::int64_t (50) << 30, "is 50.0 GB (53,687,091,200 bytes), more than the limit of "
+                                               + Velmora::Platform::describeSize (limit) + " for projects" },
+        { "one byte past the limit", limit + 1, "is " + Velmora::Platform::describeSize (limit + 1) },
+        { "no memory for it", 0, "not enough memory" },
+    };
+
+    const std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens {
+        { "chooser", [&] (const juce::File& f) { rig.files.openChosenProject (f); } },
+        { "recent", [&] (const juce::File& f) { rig.files.openRecentProject (f); } },
+        { "home page", [&] (const juce::File& f) { rig.files.loadProjectFromFile (f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const bool outOfMemory = c.size == 0;
+
+        if (outOfMemory && ! ScopedFailingAllocations::isAvailable())
+            continue; // a sanitizer build: the sanitizer ends the process on a failed request
+
+        if (outOfMemory)
+        {
+            const auto text = head + "<GUI name=\"" + std::string (3 << 20, 'x') + "\"/></VELMORA_STATE>";
+            ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        }
+        else
+        {
+            ASSERT_TRUE (makeSparseFile (file, head, c.size));
+        }
+
+        for (const auto& [way, open] : opens)
+        {
+            SCOPED_TRACE (juce::String (c.label) + " through the " + way);
+            const auto readBefore = bytesReadByThisThread();
+
+            {
+                std::optional<ScopedFailingAllocations> failing;
+
+                if (outOfMemory)
+                    failing.emplace ((size_t) 1 << 20);
+
+                open (file);
+            }
+
+            if (! outOfMemory)
+            {
+                EXPECT_LT (bytesReadByThisThread() - readBefore, 1 << 20) << "bytes read of a project refused by its size";
+            }
+
+            expectSameTree (rig.project, before);
+            EXPECT_EQ (rig.replacedCount, 0);
+            ASSERT_EQ (rig.alertTitle(), "Could not open project");
+            const auto message = rig.files.getLastWarningMessage();
+            EXPECT_TRUE (message.contains (file.getFullPathName())) << message;
+            EXPECT_TRUE (message.contains (c.reason)) << message;
+            rig.files.getAlertWindow()->exitModalState (1);
+
             rig.files.showWarning ("reset", "");
             rig.files.getAlertWindow()->exitModalState (0);
         }

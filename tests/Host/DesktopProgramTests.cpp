@@ -3,6 +3,7 @@
 #include "Support/InvalidUtf8.h"
 #include "Support/PastedTexts.h"
 #include "Support/ProgramStarts.h"
+#include "Support/SparseFiles.h"
 #include "Support/StandInChoosers.h"
 #include "Support/TestEnvironment.h"
 #include "Support/XSelections.h"
@@ -335,5 +336,41 @@ TEST (DesktopProgram, PastedTextThatIsNotUtf8ArrivesAsWindows1252)
 
     EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
 }
-}
 
+// Load Project of a project larger than any real one (a sparse file of 50 GB that begins as a
+// project does) read the file whole: the program took memory and seconds until an allocation
+// failed, and that ended it. It is refused by its size with a message, and the program goes on.
+TEST (DesktopProgram, LoadProjectOfAFileLargerThanAnyProjectSaysWhyAndTheProgramGoesOn)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const Velmora::Testing::TempFolder folder;
+    const auto file = folder / "Huge.vlmra";
+    ASSERT_TRUE (Velmora::Testing::makeSparseFile (file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VELMORA_STATE><INSTRUMENT/>",
+                                                   std::int64_t (50) << 30));
+
+    ProgramWithStandIns running;
+    auto& program = running.program;
+    ASSERT_TRUE (running.started);
+    ASSERT_TRUE (openLoadProjectChooser (program));
+
+    // The path typed into the browser's name box, and Return twice: once to go to its folder
+    // and take the file, once to open it.
+    ASSERT_TRUE (Velmora::Testing::clickInto (loadProjectChooser, -100, -65));
+    const auto chooser = Velmora::Testing::windowIdNamed (loadProjectChooser);
+    ASSERT_TRUE (Velmora::Testing::runXdotool ({ "windowfocus", "--sync", juce::String (chooser), "key", "--clearmodifiers", "ctrl+a",
+                                                 "type", "--clearmodifiers", file.getFullPathName() }));
+    ASSERT_TRUE (Velmora::Testing::typeInto (loadProjectChooser, { "Return" }));
+    ASSERT_TRUE (Velmora::Testing::typeInto (loadProjectChooser, { "Return" }));
+
+    EXPECT_TRUE (Velmora::Testing::waitForWindowNamedWithin ("Could not open project", 30000))
+        << (Velmora::Testing::isStillRunning (program) ? juce::String ("no message") : program.readAllProcessOutput());
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
+
+    // It still answers: the message goes with its key, and Load Project opens again.
+    ASSERT_TRUE (Velmora::Testing::typeInto ("Could not open project", { "Return" }));
+    EXPECT_TRUE (openLoadProjectChooser (program));
+    EXPECT_TRUE (Velmora::Testing::isStillRunning (program));
+}
+}

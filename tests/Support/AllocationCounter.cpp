@@ -65,6 +65,27 @@ namespace
         if (countingThisThread && p != nullptr)
             ++freesThisThread;
     }
+
+    // Allocations of at least this many bytes fail on this thread (none while it is 0), after
+    // `sparedThisThread` of them were made.
+    thread_local std::size_t failFromThisThread = 0;
+    thread_local int sparedThisThread = 0;
+    thread_local int failuresThisThread = 0;
+
+    [[maybe_unused]] inline bool shouldFail (std::size_t size) noexcept
+    {
+        if (failFromThisThread == 0 || size < failFromThisThread)
+            return false;
+
+        if (sparedThisThread > 0)
+        {
+            --sparedThisThread;
+            return false;
+        }
+
+        ++failuresThisThread;
+        return true;
+    }
 }
 
 #if VELMORA_COUNT_THROUGH_SANITIZER
@@ -99,16 +120,70 @@ extern "C"
 #else
 extern "C"
 {
-    void* malloc (std::size_t size)                    { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* p, std::size_t size)          { noteAllocation(); return __libc_realloc (p, size); }
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+
+        if (shouldFail (size))
+        {
+            errno = ENOMEM;
+            return nullptr;
+        }
+
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+
+        const auto overflows = size != 0 && count > (std::size_t) -1 / size;
+
+        if (! overflows && shouldFail (count * size))
+        {
+            errno = ENOMEM;
+            return nullptr;
+        }
+
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+
+        if (shouldFail (size))
+        {
+            errno = ENOMEM;
+            return nullptr;
+        }
+
+        return __libc_realloc (p, size);
+    }
+
     void free (void* p)                                { noteFree (p); __libc_free (p); }
-    void* memalign (std::size_t align, std::size_t size)       { noteAllocation(); return __libc_memalign (align, size); }
-    void* aligned_alloc (std::size_t align, std::size_t size)  { noteAllocation(); return __libc_memalign (align, size); }
+
+    void* memalign (std::size_t align, std::size_t size)
+    {
+        noteAllocation();
+
+        if (shouldFail (size))
+        {
+            errno = ENOMEM;
+            return nullptr;
+        }
+
+        return __libc_memalign (align, size);
+    }
+
+    void* aligned_alloc (std::size_t align, std::size_t size) { return memalign (align, size); }
 
     int posix_memalign (void** out, std::size_t align, std::size_t size)
     {
         noteAllocation();
+
+        if (shouldFail (size))
+            return ENOMEM;
 
         if (auto* p = __libc_memalign (align, size))
         {
@@ -176,5 +251,35 @@ std::size_t ScopedAllocationCounter::getCount() const noexcept
 std::size_t ScopedAllocationCounter::getFreeCount() const noexcept
 {
     return freesThisThread - startFrees;
+}
+
+ScopedFailingAllocations::ScopedFailingAllocations (std::size_t fromBytes, int spared) noexcept
+    : previousFrom (failFromThisThread), previousSpared (sparedThisThread), startFailures (failuresThisThread)
+{
+    if (isAvailable())
+    {
+        failFromThisThread = fromBytes == 0 ? 1 : fromBytes;
+        sparedThisThread = spared;
+    }
+}
+
+ScopedFailingAllocations::~ScopedFailingAllocations() noexcept
+{
+    failFromThisThread = previousFrom;
+    sparedThisThread = previousSpared;
+}
+
+bool ScopedFailingAllocations::isAvailable() noexcept
+{
+   #if VELMORA_COUNT_THROUGH_SANITIZER
+    return false;
+   #else
+    return true;
+   #endif
+}
+
+int ScopedFailingAllocations::getFailures() const noexcept
+{
+    return failuresThisThread - startFailures;
 }
 }

@@ -22,4 +22,29 @@ namespace Velmora::Testing
         std::size_t startCount, startFrees;
         bool wasCounting;
     };
+
+    /** While alive, every heap allocation of at least `fromBytes` that the current thread makes
+        fails, as a request the machine has no memory for fails: malloc gives null and operator
+        new throws std::bad_alloc. The first `spared` such allocations are still made. Only where
+        the test executables replace the allocation functions: a sanitizer build leaves
+        allocation to the sanitizer, which ends the process on a failed request, so there
+        `isAvailable` is false and nothing fails. */
+    class ScopedFailingAllocations
+    {
+    public:
+        explicit ScopedFailingAllocations (std::size_t fromBytes, int spared = 0) noexcept;
+        ~ScopedFailingAllocations() noexcept;
+
+        static bool isAvailable() noexcept;
+
+        /** How many allocations failed so far. */
+        int getFailures() const noexcept;
+
+    private:
+        std::size_t previousFrom;
+        int previousSpared, startFailures;
+
+        ScopedFailingAllocations (const ScopedFailingAllocations&) = delete;
+        ScopedFailingAllocations& operator= (const ScopedFailingAllocations&) = delete;
+    };
 }

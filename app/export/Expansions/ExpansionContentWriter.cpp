@@ -165,9 +165,8 @@ juce::File ExpansionContentWriter::copyInto (const juce::File& folder, const juc
                                       + source.getFileExtension());
     }
 
-    juce::MemoryBlock bytes;
-
-    if (! Velmora::Platform::readRegularFile (source, bytes) || Velmora::FileReplacement::replace (target, bytes.getData(), bytes.getSize()).failed())
+    // Streamed, never held whole in memory: a sample may be as large as the disk allows.
+    if (! Velmora::Platform::copyRegularFile (source, target))
     {
         problems.addIfNotAlreadyThere ("Could not copy " + source.getFullPathName() + " to " + target.getFullPathName() + ".");
         return {};

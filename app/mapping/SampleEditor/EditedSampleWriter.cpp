@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/SampleEditor/EditedSampleWriter.h"
 
+#include "mapping/SampleEditor/StagedWavStream.h"
+
 #include "Parameters/FileUtil.h"
+#include "Utils/FileReplacement.h"
+#include "Utils/Platform.h"
 
 EditedSampleWriter::EditedSampleWriter (const juce::File& f) : folder (f) {}
 
@@ -36,10 +40,17 @@ juce::File EditedSampleWriter::nextFreeName (const juce::File& source) const
     if (base.isEmpty())
         base = "sample";
 
+    // A folder that is not there yet takes names as long as the system's usual limit.
+    const auto longest = folder.isDirectory() ? Velmora::Platform::getLongestNameIn (folder) : (size_t) 255;
+
     for (int number = 1;; ++number)
     {
-        const auto suffix = number == 1 ? juce::String (" (edit)") : " (edit " + juce::String (number) + ")";
-        const auto candidate = folder.getChildFile (base + suffix + ".wav");
+        const auto suffix = (number == 1 ? juce::String (" (edit)") : " (edit " + juce::String (number) + ")") + ".wav";
+        const auto room = longest > suffix.getNumBytesAsUTF8() ? longest - suffix.getNumBytesAsUTF8() : 0;
+
+        // A source named as long as the folder allows gives up the last whole characters of
+        // its name for the suffix.
+        const auto candidate = folder.getChildFile (Velmora::Platform::firstBytesOf (base, room) + suffix);
 
         if (! candidate.exists())
             return candidate;
@@ -52,42 +63,55 @@ juce::Result EditedSampleWriter::write (const juce::AudioBuffer<float>& audio, d
     if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
         return juce::Result::fail ("There is no audio to write.");
 
+    const auto target = nextFreeName (source);
+
     if (! folder.isDirectory())
     {
         const auto created = folder.createDirectory();
 
         if (created.failed())
-            return juce::Result::fail ("Cannot create the folder " + folder.getFullPathName() + ": " + created.getErrorMessage());
+            return juce::Result::fail ("Could not write " + target.getFullPathName() + ": its folder could not be made ("
+                                       + created.getErrorMessage() + ").");
     }
 
-    const auto target = nextFreeName (source);
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // Written whole under a name of its own beside the target (one that fits the folder
+    // whatever the target's name), through the descriptor that made it, and given the
+    // target's name only once all of it is there: a write that fails leaves nothing.
+    Velmora::FileReplacement::StagedFile staged (target);
+
+    if (staged.getStatus().failed())
+        return staged.getStatus();
+
+    auto status = juce::Result::ok();
 
     {
-        auto stream = temporary.getFile().createOutputStream (16384);
-
-        if (stream == nullptr || stream->failedToOpen())
-            return juce::Result::fail ("Cannot write to " + temporary.getFile().getFullPathName());
-
         juce::WavAudioFormat wav;
+        auto stream = std::make_unique<StagedWavStream> (staged, status);
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
                                                                                (unsigned int) audio.getNumChannels(),
                                                                                bitsPerSample, {}, 0));
         if (writer == nullptr)
-            return juce::Result::fail ("Cannot write a WAV file with this sample rate and channel count.");
+            return juce::Result::fail ("Could not write " + target.getFullPathName()
+                                       + ": a WAV file cannot have this sample rate and channel count.");
 
         stream.release(); // the writer owns it now
 
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return juce::Result::fail ("Writing " + target.getFileName() + " failed.");
+        const auto wrote = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) && writer->flush();
+        writer.reset(); // writes the header once more as it closes
 
-        if (! writer->flush())
-            return juce::Result::fail ("Writing " + target.getFileName() + " failed.");
+        if (status.failed())
+            return status;
+
+        if (! wrote)
+            return juce::Result::fail ("Could not write " + target.getFullPathName() + " completely.");
     }
 
-    // Renaming never replaces: a file of that name appearing meanwhile makes this fail.
-    if (target.exists() || ! temporary.getFile().moveFileTo (target))
-        return juce::Result::fail ("Cannot store " + target.getFullPathName());
+    // Never in place of another file: one of that name that appeared meanwhile stays.
+    if (target.exists())
+        return juce::Result::fail ("Could not write " + target.getFullPathName() + ": a file of that name appeared meanwhile.");
+
+    if (const auto committed = staged.commit(); committed.failed())
+        return committed;
 
     written = target;
     return juce::Result::ok();

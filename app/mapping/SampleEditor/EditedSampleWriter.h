@@ -6,10 +6,14 @@
 /** Writes the audio of an edited sample as a new 24-bit WAV file in the edited-samples folder.
 
     Every write makes a file of its own, named after the source ("kick.flac" gives "kick
-    (edit).wav", then "kick (edit 2).wav", ..., and an edit of an edit keeps that base name), so
-    no existing file is ever replaced: not the original, not another project's edit, not an
-    earlier edit that the undo history can still point back to. The data goes to a temporary file in the same folder first and is renamed
-    to its final name only once it is complete; a failed write leaves no file behind.
+    (edit).wav", then "kick (edit 2).wav", ..., and an edit of an edit keeps that base name; a
+    source named as long as the folder allows gives up the last characters of its name for the
+    suffix), so no existing file is ever replaced: not the original, not another project's
+    edit, not an earlier edit that the undo history can still point back to. The data goes to
+    a staged file beside it first (`FileReplacement::StagedFile`, whose name fits the folder
+    whatever the file's) and takes its final name only once all of it is there; a failed write
+    leaves no file behind, and says which file it was to write and what the system said
+    ("Could not write …/kick (edit).wav: No space left on device").
 
     Message thread (or any one thread at a time per folder).
 */
