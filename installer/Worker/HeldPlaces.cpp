@@ -20,12 +20,34 @@ namespace
     }
 }
 
+juce::Result HeldPlaces::checkRecordsPlace (const InstallRoots& roots)
+{
+    auto folder = roots.manifestFolder();
+
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    if (const auto judged = SafePaths::checkFoldersNotWritableByOthers (folder); judged.failed())
+        return juce::Result::fail (judged.getErrorMessage() + ", so the uninstall would not trust the install records in "
+                                   + roots.manifestFolder().getFullPathName() + "; nothing was installed.");
+
+    return juce::Result::ok();
+}
+
 HeldPlaces::HeldPlaces (const InstallRoots& rootsToUse, const juce::Array<juce::File>& installFolders,
                         const std::function<void()>& checkCancelled)
     : roots (rootsToUse), areas (rootsToUse, installFolders, checkCancelled)
 {
     areas.holdFixedFolders (work);
     recordsFolder.emplace (roots.commonData, work);
+}
+
+juce::Result HeldPlaces::checkTrusted() const
+{
+    if (const auto refused = areas.whyAFolderHeldIsRefused())
+        return juce::Result::fail (*refused + ", so the uninstall could not remove an installation there; nothing was installed.");
+
+    return juce::Result::ok();
 }
 
 void HeldPlaces::holdWhatWasMade (const juce::File& folder)

@@ -16,7 +16,8 @@ namespace Velmora::Installer
         earlier install folders whose files a reinstall removes at its end) and the shared data
         folder of the records.
 
-        From then on, before
+        Each is judged by the uninstall's own rule as it is held (checkTrusted): where the
+        uninstall would refuse to remove an installation, none is begun. From then on, before
         each write, each folder made and each removal, every folder held is compared with what
         its path leads to (the places' checks and removals do this; stopIfReplaced says what
         they found): one replaced since (a link to a copy, or a copy, put in its place) stops
@@ -26,11 +27,23 @@ namespace Velmora::Installer
     class HeldPlaces
     {
     public:
+        /** Ok when the records may go where the roots put them: the folders of their path that
+            are there now, up to the top, pass the rule by which the uninstall trusts records
+            (SafePaths::checkFoldersNotWritableByOthers); the folders the install makes below
+            them are its own. Otherwise why not, naming the folder. Judged before anything is
+            made or written, before the places are held. */
+        static juce::Result checkRecordsPlace (const InstallRoots& roots);
+
         /** Opens and holds every folder of the places of `installFolders` (this install's
             first, then the earlier ones whose files it removes) and the records' folder.
             `checkCancelled` is called as each install folder's places are added. */
         HeldPlaces (const InstallRoots& roots, const juce::Array<juce::File>& installFolders,
                     const std::function<void()>& checkCancelled);
+
+        /** Ok when the uninstall could remove an installation from every folder held: each is
+            this account's or root's and no one else may change it (StartingFolder::
+            checkTrusted); otherwise why not, naming the first that is not. */
+        juce::Result checkTrusted() const;
 
         /** The places, whose checks and removals walk from the folders held. */
         const OwnedAreas& getAreas() const noexcept { return areas; }

@@ -96,6 +96,7 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 
         // An installation the uninstall would refuse to remove is never begun.
         throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder, PayloadNames::of (payload)));
+        throwIfFailed (HeldPlaces::checkRecordsPlace (roots));
         readEarlierInstallation();
         written.addInstallFolder (installFolder);
         holdPlaces (installFolder);
@@ -174,9 +175,10 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 }
 
 //==============================================================================
-// Every folder the install writes into or removes from is held from now on (HeldPlaces). The
-// places are this install folder's, then those of each earlier install folder whose files it
-// removes at the end.
+// Every folder the install writes into or removes from is held from now on (HeldPlaces), and
+// judged by the uninstall's rule: where the uninstall would refuse to remove an installation,
+// none is begun. The places are this install folder's, then those of each earlier install
+// folder whose files it removes at the end.
 void InstallWorker::holdPlaces (const juce::File& installFolder)
 {
     juce::Array<juce::File> installFolders { installFolder };
@@ -186,6 +188,7 @@ void InstallWorker::holdPlaces (const juce::File& installFolder)
             installFolders.add (folder);
 
     held.emplace (roots, installFolders, [this] { checkCancelled(); });
+    throwIfFailed (held->checkTrusted());
     removal.emplace (*held, installFolders, [this] { checkCancelled(); });
 }
 
@@ -407,7 +410,8 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 // apart, to be named only, as are those the trusted manifest already kept so.
 void InstallWorker::readEarlierInstallation()
 {
-    const auto manifest = readManifest();
+    // Read where it is, making no folder for it: nothing is made before the places are judged.
+    const auto manifest = ManifestFile::read (roots.manifestFile(), getShortcutFiles());
     const auto isThere = [] (const juce::File& f) { return f.exists() || Velmora::Platform::isLink (f); };
 
     if (! manifest.has_value() && ! isThere (roots.manifestFile()) && ! isThere (roots.installedFilesList()))

@@ -39,9 +39,10 @@ namespace Velmora::Installer
         (InstallRecords); the install folders that records it does not trust name are kept in
         the manifest only to be named by the uninstall, which acts on nothing in them. Paths
         are compared as items (Platform::isSameItem).
-        Every folder the install writes into or removes from is held from its start
-        (HeldPlaces): a folder held that is replaced while the install runs stops it, naming
-        the folder and what it leaves, never as a success. */
+        Every folder the install writes into or removes from is held from its start and
+        judged by the uninstall's rule (HeldPlaces): a place the uninstall would refuse is
+        refused before anything is written, and a folder held that is replaced while the
+        install runs stops it, naming the folder and what it leaves, never as a success. */
     class InstallWorker : private WriteRecorder
     {
     public:

@@ -175,13 +175,16 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
     // an image there. The folder holds the user's own file "Velmora" and a file of a name the
     // payload carries. A reinstall into the default folder takes nothing from those records:
     // its list is not whole, names nothing in that folder, and the uninstall after it leaves
-    // the folder as it was.
+    // the folder as it was. Where the folder of the records is what the uninstall refuses,
+    // the reinstall would put its own records where the uninstall refuses them too: it is
+    // refused, and writes nothing.
     struct Case
     {
         const char* label;
         std::function<void (WorkerFixture&)> distrust;
         std::function<void (WorkerFixture&)> trustAgain; // once the reinstall is done, or null
         const char* refusal;
+        bool reinstallRefused = false;
     };
 
     const std::vector<Case> cases {
@@ -194,7 +197,7 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
         { "the folder of the records can be changed by other users",
           [] (WorkerFixture& f) { setMode (f.roots.manifestFolder(), 0777); },
           [] (WorkerFixture& f) { setMode (f.roots.manifestFolder(), 0755); },
-          "Thornquill/Velmora can be changed by other users" },
+          "Thornquill/Velmora can be changed by other users", true },
         { "the manifest names a bundle that is not Velmora's",
           [] (WorkerFixture& f)
           {
@@ -245,6 +248,21 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
 
         RecordingReporter reporter;
         Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+
+        if (c.reinstallRefused)
+        {
+            const auto before = treeBelow (f.temp.getFile());
+            const auto listBefore = f.roots.installedFilesList().loadFileAsString();
+            worker.performInstall (f.installFolder());
+            EXPECT_EQ (reporter.failures.joinIntoString ("\n"), "Installation failed: The folder " + f.roots.manifestFolder().getFullPathName()
+                                                                 + " can be changed by other users, so the uninstall would not trust the "
+                                                                   "install records in " + f.roots.manifestFolder().getFullPathName()
+                                                                 + "; nothing was installed.");
+            EXPECT_EQ (treeBelow (f.temp.getFile()), before);
+            EXPECT_EQ (f.roots.installedFilesList().loadFileAsString(), listBefore);
+            continue;
+        }
+
         worker.performInstall (f.installFolder());
         ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
 
