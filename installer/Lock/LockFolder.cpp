@@ -136,7 +136,8 @@ bool LockFolder::judge (const juce::File& path, bool makesHere, bool isTheLocksF
     aboveIsOwn = info.st_uid == me;
 
     if (problem.isEmpty() && OtherUsers::canChange (info, AccessList::of (shown.toRawUTF8()), accounts, true))
-        problem = "the folder " + shown + " can be changed by other users";
+        problem = "the folder " + shown + " can be changed by other users; " + takeWriteFromOthers (shown, info)
+                + ", and start the installer again";
 
     if (problem.isEmpty())
         return true;
@@ -156,5 +157,21 @@ juce::String LockFolder::belongsToAnother (const juce::String& item, uid_t owner
 juce::String LockFolder::asRoot()
 {
     return ::geteuid() == 0 ? juce::String() : juce::String (" as root");
+}
+
+juce::String LockFolder::takeWriteFromOthers (const juce::String& folder, const struct stat& info)
+{
+    // Whatever else lets others in (an access list that cannot be read) no mode takes away;
+    // the group's and everyone's write are what a mode can.
+    juce::String whose;
+
+    if ((info.st_mode & S_IWGRP) != 0)
+        whose << "g";
+
+    if ((info.st_mode & S_IWOTH) != 0)
+        whose << "o";
+
+    return "take their write access away" + (info.st_uid == 0 ? asRoot() : juce::String()) + " (chmod "
+         + (whose.isNotEmpty() ? whose : juce::String ("go")) + "-w -- " + Velmora::Platform::shellQuoted (folder) + ")";
 }
 }

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace Velmora::Installer
@@ -39,6 +40,14 @@ namespace Velmora::Installer
         /** " as root" where the installer does not run as root, else nothing: for a remedy
             that only root can carry out. */
         static juce::String asRoot();
+
+        /** "take their write access away (chmod g-w -- '<folder>')": the command, as a user
+            would type it, that leaves no one but its owner able to change a folder whose mode
+            `info` gives ("o-w" or "go-w" as its mode lets everyone write), " as root" where
+            root owns it and the installer is not root. With an access list, the group's bits
+            are its mask: taking them away takes write away from every user and group the list
+            names as well. */
+        static juce::String takeWriteFromOthers (const juce::String& folder, const struct stat& info);
 
     private:
         bool step (const juce::String& name, const juce::File& path, bool makesHere, bool isTheLocksFolder);

@@ -87,7 +87,8 @@ void InstallWorker::performInstall (const juce::File& installFolder)
     ownManifest.reset();
     replacedManifest.reset();
     untrusted.clear();
-    areas.reset();
+    held.reset();
+    removal.reset();
 
     try
     {
@@ -95,12 +96,18 @@ void InstallWorker::performInstall (const juce::File& installFolder)
 
         // An installation the uninstall would refuse to remove is never begun.
         throwIfFailed (DeletionGuard (roots).checkInstallLocation (installFolder, PayloadNames::of (payload)));
-        areas.emplace (roots, installFolder, [this] { checkCancelled(); });
+        throwIfFailed (HeldPlaces::checkRecordsPlace (roots));
         readEarlierInstallation();
         written.addInstallFolder (installFolder);
+        holdPlaces (installFolder);
         throwIfFailed (beforeCreating (installFolder));
         nameTheInstallFolderAhead (installFolder);
+
+        // Made at once once the records name it (no cancel point comes before its program
+        // file), where no folder held was replaced meanwhile.
+        throwIfFailed (checkBeforeCreating (installFolder));
         throwIfFailed (FileWriting::createFolder (installFolder));
+        holdWhatWasMade (installFolder);
 
         reporter.progressChanged (0.05, "Copying application files...");
         const auto programFile = installFolder.getChildFile (InstallNames::programFile);
@@ -122,15 +129,17 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         // Until the end, the manifest names every earlier install folder as well: what this
         // install leaves of them is listed with them should it stop.
         const auto manifest = manifestFor (installFolder);
+        requireRecordsFolder();
         throwIfFailed (writeManifest (manifest));
         ownManifest = manifest;
         replacedManifest.reset();
 
         copyAssets (templatesFolder);
-        removeWhatIsNoLongerCarried (installFolder);
+        removal->run (earlier, written);
 
         throwIfFailed (afterWritingFiles (saveRecords (written)));
-        areas.reset();
+        removal.reset();
+        held.reset();
 
         reporter.installFinished (*ownManifest, installFolder);
     }
@@ -140,23 +149,86 @@ void InstallWorker::performInstall (const juce::File& installFolder)
         // its install folders, so an uninstall can still remove all of it. Records that named
         // this install folder ahead of its files are written again so: the manifest they
         // replaced comes back, naming this folder among its others when anything of this
-        // install is listed, and the records are as they were when nothing is.
+        // install is listed, and the records are as they were when nothing is. Never through
+        // a folder of the records that was replaced: those in place then stay as they are.
+        const auto earlierLeft = removal.has_value() ? removal->countLeft (earlier, written) : 0;
         forgetWhatWasNeverMade (installFolder);
         const bool putBack = replacedManifest.has_value();
 
         if (putBack)
             ownManifest = std::exchange (replacedManifest, std::nullopt);
 
+        bool listed = false;
+
         if (! written.isEmpty() || listNamedAhead)
         {
             auto list = written.isEmpty() ? InstalledFiles() : written;
             list.addAll (earlier);
-            saveRecords (list, putBack);
+            listed = saveRecords (list, putBack).wasOk();
         }
 
-        areas.reset();
-        reporter.operationFailed ("Installation failed: " + describe (e));
+        const auto stopped = held.has_value() ? held->whyStopped() : std::nullopt;
+        removal.reset();
+        held.reset();
+        reporter.operationFailed ("Installation failed: " + (stopped.has_value() ? whatStopped (*stopped, earlierLeft, listed) : describe (e)));
     }
+}
+
+//==============================================================================
+// Every folder the install writes into or removes from is held from now on (HeldPlaces), and
+// judged by the uninstall's rule: where the uninstall would refuse to remove an installation,
+// none is begun. The places are this install folder's, then those of each earlier install
+// folder whose files it removes at the end.
+void InstallWorker::holdPlaces (const juce::File& installFolder)
+{
+    juce::Array<juce::File> installFolders { installFolder };
+
+    for (const auto& folder : earlier.getInstallFolders())
+        if (! written.containsInstallFolder (folder))
+            installFolders.add (folder);
+
+    held.emplace (roots, installFolders, [this] { checkCancelled(); });
+    throwIfFailed (held->checkTrusted());
+    removal.emplace (*held, installFolders, [this] { checkCancelled(); });
+}
+
+void InstallWorker::holdWhatWasMade (const juce::File& folder)
+{
+    if (held.has_value())
+        held->holdWhatWasMade (folder);
+}
+
+void InstallWorker::stopIfReplaced()
+{
+    if (held.has_value())
+        held->stopIfReplaced();
+}
+
+// Before the records are written: their folder is the one held (and made, where it was not
+// there); ok outside an install.
+juce::Result InstallWorker::readyRecordsFolder()
+{
+    return held.has_value() ? held->readyRecordsFolder ([this] { getManifestFile(); }) : juce::Result::ok();
+}
+
+void InstallWorker::requireRecordsFolder()
+{
+    const auto ready = readyRecordsFolder();
+    stopIfReplaced();
+    throwIfFailed (ready);
+}
+
+// Why the install stopped, what it did and what it leaves, in the words of the uninstall.
+juce::String InstallWorker::whatStopped (const juce::String& why, int earlierLeft, bool listed)
+{
+    auto text = Sentence::of (why) + "; nothing more was installed or removed.";
+
+    if (earlierLeft > 0)
+        text << " " << earlierLeft << (earlierLeft == 1 ? " file of the earlier installation was" : " files of the earlier installation were")
+             << " not removed" << (listed ? juce::String (": the records list them with what this install wrote, for the uninstall.")
+                                          : juce::String ("."));
+
+    return text;
 }
 
 // A failure of the list that comes after the install has written its files says so: the
@@ -215,8 +287,19 @@ void InstallWorker::forgetWhatWasNeverMade (const juce::File& installFolder)
 
 void InstallWorker::makeFolder (const juce::File& folder)
 {
-    throwIfFailed (beforeCreating (folder));
-    throwIfFailed (FileWriting::createFolder (folder));
+    throwIfFailed (tryToMakeFolder (folder));
+}
+
+// A folder the install makes, and what was missing above it, held from then on where it is
+// one of the folders held (as none) since the install began.
+juce::Result InstallWorker::tryToMakeFolder (const juce::File& folder)
+{
+    if (auto allowed = beforeCreating (folder); allowed.failed())
+        return allowed;
+
+    const auto made = FileWriting::createFolder (folder);
+    holdWhatWasMade (folder);
+    return made;
 }
 
 void InstallWorker::installProgram (const juce::File& programFile)
@@ -248,19 +331,22 @@ void InstallWorker::installBundles (const juce::File& templatesFolder)
 
     // The desktop program's export looks for its templates beside itself first; it finds them
     // in the VST3 folder as well, so a copy that fails does not fail the install.
-    if (beforeCreating (templatesFolder).wasOk() && FileWriting::createFolder (templatesFolder).wasOk())
+    if (tryToMakeFolder (templatesFolder).wasOk())
         for (const auto& bundle : { roots.instrumentBundle(), roots.effectBundle() })
             copyWrittenFiles (bundle, templatesFolder.getChildFile (bundle.getFileName()));
 }
 
 // A shortcut that cannot be written does not fail the install: the program is there all the same.
+// Its folder is made first (the desktop or the menu may be missing), as every folder the install
+// makes, so that one held as missing is held as made.
 void InstallWorker::installShortcuts (const juce::File& programFile)
 {
     for (const auto& shortcut : getShortcutFiles())
     {
         checkCancelled();
 
-        if (beforeWriting (shortcut).wasOk() && DesktopShortcut::write (shortcut, programFile).wasOk())
+        if (tryToMakeFolder (shortcut.getParentDirectory()).wasOk() && beforeWriting (shortcut).wasOk()
+            && DesktopShortcut::write (shortcut, programFile).wasOk())
             afterWriting (shortcut);
     }
 }
@@ -324,7 +410,8 @@ bool InstallWorker::copyWrittenFiles (const juce::File& sourceFolder, const juce
 // apart, to be named only, as are those the trusted manifest already kept so.
 void InstallWorker::readEarlierInstallation()
 {
-    const auto manifest = readManifest();
+    // Read where it is, making no folder for it: nothing is made before the places are judged.
+    const auto manifest = ManifestFile::read (roots.manifestFile(), getShortcutFiles());
     const auto isThere = [] (const juce::File& f) { return f.exists() || Velmora::Platform::isLink (f); };
 
     if (! manifest.has_value() && ! isThere (roots.manifestFile()) && ! isThere (roots.installedFilesList()))
@@ -349,103 +436,6 @@ void InstallWorker::readEarlierInstallation()
 
     if (manifest.has_value())
         untrusted = manifest->untrustedInstallDirs;
-}
-
-// Files of the earlier installation that this one did not write again are removed, with the
-// temporary files that killed writes of them left beside them, and its folders when empty. What stays (a file that could not be removed or is no longer a file, a
-// folder that still holds something) stays listed, with the install folder whose place it is
-// in, so that the uninstall removes it or says why not. What lies in none of the places is
-// no longer Velmora's to remove: the list then cannot be whole, and every earlier install
-// folder stays listed, so the uninstall looks there by name and names what it leaves. The
-// same after an earlier list that was not whole. Each item is placed by one look-up among
-// the places of every install folder, so this takes time in step with the lists.
-void InstallWorker::removeWhatIsNoLongerCarried (const juce::File& installFolder)
-{
-    // This install's own places (the roots' and its install folder's) come first.
-    juce::Array<juce::File> installFolders { installFolder };
-
-    for (const auto& folder : earlier.getInstallFolders())
-        if (! written.containsInstallFolder (folder))
-            installFolders.add (folder);
-
-    const OwnedAreas places (roots, installFolders, [this] { checkCancelled(); });
-    Velmora::Platform::ItemSet stillUsed;
-    bool lostTrackOfSome = ! earlier.isComplete();
-
-    auto keep = [&] (int owner)
-    {
-        if (owner > 0)
-            stillUsed.add (installFolders.getReference (owner));
-    };
-
-    juce::Array<juce::File> removedByName;
-
-    for (const auto& file : earlier.getFiles())
-    {
-        checkCancelled();
-
-        if (written.containsFile (file))
-            continue;
-
-        const auto stillThere = [&file] { return file.exists() || Velmora::Platform::isLink (file); };
-
-        if (const auto owner = places.ownerOfFile (file))
-        {
-            removedByName.add (file);
-
-            if (places.removeFile (file).failed() || stillThere())
-            {
-                written.addFile (file);
-                keep (*owner);
-            }
-        }
-        else if (stillThere())
-        {
-            lostTrackOfSome = true;
-        }
-    }
-
-    // And what writes of them that were killed left beside them, as the uninstall removes it;
-    // what stays of that is found again only by name, as after a list that is not whole.
-    if (const auto left = places.removeTemporariesBeside (removedByName, [this] { checkCancelled(); });
-        ! left.failures.isEmpty() || ! left.ofOthers.isEmpty())
-        lostTrackOfSome = true;
-
-    auto folders = earlier.getFolders();
-    std::stable_sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
-                      { return a.getFullPathName().length() > b.getFullPathName().length(); });
-
-    for (const auto& folder : folders)
-    {
-        checkCancelled();
-
-        if (! folder.isDirectory() || written.containsFolder (folder))
-            continue;
-
-        if (const auto owner = places.ownerOfFolder (folder))
-        {
-            if (! places.removeFolderIfEmpty (folder))
-            {
-                written.addFolder (folder);
-                keep (*owner);
-            }
-        }
-        else
-        {
-            lostTrackOfSome = true;
-        }
-    }
-
-    if (lostTrackOfSome)
-    {
-        written.markIncomplete();
-
-        for (int owner = 1; owner < installFolders.size(); ++owner)
-            keep (owner);
-    }
-
-    for (const auto& folder : stillUsed.getItems())
-        written.addInstallFolder (folder);
 }
 
 // The manifest of an install into `installFolder`: every earlier install folder the list
@@ -482,6 +472,7 @@ void InstallWorker::nameTheInstallFolderAhead (const juce::File& installFolder)
     auto list = written;
     list.addAll (earlier);
     list.markIncomplete();
+    requireRecordsFolder();
     throwIfFailed (saveList (list));
     listNamedAhead = true;
 
@@ -517,6 +508,9 @@ juce::Result InstallWorker::saveList (const InstalledFiles& list) const
 // file holds another manifest than ownManifest, which is written whatever it names.
 juce::Result InstallWorker::saveRecords (const InstalledFiles& list, bool ownManifestNotInPlace)
 {
+    if (auto ready = readyRecordsFolder(); ready.failed())
+        return ready;
+
     if (auto saved = saveList (list); saved.failed())
         return saved;
 
@@ -539,20 +533,38 @@ juce::Result InstallWorker::saveRecords (const InstalledFiles& list, bool ownMan
 
 juce::Result InstallWorker::beforeWriting (const juce::File& file)
 {
-    if (areas.has_value())
-        if (auto allowed = areas->checkFile (file); allowed.failed())
+    if (held.has_value())
+    {
+        const auto allowed = held->getAreas().checkFile (file);
+        held->stopIfReplaced();
+
+        if (allowed.failed())
             return juce::Result::fail ("could not write " + file.getFullPathName() + " (" + allowed.getErrorMessage() + ")");
+    }
 
     written.noteFoldersToCreate (file.getParentDirectory(), [this] { checkCancelled(); });
     return juce::Result::ok();
 }
 
-juce::Result InstallWorker::beforeCreating (const juce::File& folder)
+juce::Result InstallWorker::checkBeforeCreating (const juce::File& folder)
 {
-    if (areas.has_value())
-        if (auto allowed = areas->checkFolder (folder); allowed.failed())
+    if (held.has_value())
+    {
+        const auto allowed = held->getAreas().checkFolder (folder);
+        held->stopIfReplaced();
+
+        if (allowed.failed())
             return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " ("
                                        + allowed.getErrorMessage() + ")");
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result InstallWorker::beforeCreating (const juce::File& folder)
+{
+    if (auto allowed = checkBeforeCreating (folder); allowed.failed())
+        return allowed;
 
     written.noteFoldersToCreate (folder, [this] { checkCancelled(); });
     return juce::Result::ok();

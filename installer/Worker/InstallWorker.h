@@ -6,7 +6,8 @@
 #include "Worker/InstallManifest.h"
 #include "Worker/InstallRoots.h"
 #include "Worker/InstalledFiles.h"
-#include "Worker/OwnedAreas.h"
+#include "Worker/EarlierFilesRemoval.h"
+#include "Worker/HeldPlaces.h"
 
 #include <functional>
 #include <optional>
@@ -37,7 +38,11 @@ namespace Velmora::Installer
         Of the earlier installation's records only what the uninstall would trust is used
         (InstallRecords); the install folders that records it does not trust name are kept in
         the manifest only to be named by the uninstall, which acts on nothing in them. Paths
-        are compared as items (Platform::isSameItem). */
+        are compared as items (Platform::isSameItem).
+        Every folder the install writes into or removes from is held from its start and
+        judged by the uninstall's rule (HeldPlaces): a place the uninstall would refuse is
+        refused before anything is written, and a folder held that is replaced while the
+        install runs stops it, naming the folder and what it leaves, never as a success. */
     class InstallWorker : private WriteRecorder
     {
     public:
@@ -99,13 +104,19 @@ namespace Velmora::Installer
         void copyAssets (const juce::File& templatesFolder);
         bool copyWrittenFiles (const juce::File& sourceFolder, const juce::File& targetFolder);
         void makeFolder (const juce::File& folder);
+        juce::Result tryToMakeFolder (const juce::File& folder);
         void require (bool succeeded, const juce::String& what) const;
 
         void readEarlierInstallation();
         juce::String whyNoManifest() const;
         void nameTheInstallFolderAhead (const juce::File& installFolder);
         InstallManifest manifestFor (const juce::File& installFolder) const;
-        void removeWhatIsNoLongerCarried (const juce::File& installFolder);
+        void holdPlaces (const juce::File& installFolder);
+        void holdWhatWasMade (const juce::File& folder);
+        void stopIfReplaced();
+        juce::Result readyRecordsFolder();
+        void requireRecordsFolder();
+        static juce::String whatStopped (const juce::String& why, int earlierLeft, bool listed);
         juce::Result saveList (const InstalledFiles& list) const;
         juce::Result saveRecords (const InstalledFiles& list, bool ownManifestNotInPlace = false);
         juce::Result afterWritingFiles (const juce::Result& result) const;
@@ -115,6 +126,7 @@ namespace Velmora::Installer
 
         juce::Result beforeWriting (const juce::File& file) override;
         juce::Result beforeCreating (const juce::File& folder) override;
+        juce::Result checkBeforeCreating (const juce::File& folder);
         void afterWriting (const juce::File& file) override;
 
         const PayloadSource& payload;
@@ -122,7 +134,8 @@ namespace Velmora::Installer
         Reporter& reporter;
         std::function<bool()> shouldStop;
         FileCopier copier;
-        std::optional<OwnedAreas> areas;      // of the install running
+        std::optional<HeldPlaces> held;       // by the install running, from its start
+        std::optional<EarlierFilesRemoval> removal; // of the earlier installation's files, at its end
         InstalledFiles written;               // by the install running
         InstalledFiles earlier;               // by the installation it replaces, when trusted
         bool earlierRecordsTaken = false;     // there were records of it, and they were trusted

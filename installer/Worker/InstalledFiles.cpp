@@ -6,6 +6,7 @@
 #include "Worker/SafePaths.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace Velmora::Installer
 {
@@ -90,9 +91,17 @@ juce::Result InstalledFiles::toText (juce::String& text) const
                                          std::pair { filePrefix, &files.getItems() },
                                          std::pair { folderPrefix, &folders.getItems() } })
     {
+        // A path is written once: the sets tell items apart by what their folders are when
+        // each is added, and one path added before and after a folder of it was replaced
+        // (a reinstall stopped by that) is kept twice, which the reader takes for a damaged list.
+        std::unordered_set<juce::String> written;
+
         for (const auto& item : *items)
         {
             const auto path = item.getFullPathName();
+
+            if (! written.insert (path).second)
+                continue;
 
             // The reader takes only valid UTF-8, one path a line.
             if (! Velmora::Utf8::isValid (path))
@@ -109,7 +118,7 @@ juce::Result InstalledFiles::toText (juce::String& text) const
     }
 
     if (complete)
-        lines.add (endPrefix + juce::String (files.size() + folders.size() + installFolders.size()));
+        lines.add (endPrefix + juce::String (lines.size() - 1));
 
     text = lines.joinIntoString ("\n") + "\n";
     return juce::Result::ok();

@@ -294,7 +294,7 @@ std::optional<int> OwnedAreas::ownerOfFolder (const juce::File& folder) const
 }
 
 //==============================================================================
-void OwnedAreas::holdFixedFolders() const
+void OwnedAreas::holdFixedFolders (const juce::String& workToName) const
 {
     if (holding)
         return;
@@ -303,9 +303,43 @@ void OwnedAreas::holdFixedFolders() const
     // folder, after the program's files) is held as it was when the removals began, so one
     // swapped in the meantime is found replaced, never walked into.
     holding = true;
+    work = workToName;
 
     for (size_t index = 0; index < fixedFolders.size(); ++index)
         heldFolder (index);
+}
+
+void OwnedAreas::holdFoldersMade (const juce::File& folder) const
+{
+    // By the text alone: the install makes its folders by the paths of the roots and of the
+    // install folder, which the fixed folders are spelled from.
+    const auto made = folder.getFullPathName();
+
+    for (size_t index = 0; index < held.size(); ++index)
+    {
+        auto& entry = held[index];
+
+        if (! entry.has_value() || entry->folder.isOpen() || entry->folder.wasReplaced())
+            continue;
+
+        const auto fixed = fixedFolders[index].folder.getFullPathName();
+
+        if (made == fixed || made.startsWith (fixed.endsWithChar ('/') ? fixed : fixed + "/"))
+        {
+            SafePaths::StartingFolder now (fixedFolders[index].folder, work);
+            const auto trusted = now.checkTrusted();
+            entry = Held { now, trusted.getErrorMessage() };
+        }
+    }
+}
+
+std::optional<juce::String> OwnedAreas::whyAFolderHeldIsRefused() const
+{
+    for (const auto& entry : held)
+        if (entry.has_value() && entry->refusal.isNotEmpty())
+            return entry->refusal;
+
+    return std::nullopt;
 }
 
 const OwnedAreas::Held& OwnedAreas::heldFolder (size_t index) const
@@ -315,7 +349,7 @@ const OwnedAreas::Held& OwnedAreas::heldFolder (size_t index) const
 
     if (! entry.has_value())
     {
-        SafePaths::StartingFolder folder (fixedFolders[index].folder);
+        SafePaths::StartingFolder folder (fixedFolders[index].folder, work);
         const auto trusted = folder.checkTrusted();
         entry = Held { folder, trusted.getErrorMessage() };
     }
@@ -411,8 +445,15 @@ juce::Result OwnedAreas::checkFolder (const juce::File& folder) const
     if (! located.has_value())
         return juce::Result::fail (folder.getFullPathName() + " is not one of Velmora's own folders");
 
+    // A fixed folder itself, or one above it: nothing to walk, but once they are held, a
+    // folder made now must not be made where one held was replaced.
     if (located->steps.isEmpty())
+    {
+        if (holding)
+            stopWhereAHeldFolderWasReplaced();
+
         return stopped.has_value() ? juce::Result::fail (*stopped) : juce::Result::ok();
+    }
 
     const auto found = inspect (*located);
 

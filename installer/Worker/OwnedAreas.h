@@ -82,9 +82,26 @@ namespace Velmora::Installer
         /** Opens every fixed folder now, once, judges it (SafePaths::StartingFolder::
             checkTrusted: a folder that is not this account's or root's, or that others can
             change, fails every check and removal in it) and holds it: every later walk starts
-            at the folder held, never at what its path leads to then, and before each one every
-            folder held is compared with what its path leads to. Any removal does this first. */
-        void holdFixedFolders() const;
+            at the folder held, never at what its path leads to then, and before each one (and
+            before each check, once they are held) every folder held is compared with what its
+            path leads to. Any removal does this first; an install does it as it begins, for
+            every folder it will write into or remove from. `work` names what holds them, for
+            the message of one found replaced ("the removal", "the install"). */
+        void holdFixedFolders (const juce::String& work = "the removal") const;
+
+        /** After the work itself made `folder` (and whatever was missing above it): each fixed
+            folder held as none (nothing was at its path when it was held) that is `folder`, as
+            written, or lies above it is held from now on as the folder there, and judged. Call
+            it right after the folder was made, the folders held having been checked just
+            before (checkFolder): a fixed folder the install had to make is so not taken for one
+            put in the place of the nothing held. */
+        void holdFoldersMade (const juce::File& folder) const;
+
+        /** The first fixed folder held that the removals would be refused in, and why
+            (StartingFolder::checkTrusted: not this account's or root's, or others can change
+            it); none when every one passes. So an install is refused where the uninstall would
+            refuse to remove it, before it writes anything. */
+        std::optional<juce::String> whyAFolderHeldIsRefused() const;
 
         /** Why the removals stopped, once a fixed folder was found replaced (its path leads to
             another folder than the one held, such as a link to a copy): from then on every
@@ -175,6 +192,7 @@ namespace Velmora::Installer
         void stopWhereAHeldFolderWasReplaced() const;
 
         mutable bool holding = false;
+        mutable juce::String work = "the removal";
         mutable std::vector<std::optional<Held>> held;
         mutable std::optional<juce::String> stopped;
     };

@@ -105,6 +105,7 @@ struct StartingFolder::State
     struct stat info {};    ///< what it was when opened
     int openError = 0;      ///< why it could not be opened (0: it was, or nothing was there)
     bool replaced = false;
+    juce::String work;      ///< what holds it, for the message when it is replaced
 
     State() = default;
     State (const State&) = delete;
@@ -448,9 +449,11 @@ std::optional<juce::StringArray> stepsBelow (const juce::File& ancestor, const j
 }
 
 //==============================================================================
-StartingFolder::StartingFolder (const juce::File& pathToOpen)
+StartingFolder::StartingFolder (const juce::File& pathToOpen, const juce::String& work)
     : path (pathToOpen), state (std::make_shared<State>())
 {
+    state->work = work;
+
     // The system follows the path's links as it opens it.
     state->folder = ::open (path.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
@@ -481,7 +484,7 @@ juce::Result StartingFolder::checkUnchanged() const
     const auto replaced = [this]
     {
         state->replaced = true;
-        return juce::Result::fail ("the folder " + path.getFullPathName() + " was replaced since the removal began");
+        return juce::Result::fail ("the folder " + path.getFullPathName() + " was replaced since " + state->work + " began");
     };
 
     if (state->replaced)
@@ -778,7 +781,14 @@ juce::Result checkNotWritableByOthers (const juce::File& file, const OtherUsers:
     if (OtherUsers::canChange (info, AccessList::of (path.toRawUTF8()), accounts, false))
         return juce::Result::fail (path + " can be changed by other users");
 
-    for (auto folder = Velmora::Platform::realPath (file.getParentDirectory());; folder = folder.getParentDirectory())
+    return checkFoldersNotWritableByOthers (file.getParentDirectory(), accounts);
+}
+
+juce::Result checkFoldersNotWritableByOthers (const juce::File& start, const OtherUsers::Accounts& accounts)
+{
+    struct stat info {};
+
+    for (auto folder = Velmora::Platform::realPath (start);; folder = folder.getParentDirectory())
     {
         const auto folderPath = folder.getFullPathName();
 

@@ -53,8 +53,9 @@ namespace Velmora::Installer::SafePaths
     {
     public:
         /** Opens the folder at `path`. None there is held as none: a walk from it finds
-            nothing, as long as the path names nothing either. */
-        explicit StartingFolder (const juce::File& path);
+            nothing, as long as the path names nothing either. `work` names what holds it, for
+            the message of a folder found replaced ("... was replaced since the removal began"). */
+        explicit StartingFolder (const juce::File& path, const juce::String& work = "the removal");
 
         const juce::File& getPath() const noexcept { return path; }
 
@@ -126,10 +127,18 @@ namespace Velmora::Installer::SafePaths
     /** Ok when no other user can change `file` or replace it: it is a regular file (or absent),
         owned by this user or by root, and no one else can write to it (OtherUsers::canChange:
         the write permission of its owner's private group lets no one else in), and so is
-        every folder above it, except that a folder whose sticky bit is set may be writable by
-        all (others cannot replace what they do not own there). Otherwise the reason. */
+        every folder above it (checkFoldersNotWritableByOthers). Otherwise the reason. */
     juce::Result checkNotWritableByOthers (const juce::File& file,
                                            const OtherUsers::Accounts& accounts = OtherUsers::Accounts::ofThisSystem());
+
+    /** The part of checkNotWritableByOthers that judges folders: `folder`, taken along its
+        real path, and every folder above it are owned by this user or by root and no one else
+        can write to them, except that a folder whose sticky bit is set may be writable by all
+        (others cannot replace what they do not own there). Otherwise the reason, naming the
+        folder. So an install judges where its records will be, before it writes them, as the
+        uninstall judges them once they are there. */
+    juce::Result checkFoldersNotWritableByOthers (const juce::File& folder,
+                                                  const OtherUsers::Accounts& accounts = OtherUsers::Accounts::ofThisSystem());
 
     /** Why readRegularFile failed, for callers that treat some failures apart. */
     enum class ReadFailure { none, missing, tooLarge, other };

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/AccessListBytes.h"
 #include "Support/NobodysHome.h"
 #include "Support/OrdinaryAccount.h"
 #include "Lock/AccountLock.h"
+#include "Utils/Platform.h"
 #include "Worker/FileWriting.h"
 #include "Worker/SafePaths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,5 +250,96 @@ TEST (AccountLock, AnAccountWithTheUmask002AndAGroupOfSeveralAccountsStartsInsta
     worker.performUninstall (true);
     EXPECT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
     EXPECT_FALSE (roots.defaultInstallFolder().exists());
+}
+
+// A folder on the lock's way that others can change lets no installer start; the message names
+// the folder and the command that takes their write access away, and once that command has
+// run the installer starts. Such a folder is what an account with the umask 002 and a primary
+// group that lists another account gets from any program that makes ~/.local/state before the
+// installer does; an access list entry letting another account write, and a folder writable
+// by all, show the same mode bits through their own ways. Run as such an account.
+TEST (AccountLock, AFolderOthersCanChangeIsNamedWithTheCommandThatTakesTheirWriteAway)
+{
+    const auto account = OrdinaryAccount::forThisTest (OrdinaryAccount::PrimaryGroup::shared);
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    const auto* peerAccount = ::getpwnam ("velmorapeer");
+    const std::uint32_t peer = peerAccount != nullptr ? peerAccount->pw_uid : 4343;
+    const bool accessLists = whyNoAccessLists (getSandboxHome()).empty();
+
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File& folder)> arrange;
+        const char* command;   ///< $F stands for the folder
+        bool needsAccessLists;
+    };
+
+    const std::vector<Case> cases {
+        { "~/.local/state made 0775 under the umask 002, its group listing another account",
+          [] (const juce::File& folder) { ASSERT_TRUE (folder.createDirectory().wasOk()); },
+          "chmod g-w -- '$F'", false },
+        { "~/.local/state 0755 with an access list entry that lets another account write",
+          [peer] (const juce::File& folder)
+          {
+              ASSERT_TRUE (folder.createDirectory().wasOk());
+              ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+              ASSERT_TRUE (setAcl (folder, { { aclOwner, 7, noId }, { aclUser, 7, peer }, { aclOwningGroup, 5, noId }, { aclMask, 7, noId },
+                                             { aclOthers, 5, noId } })) << std::strerror (errno);
+          },
+          "chmod g-w -- '$F'", true },
+        { "~/.local/state writable by all",
+          [] (const juce::File& folder)
+          {
+              ASSERT_TRUE (folder.createDirectory().wasOk());
+              ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+          },
+          "chmod go-w -- '$F'", false },
+    };
+
+    const auto lockFile = AccountLock::installerLockFile();
+    const auto folder = lockFile.getParentDirectory().getParentDirectory();
+    ASSERT_EQ (folder, Velmora::Platform::getFolder (Velmora::Platform::Folder::userState));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.needsAccessLists && ! accessLists)
+        {
+            std::cout << "[ INFO ] this file system keeps no access lists; not tried\n";
+            continue;
+        }
+
+        // ~/.local as the installer makes it, this account's alone; below it the folder of the case.
+        ASSERT_TRUE (folder.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (::chmod (folder.getParentDirectory().getFullPathName().toRawUTF8(), 0700), 0);
+        ASSERT_TRUE (! folder.exists() || Velmora::Platform::deleteRecursively (folder));
+        c.arrange (folder);
+
+        juce::String command;
+
+        {
+            const AccountLock refused (lockFile);
+            ASSERT_EQ (refused.getState(), AccountLock::State::failed);
+            command = juce::String (c.command).replace ("$F", folder.getFullPathName());
+            EXPECT_EQ (refused.getProblem(), "the folder " + folder.getFullPathName() + " can be changed by other users; take their "
+                                             "write access away (" + command + "), and start the installer again");
+        }
+
+        // The command named, as the user would type it, lets the installer start.
+        juce::ChildProcess shell;
+        ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", command }));
+        ASSERT_TRUE (shell.waitForProcessToFinish (10000));
+        ASSERT_EQ (shell.getExitCode(), 0u);
+
+        const AccountLock lock (lockFile);
+        EXPECT_EQ (lock.getState(), AccountLock::State::held) << lock.getProblem();
+    }
 }
 }

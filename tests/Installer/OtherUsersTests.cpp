@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -66,6 +67,18 @@ namespace
     void setMode (const juce::File& item, mode_t mode)
     {
         ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), mode), 0) << item.getFullPathName();
+    }
+
+    /** Every item below `root` (links not followed). */
+    juce::StringArray itemsBelow (const juce::File& root)
+    {
+        juce::StringArray items;
+
+        for (const auto& item : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            items.add (item.getFullPathName());
+
+        items.sort (false);
+        return items;
     }
 }
 
@@ -459,6 +472,128 @@ TEST (OtherUsers, AnAccessListLettingAnotherUserWriteKeepsTheRecordsFromBeingTru
         ASSERT_EQ (f.reporter.failures.size(), 1);
         EXPECT_EQ (f.reporter.failures[0], "Uninstall failed: " + c.refusal (f));
         EXPECT_TRUE (f.installFolder().getChildFile ("Velmora").existsAsFile());
+    }
+}
+
+// An install where the uninstall would then refuse to remove it: a folder it starts from that
+// another account may write (through an access list entry, as `setfacl -m u:OTHER:rwx` makes
+// one, or as a group that lists another account), or the records below a folder another
+// account may write (XDG_DATA_HOME naming one). The install refuses such a place before it
+// writes anything, by the uninstall's own rule, naming the folder and why; it used to install,
+// and the uninstall then refused ("... can be changed by other users"), leaving an installation
+// nothing removed. Run as an ordinary account with another account beside it.
+TEST (OtherUsers, TheInstallRefusesAPlaceTheUninstallWouldRefuseBeforeItWritesAnything)
+{
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    const auto home = juce::File ("~");
+
+    if (const auto why = whyNoAccessLists (home); ! why.empty())
+        GTEST_SKIP() << why;
+
+    const auto* peerAccount = ::getpwnam ("velmorapeer");
+    const std::uint32_t peer = peerAccount != nullptr ? peerAccount->pw_uid : 4343;
+
+    enum class Given { accessList, sharedGroup };
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const Installer::InstallRoots&, const juce::File& temp)> folder;   ///< the one another account may write
+        Given given;
+        bool installsBelowIt;   ///< into Velmora in it, else into the default install folder
+        bool fromTheEnvironment;   ///< the roots as the installer takes them, XDG_DATA_HOME naming the folder
+        std::function<juce::String (const Installer::InstallRoots&)> why;
+    };
+
+    const auto recordsRefused = [] (const Installer::InstallRoots& roots) -> juce::String
+    { return ", so the uninstall would not trust the install records in " + roots.manifestFolder().getFullPathName() + "; nothing was installed."; };
+    const auto placeRefused = [] (const Installer::InstallRoots&) -> juce::String
+    { return ", so the uninstall could not remove an installation there; nothing was installed."; };
+    const auto apps = [] (const Installer::InstallRoots&, const juce::File& temp) { return temp.getChildFile ("Apps"); };
+    const auto xdgData = [] (const Installer::InstallRoots&, const juce::File& temp) { return temp.getChildFile ("shared data"); };
+
+    const std::vector<Case> cases {
+        { "~/Apps, the install folder's parent, lets another account write through an access list entry", apps, Given::accessList,
+          true, false, placeRefused },
+        { "~/Apps, the install folder's parent, is writable by a group that lists another account", apps, Given::sharedGroup,
+          true, false, placeRefused },
+        { "the VST3 folder lets another account write through an access list entry",
+          [] (const Installer::InstallRoots& roots, const juce::File&) { return roots.vst3Folder; }, Given::accessList, false, false,
+          placeRefused },
+        { "the shared data folder of the records lets another account write through an access list entry",
+          [] (const Installer::InstallRoots& roots, const juce::File&) { return roots.commonData; }, Given::accessList, false, false,
+          recordsRefused },
+        { "XDG_DATA_HOME names a folder another account may write through an access list entry", xdgData, Given::accessList,
+          false, true, recordsRefused },
+        { "XDG_DATA_HOME names a folder of a group that lists another account", xdgData, Given::sharedGroup, false, true,
+          recordsRefused },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        std::optional<gid_t> shared;
+
+        if (c.given == Given::sharedGroup && ! (shared = groupOthersAreIn()).has_value())
+        {
+            EXPECT_FALSE (OrdinaryAccount::isTheTestAccountsRun()) << "velmoratest is in velmorashared";
+            std::cout << "[ INFO ] a folder of a shared group needs a group of this account's besides its own; not tried\n";
+            continue;
+        }
+
+        TempFolder temp;
+        const auto dataHome = Velmora::Platform::getEnvironmentText ("XDG_DATA_HOME");
+        const juce::ScopeGuard dataHomeBack { [&] { ::setenv ("XDG_DATA_HOME", dataHome.toRawUTF8(), 1); } };
+        auto roots = makeRoots (temp.getFile());
+
+        if (c.fromTheEnvironment)
+        {
+            ::setenv ("XDG_DATA_HOME", xdgData (roots, temp.getFile()).getFullPathName().toRawUTF8(), 1);
+            roots = Installer::InstallRoots::fromEnvironment();
+            ASSERT_EQ (roots.commonData, xdgData (roots, temp.getFile()));
+        }
+
+        const auto folder = c.folder (roots, temp.getFile());
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+
+        if (c.given == Given::accessList)
+        {
+            setMode (folder, 0775);
+            ASSERT_TRUE (setAcl (folder, { { aclOwner, 7, noId }, { aclUser, 7, peer }, { aclOwningGroup, 5, noId }, { aclMask, 7, noId },
+                                           { aclOthers, 5, noId } })) << std::strerror (errno);
+        }
+        else
+        {
+            ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), (uid_t) -1, *shared), 0);
+            setMode (folder, 0775);
+        }
+
+        const auto installFolder = c.installsBelowIt ? folder.getChildFile ("Velmora") : roots.defaultInstallFolder();
+        const auto payload = makeTestPayload();
+        RecordingReporter reporter;
+        Installer::InstallWorker worker (*payload, roots, reporter, nullptr);
+
+        const auto before = itemsBelow (home);
+        worker.performInstall (installFolder);
+
+        EXPECT_EQ (reporter.installEnds, 0) << "installed where the uninstall would refuse to remove it";
+        EXPECT_EQ (reporter.failures.joinIntoString ("\n"), "Installation failed: The folder " + folder.getFullPathName()
+                                                                 + " can be changed by other users" + c.why (roots));
+        EXPECT_TRUE (reporter.progress.empty()) << "refused before any work";
+        juce::StringArray made;
+
+        for (const auto& item : itemsBelow (home))
+            if (! before.contains (item))
+                made.add (item);
+
+        EXPECT_TRUE (made.isEmpty()) << "nothing was written, but " << made.size() << " items were made, " << made[0];
     }
 }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/OrdinaryAccount.h"
 #include "Window/UninstallEndText.h"
 #include "Worker/InstallRecords.h"
 
@@ -174,13 +175,16 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
     // an image there. The folder holds the user's own file "Velmora" and a file of a name the
     // payload carries. A reinstall into the default folder takes nothing from those records:
     // its list is not whole, names nothing in that folder, and the uninstall after it leaves
-    // the folder as it was.
+    // the folder as it was. Where the folder of the records is what the uninstall refuses,
+    // the reinstall would put its own records where the uninstall refuses them too: it is
+    // refused, and writes nothing.
     struct Case
     {
         const char* label;
         std::function<void (WorkerFixture&)> distrust;
         std::function<void (WorkerFixture&)> trustAgain; // once the reinstall is done, or null
         const char* refusal;
+        bool reinstallRefused = false;
     };
 
     const std::vector<Case> cases {
@@ -193,7 +197,7 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
         { "the folder of the records can be changed by other users",
           [] (WorkerFixture& f) { setMode (f.roots.manifestFolder(), 0777); },
           [] (WorkerFixture& f) { setMode (f.roots.manifestFolder(), 0755); },
-          "Thornquill/Velmora can be changed by other users" },
+          "Thornquill/Velmora can be changed by other users", true },
         { "the manifest names a bundle that is not Velmora's",
           [] (WorkerFixture& f)
           {
@@ -244,6 +248,21 @@ TEST (Reinstall, TakesNothingFromRecordsTheUninstallRefuses)
 
         RecordingReporter reporter;
         Installer::InstallWorker worker (*f.payload, f.roots, reporter, nullptr);
+
+        if (c.reinstallRefused)
+        {
+            const auto before = treeBelow (f.temp.getFile());
+            const auto listBefore = f.roots.installedFilesList().loadFileAsString();
+            worker.performInstall (f.installFolder());
+            EXPECT_EQ (reporter.failures.joinIntoString ("\n"), "Installation failed: The folder " + f.roots.manifestFolder().getFullPathName()
+                                                                 + " can be changed by other users, so the uninstall would not trust the "
+                                                                   "install records in " + f.roots.manifestFolder().getFullPathName()
+                                                                 + "; nothing was installed.");
+            EXPECT_EQ (treeBelow (f.temp.getFile()), before);
+            EXPECT_EQ (f.roots.installedFilesList().loadFileAsString(), listBefore);
+            continue;
+        }
+
         worker.performInstall (f.installFolder());
         ASSERT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
 
@@ -780,6 +799,160 @@ TEST (Reinstall, AListThatDoesNotNameTheManifestsInstallFolderIsNotWhole)
         EXPECT_TRUE (unnamed.isEmpty()) << unnamed.size() << " files are left unnamed, such as " << unnamed[0];
         EXPECT_FALSE ((c.inB ? b : a).getChildFile ("Velmora").exists());
         EXPECT_FALSE (a.exists());
+    }
+}
+
+namespace
+{
+    /** Every item below `root` (links not followed) with its inode: a file written again in
+        its place, even with the same bytes, is a new item. */
+    juce::StringArray itemsBelow (const juce::File& root)
+    {
+        juce::StringArray items;
+
+        for (const auto& item : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        {
+            struct stat info {};
+            ::lstat (item.getFullPathName().toRawUTF8(), &info);
+            items.add (item.getRelativePathFrom (root) + " " + juce::String ((juce::int64) info.st_ino));
+        }
+
+        items.sort (false);
+        return items;
+    }
+
+    /** The test payload, whose data archive carries images and a template more: the reinstall
+        of the test payload over it removes them from the data folder, the asset folders and
+        the bundles. */
+    std::shared_ptr<InMemoryPayload> payloadCarryingMore()
+    {
+        auto payload = makeTestPayload();
+        payload->set (Installer::dataPayload, makeDataArchive ({ { "Resources\\Assets\\old knob.png", "old knob image" },
+                                                                 { "Resources\\Assets\\Old\\old slider.png", "old slider image" },
+                                                                 { "Template\\Old.vlmraTemplate", "<Template version=\"0\"/>" } }));
+        return payload;
+    }
+}
+
+// Velmora, installed in old/Velmora, is installed again in new/Velmora. A folder that reinstall
+// writes into or removes from (the earlier install folder's parent, the user data folder, the
+// VST3 folder, the shared data folder of the records) is moved aside while it runs, and a link
+// to the user's copy of it put in its place: every one is held as the install begins, so
+// nothing is written through the link and nothing of the copy goes, and the window says what
+// stopped and what is left, never "Installation complete.". Once the folder is back, the
+// uninstall removes what both installations left. Run as an ordinary account, which swaps
+// its own folder between two of the worker's files (at its asks whether to stop).
+TEST (Reinstall, AFolderItWritesIntoOrRemovesFromSwappedForACopyStopsItAndNothingOfTheCopyGoes)
+{
+    const auto account = OrdinaryAccount::forThisTest();
+
+    if (account.ranInItsOwnProcess())
+        return;
+
+    if (! account.canRunHere())
+        GTEST_SKIP() << account.why;
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const WorkerFixture&)> folder;
+        const char* phase;                                  ///< the progress text after which the folder is swapped
+        std::function<bool (const WorkerFixture&)> ready;   ///< at the worker's first ask once this holds too
+    };
+
+    const auto newFolder = [] (const WorkerFixture& f) { return f.temp / "new/Velmora"; };
+    const auto any = [] (const WorkerFixture&) { return true; };
+
+    // The shortcuts name the new program once both are written: the assets are copied next.
+    const auto shortcutsWritten = [newFolder] (const WorkerFixture& f)
+    {
+        const auto shortcuts = f.roots.shortcutFiles();
+        return std::all_of (shortcuts.begin(), shortcuts.end(), [&] (const juce::File& shortcut)
+                            { return shortcut.loadFileAsString().contains (newFolder (f).getFullPathName()); });
+    };
+
+    const std::vector<Case> cases {
+        { "the earlier install folder's parent, as the engine resources are extracted", [] (const WorkerFixture& f) { return f.temp / "old"; },
+          "Extracting engine resources...", any },
+        { "the user data folder, as the shortcuts are made", [] (const WorkerFixture& f) { return f.roots.userData; },
+          "Creating shortcuts...", any },
+        { "the VST3 folder, before the assets are copied", [] (const WorkerFixture& f) { return f.roots.vst3Folder; },
+          "Creating shortcuts...", shortcutsWritten },
+        { "the shared data folder of the records, as the shortcuts are made", [] (const WorkerFixture& f) { return f.roots.commonData; },
+          "Creating shortcuts...", any },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        WorkerFixture f (payloadCarryingMore());
+        const auto oldFolder = f.temp / "old/Velmora";
+        f.worker.performInstall (oldFolder);
+        ASSERT_EQ (f.reporter.installEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+
+        const auto base = f.temp.getFile();
+        const auto folder = c.folder (f);
+        const auto aside = base.getChildFile ("aside");
+        const auto copy = base.getChildFile ("mycopy");
+        ASSERT_TRUE (folder.copyDirectoryTo (copy));
+        const auto copied = itemsBelow (copy);
+        ASSERT_GE (copied.size(), 2);
+
+        juce::StringArray atTheSwap, asideAtTheSwap;
+        bool armed = false, swapped = false;
+
+        RecordingReporter reporter;
+        reporter.onProgress = [&] (const juce::String& text) { armed = armed || text == c.phase; };
+
+        const auto payload = makeTestPayload();
+        Installer::InstallWorker worker (*payload, f.roots, reporter, [&]
+        {
+            if (armed && ! swapped && c.ready (f))
+            {
+                swapped = true;
+                EXPECT_TRUE (folder.moveFileTo (aside));
+                EXPECT_TRUE (copy.createSymbolicLink (folder, false));
+                atTheSwap = itemsBelow (base);
+                asideAtTheSwap = itemsBelow (aside);
+            }
+
+            return false;
+        });
+
+        worker.performInstall (newFolder (f));
+        ASSERT_TRUE (swapped) << "the install never came to the swap";
+
+        EXPECT_EQ (itemsBelow (copy).joinIntoString ("\n"), copied.joinIntoString ("\n")) << "nothing of the user's copy went, and nothing was written into it";
+        EXPECT_EQ (itemsBelow (aside).joinIntoString ("\n"), asideAtTheSwap.joinIntoString ("\n")) << "nothing more was written into the folder or removed from it";
+
+        // Besides the records, written again with what both installations left (unless their
+        // own folder is the one replaced), nothing more was written or removed anywhere.
+        const auto records = [recordsFolder = f.roots.manifestFolder().getRelativePathFrom (base)] (const juce::StringArray& items)
+        {
+            juce::StringArray others;
+
+            for (const auto& item : items)
+                if (! item.startsWith (recordsFolder))
+                    others.add (item);
+
+            return others;
+        };
+        EXPECT_EQ (records (itemsBelow (base)).joinIntoString ("\n"), records (atTheSwap).joinIntoString ("\n")) << "nothing more was written or removed";
+
+        EXPECT_EQ (reporter.installEnds, 0) << "\"Installation complete.\" is never said";
+        const auto said = reporter.failures.joinIntoString ("\n");
+        EXPECT_TRUE (said.startsWith ("Installation failed: The folder " + folder.getFullPathName()
+                                      + " was replaced since the install began; nothing more was installed or removed.")) << said;
+        EXPECT_TRUE (said.contains (" of the earlier installation ")) << said;
+
+        // With the folder back, the uninstall removes what both installations left.
+        ASSERT_TRUE (folder.deleteFile());
+        ASSERT_TRUE (aside.moveFileTo (folder));
+        worker.performUninstall (true);
+        EXPECT_EQ (reporter.uninstallEnds, 1) << reporter.failures.joinIntoString ("\n");
+        EXPECT_FALSE (oldFolder.exists()) << treeBelow (oldFolder).joinIntoString (", ");
+        EXPECT_FALSE (newFolder (f).exists());
+        EXPECT_EQ (itemsBelow (copy).joinIntoString ("\n"), copied.joinIntoString ("\n"));
     }
 }
 }

@@ -796,7 +796,7 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
 // file from it (the records: just before they go), and a link to the user's copy of it, or a
 // copy, is put in its place: nothing of the copy goes, nor anything more at all; the uninstall
 // ends naming the folder and keeps the records, and runs again once the folder is back. A reinstall into another folder, removing the earlier folder's files, takes
-// nothing from the copy either. Run as an ordinary account, which swaps the folder itself
+// nothing from the copy either, and says it stopped. Run as an ordinary account, which swaps the folder itself
 // between two of the worker's files (at its asks whether to stop).
 TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothingOfTheCopyGoes)
 {
@@ -900,9 +900,14 @@ TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothi
             EXPECT_EQ (treeBelow (folder).joinIntoString (", "), copied) << "the copy in the folder's place is the user's";
         }
 
+        // The reinstall says that its removals stopped, never "Installation complete.".
         if (c.reinstall)
         {
-            EXPECT_EQ (reporter.installEnds, 1) << reporter.failures.joinIntoString ("\n");
+            EXPECT_EQ (reporter.installEnds, 0);
+            EXPECT_TRUE (reporter.failures.joinIntoString ("\n").startsWith ("Installation failed: The folder " + folder.getFullPathName()
+                                                                               + " was replaced since the install began; nothing more "
+                                                                                 "was installed or removed."))
+                << reporter.failures.joinIntoString ("\n");
             continue;
         }
 
