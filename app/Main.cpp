@@ -6,6 +6,7 @@
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
+#include <csignal>
 #include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
@@ -15,6 +16,11 @@ JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
 // another system) would be copied past its block. The program takes no arguments.
 int main (int argc, char* argv[])
 {
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and is reported as any
+    // failed write is; left to itself, the signal the system sends would end the program in
+    // the middle of a save, with every unsaved edit lost.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     // Run as another account than its home's (root through sudo -E, which keeps the caller's
     // HOME), or with another account's XDG folders (su without -, which keeps them), it would
     // make its settings, folders and logs there as root's, and the owner's own program could

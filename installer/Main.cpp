@@ -5,6 +5,7 @@
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
+#include <csignal>
 #include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
@@ -14,6 +15,11 @@ JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
 // one that is not would be copied past its block. The installer takes no arguments.
 int main (int argc, char* argv[])
 {
+    // A write past the file-size limit (ulimit -f) fails with EFBIG, and the install fails
+    // naming it; left to itself, the signal the system sends would end the installer in the
+    // middle of a file.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     // Run as another account than its home's (root through sudo -E, which keeps the caller's
     // HOME), or with another account's XDG folders or roots (su without -, which keeps them),
     // it would make its lock and folders there as root's, and the owner's own installer could
