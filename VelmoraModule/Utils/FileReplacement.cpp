@@ -27,6 +27,11 @@ extern "C" ssize_t __real_readlink (const char* path, char* buffer, size_t size)
 
 namespace Velmora::FileReplacement
 {
+bool fileSystemHoldsNone (int error)
+{
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
 namespace
 {
     /** The error the system last gave, as its text. */
@@ -222,14 +227,6 @@ namespace
         }
 
         return true;
-    }
-
-    /** Whether a failure to give a file something says only that its file system holds none
-        of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this process may not give it (a
-        trusted or security attribute), which is no reason to fail a save. */
-    bool fileSystemHoldsNone (int error)
-    {
-        return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
     }
 
     /** The names of the extended attributes of the item at `path` (a link not followed), each
