@@ -6,6 +6,7 @@
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
+#include <csignal>
 #include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
@@ -15,6 +16,22 @@ JUCE_CREATE_APPLICATION_DEFINE (VelmorApplication)
 // another system) would be copied past its block. The program takes no arguments.
 int main (int argc, char* argv[])
 {
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and is reported as any
+    // failed write is; left to itself, the signal the system sends would end the program in
+    // the middle of a save, with every unsaved edit lost.
+    std::signal (SIGXFSZ, SIG_IGN);
+
+    // Run as another account than its home's (root through sudo -E, which keeps the caller's
+    // HOME), or with another account's XDG folders (su without -, which keeps them), it would
+    // make its settings, folders and logs there as root's, and the owner's own program could
+    // no longer change them. It says so on its standard error only (its start-up log lies in
+    // those folders) and stops before the display is opened, making nothing.
+    if (const auto home = Velmora::Platform::judgeAccountHome (Velmora::Platform::programFolderVariables()); ! home.isOwn)
+    {
+        std::fprintf (stderr, "Velmora cannot start: %s.\n", home.whyNotOwn.toRawUTF8());
+        return 1;
+    }
+
     // A program whose own path is not UTF-8, or that the system does not tell where it is,
     // can name nothing beside it (its assets, templates and expansions): it says so, on its
     // standard error and in its start-up log, and stops.
@@ -30,16 +47,6 @@ int main (int argc, char* argv[])
                     " cannot be found. Move Velmora to a folder whose name is valid UTF-8 and start it again.";
         std::fprintf (stderr, "%s\n", message.toRawUTF8());
         writeStartupLog (message);
-        return 1;
-    }
-
-    // Run as another account than its home's (root through sudo -E, which keeps the caller's
-    // HOME), it would make its settings, folders and logs there as that account's, and the
-    // owner's own program could no longer change them. It says so on its standard error only
-    // (its start-up log lies in that home) and stops before the display is opened.
-    if (const auto home = Velmora::Platform::judgeAccountHome(); ! home.isOwn)
-    {
-        std::fprintf (stderr, "Velmora cannot start: %s.\n", home.whyNotOwn.toRawUTF8());
         return 1;
     }
 

@@ -5,6 +5,7 @@
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
 
+#include <csignal>
 #include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
@@ -14,6 +15,22 @@ JUCE_CREATE_APPLICATION_DEFINE (AllInOneInstaller)
 // one that is not would be copied past its block. The installer takes no arguments.
 int main (int argc, char* argv[])
 {
+    // A write past the file-size limit (ulimit -f) fails with EFBIG, and the install fails
+    // naming it; left to itself, the signal the system sends would end the installer in the
+    // middle of a file.
+    std::signal (SIGXFSZ, SIG_IGN);
+
+    // Run as another account than its home's (root through sudo -E, which keeps the caller's
+    // HOME), or with another account's XDG folders or roots (su without -, which keeps them),
+    // it would make its lock and folders there as root's, and the owner's own installer could
+    // not start again. It says so and stops before the display is opened (its libraries make
+    // folders below HOME and XDG_RUNTIME_DIR as they start), so nothing is made there.
+    if (const auto home = Velmora::Platform::judgeAccountHome (Velmora::Platform::installerFolderVariables()); ! home.isOwn)
+    {
+        std::fprintf (stderr, "The Velmora installer cannot start: %s.\n", home.whyNotOwn.toRawUTF8());
+        return 1;
+    }
+
     // An installer whose own path is not UTF-8, or that the system does not tell where it is,
     // says so on its standard error and stops: no string can name where it runs from.
     if (! Velmora::Platform::isOwnPathText())
@@ -26,16 +43,6 @@ int main (int argc, char* argv[])
                                   "Move the installer to a folder whose name is valid UTF-8 and start it again.\n",
                           Velmora::Utf8::printable (ownPath).c_str());
 
-        return 1;
-    }
-
-    // Run as another account than its home's (root through sudo -E, which keeps the caller's
-    // HOME), it would make its lock and folders there as that account's, and the owner's own
-    // installer could not start again. It says so and stops before the display is opened (its
-    // libraries make folders below HOME as they start), so nothing is made there.
-    if (const auto home = Velmora::Platform::judgeAccountHome(); ! home.isOwn)
-    {
-        std::fprintf (stderr, "The Velmora installer cannot start: %s.\n", home.whyNotOwn.toRawUTF8());
         return 1;
     }
 

@@ -5,34 +5,52 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 namespace Velmora::Platform
 {
     /** The home folder the program and the framework use, and whether it is the running
-        account's own.
+        account's own, with every other folder the program takes from a variable.
 
         Root that starts a program with a user's HOME (`sudo -E`, which on Debian keeps the
         caller's HOME, or `env HOME=/home/u`) would make the program's folders, settings, logs
-        and locks there as root's, and the user's own program could no longer change them. A
-        program that must make nothing in a home that is not its account's asks here before it
-        touches that home, its display included (the display's libraries make folders below
-        HOME as they start).
+        and locks there as root's, and the user's own program could no longer change them. So
+        would root with its own HOME but the user's XDG_* variables (`su` without `-`, or
+        `sudo -E` where HOME is reset): the state, data, cache and runtime folders they name
+        would get root's folders and files. A program that must make nothing in another
+        account's folders asks here before it touches any of them, its display included (the
+        display's libraries make folders below HOME and XDG_RUNTIME_DIR as they start).
 
         The home is HOME as the framework reads it (the account's own folder where HOME is
         unset or not UTF-8). It is opened once, the system following its links as for any use
         of the path, and the folder so reached is judged: it must be a folder whose owner is the
-        account this process runs as (its effective user). Any thread but the audio thread. */
+        account this process runs as (its effective user). Each variable of `folderVariables`
+        that names an absolute path (one that is unset, relative or not UTF-8 is not used) is
+        judged by the same rule: its folder, or where it does not exist yet the nearest folder
+        above it that does (where it would be made), must be this account's. Nothing is made.
+        Any thread but the audio thread. */
     struct AccountHome
     {
         juce::File folder;
         bool isOwn = false;
 
-        /** When it is not the running account's: a clause naming the folder, its owner and the
-            account to run as, to follow "... cannot start: " (it ends without a full stop);
-            or why the folder cannot be judged. Empty when it is the running account's. */
+        /** When the home or a variable's folder is not the running account's: a clause naming
+            the variable, the folder, its owner and how to run instead, to follow "... cannot
+            start: " (it ends without a full stop); or why the folder cannot be judged. Empty
+            when all are the running account's. */
         juce::String whyNotOwn;
     };
 
-    AccountHome judgeAccountHome();
+    AccountHome judgeAccountHome (const std::vector<const char*>& folderVariables = {});
+
+    /** The variables naming folders the desktop program, or a library it loads, makes or
+        writes in: XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME and
+        XDG_RUNTIME_DIR. */
+    std::vector<const char*> programFolderVariables();
+
+    /** The program's, and those that move the installer's roots: VELMORA_INSTALL_PREFIX,
+        VELMORA_VST3_DIR, VELMORA_COMMON_DATA_DIR and VELMORA_APPLICATIONS_DIR. */
+    std::vector<const char*> installerFolderVariables();
 
     /** The name of the account `user`, or "uid" and the number where no account has it. */
     juce::String accountName (uid_t user);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/CarriedOver.h"
 
+#include "Utils/FileReplacement.h"
+
 #include "Utils/AccessLists.h"
 #include "Utils/OtherUsers.h"
 #include "Utils/Utf8.h"
@@ -26,13 +28,6 @@ namespace
     {
         return Utf8::isValid (name.data(), name.size()) ? juce::String::fromUTF8 (name.data(), (int) name.size())
                                                         : juce::String (Utf8::printable (name));
-    }
-
-    /** Whether a failure to give a file something says only that its file system holds none
-        of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this process may not give it. */
-    bool fileSystemHoldsNone (int error)
-    {
-        return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
     }
 
     /** Whether a failure to read or give an attribute says that it is refused (by the file

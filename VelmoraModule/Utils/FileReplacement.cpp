@@ -28,6 +28,11 @@ extern "C" ssize_t __real_readlink (const char* path, char* buffer, size_t size)
 
 namespace Velmora::FileReplacement
 {
+bool fileSystemHoldsNone (int error)
+{
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
 namespace
 {
     /** The error the system last gave, as its text. */

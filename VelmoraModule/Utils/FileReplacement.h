@@ -129,6 +129,12 @@ namespace Velmora::FileReplacement
         `StagedFile` written with the bytes and committed. */
     juce::Result replace (const juce::File& file, const void* data, size_t size);
 
+    /** Whether a failure to give a file or a folder a mode or an attribute says only that its
+        file system holds none of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this
+        process may not give it (a trusted or security attribute), which is no reason for any
+        writer to fail: the one rule every writer (the saves, the export, the installer) goes by. */
+    bool fileSystemHoldsNone (int error);
+
     /** How many bytes longer than the name of the file it replaces the name of a StagedFile's
         temporary file is at most (so its path is at most as much longer than the file's). */
     inline constexpr size_t temporaryNameExtraBytes = 14;

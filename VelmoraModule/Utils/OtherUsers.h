@@ -59,8 +59,10 @@ namespace Velmora::OtherUsers
     /** Whether anyone but the owner can write to the item `info` and `accessList` describe
         (AccessList::of its path): it is writable by others, or by a group other than its
         owner's private group, or its access list lets another user or group write (an entry
-        the mask leaves write to), or that list cannot be read. A folder whose sticky bit is set
-        may be writable by all (others cannot replace what they do not own there) when
-        `stickyFolderAllowed`. */
+        the mask leaves write to), or that list cannot be read; or its file system lets other
+        accounts past the modes it shows (FUSE mounted with allow_other and without
+        default_permissions: a FAT stick through fusefat so mounted lets anyone write). A
+        folder whose sticky bit is set may be writable by all (others cannot replace what they
+        do not own there) when `stickyFolderAllowed`. */
     bool canChange (const struct stat& info, const AccessList& accessList, const Accounts& accounts, bool stickyFolderAllowed);
 }

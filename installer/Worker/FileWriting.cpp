@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,9 +155,12 @@ juce::Result createFolder (const juce::File& folder, FolderAccess access)
     // Made one by one, each in the one made before (so that a path thousands of folders deep
     // costs its length, not its length times its depth), and so that the system's reason for
     // the one that fails is kept: a name taken by a file "exists". A folder made here gets its
-    // mode from the descriptor it was opened by, never through a link.
+    // mode from the descriptor it was opened by, never through a link; where its file system
+    // holds no modes (a FAT stick: ENOSYS, or EPERM), it keeps those it was given, as every
+    // writer's file does.
     juce::String reason;
     auto parent = ::open (existing.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::vector<bool> madeHere ((size_t) missing.size(), false);
 
     if (parent < 0)
         reason = SafePaths::systemError();
@@ -170,9 +175,10 @@ juce::Result createFolder (const juce::File& folder, FolderAccess access)
 
         if (made)
         {
+            madeHere[(size_t) i] = true;
             next = ::openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
-            if (next >= 0 && ::fchmod (next, mode) != 0)
+            if (next >= 0 && ::fchmod (next, mode) != 0 && ! Velmora::FileReplacement::fileSystemHoldsNone (errno))
             {
                 const auto notChanged = errno;
                 ::close (next);
@@ -196,7 +202,28 @@ juce::Result createFolder (const juce::File& folder, FolderAccess access)
     }
 
     if (parent < 0)
+    {
+        // What this call made (empty, each in the one before) goes again, the deepest first: a
+        // failed install leaves no folder behind it. The path is spelled once and cut back a
+        // name at a time, so that a path thousands of folders deep costs its length.
+        if (std::find (madeHere.begin(), madeHere.end(), true) != madeHere.end())
+        {
+            std::string path (existing.getFullPathName() == "/" ? std::string() : existing.getFullPathName().toStdString());
+
+            for (int i = missing.size(); --i >= 0;)
+                path += "/" + missing[i].toStdString();
+
+            for (int i = 0; i < missing.size(); ++i)
+            {
+                if (madeHere[(size_t) i])
+                    ::rmdir (path.c_str());
+
+                path.resize (path.rfind ('/'));
+            }
+        }
+
         return juce::Result::fail ("could not create the folder " + folder.getFullPathName() + " (" + reason + ")");
+    }
 
     ::close (parent);
     return juce::Result::ok();

@@ -25,9 +25,7 @@
 #include "Utils/RegularFile.h"
 #include "Utils/Utf8.h"
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace ProjectFilesTests
@@ -532,15 +530,17 @@ TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
     {
         const char* name;
         std::function<juce::File (ProjectFilesRig&)> target;
-        bool limitFileSize = false;
     };
 
     const std::vector<Case> cases {
         { "folder that cannot be written", [] (ProjectFilesRig&) { return juce::File ("/proc/velmora-test.vlmra"); } },
         { "folder that does not exist", [] (ProjectFilesRig& r) { return r.folder / "gone/x.vlmra"; } },
         { "device", [] (ProjectFilesRig&) { return juce::File ("/dev/full"); } },
-        { "full device", [] (ProjectFilesRig& r) { return r.folder / "old.vlmra"; }, true },
     };
+
+    // A write past the file-size limit is tested on the program itself, started under one
+    // (DesktopProgram.ASavePastTheFileSizeLimitSaysItFailedAndTheProgramGoesOn): only there is
+    // the signal the system sends handled as the program handles it.
 
     for (const auto& c : cases)
     {
@@ -548,41 +548,13 @@ TEST (ProjectFiles, AFailedSaveSaysSoKeepsTheUnsavedFlagAndTheOldFile)
         ProjectFilesRig rig;
         rig.files.newProject();
         const auto target = c.target (rig);
-        const auto oldText = juce::String ("<?xml version=\"1.0\"?><VELMORA_STATE><INSTRUMENT/></VELMORA_STATE>");
-
-        if (c.limitFileSize)
-        {
-            ASSERT_TRUE (target.replaceWithText (oldText));
-        }
-
-        // A device that runs full: writes beyond this size fail as they would on a full disk.
-        rlimit before {};
-        ::getrlimit (RLIMIT_FSIZE, &before);
-        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-
-        if (c.limitFileSize)
-        {
-            rlimit limit = before;
-            limit.rlim_cur = 1024;
-            ::setrlimit (RLIMIT_FSIZE, &limit);
-        }
-
         const auto written = rig.files.writeProject (target);
-
-        ::setrlimit (RLIMIT_FSIZE, &before);
-        std::signal (SIGXFSZ, previousHandler);
 
         EXPECT_FALSE (written);
         EXPECT_TRUE (rig.settings.hasUnsavedChanges());
         ASSERT_EQ (rig.alertTitle(), "Save Failed");
         EXPECT_TRUE (rig.files.getLastWarningMessage().startsWith ("Could not save project to:\n" + target.getFullPathName()));
         rig.files.getAlertWindow()->exitModalState (1);
-
-        if (c.limitFileSize)
-        {
-            EXPECT_EQ (target.loadFileAsString(), oldText);
-            EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
-        }
     }
 }
 

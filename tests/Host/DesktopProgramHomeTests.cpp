@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// After the test framework: the X headers define macros (None, Bool) that clash with it.
+#include "Support/DesktopWindows.h"
+
+#include <sys/stat.h>
+
 namespace DesktopProgramHomeTests
 {
 using namespace Velmora::Testing;
@@ -24,5 +29,54 @@ TEST (DesktopProgram, RunAsRootWithAnotherAccountsHomeItSaysSoAndMakesNothingThe
     ASSERT_TRUE (home.isReady());
     const ScopedDisplayLock displayLock;
     expectAnotherAccountsHomeRefused (home, VELMORA_APP_PATH, "Velmora");
+}
+
+// Run as root with root's own HOME but another account's XDG folders (`su` without `-` keeps
+// them), the program made its traces folder, ~/.local and ~/.local/state there as root's, and
+// the display's libraries their runtime files: the account's own installer could then not
+// start. It says so at once, naming each variable, its folder and whose it is, and makes
+// nothing there.
+TEST (DesktopProgram, RunAsRootWithAnotherAccountsXdgFoldersItSaysSoAndMakesNothingThere)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need root";
+
+    const NobodysHome home;
+    ASSERT_TRUE (home.isReady());
+    const ScopedDisplayLock displayLock;
+    expectAnotherAccountsXdgFoldersRefused (home, getSandboxHome(), VELMORA_APP_PATH, "Velmora");
+}
+
+// The account's own XDG folders elsewhere than their defaults (some there, some to be made)
+// are its own: the program starts and keeps its traces where XDG_STATE_HOME says.
+TEST (DesktopProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const TempFolder own;
+    const auto runtime = own.getFile().getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto state = own.getFile().getChildFile ("state");
+
+    juce::StringArray words { "env", "XDG_CONFIG_HOME=" + own.getFile().getChildFile ("cfg").getFullPathName(),
+                              "XDG_DATA_HOME=" + own.getFile().getChildFile ("data/share").getFullPathName(),
+                              "XDG_STATE_HOME=" + state.getFullPathName(),
+                              "XDG_CACHE_HOME=" + own.getFile().getChildFile ("cache").getFullPathName(),
+                              "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), VELMORA_APP_PATH };
+
+    const ScopedDisplayLock displayLock;
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (words, 0));
+    EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora"));
+    EXPECT_TRUE (isStillRunning (program));
+    EXPECT_TRUE (state.getChildFile ("Thornquill/Traces/Velmora_startup.log").existsAsFile());
+    program.kill();
+    program.waitForProcessToFinish (10000);
+    EXPECT_TRUE (waitForNoWindowNamed ("Velmora"));
 }
 }

@@ -23,4 +23,39 @@ namespace Velmora::Testing
                                      "root's own HOME.\n");
         EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
     }
+
+    /** Starts `program` as root with `ownHome` (root's own) as its HOME but nobody's XDG
+        folders (as `su` without `-` starts it: NobodysHome::withItsXdgFolders) and checks that
+        it stops at once with exit code 1, naming each variable, its folder (or where it would
+        be made) and its owner and saying how to run instead, and that nothing in that home
+        was made or changed. */
+    inline void expectAnotherAccountsXdgFoldersRefused (const NobodysHome& home, const juce::File& ownHome,
+                                                         const juce::String& program, const juce::String& who)
+    {
+        const auto words = home.withItsXdgFolders (program, ownHome);
+        const auto before = home.itemsWithOwners();
+        const auto run = NobodysHome::startAndWait (words, (int) (30000 * sanitizerSlowdown()));
+        ASSERT_TRUE (run.ended) << "it did not stop: " << run.output;
+        EXPECT_EQ (run.exitCode, 1u);
+
+        juce::StringArray clauses, variables;
+        juce::String unset ("env");
+
+        for (const auto& [variable, folder] : home.xdgFolders())
+        {
+            clauses.add (juce::String (variable) + " names the folder " + folder.getFullPathName() + ", which "
+                         + (folder.isDirectory() ? juce::String()
+                                                 : "does not exist yet and would be made in " + home.folder.getFullPathName() + ", which ")
+                         + "belongs to nobody");
+            variables.add (variable);
+            unset << " -u " << variable;
+        }
+
+        EXPECT_EQ (run.output, who + " cannot start: " + clauses.joinIntoString ("; ")
+                                   + "; not to root, which it runs as, and it makes nothing in another account's folders. Run it "
+                                     "as nobody, or as root without " + variables.joinIntoString (", ", 0, variables.size() - 1)
+                                   + " and " + variables[variables.size() - 1] + " (" + unset
+                                   + "; su without - and sudo -E keep the caller's).\n");
+        EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
+    }
 }

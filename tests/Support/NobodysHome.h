@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -83,10 +85,54 @@ namespace Velmora::Testing
             at most `timeoutMs` for its end. */
         Run startWithThisHome (const juce::String& program, int timeoutMs) const
         {
+            return startAndWait (withThisHome (program), timeoutMs);
+        }
+
+        /** The folders of this home's that a run keeping nobody's XDG variables (`su` without
+            `-`) names: two that exist (a config folder and a runtime folder, 0700, nobody's,
+            made by the first call) and two that do not yet, to be made below the home. */
+        std::vector<std::pair<const char*, juce::File>> xdgFolders() const
+        {
+            const std::vector<std::pair<const char*, juce::File>> folders {
+                { "XDG_CONFIG_HOME", folder.getChildFile ("cfg") },
+                { "XDG_DATA_HOME", folder.getChildFile (".local/share") },
+                { "XDG_STATE_HOME", folder.getChildFile (".local/state") },
+                { "XDG_RUNTIME_DIR", folder.getChildFile ("run") },
+            };
+
+            for (const auto* made : { "cfg", "run" })
+            {
+                const auto path = folder.getChildFile (made).getFullPathName();
+
+                // One that cannot be given to nobody is not left as root's.
+                if (::mkdir (path.toRawUTF8(), 0700) == 0 && ::chown (path.toRawUTF8(), nobody, nobody) != 0)
+                    ::rmdir (path.toRawUTF8());
+            }
+
+            return folders;
+        }
+
+        /** The words that start a program with `ownHome` as its HOME (the running account's
+            own) and XDG folders of this home's (xdgFolders), the temporary folder unset. */
+        juce::StringArray withItsXdgFolders (const juce::String& program, const juce::File& ownHome) const
+        {
+            juce::StringArray words { "env", "-u", "XDG_CACHE_HOME", "-u", "TMPDIR", "HOME=" + ownHome.getFullPathName() };
+
+            for (const auto& [variable, named] : xdgFolders())
+                words.add (juce::String (variable) + "=" + named.getFullPathName());
+
+            words.add (program);
+            return words;
+        }
+
+        /** Starts the words as this process's account and waits at most `timeoutMs` for
+            their end. */
+        static Run startAndWait (const juce::StringArray& words, int timeoutMs)
+        {
             Run run;
             juce::ChildProcess child;
 
-            if (! child.start (withThisHome (program), juce::ChildProcess::wantStdErr))
+            if (! child.start (words, juce::ChildProcess::wantStdErr))
                 return run;
 
             run.ended = child.waitForProcessToFinish (timeoutMs);

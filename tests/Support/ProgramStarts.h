@@ -135,6 +135,15 @@ namespace Velmora::Testing
             && probe.waitForProcessToFinish (30000) && probe.getExitCode() == 0;
     }
 
+    /** The words that start `program` under a file-size limit of `kibibytes` (`ulimit -f`,
+        set in the child before it becomes the program), with SIGXFSZ at the system's default
+        (which ends a process) whatever this process does with it: the program runs with the
+        disposition its own start gives the signal, as one started from a user's shell does. */
+    inline juce::StringArray underFileSizeLimit (const juce::String& program, int kibibytes)
+    {
+        return { "/bin/bash", "-c", "ulimit -f " + juce::String (kibibytes) + " && exec env --default-signal=XFSZ \"$0\"", program };
+    }
+
     /** Starts `program` the start's way, with its text made of `bytes`, the fresh folder
         `folder` as $1. `streamFlags` as juce::ChildProcess::start takes them. */
     inline bool startThroughShell (juce::ChildProcess& process, const juce::String& program, const ProgramStart& start,

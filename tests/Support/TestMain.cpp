@@ -39,7 +39,9 @@ namespace
         ::setenv ("XDG_CACHE_HOME", (home + "/.cache").toRawUTF8(), 1);
         ::setenv ("TMPDIR", (home + "/tmp").toRawUTF8(), 1);
 
-        for (const auto* name : { "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_MUSIC_DIR", "VST3_PATH" })
+        // The runtime folder of the account that started the suite is no test's (a test run as
+        // another account would be refused it): the display's libraries fall back to HOME.
+        for (const auto* name : { "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_MUSIC_DIR", "VST3_PATH", "XDG_RUNTIME_DIR" })
             ::unsetenv (name);
 
         sandboxHome.getChildFile ("tmp").createDirectory();
