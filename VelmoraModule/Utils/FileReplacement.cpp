@@ -224,14 +224,6 @@ namespace
         return true;
     }
 
-    /** Whether a failure to give a file something says only that its file system holds none
-        of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this process may not give it (a
-        trusted or security attribute), which is no reason to fail a save. */
-    bool fileSystemHoldsNone (int error)
-    {
-        return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
-    }
-
     /** The names of the extended attributes of the item at `path` (a link not followed), each
         as it is; none where its file system keeps none. Nothing, with errno set, when they
         cannot be listed. */
@@ -373,6 +365,11 @@ namespace
 
         return {};
     }
+}
+
+bool fileSystemHoldsNone (int error)
+{
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
 StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)

@@ -94,6 +94,12 @@ namespace Velmora::FileReplacement
         JUCE_DECLARE_NON_COPYABLE (StagedFile)
     };
 
+    /** Whether a failure to give a file something says only that its file system holds none
+        of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this process may not give it (a
+        trusted or security attribute), which is no reason to fail a save: the one rule every
+        writer (the saves, the export) goes by. */
+    bool fileSystemHoldsNone (int error);
+
     /** Writes `size` bytes of `data` in place of `file` (or of the file its links lead to).
         Refuses a target that exists but is not a regular file (a device, a folder), which the
         rename would replace, a file its owner or this account may not write, links that lead

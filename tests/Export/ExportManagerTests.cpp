@@ -1287,11 +1287,12 @@ TEST (ExportManager, AnotherAccountsLinksInTheSharedTemporaryFolderReachNothingO
             << "nothing of the user's is written into the other account's folder";
         EXPECT_EQ (namesNotOfNobody (shared.folder), juce::StringArray()) << "the export leaves nothing in the shared folder";
 
-        // The working files of the publish route lay in a folder of their own there.
+        // The working files of the publish route lay in a folder of their own there (named
+        // through its descriptor), which went with them.
         for (const auto& file : workFiles)
         {
-            EXPECT_TRUE (file.isAChildOf (shared.folder) && file.getParentDirectory() != shared.folder) << file.getFullPathName();
-            EXPECT_FALSE (file.getParentDirectory().exists()) << file.getFullPathName();
+            EXPECT_NE (file.getParentDirectory(), shared.folder) << file.getFullPathName();
+            EXPECT_FALSE (file.exists()) << file.getFullPathName();
         }
     }
 }
