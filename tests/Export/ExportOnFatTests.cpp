@@ -223,5 +223,27 @@ TEST (ExportOnFat, AStickTooSmallForTheBundleFailsNamingTheFileAndTheReason)
         EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains (zip.getFullPathName() + ": " + full)) << manager.getMemoryLog().getBuffer();
         EXPECT_FALSE (zip.exists());
     }
+
+    {
+        SCOPED_TRACE ("Publish, with the temporary folder on the stick: the bundle cannot be built");
+        TempFolder exports;
+        Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::temporary, stick.folder);
+        const juce::ScopeGuard back { [] { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::temporary, {}); } };
+
+        ExportManager manager ("tester", {});
+        fixture.fillOptions (manager.getOptions(), exports.getFile(), false);
+        manager.getOptions().pluginName = pluginName;
+        ExportBuildSequence sequence (manager);
+        EXPECT_FALSE (sequence.runSequence());
+
+        // The status window shows the product's line; the report holds the step too.
+        ASSERT_EQ (sequence.getProducts().size(), 1u);
+        const auto& detail = sequence.getProducts().front().detail;
+        EXPECT_TRUE (detail.startsWith ("VST3 export failed: Could not write the bundle archive " + stick.folder.getFullPathName())
+                     && detail.endsWith (": " + full)) << detail;
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("Failed to write zip: ")) << manager.getMemoryLog().getBuffer();
+        for (const auto& name : namesIn (stick.folder))
+            EXPECT_FALSE (name.startsWith ("VelmoraExport_")) << "the working folder went: " << name;
+    }
 }
 }
