@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RegularFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -8,8 +10,6 @@
 
 namespace Velmora::Platform
 {
-    class RegularFileStream;
-
     /** Whether a folder (open as `folder`, `shown` in messages) is one where no one but this
         account and root may rename, remove or replace what this account puts there: its
         owner is root or this account, and no one else may change it (OtherUsers::canChange; a
