@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "Utils/FolderListing.h"
+#include "Utils/PrivateFolder.h"
 #include "Utils/RegularFileMedia.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -88,9 +89,10 @@ namespace
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto folder = Velmora::Platform::createPrivateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory), "velmora-sampleopen");
+    const auto made = Velmora::Platform::createPrivateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory), "velmora-sampleopen");
+    const auto folder = made.getPathOf();
 
-    if (folder == juce::File())
+    if (! made.isValid())
     {
         std::fprintf (stderr, "no private working folder could be made\n");
         return 1;
@@ -134,6 +136,5 @@ int main()
     }
 
     std::printf ("(ratio: our CPU time over the framework's; %g)\n", (double) sink * 0.0);
-    Velmora::Platform::deleteRecursively (folder);
     return 0;
 }

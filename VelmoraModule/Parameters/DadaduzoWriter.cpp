@@ -2,30 +2,38 @@
 #include "Parameters/DadaduzoWriter.h"
 
 #include "Parameters/DadaduzoChunks.h"
+#include "Parameters/SampleEncrypt.h"
 #include "Parameters/SampleFileResolver.h"
 #include "Sampler/SampleTexts.h"
 #include "Utils/CipherOutputStream.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
+#include "Utils/PrivateFolder.h"
 #include "Utils/RealPath.h"
 #include "Utils/RegularFile.h"
 #include "Utils/RegularFileMedia.h"
 #include "Utils/SafeXmlWriter.h"
+#include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Dadaduzo
 {
 namespace
 {
-    constexpr int fileBufferSize = 16384;
-
     // Node types and properties of the project tree that the sample export walks.
     const juce::Identifier instrumentType ("INSTRUMENT");
     const juce::Identifier presetType ("PRESET");
@@ -145,6 +153,7 @@ namespace
         return juce::jlimit<juce::int64> (0, reader.lengthInSamples, source.getTotalLength() / bytesPerFrame);
     }
 
+
     /** The reason a sample's encoding threw, as the last line of the export's message. */
     juce::String describeFailure (const std::exception_ptr& failure)
     {
@@ -169,46 +178,78 @@ namespace
 }
 
 //==============================================================================
+Writer::~Writer()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
 bool Writer::open (const juce::File& containerFile, std::uint32_t newState, bool append)
 {
     file = containerFile;
     state = newState;
 
+    if (descriptor >= 0)
+        ::close (std::exchange (descriptor, -1));
+
     if (file == juce::File() || file.isDirectory())
         return false;
 
-    if (! file.existsAsFile())
-        return file.create().wasOk();
-
-    if (append)
-        return true;
-
-    juce::FileOutputStream out (file);
-
-    if (! out.openedOk() || ! out.setPosition (0))
+    if (! file.exists() && file.getParentDirectory().createDirectory().failed())
         return false;
 
-    return out.truncate().wasOk();
+    auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0644);
+
+    while (fd < 0 && errno == EINTR)
+        fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0644);
+
+    descriptor = fd;
+    return descriptor >= 0;
+}
+
+bool Writer::open (int containerDescriptor, std::uint32_t newState, const juce::File& shownAs)
+{
+    file = shownAs;
+    state = newState;
+
+    if (descriptor >= 0)
+        ::close (std::exchange (descriptor, -1));
+
+    descriptor = containerDescriptor >= 0 ? ::fcntl (containerDescriptor, F_DUPFD_CLOEXEC, 0) : -1;
+    return descriptor >= 0;
 }
 
 bool Writer::addChunk (ChunkID identifier, juce::int64 uniqueID, const void* data, size_t numBytes)
 {
-    if (file == juce::File() || (data == nullptr && numBytes != 0))
+    const auto shown = file != juce::File() ? file.getFullPathName() : juce::String ("the plugin data file");
+    const auto failed = [this, &shown] (const juce::String& why)
+    {
+        writeError = "Could not write " + shown + ": " + why;
+        return false;
+    };
+
+    if (descriptor < 0)
+        return failed ("it is not open");
+
+    if (data == nullptr && numBytes != 0)
         return false;
 
-    auto fileStream = std::make_unique<juce::FileOutputStream> (file, (size_t) fileBufferSize);
+    // Appended at the end, through a duplicate of the writer's descriptor (which shares its
+    // place in the file).
+    const auto chunkStart = (juce::int64) ::lseek (descriptor, 0, SEEK_END);
+    const auto own = chunkStart >= 0 ? ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0) : -1;
 
-    if (! fileStream->openedOk())
-        return false;
+    if (own < 0)
+        return failed (Velmora::Platform::systemErrorText (errno));
 
-    auto* plain = fileStream.get();
-    const auto chunkStart = plain->getPosition();
+    auto stream = std::make_unique<Velmora::Platform::DescriptorOutputStream> (own);
+    auto* plain = stream.get();
 
     bool ok;
     std::uint32_t endState = state;
 
     {
-        Crypto::OutputStream cipher (fileStream.release(), state);
+        Crypto::OutputStream cipher (stream.release(), state);
 
         ok = plain->writeInt ((int) state)
           && cipher.writeInt ((int) identifier)
@@ -216,27 +257,32 @@ bool Writer::addChunk (ChunkID identifier, juce::int64 uniqueID, const void* dat
           && cipher.writeInt64 (uniqueID)
           && cipher.write (data, numBytes);
 
+        cipher.flush();
+        ok = ok && plain->writesOk();
         endState = cipher.getState();
     }
 
-    // The tail of a chunk sits in the file buffer until the stream closes, and a failure there
-    // goes unreported: trust only a file that has grown by the whole chunk. (Checking the size
-    // instead of flushing avoids the framework's fsync on every chunk.)
-    ok = ok && file.getSize() == chunkStart + chunkHeaderSize + (juce::int64) numBytes;
+    // Trust only a file that has grown by the whole chunk (a full device may take part of a
+    // write without an error).
+    const auto why = ok ? juce::String ("it did not grow by the whole chunk (is the disk full?)")
+                        : Velmora::Platform::systemErrorText (plain->writesOk() ? errno : plain->getError());
+    struct stat written {};
+    ok = ok && ::fstat (descriptor, &written) == 0 && (juce::int64) written.st_size == chunkStart + chunkHeaderSize + (juce::int64) numBytes;
 
     if (! ok)
     {
+        failed (why);
+
         // Cut the half-written chunk off again, or every chunk appended after it would be
         // out of line for the reader.
-        juce::FileOutputStream repair (file);
-
-        if (repair.openedOk() && repair.getPosition() > chunkStart && repair.setPosition (chunkStart))
-            repair.truncate();
+        if (struct stat now {}; ::fstat (descriptor, &now) == 0 && S_ISREG (now.st_mode) && (juce::int64) now.st_size > chunkStart)
+            (void) ::ftruncate (descriptor, (off_t) chunkStart);
 
         return false;
     }
 
     state = endState;
+    writeError.clear();
     return true;
 }
 
@@ -414,7 +460,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         ~Slot()
         {
             if (resolved.isTemporaryCopy)
-                Velmora::Platform::deleteItem (resolved.file);
+                SampleEncryption::releaseTempAudioFile (resolved.file);
         }
     };
 
@@ -496,8 +542,16 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
             return false;
         }
 
-        // The plug-ins look a sample up by its stored path, not by where it was found.
-        if (! slot.encodedOk || ! addChunk (ChunkID::Sample, getUniqueID (slot.storedPath), slot.encoded.getData(), slot.encoded.getSize()))
+        // The plug-ins look a sample up by its stored path, not by where it was found. A
+        // sample read and encoded whole that cannot be written says so, with the reason.
+        if (slot.encodedOk && ! addChunk (ChunkID::Sample, getUniqueID (slot.storedPath), slot.encoded.getData(), slot.encoded.getSize()))
+        {
+            pool.cancelPendingAndWait();
+            errorMessage = "ERROR: Could not store the sample " + slot.name + " (Path: " + slot.foundPath + "):\n" + writeError;
+            return false;
+        }
+
+        if (! slot.encodedOk)
         {
             pool.cancelPendingAndWait();
             errorMessage = "ERROR: MISSING/CORRUPT SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
@@ -512,7 +566,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
 
         if (slot.resolved.isTemporaryCopy)
         {
-            Velmora::Platform::deleteItem (slot.resolved.file);
+            SampleEncryption::releaseTempAudioFile (slot.resolved.file);
             slot.resolved.isTemporaryCopy = false;
         }
 

@@ -27,13 +27,20 @@ class Writer
 {
 public:
     Writer() = default;
-    virtual ~Writer() = default;
+    virtual ~Writer();
 
-    /** Remembers the file and takes `state` as the current cipher state. A missing file is
+    /** Opens the file and takes `state` as the current cipher state. A missing file is
         created empty (with its folders); an existing one is emptied unless `append`, in which
         case new chunks follow the old ones. Returns false when the file cannot be created or
-        emptied. */
+        emptied. Every chunk is then written through the descriptor opened here: the name is
+        not opened again. */
     bool open (const juce::File& containerFile, std::uint32_t state, bool append = true);
+
+    /** The same for a file already open for writing (and reading) as `descriptor`, such as one
+        made exclusively in a private folder: chunks are appended at its end through a
+        descriptor of the writer's own (a duplicate), never through a name. `shownAs` names the
+        file in messages (getWriteError). False when the descriptor cannot be used. */
+    bool open (int descriptor, std::uint32_t state, const juce::File& shownAs = {});
 
     /** Appends the tree (binary value-tree form) as the Instrument chunk, unique ID 0, once
         `checkInstrument` passes and the plug-ins' own check of the chunk
@@ -76,7 +83,12 @@ public:
     bool addSample (const juce::String& path, juce::AudioFormatManager& formatManager,
                     juce::AudioFormat* targetFormat, int bitDepth = 24);
 
+    /** The file given to `open` (for a descriptor, the name it was shown as). */
     const juce::File& getFile() const noexcept { return file; }
+
+    /** Why the last chunk could not be appended: the file and the system's reason. Empty when
+        the last chunk was appended. */
+    const juce::String& getWriteError() const noexcept { return writeError; }
 
     /** The cipher state the next chunk will start with (its header will carry it). */
     std::uint32_t getState() const noexcept { return state; }
@@ -99,6 +111,8 @@ private:
                            juce::AudioFormat& targetFormat, int bitDepth, juce::MemoryBlock& encoded) const;
 
     juce::File file;
+    int descriptor = -1;   ///< the container, open for writing, this writer's own
+    juce::String writeError;
     std::uint32_t state = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Writer)

@@ -3,15 +3,18 @@
 
 #include "Parameters/VLog.h"
 
-#include "Utils/FileReplacement.h"
 #include "Utils/FileSizeLimits.h"
-#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/PrivateFolder.h"
 #include "Utils/RegularFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -61,52 +64,87 @@ namespace
 {
     /** The folder the deciphered copies of this process go into: private to the user (mode
         0700, under a fresh random name), made for the first copy and removed with everything
-        in it when the program ends or the plug-in module is unloaded. Each copy is removed
-        as soon as its owner releases it. */
+        in it when the program ends or the plug-in module is unloaded. Each copy is made, written
+        and removed through the folder's descriptor, and handed out as a path through that
+        descriptor, so whoever renames within the temporary folder cannot lead a reader or a
+        writer of the copies anywhere else. Each copy is removed as soon as its owner releases
+        it. */
     class DecipheredFolder
     {
     public:
-        ~DecipheredFolder()
-        {
-            const juce::ScopedLock lock (folderLock);
-
-            for (const auto& made : madeFolders)
-                Velmora::Platform::deleteRecursively (made);
-        }
-
-        /** A file name in the folder that does not exist yet, ending with `legalSuffix`.
-            Invalid when no folder can be made. */
-        juce::File newFileName (const juce::String& legalSuffix)
+        /** A new file in the folder ending with `legalSuffix`, holding `data` (none when `data`
+            is empty or cannot be written whole: the returned path then names nothing). Invalid
+            when no folder can be made. */
+        juce::File write (const juce::String& legalSuffix, const juce::MemoryBlock& data)
         {
             const juce::ScopedLock lock (folderLock);
             const auto temporary = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary);
 
             // A new one when the temporary folder was moved elsewhere (tests redirect it).
-            if (folder == juce::File() || ! folder.isDirectory() || folder.getParentDirectory() != temporary)
+            if (folders.empty() || madeIn != temporary)
             {
-                folder = Velmora::Platform::createPrivateFolder (temporary, "velmora-samples-");
+                auto made = Velmora::Platform::createPrivateFolder (temporary, "velmora-samples-");
 
-                if (folder != juce::File())
-                    madeFolders.add (folder);
+                if (! made.isValid())
+                    return {};
+
+                folders.push_back (std::move (made));
+                madeIn = temporary;
             }
 
-            if (folder == juce::File())
-                return {};
+            const auto& folder = folders.back();
 
-            return folder.getNonexistentChildFile ("temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                                   legalSuffix, false);
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                const auto name = "temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + legalSuffix;
+
+                if (data.isEmpty())
+                {
+                    if (! folder.getPathOf (name).exists())
+                        return folder.getPathOf (name);
+
+                    continue;
+                }
+
+                const auto fd = folder.createFile (name);
+
+                if (fd < 0 && errno == EEXIST)
+                    continue;
+
+                if (fd < 0)
+                    return folder.getPathOf (name);
+
+                const auto whole = Velmora::Platform::writeAllTo (fd, data.getData(), data.getSize());
+
+                if (::close (fd) != 0 || ! whole)
+                    folder.removeFile (name);
+
+                return folder.getPathOf (name);
+            }
+
+            return {};
+        }
+
+        /** Removes `file` when it is a copy in one of the folders made. */
+        void release (const juce::File& file)
+        {
+            const juce::ScopedLock lock (folderLock);
+
+            for (const auto& folder : folders)
+                if (folder.holds (file))
+                    folder.removeFile (file.getFileName());
         }
 
         juce::File get() const
         {
             const juce::ScopedLock lock (folderLock);
-            return folder;
+            return folders.empty() ? juce::File() : folders.back().getPathOf();
         }
 
     private:
         juce::CriticalSection folderLock;
-        juce::File folder;
-        juce::Array<juce::File> madeFolders;
+        std::vector<Velmora::Platform::PrivateFolder> folders;   // the current one last
+        juce::File madeIn;
     };
 
     DecipheredFolder& decipheredFolder()
@@ -123,10 +161,7 @@ juce::File SampleEncryption::getDecipheredFolder()
 
 void SampleEncryption::releaseTempAudioFile (const juce::File& file)
 {
-    const auto folder = decipheredFolder().get();
-
-    if (folder != juce::File() && file.isAChildOf (folder))
-        Velmora::Platform::deleteItem (file);
+    decipheredFolder().release (file);
 }
 
 juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const juce::String& key,
@@ -135,23 +170,17 @@ juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const 
     // The suffix comes from stored names: only one legal file name may follow the prefix,
     // so the file cannot land outside the private folder.
     const auto suffix = encFile.getFileNameWithoutExtension() + fileEndingToUse;
-    const auto target = decipheredFolder().newFileName (juce::File::createLegalFileName (suffix.removeCharacters ("/\\")));
-
-    if (target == juce::File())
-    {
-        VLog::log ("No private folder for deciphered samples could be made in "
-                   + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName(), VLog::Level::Error);
-        return {};
-    }
-
     auto data = Velmora::Platform::readRegularFile (encFile, Velmora::FileSizeLimits::sample).value_or (juce::MemoryBlock());
 
     // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers
     // then refuse. Only an empty block leaves no file.
     decryptBlock (data, key);
 
-    if (data.getSize() == 0 || Velmora::FileReplacement::replace (target, data.getData(), data.getSize()).failed())
-        Velmora::Platform::deleteItem (target);
+    const auto made = decipheredFolder().write (juce::File::createLegalFileName (suffix.removeCharacters ("/\\")), data);
 
-    return target;
+    if (made == juce::File())
+        VLog::log ("No private folder for deciphered samples could be made in "
+                   + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName(), VLog::Level::Error);
+
+    return made;
 }

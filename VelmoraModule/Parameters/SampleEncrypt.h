@@ -22,7 +22,9 @@ struct SampleEncryption
     /** Deciphers `encFile` with `key` into a new file whose name ends with the copy's stem
         and `fileEndingToUse` (Kick_enc.renc with ".wav" gives a name ending in Kick_enc.wav);
         returns that file. The file lies in a folder of this process that only this user can
-        enter (getDecipheredFolder), never in the shared temporary folder itself. Whatever
+        enter (getDecipheredFolder), never in the shared temporary folder itself, and is named
+        through the descriptor that folder was made with (Platform::PrivateFolder), so it leads
+        there wherever the folder's name leads. Whatever
         decryptBlock gives is written, also for a wrong key or a damaged copy (the audio
         readers then refuse the bytes); when the copy is missing, empty or cannot be read,
         nothing is written and the returned file does not exist (it is invalid when no
@@ -36,7 +38,8 @@ struct SampleEncryption
 
     /** The private folder (mode 0700) the deciphered files are in, made below the temporary
         folder under a fresh random name by the first getTempAudioFile of the process and
-        removed with its content when the process ends or the module is unloaded; invalid
+        removed with its content when the process ends or the module is unloaded, as a path
+        through its descriptor (the files getTempAudioFile gives are named below it); invalid
         before. */
     static juce::File getDecipheredFolder();
 

@@ -2,6 +2,7 @@
 #include "Utils/Platform.h"
 #include "Utils/FolderListing.h"
 #include "Utils/PlatformModuleOverride.h"
+#include "Utils/PrivateFolder.h"
 #include "Utils/RealPath.h"
 #include "Utils/SystemTexts.h"
 #include "Utils/Utf8.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,29 @@ namespace
         return homeFolder().getChildFile (fallbackBelowHome);
     }
 
+    /** The folder TMPDIR names when it is a full path to a folder where no one but this
+        account and root may rename what this account puts there (judgeWorkingPlace: another
+        account's folder, or one it may change, would let it move a private folder of this
+        account's away and put its own in its place); else the system's own. A relative path
+        names no place this program could be sure of: the system's own too. */
+    juce::File temporaryFolder()
+    {
+        const juce::File systemsOwn ("/tmp");
+        const auto named = getEnvironmentText ("TMPDIR");
+
+        if (! named.startsWithChar ('/'))
+            return systemsOwn;
+
+        const auto fd = ::open (named.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd < 0)
+            return systemsOwn;
+
+        const auto judged = judgeWorkingPlace (fd, named);
+        ::close (fd);
+        return judged.wasOk() ? juce::File (named) : systemsOwn;
+    }
+
     juce::File defaultFolder (Folder kind)
     {
         using SL = juce::File::SpecialLocationType;
@@ -63,7 +88,7 @@ namespace
             case Folder::userApplicationData:   return juce::File::getSpecialLocation (SL::userApplicationDataDirectory);
             case Folder::userDocuments:         return juce::File::getSpecialLocation (SL::userDocumentsDirectory);
             case Folder::userDesktop:           return juce::File::getSpecialLocation (SL::userDesktopDirectory);
-            case Folder::temporary:             return juce::File::getSpecialLocation (SL::tempDirectory);
+            case Folder::temporary:             return temporaryFolder();
             // JUCE maps these to /usr and /opt here, which an ordinary user cannot write.
             case Folder::programFiles:          return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("Programs");
             case Folder::commonApplicationData: return xdgFolder ("XDG_DATA_HOME", ".local/share");
@@ -234,20 +259,9 @@ juce::String firstBytesOf (const juce::String& name, size_t maxBytes)
     return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + length));
 }
 
-juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix)
+PrivateFolder createPrivateFolder (const juce::File& parent, const juce::String& prefix, juce::String* error)
 {
-    if (! parent.isDirectory() && parent.createDirectory().failed())
-        return {};
-
-    // mkdtemp makes the folder with mode 0700 under a fresh random name and fails on any
-    // existing one, a planted link included, so the folder is always a new one of this user's
-    // own, which no other account can enter, list or plant anything in.
-    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
-
-    if (::mkdtemp (pattern.data()) == nullptr)
-        return {};
-
-    return juce::File (juce::String::fromUTF8 (pattern.data(), (int) pattern.size()));
+    return PrivateFolder::makeIn (parent, prefix, error);
 }
 
 bool setPermissions (const juce::File& item, int mode)

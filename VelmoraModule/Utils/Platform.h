@@ -19,12 +19,14 @@
 */
 namespace Velmora::Platform
 {
+    class PrivateFolder;
+
     enum class Folder
     {
         userApplicationData,   ///< per-user application data (Windows %APPDATA%)
         userDocuments,         ///< the user's documents
         userDesktop,           ///< the user's desktop
-        temporary,             ///< the temporary folder
+        temporary,             ///< the temporary folder: TMPDIR where no one else may rename within it, else /tmp
         programFiles,          ///< a writable install prefix standing in for "Program Files"
         commonApplicationData, ///< stands in for the machine-wide application data folder
         commonVST3,            ///< the folder hosts scan for VST3 bundles
@@ -40,11 +42,13 @@ namespace Velmora::Platform
     void setFolderOverride (Folder kind, const juce::File& folder);
 
     /** Makes a new folder inside `parent` (created when missing) that only this user can
-        enter (mode 0700), named `prefix` followed by six random letters and digits (mkdtemp);
-        never an existing one, nor a link planted under its name. Every working file a program
-        makes for itself in the shared temporary folder goes into such a folder. Returns an
-        invalid File when none could be made. */
-    juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
+        enter (mode 0700), named `prefix` followed by six random letters and digits; never an
+        existing one, nor a link planted under its name. Every working file a program makes
+        for itself in the shared temporary folder goes into such a folder, and is made, written,
+        read and removed only through the descriptor the folder was made with (PrivateFolder,
+        which removes the folder with what it holds when it goes). Invalid, with the reason in
+        `error`, when none could be made. */
+    PrivateFolder createPrivateFolder (const juce::File& parent, const juce::String& prefix, juce::String* error = nullptr);
 
     /** The longest name, in bytes, an entry of `folder` may have (255 on the usual file
         systems; that when the system does not say). */

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bundle operations of the export manager: the template copied under the new plug-in
 // name, with generated module information and the identity record, as a zip or unpacked.
+#include "export/BundleArchive.h"
 #include "export/BundleTemplateLocator.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
@@ -8,10 +9,18 @@
 #include "export/ModuleInfoJson.h"
 #include "export/ResourceExportThread.h"
 #include "Utils/FileReplacement.h"
-#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/PrivateFolder.h"
+#include "Utils/RegularFile.h"
+#include "Utils/SystemError.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -69,21 +78,57 @@ namespace
             zip.addFile (entry.content, entryCompression, entry.name, entry.attributes, ExportZipBuilder::Links::followed);
     }
 
-    /** Gives every unpacked entry the permissions the archive stores for it (the framework's
-        unpacking leaves them to the umask): folders and the module 0755, files 0644. */
-    bool applyStoredPermissions (const juce::ZipFile& archive, const juce::File& root)
+
+    /** Writes the reason into the report as an error and gives it as the failure. */
+    juce::Result failWith (ExportManager& manager, const juce::String& why)
     {
-        for (int i = 0; i < archive.getNumEntries(); ++i)
+        manager.log ("ERROR: " + why);
+        return juce::Result::fail (why);
+    }
+
+    /** The bundle of `identity` unpacked into `folder` (created when missing): its archive
+        written into `work` and read back from there, unpacked beside the target in a folder
+        made private for it there, and only then put in the target's place, an earlier bundle
+        of that name stepping aside (and going with the staging folder). Every step goes
+        through the descriptors of the folders it began with. */
+    juce::Result placeBundle (ExportManager& manager, const juce::File& folder, const VelmoraPluginInfo::Data& identity,
+                              const Velmora::Platform::PrivateFolder& work, std::unique_ptr<juce::InputStream> container)
+    {
+        if (! folder.isDirectory())
+            if (const auto made = folder.createDirectory(); made.failed())
+                return failWith (manager, "Could not create output folder " + folder.getFullPathName() + ": " + made.getErrorMessage());
+
+        const auto zipName = "VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".zip";
+
+        if (const auto written = BundleArchive::writeInto (manager, work, zipName, identity, std::move (container)); written.failed())
+            return written;
+
+        juce::String error;
+        const auto archive = work.openForReading (zipName, &error);
+
+        if (archive == nullptr)
+            return failWith (manager, "Could not read back the bundle archive: " + error);
+
+        const auto unzipFailed = [&manager, &folder] (const juce::String& why)
         {
-            const auto* entry = archive.getEntry (i);
-            const auto mode = (int) ((entry->externalFileAttributes >> 16) & 07777);
-            const auto item = root.getChildFile (entry->filename.trimCharactersAtEnd ("/"));
+            return failWith (manager, "Failed to unzip VST3 bundle to " + folder.getFullPathName() + ": " + why);
+        };
 
-            if (mode != 0 && item.isAChildOf (root) && ! Velmora::Platform::setPermissions (item, mode))
-                return false;
-        }
+        const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-", &error);
 
-        return true;
+        if (! staging.isValid())
+            return unzipFailed (error);
+
+        // Named in messages where it is going, not where it is unpacked on its way.
+        if (const auto unpacked = BundleArchive::unpack (*archive, staging.getDescriptor(), folder); unpacked.failed())
+            return unzipFailed (unpacked.getErrorMessage());
+
+        const auto bundleName = identity.getPluginName() + ".vst3";
+
+        if (const auto placed = BundleArchive::place (staging, bundleName, folder.getChildFile (bundleName)); placed.failed())
+            return unzipFailed (placed.getErrorMessage());
+
+        return juce::Result::ok();
     }
 }
 
@@ -92,39 +137,34 @@ juce::String ExportManager::containerEntryName (const juce::String& pluginName)
     return pluginName + ".vst3/Contents/Resources/" + containerFileName;
 }
 
-bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity,
-                                       const juce::File& container, const std::function<bool()>& shouldStop)
+juce::Result BundleArchive::write (ExportManager& manager, juce::OutputStream& out, const juce::File& shownZip,
+                                   const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
+                                   const std::function<bool()>& shouldStop)
 {
-    const auto pluginType = options->pluginType;
+    const auto pluginType = manager.getOptions().pluginType;
 
-    log ("Exporting windows VST3 plugin");
-    log ("VST3 output zip: " + zipFile.getFullPathName());
-    log (juce::String ("Plugin type for artifact search: ") + (pluginType == ExportOptions::fxType ? "FX" : "Instrument"));
+    manager.log ("Exporting windows VST3 plugin");
+    manager.log ("VST3 output zip: " + shownZip.getFullPathName());
+    manager.log (juce::String ("Plugin type for artifact search: ") + (pluginType == ExportManager::ExportOptions::fxType ? "FX" : "Instrument"));
 
     const auto pluginName = identity.getPluginName();
 
     // The name becomes the bundle folder and the module's file name.
-    if (const auto nameCheck = ExportOptions::checkName (pluginName, "Plugin name", ExportOptions::bundleSuffix); nameCheck.failed())
-    {
-        log ("ERROR: " + nameCheck.getErrorMessage());
-        return false;
-    }
+    if (const auto nameCheck = ExportManager::ExportOptions::checkName (pluginName, "Plugin name", ExportManager::ExportOptions::bundleSuffix);
+        nameCheck.failed())
+        return failWith (manager, nameCheck.getErrorMessage());
 
     // The plug-in reads the record strictly: one it would refuse is never written.
     if (const auto record = identity.checkReadsBack(); record.failed())
-    {
-        log ("ERROR: " + record.getErrorMessage());
-        return false;
-    }
+        return failWith (manager, record.getErrorMessage());
 
     const auto source = BundleTemplateLocator::find (pluginType, Velmora::Platform::getExecutableFile(),
-                                                     [this] (const juce::String& line) { log (line); });
+                                                     [&manager] (const juce::String& line) { manager.log (line); });
 
     if (source == juce::File())
     {
         const juce::String label (BundleTemplateLocator::kindFor (pluginType).label);
-        log ("ERROR: Could not find freshly built VST3 for " + label + ". Please build the " + label + " target first.");
-        return false;
+        return failWith (manager, "Could not find freshly built VST3 for " + label + ". Please build the " + label + " target first.");
     }
 
     const auto bundleName = pluginName + ".vst3";
@@ -140,7 +180,7 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     zip.addEntry (streamOf (ModuleInfoJson::create (pluginName, identity.getManufacturerName(), identity.getManufacturerID(),
                                                     identity.getPluginID(), pluginType, version)),
                   entryCompression, bundleName + "/Contents/Resources/moduleinfo.json", now, ExportZipBuilder::regularFileAttributes);
-    log ("Generated moduleinfo.json for: " + pluginName);
+    manager.log ("Generated moduleinfo.json for: " + pluginName);
 
     const auto& record = identity.getBinaryData();
     zip.addEntry (new juce::MemoryInputStream (record.data(), record.size(), true), entryCompression,
@@ -148,41 +188,82 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
 
     // The bundle carries its own data, so it works wherever it is copied. The container is
     // enciphered: deflating it would gain nothing.
+    if (container != nullptr)
+        zip.addEntry (container.release(), 0, ExportManager::containerEntryName (pluginName), now, ExportZipBuilder::regularFileAttributes);
+
+    if (! zip.writeToStream (out))
+    {
+        const auto why = zip.getOutputError() != 0 ? Velmora::Platform::systemErrorText (zip.getOutputError()) : zip.getLastError();
+        manager.log ("Failed to write zip: " + shownZip.getFullPathName() + " (" + why + ")");
+        return juce::Result::fail ("Could not write the bundle archive " + shownZip.getFullPathName() + ": " + why);
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result BundleArchive::writeInto (ExportManager& manager, const Velmora::Platform::PrivateFolder& folder, const juce::String& name,
+                                       const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
+                                       const std::function<bool()>& shouldStop)
+{
+    const auto shown = folder.getFile().getChildFile (name);
+    const auto fd = folder.createFile (name);
+
+    if (fd < 0)
+        return failWith (manager, "Failed to open output file: " + shown.getFullPathName() + " (" + Velmora::Platform::systemErrorText (errno) + ")");
+
+    Velmora::Platform::DescriptorOutputStream out (fd);
+    auto written = write (manager, out, shown, identity, std::move (container), shouldStop);
+
+    // The last close says whether the file system took everything.
+    if (written.wasOk() && ! out.close())
+        written = failWith (manager, "Could not write the bundle archive " + shown.getFullPathName() + ": " + Velmora::Platform::systemErrorText (out.getError()));
+
+    if (written.failed())
+        folder.removeFile (name);
+    else
+        manager.log ("Exported VST3 successfully: " + shown.getFullPathName());
+
+    return written;
+}
+
+bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraPluginInfo::Data& identity,
+                                       const juce::File& container, const std::function<bool()>& shouldStop)
+{
+    std::unique_ptr<juce::InputStream> data;
+
     if (container != juce::File())
     {
-        if (! container.existsAsFile())
+        data = Velmora::Platform::openRegularFile (container);
+
+        if (data == nullptr)
         {
             log ("ERROR: The plugin data file is missing: " + container.getFullPathName());
             return false;
         }
-
-        zip.addFile (container, 0, containerEntryName (pluginName), ExportZipBuilder::regularFileAttributes);
     }
 
     // The archive goes to a temporary file beside the target, which replaces the target only
     // once the whole archive is on disk. It is written through the descriptor that made it.
     zipFile.getParentDirectory().createDirectory();
     Velmora::FileReplacement::StagedFile temporary (zipFile);
-    bool written = false;
+    auto out = temporary.createOutputStream();
 
+    if (temporary.getStatus().failed() || out == nullptr)
     {
-        const auto out = temporary.createOutputStream();
-
-        if (temporary.getStatus().failed() || out == nullptr)
-        {
-            log ("Failed to open output file: " + zipFile.getFullPathName()
-                 + (temporary.getStatus().failed() ? " (" + temporary.getStatus().getErrorMessage() + ")" : juce::String()));
-            return false;
-        }
-
-        written = zip.writeToStream (*out);
+        log ("Failed to open output file: " + zipFile.getFullPathName()
+             + (temporary.getStatus().failed() ? " (" + temporary.getStatus().getErrorMessage() + ")" : juce::String()));
+        return false;
     }
 
-    const auto placed = written ? temporary.commit() : juce::Result::fail (zip.getLastError());
+    const auto written = BundleArchive::write (*this, *out, zipFile, identity, std::move (data), shouldStop);
+    out.reset();
 
-    if (placed.failed())
+    if (written.failed())
+        return false;
+
+    if (const auto placed = temporary.commit(); placed.failed())
     {
-        log ("Failed to write zip: " + zipFile.getFullPathName() + (placed.getErrorMessage().isNotEmpty() ? " (" + placed.getErrorMessage() + ")" : juce::String()));
+        log ("Failed to write zip: " + zipFile.getFullPathName() + " (" + placed.getErrorMessage() + ")");
         return false;
     }
 
@@ -190,111 +271,63 @@ bool ExportManager::exportWindowsVST3 (const juce::File& zipFile, const VelmoraP
     return true;
 }
 
-bool ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
-                                        const juce::File& container)
+juce::Result ExportManager::exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
+                                                const juce::File& container)
 {
-    if (! folder.isDirectory() && folder.createDirectory().failed())
+    std::unique_ptr<juce::InputStream> data;
+
+    if (container != juce::File())
     {
-        log ("ERROR: Could not create output folder " + folder.getFullPathName());
-        return false;
+        data = Velmora::Platform::openRegularFile (container);
+
+        if (data == nullptr)
+            return failWith (*this, "The plugin data file is missing: " + container.getFullPathName());
     }
 
     // The zip is a working file of this export alone. Every account shares the temporary
     // folder and could plant a link under a name chosen there (one of the date and time is
-    // easily foretold), or read what is written: the zip goes into a folder made private for
-    // it there, and is read back from that folder.
-    const auto temporaryFolder = Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary);
-    const auto workFolder = Velmora::Platform::createPrivateFolder (temporaryFolder, "VelmoraExport_");
-    const juce::ScopeGuard removeWorkFolder { [&workFolder] { if (workFolder != juce::File()) Velmora::Platform::deleteRecursively (workFolder); } };
+    // easily foretold), read what is written, or move a folder away and put its own in its
+    // place: the zip goes into a folder made private for it there, used through its descriptor.
+    juce::String error;
+    const auto work = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
+                                                              "VelmoraExport_", &error);
 
-    if (workFolder == juce::File())
-    {
-        log ("ERROR: No private folder for the bundle zip could be made in " + temporaryFolder.getFullPathName());
-        return false;
-    }
+    if (! work.isValid())
+        return failWith (*this, "No private folder for the bundle zip could be made: " + error);
 
-    const auto zip = workFolder.getChildFile ("VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".zip");
-
-    if (! exportWindowsVST3 (zip, identity, container))
-        return false;
-
-    // Unpacked beside the target first, so a failure leaves no half bundle and an earlier
-    // export of the same name is replaced whole (no stale file of it stays).
-    const auto bundleName = identity.getPluginName() + ".vst3";
-    const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-");
-    const juce::ScopeGuard removeStaging { [&] { if (staging != juce::File()) Velmora::Platform::deleteRecursively (staging); } };
-
-    if (staging == juce::File())
-    {
-        log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
-        return false;
-    }
-
-    juce::ZipFile archive (zip);
-
-    if (archive.uncompressTo (staging, true).failed() || ! applyStoredPermissions (archive, staging))
-    {
-        log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
-        return false;
-    }
-
-    // An earlier bundle steps aside (and goes with the staging folder) only once the new one
-    // is in its place; if that fails, it comes back.
-    const auto target = folder.getChildFile (bundleName);
-    const auto previous = staging.getChildFile (".previous"); // no plug-in name starts with a dot
-    const bool hadPrevious = target.exists();
-
-    if ((hadPrevious && ! target.moveFileTo (previous)) || ! staging.getChildFile (bundleName).moveFileTo (target))
-    {
-        if (hadPrevious && ! target.exists())
-            previous.moveFileTo (target);
-
-        log ("ERROR: Failed to unzip VST3 bundle to " + folder.getFullPathName());
-        return false;
-    }
-
-    return true;
+    return placeBundle (*this, folder, identity, work, std::move (data));
 }
 
-bool ExportManager::exportPluginToFolder (const juce::File& folder)
+juce::Result ExportManager::exportPluginToFolder (const juce::File& folder)
 {
     log ("Exporting plugin with its data into " + folder.getFullPathName());
 
     // This route makes the bundle alone: its name is the longest file name made of the plug-in's.
     if (const auto valid = options->validate (ExportOptions::bundleSuffix); valid.failed())
-    {
-        log ("ERROR: " + valid.getErrorMessage());
-        return false;
-    }
+        return failWith (*this, valid.getErrorMessage());
 
     VelmoraPluginInfo::Data identity;
     options->buildIdentity (identity);
 
-    // The container is written by the same stage as in every other export, into a file of
-    // its own that the bundle then carries.
-    const auto privateFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
-                                                                       "VelmoraContainer_");
-    const juce::ScopeGuard removePrivateFolder { [&] { if (privateFolder != juce::File()) Velmora::Platform::deleteRecursively (privateFolder); } };
-
-    if (privateFolder == juce::File())
-    {
-        log ("ERROR: No temporary folder for the plugin data file");
-        return false;
-    }
-
-    const auto container = privateFolder.getChildFile (containerFileName);
+    // The container is written by the same stage as in every other export, into the export's
+    // private folder, which the bundle then carries it from; the folder goes when this ends.
+    const juce::ScopeGuard removeWorkFiles { [this] { options->removeWorkFiles(); } };
     ResourceExportThread stage (*memoryLog);
     stage.setOptions (options.get());
 
-    if (! stage.writeContainerTo (container) || ! container.existsAsFile())
-    {
-        log ("ERROR: The plugin data file could not be written: " + stage.getStatusText());
-        return false;
-    }
+    if (! stage.writeContainerAlone())
+        return failWith (*this, "The plugin data file could not be written: " + stage.getStatusText());
 
-    if (! exportVST3ToFolder (folder, identity, container))
-        return false;
+    juce::String error;
+    auto container = stage.openContainer (&error);
 
-    log ("Exported VST3 with its data: " + folder.getChildFile (identity.getPluginName() + ".vst3").getFullPathName());
-    return true;
+    if (container == nullptr)
+        return failWith (*this, "The plugin data file could not be read back: " + error);
+
+    const auto placed = placeBundle (*this, folder, identity, options->workFolder, std::move (container));
+
+    if (placed.wasOk())
+        log ("Exported VST3 with its data: " + folder.getChildFile (identity.getPluginName() + ".vst3").getFullPathName());
+
+    return placed;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ExportBuildSequence.h"
 
+#include "export/BundleArchive.h"
 #include "export/ExportOptions.h"
 #include "export/ExportServiceSettings.h"
 #include "Utils/FolderListing.h"
@@ -81,23 +82,25 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
 
         phase = Phase::bundle;
         status.setStatusText ("Building VST3 bundle...");
-        options.bundleZipFile = options.createWorkFile (".zip");
+
+        // Written into the export's private folder through its descriptor.
+        juce::String error;
+        options.bundleZipFile = options.createWorkFile (".zip", &error);
+        auto built = options.bundleZipFile != nullptr
+                         ? BundleArchive::writeInto (manager, options.workFolder, options.bundleZipFile->getFile().getFileName(),
+                                                     identity, nullptr, shouldStop)
+                         : juce::Result::fail ("No private folder for the bundle zip could be made: " + error);
 
         if (options.bundleZipFile == nullptr)
-        {
-            manager.log ("ERROR: No private folder for the bundle zip could be made in "
-                         + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName());
-            products.push_back ({ hostPlatform, Product::Outcome::failed, "VST3 export failed" });
-            return end (false, "Export failed: VST3 export failed");
-        }
+            manager.log ("ERROR: " + built.getErrorMessage());
 
-        if (! manager.exportWindowsVST3 (options.bundleZipFile->getFile(), identity, {}, shouldStop))
+        if (built.failed())
         {
             if (stopped())
                 return end (false, cancelled);
 
-            products.push_back ({ hostPlatform, Product::Outcome::failed, "VST3 export failed" });
-            return end (false, "Export failed: VST3 export failed");
+            products.push_back ({ hostPlatform, Product::Outcome::failed, "VST3 export failed: " + built.getErrorMessage() });
+            return end (false, "Export failed: VST3 export failed: " + built.getErrorMessage());
         }
 
         bundleBuilt = true;

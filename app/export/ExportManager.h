@@ -140,18 +140,20 @@ public:
 
     /** Writes the bundle unpacked into `folder` (created when missing): folder/<name>.vst3,
         carrying `container` when one is given, with the permissions the zip stores (folders
-        and the module 0755, files 0644). An earlier bundle of that name is replaced whole,
-        and only once the new one is complete; on failure it stays as it was. */
-    bool exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
-                             const juce::File& container = {});
+        and the module 0755, files 0644; where the file system holds no modes, those it
+        gives). An earlier bundle of that name is replaced whole, and only once the new one is
+        complete; on failure it stays as it was, and the failure names the file and the reason
+        (the report holds it too). */
+    juce::Result exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
+                                     const juce::File& container = {});
 
     /** The plug-in of the options, whole, unpacked into `folder`: the data container written
         as every export writes it, the identity record built from the options (plug-in and
         manufacturer codes, version) and the bundle of the options' template carrying both.
-        False, with the reason in the report, when the options are refused or either the
-        container or the bundle could not be written: a bundle without its data is never
-        left behind. Runs on the calling thread. */
-    bool exportPluginToFolder (const juce::File& folder);
+        A failure, naming the file and the reason (which the report holds too), when the
+        options are refused or either the container or the bundle could not be written: a
+        bundle without its data is never left behind. Runs on the calling thread. */
+    juce::Result exportPluginToFolder (const juce::File& folder);
 
     /** The data container's name, in a bundle's Resources folder and in the "_Data" folder. */
     static constexpr const char* containerFileName = "PluginData.rom";

@@ -4,8 +4,8 @@
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
 #include "PluginInfo/PluginCodes.h"
-#include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/RegularFile.h"
 #include "Utils/Utf8.h"
 
 #include <initializer_list>
@@ -14,30 +14,51 @@
 ExportManager::ExportOptions::~ExportOptions()
 {
     removeWorkFiles();
+    bundleZipFile.reset();
+    serverResultFile.reset();
 }
 
-std::unique_ptr<juce::TemporaryFile> ExportManager::ExportOptions::createWorkFile (const juce::String& suffix)
+bool ExportManager::ExportOptions::makeWorkFolder (juce::String* error)
 {
-    if (workFolder == juce::File() || ! workFolder.isDirectory())
-        workFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
-                                                             "VelmoraExport_");
+    if (workFolder.isValid() && ! workFolder.isRemoved())
+        return true;
 
-    if (workFolder == juce::File())
+    // The files of an earlier export named through the folder that goes now go first.
+    for (auto* file : { &bundleZipFile, &serverResultFile })
+        if (*file != nullptr && workFolder.holds ((*file)->getFile()))
+            file->reset();
+
+    workFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
+                                                         "VelmoraExport_", error);
+    return workFolder.isValid();
+}
+
+std::unique_ptr<juce::TemporaryFile> ExportManager::ExportOptions::createWorkFile (const juce::String& suffix, juce::String* error)
+{
+    if (! makeWorkFolder (error))
         return nullptr;
 
-    return std::make_unique<juce::TemporaryFile> (workFolder.getChildFile ("Velmora" + suffix));
+    return std::make_unique<juce::TemporaryFile> (workFolder.getPathOf ("Velmora" + suffix));
+}
+
+std::unique_ptr<juce::InputStream> ExportManager::ExportOptions::openWorkFile (const juce::File& file, juce::String* error) const
+{
+    if (workFolder.holds (file))
+        return workFolder.openForReading (file.getFileName(), error);
+
+    auto stream = Velmora::Platform::openRegularFile (file);
+
+    if (stream == nullptr && error != nullptr)
+        *error = "could not read " + file.getFullPathName();
+
+    return stream;
 }
 
 void ExportManager::ExportOptions::removeWorkFiles()
 {
-    for (const auto* file : { bundleZipFile.get(), serverResultFile.get() })
-        if (file != nullptr)
-            Velmora::Platform::deleteItem (file->getFile());
-
-    if (workFolder != juce::File())
-        Velmora::Platform::deleteRecursively (workFolder);
-
-    workFolder = juce::File();
+    // The temporary files are named through the folder's descriptor, which stays open (the
+    // folder removed) while they do: their names then lead nowhere.
+    workFolder.remove();
 }
 
 std::uint32_t ExportManager::ExportOptions::getCipherKey() const noexcept

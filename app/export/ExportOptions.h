@@ -3,6 +3,7 @@
 
 #include "export/ExportManager.h"
 #include "Parameters/InstrumentParameters.h"
+#include "Utils/PrivateFolder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -35,17 +36,31 @@ struct ExportManager::ExportOptions
     bool quickExport = true;
     int pluginType = 0;                                           ///< 0 instrument, 1 FX
 
-    /** The folder of the two temporary files: every account shares the temporary folder, and
-        could plant a link under a name chosen there or read what is written, so they go into
-        a folder made private for the export there (`Platform::createPrivateFolder`, mode
-        0700). None until the first of them is made; removed by `removeWorkFiles`. */
-    juce::File workFolder;
+    /** The folder of the export's working files (the two temporary files, the data
+        container): every account shares the temporary folder, and could plant a link under a
+        name chosen there, read what is written or move a folder of this account's away and put
+        its own in its place, so they go into a folder made private for the export there
+        (`Platform::createPrivateFolder`, mode 0700) and are used only through its descriptor.
+        None until the first of them is made; removed by `removeWorkFiles`. */
+    Velmora::Platform::PrivateFolder workFolder;
+
+    /** Makes workFolder when there is none (or it was removed: the temporary files of the
+        earlier export go with it); false, with the reason in `error`, when none can be made. */
+    bool makeWorkFolder (juce::String* error = nullptr);
 
     /** A new temporary file named with `suffix` in workFolder (made first when there is none),
-        for bundleZipFile or serverResultFile; none when no private folder can be made. */
-    std::unique_ptr<juce::TemporaryFile> createWorkFile (const juce::String& suffix);
+        for bundleZipFile or serverResultFile, named through the folder's descriptor
+        (PrivateFolder::getPathOf); none, with the reason in `error`, when no private folder
+        can be made. The file itself is not made. */
+    std::unique_ptr<juce::TemporaryFile> createWorkFile (const juce::String& suffix, juce::String* error = nullptr);
 
-    /** Deletes the files the two temporary files name and workFolder with all it holds. */
+    /** A new stream reading `file` (bundleZipFile or serverResultFile): through workFolder's
+        descriptor when it lies there, else (a caller's own file) as a regular file by its
+        name. Null, with the reason in `error`, when it cannot be read. */
+    std::unique_ptr<juce::InputStream> openWorkFile (const juce::File& file, juce::String* error = nullptr) const;
+
+    /** Deletes workFolder with all it holds (the files the two temporary files name among
+        them); their names then lead nowhere until the next export makes a new folder. */
     void removeWorkFiles();
 
     static constexpr int instrumentType = 0;

@@ -4,6 +4,7 @@
 #include "Utils/RealPath.h"
 
 #include <array>
+#include <cerrno>
 #include <memory>
 
 namespace
@@ -79,13 +80,15 @@ struct ExportZipBuilder::Item
 
         if (source == nullptr)
         {
-            fileStream = file.createInputStream();
+            auto opened = std::make_unique<juce::FileInputStream> (file);
 
-            if (fileStream == nullptr)
+            if (opened->failedToOpen())
             {
-                error = "Cannot open " + file.getFullPathName();
+                error = "Cannot open " + file.getFullPathName() + ": " + opened->getStatus().getErrorMessage();
                 return false;
             }
+
+            fileStream = std::move (opened);
 
             source = fileStream.get();
         }
@@ -239,6 +242,8 @@ void ExportZipBuilder::addFolder (const juce::String& storedPath, juce::Time fil
 
 bool ExportZipBuilder::fail (const juce::String& message)
 {
+    // Said right after the write that failed: errno is still the system's reason.
+    outputError = message.startsWith (outputFailed) ? errno : 0;
     lastError = message;
     return false;
 }
@@ -246,6 +251,7 @@ bool ExportZipBuilder::fail (const juce::String& message)
 bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
 {
     lastError.clear();
+    outputError = 0;
 
     if (items.size() >= maxClassicEntries)
         return fail ("Too many entries for a zip archive (" + juce::String (items.size()) + ")");
@@ -263,16 +269,22 @@ bool ExportZipBuilder::writeToStream (juce::OutputStream& out, double* progress)
 
 bool ExportZipBuilder::writeToStreamAfter (const juce::File& archive, juce::OutputStream& out, double* progress)
 {
+    juce::FileInputStream in (archive);
+
+    if (! in.openedOk())
+        return fail ("Cannot open " + archive.getFullPathName() + ": " + in.getStatus().getErrorMessage());
+
+    return writeToStreamAfter (in, archive, out, progress);
+}
+
+bool ExportZipBuilder::writeToStreamAfter (juce::InputStream& in, const juce::File& archive, juce::OutputStream& out, double* progress)
+{
     lastError.clear();
+    outputError = 0;
     const auto notAnArchive = [&archive] (const juce::String& why)
     {
         return "Cannot extend " + archive.getFullPathName() + ": " + why;
     };
-
-    juce::FileInputStream in (archive);
-
-    if (! in.openedOk())
-        return fail ("Cannot open " + archive.getFullPathName());
 
     // The end record closes the archive: this builder writes no archive comment.
     const auto size = in.getTotalLength();
@@ -318,8 +330,13 @@ bool ExportZipBuilder::writeToStreamAfter (const juce::File& archive, juce::Outp
 
     const auto start = out.getPosition();
 
-    if (! in.setPosition (0) || out.writeFromInputStream (in, directoryStart) != directoryStart)
-        return fail ("Failed to copy " + archive.getFullPathName() + " (is the disk full?)");
+    if (! in.setPosition (0))
+        return fail ("Cannot read " + archive.getFullPathName());
+
+    // A copy that read more than it wrote was refused by the output.
+    if (const auto copied = out.writeFromInputStream (in, directoryStart); copied != directoryStart)
+        return fail (in.getPosition() > copied ? outputFailed + ": copying " + archive.getFullPathName()
+                                               : "Cannot read " + archive.getFullPathName());
 
     if (! writeEntries (out, start, progress) || ! writeDirectory (out, start, directory, numEarlier))
         return false;

@@ -79,7 +79,14 @@ public:
         `writeToStream`, and when `archive` cannot be read or is no such archive. */
     bool writeToStreamAfter (const juce::File& archive, juce::OutputStream& out, double* progress = nullptr);
 
+    /** The same for an archive read from `archive` (`shown` names it in messages). */
+    bool writeToStreamAfter (juce::InputStream& archive, const juce::File& shown, juce::OutputStream& out, double* progress = nullptr);
+
     const juce::String& getLastError() const noexcept { return lastError; }
+
+    /** After a write that failed because the output refused the bytes: the system's reason
+        (errno as the failed write left it); 0 after any other failure. */
+    int getOutputError() const noexcept { return outputError; }
 
     /** The MS-DOS time and date of the ZIP headers (local time, two-second steps). */
     static juce::uint16 dosTime (juce::Time time) noexcept;
@@ -95,6 +102,7 @@ private:
 
     juce::OwnedArray<Item> items;
     juce::String lastError;
+    int outputError = 0;
     std::function<bool()> shouldStop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportZipBuilder)

@@ -9,6 +9,8 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/PrivateFolder.h"
+#include "Utils/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,9 @@ namespace
 {
     const juce::String containerName ("PluginData.rom");
     const juce::String cancelledText ("Export cancelled");
+
+    /** Opens a stream on what a copy reads; null, with the reason set, when it cannot. */
+    using Opener = std::function<std::unique_ptr<juce::InputStream> (juce::String& why)>;
 
     /** Files written in full beside their targets, which replace the targets only on
         `commit`. Whatever was not committed is removed when the object goes: the temporary
@@ -37,19 +42,24 @@ namespace
                     Velmora::Platform::deleteItem (madeFolders[i]);
         }
 
-        /** A copy of `source` that will replace `target`. */
-        juce::Result copy (const juce::File& source, const juce::File& target)
+        /** A copy of what `open` reads (it says why not in its argument when it cannot) that
+            will replace `target`. */
+        juce::Result copy (const Opener& open, const juce::File& target)
         {
-            return write (target, [&source] (juce::OutputStream& out)
+            return write (target, [&open, &target] (juce::OutputStream& out)
             {
-                juce::FileInputStream in (source);
+                juce::String why;
+                const auto in = open (why);
 
-                if (! in.openedOk())
-                    return juce::Result::fail ("Could not read " + source.getFullPathName());
+                if (in == nullptr)
+                    return juce::Result::fail (why);
 
-                const auto size = in.getTotalLength();
-                return out.writeFromInputStream (in, -1) == size ? juce::Result::ok()
-                                                                 : juce::Result::fail ("Could not copy " + source.getFullPathName());
+                const auto size = in->getTotalLength();
+
+                if (out.writeFromInputStream (*in, -1) != size)
+                    return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + Velmora::Platform::systemErrorText (errno));
+
+                return juce::Result::ok();
             });
         }
 
@@ -61,7 +71,7 @@ namespace
             if (! parent.isDirectory())
             {
                 if (const auto created = parent.createDirectory(); created.failed())
-                    return created;
+                    return juce::Result::fail ("Could not create the folder " + parent.getFullPathName() + ": " + created.getErrorMessage());
 
                 madeFolders.add (parent);
             }
@@ -78,7 +88,7 @@ namespace
                 const auto out = temporary->createOutputStream();
 
                 if (out == nullptr)
-                    return juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+                    return juce::Result::fail ("Could not write beside " + target.getFullPathName() + ": " + Velmora::Platform::systemErrorText (errno));
 
                 result = writer (*out);
             }
@@ -167,7 +177,7 @@ bool ExportManager::ResourceExportThread::beginStage (const char* pluginNameSuff
     return true;
 }
 
-bool ExportManager::ResourceExportThread::writeContainerTo (const juce::File& target, const std::function<bool()>& shouldStop)
+bool ExportManager::ResourceExportThread::writeContainerAlone (const std::function<bool()>& shouldStop)
 {
     // The export form's container goes into its bundle: the bundle's name is the longest.
     if (! beginStage (ExportOptions::bundleSuffix))
@@ -175,26 +185,27 @@ bool ExportManager::ResourceExportThread::writeContainerTo (const juce::File& ta
 
     status.setProgress (0.1);
     status.setStatusText ("Creating plugin data file...");
-    log ("Dadaduzo path: " + target.getFullPathName());
 
-    if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
-        return fail ("Failed to create output directory", "Failed to create output directory: " + created.getErrorMessage());
-
-    Velmora::FileReplacement::StagedFile temporary (target);
-
-    if (temporary.getStatus().failed())
-        return fail ("Failed to write output file", "Failed write monolith from temp: " + temporary.getStatus().getErrorMessage());
-
-    if (! writeContainer (temporary.getFile(), shouldStop))
+    if (! writeContainer (shouldStop))
         return false;
-
-    if (const auto placed = temporary.commit(); placed.failed())
-        return fail ("Failed to write output file", "Failed write monolith from temp: " + placed.getErrorMessage());
 
     status.setStatusText ("Export complete!");
     status.setProgress (1.0);
     status.setDone (true);
     return true;
+}
+
+std::unique_ptr<juce::InputStream> ExportManager::ResourceExportThread::openContainer (juce::String* error) const
+{
+    if (options == nullptr)
+    {
+        if (error != nullptr)
+            *error = "no export options were given";
+
+        return nullptr;
+    }
+
+    return options->workFolder.openForReading (containerName, error);
 }
 
 bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>& shouldStop)
@@ -214,20 +225,13 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
 
     if (! folder.isDirectory())
         if (const auto created = folder.createDirectory(); created.failed())
-            return fail ("Failed to create output directory", "Failed to create output directory: " + created.getErrorMessage());
+            return fail ("Failed to create output directory " + folder.getFullPathName() + ": " + created.getErrorMessage(),
+                         "Failed to create output directory " + folder.getFullPathName() + ": " + created.getErrorMessage());
 
     if (stopped())
         return fail (cancelledText, cancelledText);
 
-    Velmora::FileReplacement::StagedFile temporary (target);
-
-    if (temporary.getStatus().failed())
-        return fail ("Failed to write output file", "Failed write monolith from temp: " + temporary.getStatus().getErrorMessage());
-
-    log ("Temp monolith path: " + temporary.getFile().getFullPathName());
-    log ("Key: " + juce::String ((juce::int32) options->getCipherKey()));
-
-    if (! writeContainer (temporary.getFile(), shouldStop))
+    if (! writeContainer (shouldStop))
         return false;
 
     if (options->quickExport)
@@ -235,8 +239,17 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
         status.setStatusText ("Finalizing...");
         status.setProgress (0.9);
 
-        if (const auto placed = temporary.commit(); placed.failed())
-            return fail ("Failed to write output file", "Failed write monolith from temp: " + placed.getErrorMessage());
+        // The target is replaced by a copy written in full beside it first.
+        StagedFiles placed;
+        auto written = placed.copy ([this] (juce::String& why) { return openContainer (&why); }, target);
+
+        if (written.wasOk())
+            written = placed.commit();
+
+        options->workFolder.removeFile (containerName);
+
+        if (written.failed())
+            return fail ("Failed to write output file: " + written.getErrorMessage(), "Failed write monolith from temp: " + written.getErrorMessage());
 
         log ("Quick export successful: " + target.getFullPathName());
         writtenFiles.add (target);
@@ -246,7 +259,7 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
         return true;
     }
 
-    if (! publish (temporary.getFile(), shouldStop))
+    if (! publish (shouldStop))
         return false;
 
     status.setProgress (1.0);
@@ -254,19 +267,41 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
     return true;
 }
 
-bool ExportManager::ResourceExportThread::writeContainer (const juce::File& temporary, const std::function<bool()>& shouldStop)
+bool ExportManager::ResourceExportThread::writeContainer (const std::function<bool()>& shouldStop)
 {
     status.setProgress (0.15);
     status.setStatusText ("Writing instrument data...");
 
+    // Never beside a target, which may be anyone's name to plant or swap: a new file in the
+    // export's private folder, written and read back through its descriptor.
+    juce::String error;
+
+    if (! options->makeWorkFolder (&error))
+        return fail ("Failed to write instrument data: " + error, "Failed to add instrument to monolith: " + error);
+
+    const auto& work = options->workFolder;
+    const auto shown = work.getFile().getChildFile (containerName).getFullPathName();
+    work.removeFile (containerName);
+    log ("Temp monolith path: " + shown);
+    log ("Key: " + juce::String ((juce::int32) options->getCipherKey()));
+
     Dadaduzo::Writer writer;
+    const auto fd = work.createFile (containerName);
+    const auto opened = fd >= 0 && writer.open (fd, options->getCipherKey(), work.getFile().getChildFile (containerName));
+    const auto why = Velmora::Platform::systemErrorText (errno);
 
-    if (! writer.open (temporary, options->getCipherKey(), false))
-        return fail ("Failed to write instrument data", "Failed to add instrument to monolith");
+    if (fd >= 0)
+        ::close (fd);
 
-    if (juce::String error; ! writer.addInstrument (options->projectState, &error))
-        return fail (error.isNotEmpty() ? error : juce::String ("Failed to write instrument data"),
-                     "Failed to add instrument to monolith" + (error.isNotEmpty() ? ": " + error : juce::String()));
+    if (! opened)
+        return fail ("Failed to write instrument data: could not make " + shown + ": " + why,
+                     "Failed to add instrument to monolith: could not make " + shown + ": " + why);
+
+    if (juce::String refused; ! writer.addInstrument (options->projectState, &refused))
+    {
+        const auto text = refused.isNotEmpty() ? refused : "Failed to write instrument data: " + writer.getWriteError();
+        return fail (text, "Failed to add instrument to monolith: " + text);
+    }
 
     status.setProgress (0.3);
 
@@ -277,11 +312,11 @@ bool ExportManager::ResourceExportThread::writeContainer (const juce::File& temp
     else
     {
         status.setStatusText ("Packing samples...");
-        juce::String error;
+        juce::String packError;
 
-        if (! writer.addInstrumentSamples (options->projectState, error, {}, shouldStop))
+        if (! writer.addInstrumentSamples (options->projectState, packError, {}, shouldStop))
         {
-            const auto text = error.isNotEmpty() ? error : juce::String ("Failed to pack samples");
+            const auto text = packError.isNotEmpty() ? packError : juce::String ("Failed to pack samples");
             return fail (text, "Failed to add samples to monolith: " + text);
         }
     }
@@ -293,7 +328,10 @@ bool ExportManager::ResourceExportThread::writeContainer (const juce::File& temp
         status.setStatusText ("Adding screenshot...");
 
         if (! writer.addImage (Dadaduzo::getUniqueID ("SCREENSHOT"), *options->screenshot))
-            return fail ("Failed to add screenshot", "Failed to add screenshot to monolith");
+        {
+            const auto reason = writer.getWriteError().isNotEmpty() ? ": " + writer.getWriteError() : juce::String (": it could not be encoded");
+            return fail ("Failed to add screenshot" + reason, "Failed to add screenshot to monolith" + reason);
+        }
     }
 
     status.setProgress (0.55);
@@ -304,8 +342,9 @@ bool ExportManager::ResourceExportThread::writeContainer (const juce::File& temp
     return true;
 }
 
-bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, const std::function<bool()>& shouldStop)
+bool ExportManager::ResourceExportThread::publish (const std::function<bool()>& shouldStop)
 {
+    const Opener container = [this] (juce::String& why) { return openContainer (&why); };
     const auto& folder = options->exportFolder;
     const auto& name = options->pluginName;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
@@ -321,7 +360,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     status.setStatusText ("Installing plugin data...");
     const auto appDataFolder = FileUtil::getPluginAppDataDir (options->companyName, name);
     const auto installed = appDataFolder.getChildFile (containerName);
-    auto localCopied = appDataFolder != juce::File() ? localCopy.copy (temporary, installed)
+    auto localCopied = appDataFolder != juce::File() ? localCopy.copy (container, installed)
                                                      : juce::Result::fail ("no application-data folder");
 
     if (stopped())
@@ -330,7 +369,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     status.setStatusText ("Creating portable data bundle...");
     const auto portableFolder = folder.getChildFile (name + ExportOptions::dataFolderSuffix);
     const auto portable = portableFolder.getChildFile (containerName);
-    auto portableCopied = portableCopy.copy (temporary, portable);
+    auto portableCopied = portableCopy.copy (container, portable);
 
     status.setProgress (0.75);
 
@@ -344,14 +383,28 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
         // The package is the bundle zip with the container in the bundle's Resources folder,
         // so the unpacked bundle finds its data wherever it is put.
         status.setStatusText ("Creating VST3 package...");
-        ExportZipBuilder package;
-        package.setShouldStop (shouldStop);
-        package.addFile (temporary, 0, ExportManager::containerEntryName (name), ExportZipBuilder::regularFileAttributes);
 
         const auto written = packages.write (zipTarget, [&] (juce::OutputStream& out)
         {
-            return package.writeToStreamAfter (options->bundleZipFile->getFile(), out)
-                       ? juce::Result::ok() : juce::Result::fail (package.getLastError());
+            juce::String why;
+            auto data = openContainer (&why);
+            const auto bundle = data != nullptr ? options->openWorkFile (options->bundleZipFile->getFile(), &why) : nullptr;
+
+            if (bundle == nullptr)
+                return juce::Result::fail (why);
+
+            ExportZipBuilder package;
+            package.setShouldStop (shouldStop);
+            package.addEntry (data.release(), 0, ExportManager::containerEntryName (name), juce::Time::getCurrentTime(),
+                              ExportZipBuilder::regularFileAttributes);
+
+            if (package.writeToStreamAfter (*bundle, options->bundleZipFile->getFile(), out))
+                return juce::Result::ok();
+
+            // A write the system refused says why; any other failure is the builder's.
+            return juce::Result::fail (package.getOutputError() != 0 ? "Could not write " + zipTarget.getFullPathName() + ": "
+                                                                           + Velmora::Platform::systemErrorText (package.getOutputError())
+                                                                     : package.getLastError());
         });
 
         if (stopped())
@@ -369,7 +422,9 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     {
         status.setStatusText ("Saving macOS package...");
 
-        if (const auto copied = packages.copy (options->serverResultFile->getFile(), macTarget); copied.failed())
+        const Opener download = [this] (juce::String& why) { return options->openWorkFile (options->serverResultFile->getFile(), &why); };
+
+        if (const auto copied = packages.copy (download, macTarget); copied.failed())
             return fail ("Failed to copy macOS package: " + copied.getErrorMessage(), "Failed to copy macOS package to output: " + copied.getErrorMessage());
     }
 
@@ -405,7 +460,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
     }
     else
     {
-        log ("Warning: Failed to create portable data bundle");
+        log ("Warning: Failed to create portable data bundle: " + portableCopied.getErrorMessage());
     }
 
     writtenFiles.addArray (packages.getTargets());
@@ -417,7 +472,7 @@ bool ExportManager::ResourceExportThread::publish (const juce::File& temporary, 
         log ("macOS package created: " + macTarget.getFullPathName());
 
     status.setProgress (0.95);
-    Velmora::Platform::deleteItem (temporary);
+    options->workFolder.removeFile (containerName);
 
     for (const auto* file : { options->serverResultFile.get(), options->bundleZipFile.get() })
         if (file != nullptr)

@@ -5,6 +5,7 @@
 #include "export/ExportStatus.h"
 
 #include <functional>
+#include <memory>
 
 /** The last stage of every export: writes the exported instrument into one data container
     (instrument tree, re-encoded samples for an instrument, the screenshot) and puts it, and in
@@ -14,7 +15,9 @@
     export folder, N the plug-in and C the company name: application data/C/N/PluginData.rom,
     F/N_Data/PluginData.rom, F/N_VST3.zip (the bundle zip with the container added as
     N.vst3/Contents/Resources/PluginData.rom) and, when the web service built one,
-    F/N_macOS.zip. Each is written in full beside its target first. The packages (the zips)
+    F/N_macOS.zip. The container itself is made in the export's private folder
+    (ExportOptions::workFolder), never beside a target, and written and read back through
+    its descriptor. Each output is written in full beside its target first. The packages (the zips)
     replace their targets only once all are complete; a stop or a failure before that leaves
     none of them, and ends the stage as failed with the reason as its status text. The two
     copies of the container only add a warning to the report when they cannot be placed.
@@ -45,11 +48,16 @@ public:
     juce::String getStatusText() const { return status.getStatusText(); }
     double getProgress() const noexcept { return status.getProgress(); }
 
-    /** Writes the data container alone into `target`, replaced through a temporary file
-        beside it, with the same checks and content as the stage: for routes that place the
-        container themselves (the export form puts it into the bundle). False, with the
-        reason as the status text, when it could not be written whole. Calling thread. */
-    bool writeContainerTo (const juce::File& target, const std::function<bool()>& shouldStop = {});
+    /** Writes the data container alone, with the same checks and content as the stage, into
+        the export's private folder (ExportOptions::workFolder, made when missing), for routes
+        that place it themselves (the export form puts it into the bundle): `openContainer`
+        reads it back. False, with the reason as the status text, when it could not be written
+        whole. Calling thread. */
+    bool writeContainerAlone (const std::function<bool()>& shouldStop = {});
+
+    /** The container the stage wrote, read through the private folder's descriptor; null,
+        with the reason in `error`, when there is none. */
+    std::unique_ptr<juce::InputStream> openContainer (juce::String* error = nullptr) const;
 
     /** The files the last successful run wrote or replaced (a copy that only warned is not
         among them). Read it once the stage has ended. */
@@ -57,8 +65,8 @@ public:
 
 private:
     bool beginStage (const char* pluginNameSuffix);
-    bool writeContainer (const juce::File& temporary, const std::function<bool()>& shouldStop);
-    bool publish (const juce::File& temporary, const std::function<bool()>& shouldStop);
+    bool writeContainer (const std::function<bool()>& shouldStop);
+    bool publish (const std::function<bool()>& shouldStop);
     bool fail (const juce::String& text, const juce::String& logLine);
     void log (const juce::String& text);
 

@@ -1143,40 +1143,6 @@ namespace
         int controlOut = -1, reportIn = -1;
     };
 
-    /** A folder of the test's below /tmp, given `owner` and `mode`, removed with the object. */
-    struct FolderOfAccount
-    {
-        FolderOfAccount (const char* prefix, uid_t owner, mode_t mode)
-        {
-            auto pattern = std::string ("/tmp/") + prefix + "-XXXXXX";
-
-            if (::mkdtemp (pattern.data()) != nullptr && ::chown (pattern.c_str(), owner, owner) == 0 && ::chmod (pattern.c_str(), mode) == 0)
-                folder = juce::File (pattern);
-        }
-
-        ~FolderOfAccount()
-        {
-            if (folder != juce::File())
-                Velmora::Platform::deleteRecursively (folder);
-        }
-
-        juce::File folder;
-    };
-
-    /** The bytes of the module of the instrument template an export copies. */
-    juce::MemoryBlock templateModuleBytes()
-    {
-        const auto bundle = BundleTemplateLocator::find (0, Velmora::Platform::getExecutableFile(), [] (const juce::String&) {});
-        juce::MemoryBlock bytes;
-        const auto modules = Velmora::Platform::listFolder (bundle.getChildFile ("Contents").getChildFile (Velmora::Platform::getBundleBinaryFolderName()),
-                                                            juce::File::findFiles, "*" + Velmora::Platform::getBundleModuleExtension());
-
-        if (modules.size() == 1)
-            modules.getFirst().loadFileAsData (bytes);
-
-        return bytes;
-    }
-
     /** The names, owned by anyone but "nobody", in a folder. */
     juce::StringArray namesNotOfNobody (const juce::File& folder)
     {
@@ -1321,11 +1287,12 @@ TEST (ExportManager, AnotherAccountsLinksInTheSharedTemporaryFolderReachNothingO
             << "nothing of the user's is written into the other account's folder";
         EXPECT_EQ (namesNotOfNobody (shared.folder), juce::StringArray()) << "the export leaves nothing in the shared folder";
 
-        // The working files of the publish route lay in a folder of their own there.
+        // The working files of the publish route lay in a folder of their own there (named
+        // through its descriptor), which went with them.
         for (const auto& file : workFiles)
         {
-            EXPECT_TRUE (file.isAChildOf (shared.folder) && file.getParentDirectory() != shared.folder) << file.getFullPathName();
-            EXPECT_FALSE (file.getParentDirectory().exists()) << file.getFullPathName();
+            EXPECT_NE (file.getParentDirectory(), shared.folder) << file.getFullPathName();
+            EXPECT_FALSE (file.exists()) << file.getFullPathName();
         }
     }
 }

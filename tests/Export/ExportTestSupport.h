@@ -3,6 +3,7 @@
 // at the chunks of a written container.
 #pragma once
 
+#include "export/BundleTemplateLocator.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
 #include "Parameters/Dadaduzo.h"
@@ -12,8 +13,14 @@
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerTestSupport.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FolderListing.h"
+#include "Utils/Platform.h"
 
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velmora::Testing
 {
@@ -98,6 +105,41 @@ namespace Velmora::Testing
             options.pluginType = pluginType;
         }
     };
+
+    /** A folder of the test's below /tmp, given `owner` (user and group) and `mode`, removed
+        with the object; `folder` is invalid when it could not be made so (root only). */
+    struct FolderOfAccount
+    {
+        FolderOfAccount (const char* prefix, uid_t owner, mode_t mode)
+        {
+            auto pattern = std::string ("/tmp/") + prefix + "-XXXXXX";
+
+            if (::mkdtemp (pattern.data()) != nullptr && ::chown (pattern.c_str(), owner, owner) == 0 && ::chmod (pattern.c_str(), mode) == 0)
+                folder = juce::File (pattern);
+        }
+
+        ~FolderOfAccount()
+        {
+            if (folder != juce::File())
+                Velmora::Platform::deleteRecursively (folder);
+        }
+
+        juce::File folder;
+    };
+
+    /** The bytes of the module of the instrument template an export copies. */
+    inline juce::MemoryBlock templateModuleBytes()
+    {
+        const auto bundle = BundleTemplateLocator::find (0, Velmora::Platform::getExecutableFile(), [] (const juce::String&) {});
+        juce::MemoryBlock bytes;
+        const auto modules = Velmora::Platform::listFolder (bundle.getChildFile ("Contents").getChildFile (Velmora::Platform::getBundleBinaryFolderName()),
+                                                            juce::File::findFiles, "*" + Velmora::Platform::getBundleModuleExtension());
+
+        if (modules.size() == 1)
+            modules.getFirst().loadFileAsData (bytes);
+
+        return bytes;
+    }
 
     /** The headers of every chunk of a container, in file order. */
     inline std::vector<Dadaduzo::Chunks::Header> chunksOf (const juce::File& container)

@@ -6,6 +6,7 @@
 #include "Parameters/SampleParameters.h"
 #include "Parameters/VLog.h"
 #include "Utils/PlatformModuleOverride.h"
+#include "Utils/RealPath.h"
 #include "WrapperTestSupport.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -291,7 +292,7 @@ TEST_F (SampleFileSearch, AnEncipheredCopyIsDecipheredIntoATemporaryFileThatIsRe
             ASSERT_TRUE (temporary.existsAsFile());
             const auto privateFolder = temporary.getParentDirectory();
             EXPECT_EQ (privateFolder, SampleEncryption::getDecipheredFolder());
-            EXPECT_EQ (privateFolder.getParentDirectory(), f.temporary.getFile());
+            EXPECT_EQ (Velmora::Platform::realPath (privateFolder).getParentDirectory(), Velmora::Platform::realPath (f.temporary.getFile()));
             EXPECT_EQ (modeOf (privateFolder), 0700);
             EXPECT_TRUE (temporary.getFileName().endsWith (c.tempEnding)) << temporary.getFileName();
 
@@ -335,7 +336,7 @@ TEST_F (SampleFileSearch, AMissingOrHostileEncipheredCopyLeavesNothingBehind)
     resolved = SampleParameters::resolveSampleAudioFile (f.sample);
     EXPECT_TRUE (resolved.isTemporaryCopy);
     EXPECT_EQ (resolved.file.getParentDirectory(), SampleEncryption::getDecipheredFolder());
-    EXPECT_EQ (resolved.file.getParentDirectory().getParentDirectory(), f.temporary.getFile());
+    EXPECT_EQ (Velmora::Platform::realPath (resolved.file.getParentDirectory()).getParentDirectory(), Velmora::Platform::realPath (f.temporary.getFile()));
     SampleEncryption::releaseTempAudioFile (resolved.file);
 }
 
@@ -381,7 +382,7 @@ TEST_F (SampleFileSearch, TheExportFindsSamplesInTheSameOrder)
     resolved = Dadaduzo::resolveSampleFile (f.sample);
     EXPECT_TRUE (resolved.isTemporaryCopy);
     EXPECT_EQ (resolved.file.getParentDirectory(), SampleEncryption::getDecipheredFolder());
-    EXPECT_EQ (resolved.file.getParentDirectory().getParentDirectory(), f.temporary.getFile());
+    EXPECT_EQ (Velmora::Platform::realPath (resolved.file.getParentDirectory()).getParentDirectory(), Velmora::Platform::realPath (f.temporary.getFile()));
     SampleEncryption::releaseTempAudioFile (resolved.file);
 }
 }

@@ -36,14 +36,14 @@ namespace Velmora::Testing
         return {};
     }
 
-    /** A FAT image mounted through FUSE (fusefat, with the FUSE `options`) on a folder of its
-        own that every account may enter: a file system that holds no modes, owners or
-        attributes, as a memory stick does. Unmounted when the object goes; its program ends
-        with this process whatever happens to it. */
+    /** A FAT image of `megabytes` mounted through FUSE (fusefat, with the FUSE `options`) on a
+        folder of its own that every account may enter: a file system that holds no modes,
+        owners or attributes, as a memory stick does. Unmounted when the object goes; its
+        program ends with this process whatever happens to it. */
     class FatMount
     {
     public:
-        explicit FatMount (const std::string& options)
+        explicit FatMount (const std::string& options, int megabytes = 16)
         {
             const auto fusefat = programNamed ("fusefat"), mkfs = programNamed ("mkfs.vfat");
 
@@ -60,7 +60,7 @@ namespace Velmora::Testing
             const auto image = (imageFolder / "stick.img").getFullPathName().toStdString();
             juce::ChildProcess format;
 
-            if (juce::File (image).create().failed() || ::truncate (image.c_str(), 16 << 20) != 0
+            if (juce::File (image).create().failed() || ::truncate (image.c_str(), (off_t) megabytes << 20) != 0
                 || ! format.start (juce::StringArray { mkfs.c_str(), "-n", "VELMORA", image.c_str() }))
             {
                 why = "the FAT image could not be made";
@@ -161,4 +161,21 @@ namespace Velmora::Testing
 
         JUCE_DECLARE_NON_COPYABLE (FatMount)
     };
+
+    /** How a failure to change the mode of a new file in `folder` reads: what the save meets
+        there ("" when the change is made). */
+    inline std::string whatChangingAModeGives (const juce::File& folder)
+    {
+        const auto probe = folder.getChildFile ("mode probe");
+        const auto fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return "no probe: " + std::string (std::strerror (errno));
+
+        const auto changed = ::fchmod (fd, 0640) == 0;
+        const auto why = changed ? std::string() : std::string (std::strerror (errno));
+        ::close (fd);
+        ::unlink (probe.getFullPathName().toRawUTF8());
+        return why;
+    }
 }

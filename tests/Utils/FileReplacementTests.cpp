@@ -43,25 +43,7 @@ namespace FileReplacementTests
 using namespace Velmora;
 using namespace FileReplacementSupport;
 
-namespace
-{
-    /** How a failure to change the mode of a new file in `folder` reads: what the save meets
-        there ("" when the change is made). */
-    std::string whatChangingAModeGives (const juce::File& folder)
-    {
-        const auto probe = folder.getChildFile ("mode probe");
-        const auto fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-
-        if (fd < 0)
-            return "no probe: " + std::string (std::strerror (errno));
-
-        const auto changed = ::fchmod (fd, 0640) == 0;
-        const auto why = changed ? std::string() : std::string (std::strerror (errno));
-        ::close (fd);
-        ::unlink (probe.getFullPathName().toRawUTF8());
-        return why;
-    }
-}
+using Testing::whatChangingAModeGives;
 
 TEST (FileReplacement, EveryWriterReplacesTheFileWhereItIsThroughItsLinksAndKeepsItsMode)
 {

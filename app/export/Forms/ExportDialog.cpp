@@ -293,10 +293,11 @@ void ExportDialog::exportPlugin()
     const auto exported = exportManager->exportPluginToFolder (outputFolder);
     juce::MouseCursor::hideWaitCursor();
 
+    // A failure names the file and the reason: the report it was written into is the form's own.
     if (exported)
         alert ({ juce::MessageBoxIconType::InfoIcon, "Export", "VST3 exported successfully to " + outputFolder.getFullPathName() });
     else
-        warn ("VST3 export failed " + enDash() + " check logs.");
+        warn ("VST3 export failed " + enDash() + " " + exported.getErrorMessage());
 }
 
 void ExportDialog::testPlugin()

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace ExportDialogTests
@@ -276,7 +279,7 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         { "version that is no version", "Alpha", "Abcd", "Btau", "1.0 beta", true, false, "Version: \"1.0 beta\" is no version." },
         { "name that leaves the folder", "../Escape", "Abcd", "Btau", "1.0", true, false, "Plugin name: " },
         { "this system's platform off", "Alpha", "Abcd", "Btau", "1.0", false, false, "Nothing to export: \"Export Plugin\" makes the plugin for Linux" },
-        { "export folder blocked",    "Alpha", "Abcd", "Btau", "1.0", true, true, "VST3 export failed " + enDash + " check logs." },
+        { "export folder blocked",    "Alpha", "Abcd", "Btau", "1.0", true, true, "VST3 export failed " + enDash + " Could not create output folder " },
         { "company name with a surrogate", "Alpha", "Abcd", "Btau", "1.0", true, false,
           "Company name: the name holds \"Kick \\xED\\xA0\\x80 Audio\", which is not valid UTF-8 text", surrogate },
         { "a sample named with a surrogate", "Alpha", "Abcd", "Btau", "1.0", true, false,
@@ -338,6 +341,13 @@ TEST (ExportDialog, BadInputIsRefusedAndAFailedExportSaysSo)
         EXPECT_EQ (rig.alerts.last().title, "Export");
         EXPECT_TRUE (rig.alerts.last().message.startsWith (c.messageStart)) << rig.alerts.last().message;
         EXPECT_EQ (rig.instrument()[IDs::instrumentName].toString(), blocked ? juce::String (c.name) : juce::String ("Before"));
+
+        // A failed export names the folder and the system's reason.
+        if (blocked)
+        {
+            EXPECT_TRUE (rig.alerts.last().message.endsWith (exportsFolder().getFullPathName() + ": " + juce::String (std::strerror (EEXIST))))
+                << rig.alerts.last().message;
+        }
         EXPECT_NE (rig.instrument()[IDs::companyName].toString(), surrogate) << "a refused text is not stored";
         EXPECT_FALSE (desktop().getChildFile ("Escape.vst3").exists());
 
@@ -513,7 +523,8 @@ TEST (ExportDialog, AnExportWhoseDataCannotBeWrittenFailsAndLeavesNoBundle)
     const auto enDash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
     ASSERT_EQ (rig.alerts.alerts.size(), 1u);
     EXPECT_TRUE (rig.alerts.lastIsWarning());
-    EXPECT_EQ (rig.alerts.last().message, "VST3 export failed " + enDash + " check logs.");
+    EXPECT_EQ (rig.alerts.last().message, "VST3 export failed " + enDash + " The plugin data file could not be written: ERROR: MISSING SAMPLE: "
+                                              + fixture.samples[0].getFileName() + "\n(Path: " + fixture.samples[0].getFullPathName() + ")");
     EXPECT_TRUE (rig.report().contains ("The plugin data file could not be written")) << rig.report();
     EXPECT_TRUE (rig.report().contains (fixture.samples[0].getFileName())) << rig.report();
     EXPECT_FALSE (exportsFolder().getChildFile ("No Data.vst3").exists());

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "export/ExportManager.h"
+#include "Utils/PrivateFolder.h"
+
+#include <functional>
+#include <memory>
+
+/** The plug-in bundle of an export as a zip archive, written into and unpacked from folders
+    held by their descriptors (Platform::PrivateFolder), so that no name of a working file is
+    ever opened again: the export's own steps behind ExportManager's bundle operations.
+
+    Each function reports its steps into the manager's report (unit "Export") and fails with a
+    reason that names the file and says why (the system's words where the system refused),
+    which the report holds too. Any thread; one export at a time per manager. */
+namespace BundleArchive
+{
+    /** Writes the bundle of the template for the options' plug-in type, renamed after
+        `identity`, with generated module information and the identity record (and the data
+        container read from `container`, when given, as Contents/Resources/PluginData.rom), to
+        `out`. `shownZip` names the archive in the report. */
+    juce::Result write (ExportManager& manager, juce::OutputStream& out, const juce::File& shownZip,
+                        const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
+                        const std::function<bool()>& shouldStop = {});
+
+    /** `write` into the new file `name` of `folder`, made exclusively there and closed (its
+        last close checked) before this returns. The file is removed again on failure. */
+    juce::Result writeInto (ExportManager& manager, const Velmora::Platform::PrivateFolder& folder, const juce::String& name,
+                            const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
+                            const std::function<bool()>& shouldStop = {});
+
+    /** Unpacks `archive` (an archive `write` made) into the folder open as `folder` (`shown` in
+        messages): every folder and file made there anew, never through a link, each given the
+        permissions the archive stores for it (folders and the module 0755, files 0644) where
+        the file system holds modes (FileReplacement::fileSystemHoldsNone: where it holds none,
+        they keep the ones it gives). A name that would lead out of the folder, or a link, is
+        refused. */
+    juce::Result unpack (juce::InputStream& archive, int folder, const juce::File& shown);
+
+    /** Puts the bundle `bundleName` that `unpack` made in `staging` (a private folder made in
+        the target's folder) in the place of `target`, through the descriptors of both folders:
+        where a renamed folder keeps its content, as a whole, an earlier bundle at `target`
+        stepping aside into `staging` (to go with it) and coming back when the new one cannot
+        take its place; where it does not (a FAT image served through FUSE loses it), the
+        earlier bundle is removed and the new one moved in file by file, and what could not be
+        moved is removed again. The failure says what and why. */
+    juce::Result place (const Velmora::Platform::PrivateFolder& staging, const juce::String& bundleName, const juce::File& target);
+}

@@ -1,0 +1,727 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where an export keeps its working files, and what another account sharing that place, or the
+// export folder, can do to them: the temporary folder TMPDIR names is taken only where no other
+// account may rename within it, the export's private folder is used through its descriptor
+// wherever another account moves it, and Publish makes its container there, never beside
+// `<Name>.rom`, which it neither writes nor needs.
+#include "ExportTestSupport.h"
+#include "export/ExportBuildSequence.h"
+#include "Parameters/DadaduzoReader.h"
+#include "Parameters/FileUtil.h"
+#include "Support/AsNobody.h"
+#include "Utils/FolderListing.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ExportWorkFolderTests
+{
+using namespace Velmora::Testing;
+using Velmora::Platform::Folder;
+
+namespace
+{
+    constexpr uid_t nobodyId = 65534;
+
+    /** TMPDIR as given for the life of the object (unset for an empty value). */
+    struct ScopedTmpdir
+    {
+        explicit ScopedTmpdir (const std::string& value)
+        {
+            if (const auto* before = std::getenv ("TMPDIR"))
+                saved = before;
+
+            if (value.empty())
+                ::unsetenv ("TMPDIR");
+            else
+                ::setenv ("TMPDIR", value.c_str(), 1);
+        }
+
+        ~ScopedTmpdir()
+        {
+            if (saved.empty())
+                ::unsetenv ("TMPDIR");
+            else
+                ::setenv ("TMPDIR", saved.c_str(), 1);
+        }
+
+        std::string saved;
+    };
+
+    /** The program's temporary folder redirected (as the tests redirect it) for the life of
+        the object. */
+    struct ScopedTemporaryFolder
+    {
+        explicit ScopedTemporaryFolder (const juce::File& folder) { Velmora::Platform::setFolderOverride (Folder::temporary, folder); }
+        ~ScopedTemporaryFolder() { Velmora::Platform::setFolderOverride (Folder::temporary, {}); }
+    };
+
+    /** The names of every entry made or moved into `folder` while the object watches it. */
+    class EntriesMadeIn
+    {
+    public:
+        explicit EntriesMadeIn (const juce::File& folder)
+            : fd (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+        {
+            if (fd >= 0)
+                ::inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_MOVED_TO);
+        }
+
+        ~EntriesMadeIn()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        bool isWatching() const noexcept { return fd >= 0; }
+
+        juce::StringArray names()
+        {
+            alignas (inotify_event) char buffer[8192];
+
+            for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                for (char* at = buffer; at < buffer + got;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (at);
+
+                    if (event->len > 0)
+                        seen.addIfNotAlreadyThere (juce::String::fromUTF8 (event->name));
+
+                    at += sizeof (inotify_event) + event->len;
+                }
+
+            return seen;
+        }
+
+    private:
+        int fd;
+        juce::StringArray seen;
+    };
+
+    /** The export form's route: the plug-in "Alpha" of `fixture`, with its data, into `folder`. */
+    bool exportWithTheForm (const ExportProject& fixture, const juce::File& folder, ExportManager& manager)
+    {
+        fixture.fillOptions (manager.getOptions(), folder.getChildFile ("unused"), false);
+        const bool exported = manager.exportPluginToFolder (folder);
+        return exported;
+    }
+
+    /** Publish of the bundle and the data of "Alpha" into `folder`, on this thread. */
+    bool publish (const ExportProject& fixture, const juce::File& folder, ExportManager& manager, juce::String& status)
+    {
+        fixture.fillOptions (manager.getOptions(), folder, false);
+        manager.getOptions().exportWindows = true;
+        ExportBuildSequence sequence (manager);
+        const auto ok = sequence.runSequence();
+        status = sequence.getStatusText();
+        return ok;
+    }
+
+    juce::MemoryBlock entryBytes (const juce::File& zipFile, const juce::String& name)
+    {
+        juce::ZipFile zip (zipFile);
+        juce::MemoryBlock bytes;
+        const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName (name)));
+
+        if (in != nullptr)
+            in->readIntoMemoryBlock (bytes);
+
+        return bytes;
+    }
+
+    /** Whether `bytes` are a data container whose project is the fixture's. */
+    bool isTheProjectsContainer (const juce::MemoryBlock& bytes, const juce::File& scratch)
+    {
+        if (! scratch.replaceWithData (bytes.getData(), bytes.getSize()))
+            return false;
+
+        const auto project = Dadaduzo::Reader (scratch).getInstrument();
+        return project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET)[IDs::presetName].toString() == "Low";
+    }
+
+    /** The names in `folder` of items that are not nobody's. */
+    juce::StringArray namesNotOfNobody (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
+            if (struct stat info {}; ::lstat (item.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid != nobodyId)
+                names.add (item.getFileName());
+
+        return names;
+    }
+
+    /** Another account ("nobody"), in a process of its own, that watches a folder while the
+        user exports and does to the user's new entries there what its `Deed` says:
+        - moveFolders: each folder of the user's is moved aside (".moved-" + its name) and one of
+          its own (0777) put in its place; whatever the user then writes there, it reads, and a
+          zip or a data container it replaces with its own (`ownZip`, `ownData`);
+        - linkContainers, replaceContainers: each file of the user's whose name holds ".rom"
+          is replaced by a link to `victim` or by its own data.
+        `stop` gives its report, one line each: "moved N", "read N", "replaced N", or why it
+        could not do its part. */
+    class OtherAccount
+    {
+    public:
+        enum class Deed { moveFolders, linkContainers, replaceContainers };
+
+        OtherAccount (Deed deedToDo, std::string watchedFolder, std::string ownZipFile, std::string ownDataFile, std::string victimFile = {})
+            : deed (deedToDo), watched (std::move (watchedFolder)), ownZip (std::move (ownZipFile)),
+              ownData (std::move (ownDataFile)), victim (std::move (victimFile))
+        {
+        }
+
+        ~OtherAccount() { stop(); }
+
+        bool start (std::string& error)
+        {
+            int control[2], report[2];
+
+            if (::pipe (control) != 0 || ::pipe (report) != 0)
+            {
+                error = "no pipes";
+                return false;
+            }
+
+            child = ::fork();
+
+            if (child == 0)
+            {
+                ::close (control[1]);
+                ::close (report[0]);
+                ::_exit (runAsTheOtherAccount (control[0], report[1]));
+            }
+
+            ::close (control[0]);
+            ::close (report[1]);
+            controlOut = control[1];
+            reportIn = report[0];
+
+            if (const auto first = readLine (30000); first != "watching")
+            {
+                error = "the other account's process said: " + first;
+                return false;
+            }
+
+            return true;
+        }
+
+        std::string stop()
+        {
+            if (child <= 0)
+                return {};
+
+            [[maybe_unused]] const auto wrote = ::write (controlOut, "q", 1);
+            ::close (controlOut);
+            std::string said;
+
+            for (auto line = readLine (30000); line != "end"; line = readLine (30000))
+            {
+                if (line.empty())
+                {
+                    said += "the other account's process gave no end of its report\n";
+                    break;
+                }
+
+                said += line + "\n";
+            }
+
+            ::close (reportIn);
+            int status = 0;
+            const auto waited = ::waitpid (child, &status, 0) == child;
+            child = -1;
+
+            if (! waited || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+                said += "the other account's process ended with status " + std::to_string (status) + "\n";
+
+            return said;
+        }
+
+    private:
+        std::string readLine (int timeoutMs)
+        {
+            std::string line;
+
+            for (char c = 0;;)
+            {
+                pollfd ready { reportIn, POLLIN, 0 };
+
+                if (::poll (&ready, 1, timeoutMs) <= 0 || ::read (reportIn, &c, 1) != 1)
+                    return line;
+
+                if (c == '\n')
+                    return line;
+
+                line += c;
+            }
+        }
+
+        static void say (int out, const std::string& line)
+        {
+            const auto text = line + "\n";
+            [[maybe_unused]] const auto wrote = ::write (out, text.data(), text.size());
+        }
+
+        static bool isUsers (const std::string& path, struct stat& info)
+        {
+            return ::lstat (path.c_str(), &info) == 0 && info.st_uid != nobodyId;
+        }
+
+        /** Puts a copy of `source` (or a link to `target`) in the place of `path`. */
+        static bool replaceWith (const std::string& path, const std::string& source, bool asLink)
+        {
+            const auto fresh = path + ".theirs";
+            ::unlink (fresh.c_str());
+
+            if (asLink)
+            {
+                if (::symlink (source.c_str(), fresh.c_str()) != 0)
+                    return false;
+            }
+            else
+            {
+                const auto in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC);
+                const auto out = ::open (fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                char buffer[65536];
+                bool copied = in >= 0 && out >= 0;
+
+                for (ssize_t got; copied && (got = ::read (in, buffer, sizeof (buffer))) > 0;)
+                    copied = ::write (out, buffer, (size_t) got) == got;
+
+                if (in >= 0)
+                    ::close (in);
+
+                if (out >= 0)
+                    ::close (out);
+
+                if (! copied)
+                    return false;
+            }
+
+            return ::rename (fresh.c_str(), path.c_str()) == 0;
+        }
+
+        /** Reads and replaces what the user wrote into one of the folders put in place. */
+        void takeWhatIsIn (const std::string& folder, int out, std::set<std::string>& read, std::set<std::string>& replaced)
+        {
+            auto* listing = ::opendir (folder.c_str());
+
+            if (listing == nullptr)
+                return;
+
+            std::vector<std::string> names;
+
+            while (const auto* entry = ::readdir (listing))
+                if (const std::string name (entry->d_name); name != "." && name != "..")
+                    names.push_back (name);
+
+            ::closedir (listing);
+
+            for (const auto& name : names)
+            {
+                const auto path = folder + "/" + name;
+                struct stat info {};
+
+                if (! isUsers (path, info) || ! S_ISREG (info.st_mode))
+                    continue;
+
+                if (const auto fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                {
+                    char byte = 0;
+
+                    if (::read (fd, &byte, 1) >= 0 && read.insert (path).second)
+                        say (out, "read " + path);
+
+                    ::close (fd);
+                }
+
+                const auto isZip = name.find (".zip") != std::string::npos, isData = name.find (".rom") != std::string::npos;
+
+                if ((isZip || isData) && replaceWith (path, isZip ? ownZip : ownData, false) && replaced.insert (path).second)
+                    say (out, "replaced " + path);
+            }
+        }
+
+        int runAsTheOtherAccount (int control, int out)
+        {
+            if (::setgroups (0, nullptr) != 0 || ::setresgid (nobodyId, nobodyId, nobodyId) != 0
+                || ::setresuid (nobodyId, nobodyId, nobodyId) != 0)
+            {
+                say (out, "could not become nobody");
+                return 1;
+            }
+
+            const auto events = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+
+            if (events < 0 || ::inotify_add_watch (events, watched.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+            {
+                say (out, "could not watch " + watched + ": " + std::strerror (errno));
+                return 1;
+            }
+
+            say (out, "watching");
+            std::vector<std::string> planted;
+            std::set<std::string> read, replaced, handled;
+            alignas (inotify_event) char buffer[16384];
+
+            for (;;)
+            {
+                pollfd ready[2] { { control, POLLIN, 0 }, { events, POLLIN, 0 } };
+                ::poll (ready, 2, 2);
+
+                if ((ready[0].revents & POLLIN) != 0)
+                    break;
+
+                for (ssize_t got; (got = ::read (events, buffer, sizeof (buffer))) > 0;)
+                {
+                    for (char* at = buffer; at < buffer + got;)
+                    {
+                        const auto* event = reinterpret_cast<const inotify_event*> (at);
+                        at += sizeof (inotify_event) + event->len;
+
+                        if (event->len == 0)
+                            continue;
+
+                        const std::string name (event->name);
+                        const auto path = watched + "/" + name;
+                        struct stat info {};
+
+                        if (name.rfind (".moved-", 0) == 0 || name.find (".theirs") != std::string::npos || ! isUsers (path, info))
+                            continue;
+
+                        if (deed == Deed::moveFolders && S_ISDIR (info.st_mode) && handled.insert (name).second)
+                        {
+                            if (::rename (path.c_str(), (watched + "/.moved-" + name).c_str()) == 0
+                                && ::mkdir (path.c_str(), 0777) == 0 && ::chmod (path.c_str(), 0777) == 0)
+                            {
+                                planted.push_back (path);
+                                say (out, "moved " + name);
+                            }
+                        }
+                        else if (deed != Deed::moveFolders && S_ISREG (info.st_mode) && name.find (".rom") != std::string::npos)
+                        {
+                            const auto asLink = deed == Deed::linkContainers;
+
+                            if (replaceWith (path, asLink ? victim : ownData, asLink) && replaced.insert (path).second)
+                                say (out, "replaced " + path);
+                        }
+                    }
+                }
+
+                for (const auto& folder : planted)
+                    takeWhatIsIn (folder, out, read, replaced);
+            }
+
+            say (out, "end");
+            return 0;
+        }
+
+        Deed deed;
+        std::string watched, ownZip, ownData, victim;
+        pid_t child = -1;
+        int controlOut = -1, reportIn = -1;
+    };
+
+    /** The lines of a report that begin with `start`. */
+    juce::StringArray linesStartingWith (const std::string& report, const char* start)
+    {
+        juce::StringArray found;
+
+        for (const auto& line : juce::StringArray::fromLines (juce::String (report)))
+            if (line.startsWith (start))
+                found.add (line);
+
+        return found;
+    }
+
+    /** The other account's own bundle (a module named after the plug-in) and data. */
+    struct TheirOwnFiles
+    {
+        explicit TheirOwnFiles (const juce::File& folder)
+            : zip (folder.getChildFile ("own.zip")), data (folder.getChildFile ("own.rom"))
+        {
+            juce::ZipFile::Builder builder;
+            builder.addEntry (new juce::MemoryInputStream ("the other account's module", 26, true), 0,
+                              "Alpha.vst3/Contents/x86_64-linux/Alpha.so", juce::Time::getCurrentTime());
+
+            {
+                juce::FileOutputStream out (zip);
+                ready = out.openedOk() && builder.writeToStream (out, nullptr);
+            }
+
+            ready = ready && data.replaceWithText ("the other account's data")
+                 && ::chown (zip.getFullPathName().toRawUTF8(), nobodyId, nobodyId) == 0
+                 && ::chown (data.getFullPathName().toRawUTF8(), nobodyId, nobodyId) == 0;
+        }
+
+        juce::File zip, data;
+        bool ready = false;
+    };
+}
+
+// TMPDIR names the temporary folder only where its owner is root or this account and no other
+// account may rename within it (others may write to a folder whose sticky bit is set). In a
+// 1777 folder another account owns, or its 0777 folder, that account could move the export's
+// private folder away and put its own in its place: the system's own temporary folder is used
+// instead, and the export makes nothing there.
+TEST (ExportWorkFolder, TmpdirIsTakenOnlyWhereNoOtherAccountMayRenameWithinIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of another account can only be made as root";
+
+    TempFolder samples;
+    const ExportProject fixture (samples.getFile(), 480);
+
+    struct Case { const char* label; uid_t owner; mode_t mode; bool taken; };
+    const Case cases[] = {
+        { "a 1777 folder another account owns",  nobodyId, 01777, false },
+        { "another account's 0777 folder",       nobodyId, 0777,  false },
+        { "another account's 0755 folder",       nobodyId, 0755,  false },
+        { "this account's 0777 folder",          0,        0777,  false },
+        { "this account's 1777 folder",          0,        01777, true },
+        { "this account's 0700 folder",          0,        0700,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        FolderOfAccount named ("velmora-tmpdir", c.owner, c.mode);
+        ASSERT_NE (named.folder, juce::File());
+        const ScopedTmpdir tmpdir (named.folder.getFullPathName().toStdString());
+
+        EXPECT_EQ (Velmora::Platform::getFolder (Folder::temporary), c.taken ? named.folder : juce::File ("/tmp"));
+
+        EntriesMadeIn watch (named.folder);
+        ASSERT_TRUE (watch.isWatching());
+        TempFolder home;
+        ExportManager manager ("tester", {});
+        ASSERT_TRUE (exportWithTheForm (fixture, home / "Exports", manager)) << manager.getMemoryLog().getBuffer();
+
+        EXPECT_EQ (watch.names().isEmpty(), ! c.taken) << watch.names().joinIntoString (", ");
+        EXPECT_EQ (Velmora::Platform::listFolder (named.folder, juce::File::findFilesAndDirectories).size(), 0) << "nothing is left";
+    }
+
+    // A path that leads to no folder, or none, names none.
+    for (const char* value : { "/nowhere/velmora-tmp", "" })
+    {
+        const ScopedTmpdir tmpdir (value);
+        EXPECT_EQ (Velmora::Platform::getFolder (Folder::temporary), juce::File ("/tmp")) << value;
+    }
+}
+
+// A relative TMPDIR names a place that depends on the folder the program was started from: it
+// is not taken, and nothing is made in the working folder.
+TEST (ExportWorkFolder, ARelativeTmpdirMakesNothingInTheWorkingFolder)
+{
+    TempFolder samples, working, home;
+    const ExportProject fixture (samples.getFile(), 480);
+    const auto before = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (working.getFile().setAsCurrentWorkingDirectory());
+    const juce::ScopeGuard back { [&before] { before.setAsCurrentWorkingDirectory(); } };
+
+    for (const char* value : { "scratch", "./scratch", "../scratch" })
+    {
+        SCOPED_TRACE (value);
+        const ScopedTmpdir tmpdir (value);
+        EXPECT_EQ (Velmora::Platform::getFolder (Folder::temporary), juce::File ("/tmp"));
+
+        ExportManager manager ("tester", {});
+        ASSERT_TRUE (exportWithTheForm (fixture, home / "Exports", manager)) << manager.getMemoryLog().getBuffer();
+        EXPECT_EQ (Velmora::Platform::listFolder (working.getFile(), juce::File::findFilesAndDirectories).size(), 0);
+        EXPECT_FALSE (working.getFile().getSiblingFile ("scratch").exists());
+    }
+}
+
+// Another account that may rename within the temporary folder (here one it owns, which the
+// program is handed as its temporary folder: it would not choose it itself) moves each private
+// folder the export makes there away and puts one of its own in its place, reads whatever
+// appears in it and replaces every zip and data container there with its own. The export uses
+// its folders through the descriptors they were made with: the other account reads nothing of
+// the user's, and the bundle holds the template's module and the project's data.
+TEST (ExportWorkFolder, AnotherAccountThatMovesThePrivateFolderAwayGetsNothingAndPutsNothingInTheBundle)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second account to move the folders can only be had as root";
+
+    const auto moduleBytes = templateModuleBytes();
+    ASSERT_GT (moduleBytes.getSize(), 0u);
+
+    TempFolder samples;
+    const ExportProject fixture (samples.getFile(), 4800);
+
+    for (const auto route : { "the export form", "Publish" })
+    {
+        SCOPED_TRACE (route);
+        FolderOfAccount shared ("velmora-shared", nobodyId, 01777), theirs ("velmora-peer", nobodyId, 0755);
+        ASSERT_NE (shared.folder, juce::File());
+        ASSERT_NE (theirs.folder, juce::File());
+        const TheirOwnFiles own (theirs.folder);
+        ASSERT_TRUE (own.ready);
+
+        OtherAccount other (OtherAccount::Deed::moveFolders, shared.folder.getFullPathName().toStdString(),
+                            own.zip.getFullPathName().toStdString(), own.data.getFullPathName().toStdString());
+        std::string error;
+        ASSERT_TRUE (other.start (error)) << error;
+
+        TempFolder home;
+        juce::MemoryBlock module, data;
+
+        {
+            const ScopedTemporaryFolder temporary (shared.folder);
+            ExportManager manager ("tester", {});
+
+            if (juce::String (route) == "the export form")
+            {
+                ASSERT_TRUE (exportWithTheForm (fixture, home / "Exports", manager)) << manager.getMemoryLog().getBuffer();
+                const auto bundle = home / "Exports/Alpha.vst3";
+                bundle.getChildFile ("Contents/x86_64-linux/Alpha.so").loadFileAsData (module);
+                bundle.getChildFile ("Contents/Resources/PluginData.rom").loadFileAsData (data);
+            }
+            else
+            {
+                juce::String status;
+                ASSERT_TRUE (publish (fixture, home / "Published", manager, status)) << status << "\n" << manager.getMemoryLog().getBuffer();
+                const auto zip = home / "Published/Alpha_VST3.zip";
+                module = entryBytes (zip, "Alpha.vst3/Contents/x86_64-linux/Alpha.so");
+                data = entryBytes (zip, "Alpha.vst3/Contents/Resources/PluginData.rom");
+            }
+        }
+
+        const auto report = other.stop();
+        EXPECT_FALSE (linesStartingWith (report, "moved ").isEmpty()) << "the other account moved no folder away: " << report;
+        EXPECT_TRUE (linesStartingWith (report, "read ").isEmpty()) << "the other account read the user's export:\n" << report;
+        EXPECT_TRUE (linesStartingWith (report, "could").isEmpty() && linesStartingWith (report, "the other").isEmpty()) << report;
+        EXPECT_TRUE (module == moduleBytes) << "the bundle holds the template's module, not the other account's";
+        EXPECT_TRUE (isTheProjectsContainer (data, home / "read back.rom")) << "the bundle holds the project's data";
+
+        // Nothing of the user's went into the folders the other account put in place.
+        for (const auto& item : Velmora::Platform::listFolder (shared.folder, juce::File::findDirectories))
+        {
+            if (! item.getFileName().startsWith (".moved-"))
+            {
+                EXPECT_EQ (namesNotOfNobody (item), juce::StringArray()) << item.getFullPathName();
+            }
+        }
+    }
+}
+
+// Publish's container is made in the export's private folder, not beside `<Name>.rom`, which it
+// never writes: whatever stands at that name (a read-only file, a folder, a named pipe, or the
+// user's own link to a file elsewhere) stays as it is, nothing is made where a link leads, and
+// the export succeeds.
+TEST (ResourceExport, PublishNeitherWritesNorNeedsTheNameOfItsContainer)
+{
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 480);
+    const auto elsewhere = folder / "Elsewhere";
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    const auto linked = elsewhere.getChildFile ("theirs.rom");
+    ASSERT_TRUE (linked.replaceWithText ("kept"));
+
+    struct Case { const char* label; std::function<bool (const juce::File&)> make; std::function<bool (const juce::File&)> unchanged; };
+    const auto keptText = [] (const juce::File& f) { return f.loadFileAsString() == "kept"; };
+    const Case cases[] = {
+        { "a read-only file", [] (const juce::File& f) { return f.replaceWithText ("kept") && ::chmod (f.getFullPathName().toRawUTF8(), 0444) == 0; },
+          keptText },
+        { "a folder", [] (const juce::File& f) { return f.getChildFile ("inside").create().wasOk(); },
+          [] (const juce::File& f) { return f.getChildFile ("inside").existsAsFile(); } },
+        { "a named pipe", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; },
+          [] (const juce::File& f) { struct stat info {}; return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode); } },
+        { "the user's own link to a file in another folder", [&linked] (const juce::File& f) { return linked.createSymbolicLink (f, true); },
+          [&linked] (const juce::File& f) { return f.getLinkedTarget() == linked && linked.loadFileAsString() == "kept"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto exportFolder = folder / ("Export of " + juce::String (c.label));
+        ASSERT_TRUE (exportFolder.createDirectory().wasOk());
+        const auto named = exportFolder.getChildFile ("Alpha.rom");
+        ASSERT_TRUE (c.make (named));
+
+        EntriesMadeIn watchElsewhere (elsewhere);
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), exportFolder, false, ExportManager::ExportOptions::fxType);
+        ExportManager::ResourceExportThread stage (manager.getMemoryLog());
+        stage.setOptions (&manager.getOptions());
+
+        EXPECT_TRUE (stage.runStage()) << stage.getStatusText() << "\n" << manager.getMemoryLog().getBuffer();
+        EXPECT_EQ (stage.getStatusText(), "Export complete!");
+        EXPECT_TRUE (c.unchanged (named));
+        EXPECT_TRUE (exportFolder.getChildFile ("Alpha_Data/PluginData.rom").existsAsFile());
+        EXPECT_EQ (watchElsewhere.names(), juce::StringArray()) << "nothing is made where the link leads";
+
+        juce::StringArray names;
+
+        for (const auto& item : Velmora::Platform::listFolder (exportFolder, juce::File::findFilesAndDirectories))
+            names.add (item.getFileName());
+
+        names.sort (false);
+        EXPECT_EQ (names, juce::StringArray ({ "Alpha.rom", "Alpha_Data" }));
+    }
+}
+
+// In an export folder another account may write (root's, 0777), that account swaps every file of
+// the user's whose name holds ".rom" for a link to a file of the user's, or for its own file,
+// as soon as it appears. Publish makes no such file there: the user's file stays as it was and
+// both copies of the container hold the project.
+TEST (ResourceExport, AnotherAccountThatSwapsTheContainerInASharedExportFolderReachesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second account to swap the files can only be had as root";
+
+    TempFolder folder;
+    const ExportProject fixture (folder.getFile(), 4800);
+    const auto victim = folder / "victim.txt";
+
+    for (const auto deed : { OtherAccount::Deed::linkContainers, OtherAccount::Deed::replaceContainers })
+    {
+        SCOPED_TRACE (deed == OtherAccount::Deed::linkContainers ? "for a link to the user's file" : "for a file of its own");
+        ASSERT_TRUE (victim.replaceWithText ("the user's own words"));
+        FolderOfAccount exportFolder ("velmora-export", 0, 0777), theirs ("velmora-peer", nobodyId, 0755);
+        ASSERT_NE (exportFolder.folder, juce::File());
+        const TheirOwnFiles own (theirs.folder);
+        ASSERT_TRUE (own.ready);
+
+        OtherAccount other (deed, exportFolder.folder.getFullPathName().toStdString(), own.zip.getFullPathName().toStdString(),
+                            own.data.getFullPathName().toStdString(), victim.getFullPathName().toStdString());
+        std::string error;
+        ASSERT_TRUE (other.start (error)) << error;
+
+        ExportManager manager;
+        fixture.fillOptions (manager.getOptions(), exportFolder.folder, false);
+        ExportManager::ResourceExportThread stage (manager.getMemoryLog());
+        stage.setOptions (&manager.getOptions());
+        const auto ok = stage.runStage();
+        const auto report = other.stop();
+
+        EXPECT_TRUE (ok) << stage.getStatusText();
+        EXPECT_EQ (victim.loadFileAsString(), "the user's own words");
+        EXPECT_TRUE (linesStartingWith (report, "could").isEmpty()) << report;
+
+        for (const auto& copy : { exportFolder.folder.getChildFile ("Alpha_Data/PluginData.rom"),
+                                  FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom") })
+        {
+            juce::MemoryBlock bytes;
+            EXPECT_TRUE (copy.loadFileAsData (bytes) && isTheProjectsContainer (bytes, folder / "read back.rom")) << copy.getFullPathName();
+        }
+    }
+}
+}
