@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A dialog that asks for text takes the keyboard into its text box as it opens, as the user
+// meets it: real clicks and keys through the X server (xdotool, XTEST), first on a bare
+// display and then under openbox, which maps the dialog a moment after the program asks and
+// hands it the focus by its own rules. What is typed must land in the box: the label takes the
+// new text, the folder is made.
+#include "App/Canvas/ElementsTestSupport.h"
+
+#include "canvas/Elements/VLabelDesign.h"
+#include "mapping/SampleBrowser/SampleBrowser.h"
+
+#include "Support/DesktopWindows.h"
+#include "Support/ImageFiles.h"
+#include "Support/TestEnvironment.h"
+#include "Support/WindowManager.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+namespace TextDialogKeyboardTests
+{
+using namespace ElementTests;
+using namespace Velmora::Testing;
+
+namespace
+{
+    /** The program's main window as a desktop shows it: decorated and placed by the window
+        manager, when there is one. It goes on the desktop at its final size (a window resized
+        between its creation and its first showing may be framed at its first size). */
+    struct DesktopWindow final : juce::DocumentWindow
+    {
+        explicit DesktopWindow (juce::Component& content)
+            : juce::DocumentWindow ("Text Dialog Test", juce::Colours::black, 0, false)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&content, true);
+            setTopLeftPosition (80, 80);
+            addToDesktop();
+            setVisible (true);
+        }
+
+        void closeButtonPressed() override {}
+    };
+
+    ::Window xWindowOf (const juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr ? (::Window) peer->getNativeHandle() : ::Window (None);
+    }
+
+    /** Whether the window is on the screen, and whether the X input focus is in it. */
+    struct WindowState { bool viewable = false, focused = false; };
+
+    WindowState stateOf (::Window window)
+    {
+        WindowState state;
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr || window == None)
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+
+            return state;
+        }
+
+        XWindowAttributes attributes;
+        state.viewable = XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+
+        // The focus may be on the window or inside it; never above it.
+        for (int depth = 0; depth < 8 && focus != None && focus != PointerRoot && ! state.focused; ++depth)
+        {
+            state.focused = focus == window;
+            ::Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+                break;
+
+            if (children != nullptr)
+                XFree (children);
+
+            focus = parent == root ? ::Window (None) : parent;
+        }
+
+        XCloseDisplay (display);
+        return state;
+    }
+
+    /** Runs xdotool, delivering the program's messages meanwhile. */
+    bool xdotool (const juce::StringArray& words)
+    {
+        juce::ChildProcess tool;
+        juce::StringArray command { "xdotool" };
+        command.addArray (words);
+
+        if (! tool.start (command, juce::ChildProcess::wantStdErr))
+            return false;
+
+        AppTests::pumpUntil ([&] { return ! tool.isRunning(); }, 20000);
+        return tool.waitForProcessToFinish (20000) && tool.getExitCode() == 0;
+    }
+
+    /** Clicks (or double-clicks) the middle of a component through the X server. A window
+        manager may still move a window it has just shown, so the click waits until the program
+        sees the pointer over the component. */
+    bool clickOn (juce::Component& target, int clicks)
+    {
+        auto* top = target.getTopLevelComponent();
+
+        for (int attempt = 0; attempt < 50 && ! target.isMouseOver (true); ++attempt)
+        {
+            const auto at = top->getLocalPoint (&target, target.getLocalBounds().getCentre());
+
+            if (! xdotool ({ "mousemove", "--window", juce::String ((juce::uint64) xWindowOf (*top)), juce::String (at.x),
+                             juce::String (at.y) }))
+                return false;
+
+            AppTests::pumpUntil ([&] { return target.isMouseOver (true); }, 200);
+        }
+
+        return target.isMouseOver (true)
+            && xdotool ({ "click", "--repeat", juce::String (clicks), "--delay", "120", "1" });
+    }
+
+    juce::String describeFocus()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr)
+            return "nothing";
+
+        return juce::String (typeid (*focused).name()) + " \"" + focused->getName() + "\" in \""
+             + focused->getTopLevelComponent()->getName() + "\"";
+    }
+
+    /** Waits until the dialog is on the screen and holds the X input focus, as a user waits
+        until it shows (in front, its title bar lit) before typing; false (and why) when it never
+        does. */
+    ::testing::AssertionResult waitUntilShown (const std::function<juce::Component*()>& dialog)
+    {
+        const auto shown = AppTests::pumpUntil ([&]
+        {
+            auto* window = dialog();
+            const auto state = window != nullptr ? stateOf (xWindowOf (*window)) : WindowState();
+            return state.viewable && state.focused;
+        }, 20000);
+
+        if (! shown)
+        {
+            auto* window = dialog();
+            const auto state = window != nullptr ? stateOf (xWindowOf (*window)) : WindowState();
+            return ::testing::AssertionFailure() << "the dialog " << (window == nullptr ? "never opened"
+                                                                      : ! state.viewable ? "never came on the screen"
+                                                                                         : "never got the X input focus")
+                                                 << "; the keyboard is in " << describeFocus();
+        }
+
+        // The moment a person takes to see it.
+        AppTests::pumpMessages (150);
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Types the text and Return wherever the keyboard is, as a person would. */
+    bool typeAndConfirm (const juce::String& text, juce::Component& dialog, const juce::String& screenshotName)
+    {
+        const auto typed = xdotool ({ "type", "--delay", "40", text });
+
+        // What the dialog shows before Return, for the test's artefacts.
+        AppTests::pumpMessages (60);
+        saveScreenshot (dialog, screenshotName);
+
+        return typed && xdotool ({ "key", "Return" });
+    }
+
+    juce::Component* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+            if (auto* inner = findButton (*child, text))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
+    /** Double-clicks a label of the designer, types its new text and presses Return. */
+    void editLabelByTyping (const juce::String& stage)
+    {
+        auto text = node (IDs::LABEL, { 200, 150, 180, 48 }, { { &IDs::labelIndex, 0 }, { &IDs::text, "Cutoff" },
+                                                               { &IDs::textColor, "ffffffff" }, { &IDs::fontHeight, 20.0 } });
+        CanvasRig rig (projectWith ({ text }, 600, 400));
+        auto& canvas = rig.build();
+        DesktopWindow window (canvas);
+        auto* label = designAt<VLabelDesign> (canvas, ElementKind::label);
+        ASSERT_NE (label, nullptr);
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+
+        ASSERT_TRUE (clickOn (*label, 2));
+        ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) label->getEditWindow(); }));
+        ASSERT_TRUE (typeAndConfirm ("Resonance", *label->getEditWindow(), "text-dialog-edit-label-" + stage + ".png"));
+
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return rig.child (1)[IDs::text].toString() == "Resonance"; }))
+            << "the label reads \"" << rig.child (1)[IDs::text].toString() << "\"; the keyboard is in " << describeFocus();
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return label->getEditWindow() == nullptr; })) << "the dialog is still open";
+    }
+
+    /** Clicks "New Folder" in the sample browser, types the folder's name and presses Return. */
+    void makeFolderByTyping (const juce::String& stage)
+    {
+        TempFolder appData;
+        Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, appData.getFile());
+        const juce::ScopeGuard noOverride { [] { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, {}); } };
+
+        SampleBrowser browser;
+        browser.setSize (300, 600);
+        DesktopWindow window (browser);
+        auto* newFolder = findButton (browser, "New Folder");
+        ASSERT_NE (newFolder, nullptr);
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+
+        ASSERT_TRUE (clickOn (*newFolder, 1));
+        ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) browser.getAlertWindow(); }));
+        EXPECT_EQ (browser.getAlertWindow()->getName(), "Create New Folder");
+        ASSERT_TRUE (typeAndConfirm ("Pads", *browser.getAlertWindow(), "text-dialog-new-folder-" + stage + ".png"));
+
+        const auto made = browser.getLibraryRoot().getChildFile ("Pads");
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return made.isDirectory(); }))
+            << "no folder was made (the keyboard is in " << describeFocus() << "); the browser shows \""
+            << (browser.getAlertWindow() != nullptr ? browser.getAlertWindow()->getName() + ": " + browser.getAlertMessage()
+                                                    : juce::String ("no message"))
+            << "\"";
+    }
+}
+
+TEST (TextDialogs, TakeTheKeyboardIntoTheirTextBoxAsTheyOpen)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+
+    const struct Stage { const char* label; const char* name; bool hasWindowManager, focusesNewWindows; } stages[] {
+        { "on a display without a window manager",                   "bare",             false, false },
+        { "under openbox, which gives a new window the focus",       "openbox",          true,  true },
+        { "under openbox set never to give a new window the focus",  "openbox-no-focus", true,  false },
+    };
+
+    for (const auto& stage : stages)
+    {
+        SCOPED_TRACE (stage.label);
+        std::unique_ptr<ScopedWindowManager> manager;
+
+        if (stage.hasWindowManager)
+        {
+            manager = std::make_unique<ScopedWindowManager> (stage.focusesNewWindows);
+            ASSERT_TRUE (manager->isRunning());
+        }
+
+        {
+            SCOPED_TRACE ("Edit Label");
+            editLabelByTyping (stage.name);
+        }
+
+        {
+            SCOPED_TRACE ("Create New Folder");
+            makeFolderByTyping (stage.name);
+        }
+    }
+}
+}
