@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/FileChooser.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "Utils/RealPath.h"
 
 namespace Velmora
@@ -52,6 +53,9 @@ public:
             if (auto window = self.lock())
                 window->modalStateFinished (result);
         }), true);
+
+        // The name box: a name or a path typed there is chosen, or opened, by Return.
+        DialogKeyboard::giveToFirstTextBox (dialogBox);
     }
 
 private:

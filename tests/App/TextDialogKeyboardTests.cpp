@@ -6,8 +6,30 @@
 // new text, the folder is made.
 #include "App/Canvas/ElementsTestSupport.h"
 
+#include "App/ShellRig.h"
+
+#include "canvas/Containers/VPanelContainerDesign.h"
 #include "canvas/Elements/VLabelDesign.h"
+#include "designer/Assets/ImagesBrowserPage.h"
+#include "designer/Layers/LayerPanel.h"
+#include "designer/Managers/ContainerManager.h"
+#include "designer/Managers/ManagerWindows.h"
+#include "designer/Managers/TabManager.h"
+#include "editors/Presets/AppPresetBrowser.h"
+#include "editors/Presets/PresetManager.h"
+#include "export/ExportManager.h"
+#include "export/ExportSettingsWindow.h"
+#include "export/Expansions/ExpansionBrowser.h"
+#include "export/Forms/FormWindow.h"
+#include "export/Forms/InstallerBuilderDialog.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
+#include "shell/Services/FileChooserService.h"
+
+#include "App/Designer/LayerTestSupport.h"
+#include "Parameters/Expansion.h"
+#include "Parameters/GUITree.h"
+#include "Parameters/InstrumentParameters.h"
+#include "Parameters/ProjectTree.h"
 
 #include "Support/DesktopWindows.h"
 #include "Support/ImageFiles.h"
@@ -275,6 +297,278 @@ TEST (TextDialogs, TakeTheKeyboardIntoTheirTextBoxAsTheyOpen)
             SCOPED_TRACE ("Create New Folder");
             makeFolderByTyping (stage.name);
         }
+    }
+}
+
+namespace
+{
+    /** The newest window of that type on the desktop. */
+    template <typename Window>
+    Window* newestWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)))
+                return window;
+
+        return nullptr;
+    }
+
+    /** The text box inside `root` that holds `text` (or is named so). */
+    juce::TextEditor* textBoxWith (juce::Component* root, const juce::String& text)
+    {
+        if (root == nullptr)
+            return nullptr;
+
+        for (auto* child : root->getChildren())
+        {
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && (box->getText() == text || box->getName() == text))
+                return box;
+
+            if (auto* inner = textBoxWith (child, text))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
+    juce::TextEditor* alertField (juce::AlertWindow* alert, const juce::String& name)
+    {
+        return alert != nullptr ? alert->getTextEditor (name) : nullptr;
+    }
+
+    /** What a case opened: its fixture, kept until the case ends, and the box that asks for the text. */
+    struct Opened
+    {
+        std::shared_ptr<void> fixture;
+        juce::TextEditor* box = nullptr;
+    };
+
+    template <typename Fixture, typename Open>
+    Opened openWith (Open open)
+    {
+        auto fixture = std::make_shared<Fixture>();
+        auto* box = open (*fixture);
+        return { fixture, box };
+    }
+
+    struct CanvasFixture
+    {
+        CanvasRig rig { projectWith ({ node (IDs::LABEL, { 40, 40, 150, 40 }, { { &IDs::labelIndex, 0 }, { &IDs::text, "Cutoff" } }),
+                                       createPanelContainerState (0, 300, 40, "layer_1") }) };
+        GUIView& canvas = rig.build();
+    };
+
+    struct LibraryFixture
+    {
+        LibraryFixture()  { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, appData.getFile()); }
+        ~LibraryFixture() { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, {}); }
+
+        TempFolder appData;
+        SampleBrowser browser;
+    };
+
+    struct ProjectFixture
+    {
+        juce::ValueTree project = createProjectState();
+        InstrumentParameters instrument { project.getChildWithName (IDs::INSTRUMENT) };
+    };
+
+    struct PresetManagerFixture : ProjectFixture { PresetManager manager { instrument }; };
+    struct PresetBrowserFixture : ProjectFixture { AppPresetBrowser browser { instrument, {} }; };
+    struct ExpansionFixture : ProjectFixture { ExpansionManager expansions; ExpansionBrowser browser { expansions, instrument }; };
+
+    struct LayersFixture
+    {
+        LayersFixture() { panel.setLayers ({ LayerTests::layerRow ("Front", 0), LayerTests::layerRow ("Back", 1) }); }
+        LayerPanel panel;
+    };
+
+    struct ImagesFixture
+    {
+        TempFolder root;
+        FakeFileChooser chooser;
+        GuiAssetsBrowser::ImagesBrowserPage page { root.getFile(), chooser };
+    };
+
+    struct ExportFixture
+    {
+        juce::ValueTree project = createGreenDefaultAppState();
+        ExportManager manager;
+    };
+
+    /** A window the case opened without making it modal, deleted when the case ends. */
+    struct WindowFixture
+    {
+        ~WindowFixture() { delete window.getComponent(); }
+        juce::ValueTree gui = createGUIState();
+        juce::Component::SafePointer<juce::Component> window;
+    };
+
+    struct ChooserFixture
+    {
+        TempFolder folder;
+        std::unique_ptr<FileChooserService> chooser = FileChooserService::createNative();
+    };
+}
+
+// Every dialog of the program that asks for text opens with the keyboard in its text box, so
+// what the user types lands there (on this display; the test above drives two of them through
+// the X server, also under a window manager). The alert windows among them gave it to their
+// first button.
+TEST (TextDialogs, EveryDialogThatAsksForTextOpensWithTheKeyboardInIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+
+    const struct { const char* label; std::function<Opened()> open; } cases[] {
+        { "Edit Label (designer label)", []
+          {
+              return openWith<CanvasFixture> ([] (CanvasFixture& f)
+              {
+                  auto* label = designAt<VLabelDesign> (f.canvas, ElementKind::label);
+                  const auto at = label->getLocalBounds().getCentre().toFloat();
+                  label->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                             label, label, juce::Time::getCurrentTime(), at,
+                                                             juce::Time::getCurrentTime(), 2, false));
+                  return alertField (label->getEditWindow(), "text");
+              });
+          } },
+        { "Save Template (designer selection)", []
+          {
+              return openWith<CanvasFixture> ([] (CanvasFixture& f)
+              {
+                  f.canvas.saveSelectionAsTemplate();
+                  return alertField (dynamic_cast<juce::AlertWindow*> (f.canvas.getPendingDialog()), "name");
+              });
+          } },
+        { "Rename Panel (panel container)", []
+          {
+              return openWith<CanvasFixture> ([] (CanvasFixture& f)
+              {
+                  auto* panel = designAt<VPanelContainerDesign> (f.canvas, ElementKind::panelContainer);
+                  const auto menu = panel->createPanelMenu();
+                  panel->handlePanelMenuResult (AppTests::findMenuItem (menu, "Rename...")->itemID, 2);
+                  return alertField (newestWindow<juce::AlertWindow>(), "name");
+              });
+          } },
+        { "Create New Folder (sample browser)", []
+          {
+              return openWith<LibraryFixture> ([] (LibraryFixture& f)
+              {
+                  f.browser.createNewFolder();
+                  return alertField (f.browser.getAlertWindow(), "folderName");
+              });
+          } },
+        { "Rename Layer (layer list)", []
+          {
+              return openWith<LayersFixture> ([] (LayersFixture& f)
+              {
+                  f.panel.getContent().showRenamePopup (0);
+                  return alertField (newestWindow<juce::AlertWindow>(), "name");
+              });
+          } },
+        { "New Folder (designer images)", []
+          {
+              return openWith<ImagesFixture> ([] (ImagesFixture& f)
+              {
+                  dynamic_cast<juce::Button*> (findButton (f.page, "+ Folder"))->triggerClick();
+                  AppTests::pumpMessages();
+                  return alertField (f.page.getFolderDialog(), "n");
+              });
+          } },
+        { "Add Preset (preset manager)", []
+          {
+              return openWith<PresetManagerFixture> ([] (PresetManagerFixture& f)
+              {
+                  f.manager.getAddPresetButton().triggerClick();
+                  AppTests::pumpMessages();
+                  return alertField (f.manager.getConfirmWindow(), "Preset name");
+              });
+          } },
+        { "New Category (preset browser)", []
+          {
+              return openWith<PresetBrowserFixture> ([] (PresetBrowserFixture& f)
+              {
+                  f.browser.getButton ("New Category").triggerClick();
+                  AppTests::pumpMessages();
+                  return alertField (f.browser.getPendingDialog(), "name");
+              });
+          } },
+        { "Export Velmora Plug-In (export settings)", []
+          {
+              return openWith<ExportFixture> ([] (ExportFixture& f)
+              {
+                  f.manager.beginExport (nullptr, f.project, juce::Image (juce::Image::ARGB, 8, 8, true));
+                  return alertField (f.manager.getSettingsWindow(), "Plugin Name");
+              });
+          } },
+        { "Installer Builder (export form)", []
+          {
+              return openWith<WindowFixture> ([] (WindowFixture& f)
+              {
+                  auto form = std::make_unique<InstallerBuilderDialog>();
+                  auto* box = &form->getNameEditor();
+                  f.window = FormWindow::launch (std::move (form), "Installer Builder");
+                  return box;
+              });
+          } },
+        { "Create Expansion (expansions page)", []
+          {
+              return openWith<ExpansionFixture> ([] (ExpansionFixture& f)
+              {
+                  f.browser.showCreateDialog();
+                  return textBoxWith (newestWindow<juce::DialogWindow>(), "Name");
+              });
+          } },
+        { "Tab Manager", []
+          {
+              return openWith<WindowFixture> ([] (WindowFixture& f)
+              {
+                  auto container = createTabbedContainerState (0, 1, 10, 10, 300, 200);
+                  f.gui.appendChild (container, nullptr);
+                  auto* window = TabManagerWindow::launch (container);
+                  f.window = window;
+                  return &dynamic_cast<TabManager*> (window->getContentComponent())->nameField;
+              });
+          } },
+        { "Container Manager", []
+          {
+              return openWith<WindowFixture> ([] (WindowFixture& f)
+              {
+                  auto panel = createPanelContainerState (0, 40, 40, "layer_1");
+                  f.gui.appendChild (panel, nullptr);
+                  auto* window = ContainerManagerWindow::launch (panel);
+                  f.window = window;
+                  return &dynamic_cast<ContainerManager*> (window->getContentComponent())->nameField;
+              });
+          } },
+        { "a file to save (Save As and the other save choosers)", []
+          {
+              return openWith<ChooserFixture> ([] (ChooserFixture& f)
+              {
+                  f.chooser->chooseFileToSave ("Save one", f.folder / "Untitled.vlmra", "*.vlmra", [] (const juce::File&) {});
+                  return textBoxWith (newestWindow<juce::FileChooserDialogBox>(), "Untitled.vlmra");
+              });
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto opened = c.open();
+        ASSERT_NE (opened.box, nullptr) << "the dialog or its text box was not found";
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return opened.box->hasKeyboardFocus (false); }))
+            << "the keyboard is in " << describeFocus();
+
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        AppTests::pumpMessages();
+        opened.fixture.reset();
+        AppTests::pumpMessages();
     }
 }
 }

@@ -3,6 +3,7 @@
 #include "canvas/ElementBase/ImageFileCheck.h"
 
 #include "shell/Services/FileChooserService.h"
+#include "GUI/DialogKeyboard.h"
 #include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
 #include "Utils/RegularFile.h"
@@ -232,6 +233,8 @@ void GuiAssetsBrowser::ImagesBrowserPage::createFolder()
             if (result == 1)
                 safe->createFolderNamed (answered->getTextEditorContents ("n"));
         }));
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
 }
 
 void GuiAssetsBrowser::ImagesBrowserPage::createFolderNamed (const juce::String& name)
