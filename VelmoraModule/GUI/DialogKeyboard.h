@@ -19,8 +19,12 @@
     for the content of a launched dialog window). As soon as the dialog's window holds the focus
     (at once on a bare display; under a window manager when it has mapped and activated the
     window) the keyboard goes into the dialog's first text box, or where the framework puts it
-    when there is none. Once it is there, or when the dialog goes, nothing more happens: no
-    polling, no later move (the user may Tab on).
+    when there is none; where the framework missed the activation, the first key typed into the
+    dialog takes it there. A window that takes the keyboard itself (a dialog window, a chooser)
+    then no longer does, so the window manager's focus event cannot take it back from the box,
+    and Escape typed into the box does what it does in the dialog (closes it, or presses its
+    Escape button) where the box would keep it to itself. Once the box has the keyboard, or when
+    the dialog goes, nothing more happens: no polling, no later move (the user may Tab on).
 
     Message thread only. */
 namespace Velmora::DialogKeyboard

@@ -23,6 +23,7 @@
 #include "export/Forms/FormWindow.h"
 #include "export/Forms/InstallerBuilderDialog.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
+#include "playground/Tester/PluginFileChooser.h"
 #include "shell/Services/FileChooserService.h"
 
 #include "App/Designer/LayerTestSupport.h"
@@ -40,6 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+
+// X11 names an event type as the framework names its key class.
+#undef KeyPress
 
 namespace TextDialogKeyboardTests
 {
@@ -406,6 +410,12 @@ namespace
         juce::Component::SafePointer<juce::Component> window;
     };
 
+    struct PluginChooserFixture
+    {
+        TempFolder folder;
+        PluginFileChooser chooser;
+    };
+
     struct ChooserFixture
     {
         TempFolder folder;
@@ -555,20 +565,63 @@ TEST (TextDialogs, EveryDialogThatAsksForTextOpensWithTheKeyboardInIt)
                   return textBoxWith (newestWindow<juce::FileChooserDialogBox>(), "Untitled.vlmra");
               });
           } },
+        { "New Folder (a chooser that saves)", []
+          {
+              return openWith<ChooserFixture> ([] (ChooserFixture& f)
+              {
+                  f.chooser->chooseFileToSave ("Save one", f.folder / "Untitled.vlmra", "*.vlmra", [] (const juce::File&) {});
+                  AppTests::pumpUntil ([] { return newestWindow<juce::FileChooserDialogBox>() != nullptr; });
+
+                  if (auto* newFolder = dynamic_cast<juce::Button*> (findButton (*newestWindow<juce::FileChooserDialogBox>(), "New Folder")))
+                      newFolder->triggerClick();
+
+                  AppTests::pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; });
+                  return alertField (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), "Folder Name");
+              });
+          } },
+        { "a file or a folder to open (Load Plugin)", []
+          {
+              return openWith<PluginChooserFixture> ([] (PluginChooserFixture& f)
+              {
+                  f.chooser.chooseFileToOpen ("Open one", f.folder.getFile(), "*.vst3", [] (const juce::File&) {});
+                  return textBoxWith (newestWindow<juce::FileChooserDialogBox>(), {});
+              });
+          } },
     };
 
-    for (const auto& c : cases)
+    for (const auto underWindowManager : { false, true })
     {
-        SCOPED_TRACE (c.label);
-        auto opened = c.open();
-        ASSERT_NE (opened.box, nullptr) << "the dialog or its text box was not found";
-        EXPECT_TRUE (AppTests::pumpUntil ([&] { return opened.box->hasKeyboardFocus (false); }))
-            << "the keyboard is in " << describeFocus();
+        SCOPED_TRACE (underWindowManager ? "under openbox" : "on this display");
+        std::unique_ptr<ScopedWindowManager> manager;
 
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        AppTests::pumpMessages();
-        opened.fixture.reset();
-        AppTests::pumpMessages();
+        if (underWindowManager)
+        {
+            manager = std::make_unique<ScopedWindowManager>();
+            ASSERT_TRUE (manager->isRunning());
+        }
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            auto opened = c.open();
+            ASSERT_NE (opened.box, nullptr) << "the dialog or its text box was not found";
+            const juce::Component::SafePointer<juce::Component> window (opened.box->getTopLevelComponent());
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return opened.box->hasKeyboardFocus (false); }, 20000))
+                << "the keyboard is in " << describeFocus();
+
+            // Escape typed there still closes the dialog, as it did before its box had the keyboard.
+            if (opened.box->hasKeyboardFocus (false))
+            {
+                opened.box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+                EXPECT_TRUE (AppTests::pumpUntil ([&] { return window == nullptr || ! window->isShowing(); }))
+                    << "Escape left the dialog open";
+            }
+
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            AppTests::pumpMessages();
+            opened.fixture.reset();
+            AppTests::pumpMessages();
+        }
     }
 }
 }
