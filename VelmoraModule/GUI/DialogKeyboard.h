@@ -4,7 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Where the keyboard goes when a dialog opens: into its first text box, on a bare display as
-    under a window manager, so what the user types lands there and Return confirms it.
+    under a window manager, so what the user types lands there and the dialog's keys act on it.
 
     The framework leaves it elsewhere on its own. An alert window gives its buttons the first
     places in the order of the Tab key, so the window's default control is its first button,
@@ -24,7 +24,8 @@
     then no longer does, so the window manager's focus event cannot take it back from the box,
     and Escape typed into the box does what it does in the dialog (closes it, or presses its
     Escape button) where the box would keep it to itself. Once the box has the keyboard, or when
-    the dialog goes, nothing more happens: no polling, no later move (the user may Tab on).
+    the dialog goes, the keyboard is moved no more: no polling, no later move (the user may Tab
+    on).
 
     Message thread only. */
 namespace Velmora::DialogKeyboard
