@@ -606,13 +606,22 @@ TEST (TextDialogs, EveryDialogThatAsksForTextOpensWithTheKeyboardInIt)
             auto opened = c.open();
             ASSERT_NE (opened.box, nullptr) << "the dialog or its text box was not found";
             const juce::Component::SafePointer<juce::Component> window (opened.box->getTopLevelComponent());
-            EXPECT_TRUE (AppTests::pumpUntil ([&] { return opened.box->hasKeyboardFocus (false); }, 20000))
-                << "the keyboard is in " << describeFocus();
+            const juce::Component::SafePointer<juce::TextEditor> box (opened.box);
+
+            // The X server sends the keys to the window that holds its input focus: once the
+            // dialog does (on the bare display at once, under openbox once it activated it),
+            // what is typed lands in the box, which then has the keyboard.
+            ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (*window)).focused; }, 20000))
+                << "the dialog never got the X input focus";
+            AppTests::pumpUntil ([&] { return box->hasKeyboardFocus (false); }, 2000);
+            window->getPeer()->handleKeyPress (juce::KeyPress ('z', {}, 'z'));
+            EXPECT_TRUE (box->getText().containsChar ('z') && box->hasKeyboardFocus (false))
+                << "the box reads \"" << box->getText() << "\", and the keyboard is in " << describeFocus();
 
             // Escape typed there still closes the dialog, as it did before its box had the keyboard.
-            if (opened.box->hasKeyboardFocus (false))
+            if (box->hasKeyboardFocus (false))
             {
-                opened.box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+                window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
                 EXPECT_TRUE (AppTests::pumpUntil ([&] { return window == nullptr || ! window->isShowing(); }))
                     << "Escape left the dialog open";
             }
