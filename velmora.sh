@@ -18,6 +18,7 @@ PACKAGES=(
     fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted unzip flac
     libcurl4-gnutls-dev python3 libfftw3-dev libexpat1-dev nlohmann-json3-dev
     xdotool  # tests: pointer drags on a hosted plug-in face
+    openbox  # tests: dialogs that ask for text take the keyboard under a window manager
     fusefat dosfstools  # tests: a FAT file system mounted through FUSE, which holds no modes
     libzita-convolver-dev  # benchmarks only: the reference convolution engine
 )

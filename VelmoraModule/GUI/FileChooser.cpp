@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GUI/FileChooser.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "Utils/RealPath.h"
 
 namespace Velmora
@@ -52,9 +53,35 @@ public:
             if (auto window = self.lock())
                 window->modalStateFinished (result);
         }), true);
+
+        // The name box: a name or a path typed there is chosen, or opened, by Return.
+        DialogKeyboard::giveToFirstTextBox (dialogBox);
+        giveKeyboardToNewFolderDialog (dialogBox);
     }
 
 private:
+    /** The browser's "New Folder" (of a chooser that saves) asks for the folder's name in an
+        alert window the framework makes itself: it takes the keyboard as every dialog's does. */
+    static void giveKeyboardToNewFolderDialog (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == TRANS ("New Folder"))
+            {
+                button->onClick = [ask = button->onClick]
+                {
+                    if (ask)
+                        ask();
+
+                    if (auto* asking = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+                        DialogKeyboard::giveToFirstTextBox (*asking);
+                };
+            }
+
+            giveKeyboardToNewFolderDialog (*child);
+        }
+    }
+
     void modalStateFinished (int result)
     {
         juce::Array<juce::File> chosen;

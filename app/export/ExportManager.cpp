@@ -6,6 +6,7 @@
 #include "export/ExportServiceSettings.h"
 #include "export/ExportSettingsWindow.h"
 #include "export/ExportStatusWindow.h"
+#include "GUI/DialogKeyboard.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
 #include "PluginInfo/PluginCodes.h"
@@ -128,6 +129,8 @@ void ExportManager::showSettingsModal()
         if (self != nullptr)
             self->onSettingsResult (result);
     }), false);
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*settingsWindow);
 }
 
 void ExportManager::onSettingsResult (int result)

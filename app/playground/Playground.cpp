@@ -15,6 +15,9 @@
 #include "playground/Views/ProjectSidebar.h"
 #include "playground/Views/TransportBar.h"
 
+#include "Utils/Platform.h"
+#include "Utils/RealPath.h"
+
 namespace
 {
     const juce::String pluginExtensions (".vst3;.vst;.dll;.component");
@@ -179,9 +182,12 @@ void Playground::openLoadChooser()
 {
     tester->setStatus ("Opening file browser...");
 
-    // Where the last load was chosen; at first the home folder.
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto start = chooserFolders != nullptr ? chooserFolders->startFolder (ChooserFolders::plugins, home) : home;
+    // Where the last load was chosen; at first this account's VST3 folder, where hosts find its
+    // plug-ins and a published one goes (hidden, the chooser would never list it), or the home
+    // folder where there is none.
+    const auto plugins = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3);
+    const auto firstStart = Velmora::Platform::isFolder (plugins) ? plugins : ChooserFolders::homeFolder();
+    const auto start = chooserFolders != nullptr ? chooserFolders->startFolder (ChooserFolders::plugins, firstStart) : firstStart;
 
     juce::Component::SafePointer<Playground> safeThis (this);
     fileChooser->chooseFileToOpen ("Load Plugin or Sample", start,

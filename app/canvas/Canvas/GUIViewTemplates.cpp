@@ -5,6 +5,7 @@
 
 #include "designer/Templates/TemplateBrowser.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "Parameters/DesignCoordinates.h"
 #include "Parameters/FileUtil.h"
 #include "Parameters/Identifiers.h"
@@ -69,6 +70,8 @@ void GUIView::saveSelectionAsTemplate()
             if (safe != nullptr && safe->pendingDialog.get() == shown)
                 safe->writeSelectionTemplate (result);
         }));
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*shown);
 }
 
 void GUIView::writeSelectionTemplate (int result)

@@ -6,6 +6,7 @@
 
 #include "designer/Managers/ManagerWindows.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "Parameters/DesignCoordinates.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
@@ -366,6 +367,8 @@ void VPanelContainerDesign::showRenameDialog()
                 safe->node.setProperty (IDs::title, answered->getTextEditorContents ("name"), VUndoManager::get());
             }
         }));
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
 }
 
 //==============================================================================

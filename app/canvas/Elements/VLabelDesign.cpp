@@ -4,6 +4,7 @@
 #include "canvas/Canvas/GUIView.h"
 #include "canvas/Canvas/SnapBoundsToGrid.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "GUI/FontLibrary.h"
 #include "GUI/VLabel.h"
 #include "Parameters/ColourText.h"
@@ -131,6 +132,8 @@ void VLabelDesign::mouseDoubleClick (const juce::MouseEvent&)
             if (safe != nullptr)
                 safe->editFinished (result);
         }), false);
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*editWindow);
 }
 
 void VLabelDesign::editFinished (int result)

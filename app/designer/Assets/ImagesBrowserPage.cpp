@@ -3,6 +3,7 @@
 #include "canvas/ElementBase/ImageFileCheck.h"
 
 #include "shell/Services/FileChooserService.h"
+#include "GUI/DialogKeyboard.h"
 #include "Utils/FolderListing.h"
 #include "Utils/FreeNameCopy.h"
 #include "Utils/RealPath.h"
@@ -243,6 +244,8 @@ void GuiAssetsBrowser::ImagesBrowserPage::createFolder()
             if (result == 1)
                 safe->createFolderNamed (answered->getTextEditorContents ("n"));
         }));
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
 }
 
 void GuiAssetsBrowser::ImagesBrowserPage::createFolderNamed (const juce::String& name)

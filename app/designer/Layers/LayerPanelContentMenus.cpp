@@ -3,6 +3,8 @@
 // row as it was when they opened, and only while the list still exists.
 #include "designer/Layers/LayerPanelContent.h"
 
+#include "GUI/DialogKeyboard.h"
+
 std::vector<LayerPanelContent::GroupChoice> LayerPanelContent::getGroupChoices() const
 {
     std::vector<GroupChoice> choices;
@@ -166,4 +168,6 @@ void LayerPanelContent::showRenamePopup (int r)
         else
             safeThis->callListeners ([&] (LayerPanelListener& l) { l.layerRenamed (row.layerIndex, text); });
     }), true);
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*alert);
 }

@@ -4,6 +4,8 @@
 #include "designer/Managers/ContainerManager.h"
 #include "designer/Managers/TabManager.h"
 
+#include "GUI/DialogKeyboard.h"
+
 namespace
 {
     const juce::Colour dialogBackground (0xff1a1a1a);
@@ -29,6 +31,7 @@ TabManagerWindow* TabManagerWindow::launch (const juce::ValueTree& tabbedContain
     auto* window = new TabManagerWindow (tabbedContainer);
     window->centreAroundComponent (centreAround, window->getWidth(), window->getHeight());
     window->enterModalState (true, nullptr, true);
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
     return window;
 }
 
@@ -51,6 +54,7 @@ ContainerManagerWindow* ContainerManagerWindow::launch (const juce::ValueTree& p
     window->centreAroundComponent (centreAround, window->getWidth(), window->getHeight());
     window->setVisible (true);
     window->toFront (true);
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
     return window;
 }
 

@@ -3,6 +3,7 @@
 #include "editors/Presets/PresetBrowserDialogs.h"
 #include "editors/Presets/PresetBrowserLayout.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/PresetMetadata.h"
 
@@ -606,6 +607,8 @@ void AppPresetBrowser::showDialog (std::unique_ptr<juce::AlertWindow> dialog, st
         const std::unique_ptr<juce::AlertWindow> answered (safe->pendingDialog.release());
         onResult (*answered, result);
     }), false);
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
 }
 
 void AppPresetBrowser::editPresetMetadata (int row)

@@ -2,6 +2,8 @@
 #include "Parameters/WrapperListenerCalls.h"
 #include "editors/Presets/PresetManager.h"
 
+#include "GUI/DialogKeyboard.h"
+
 PresetManager::PresetManager (InstrumentParameters& instrumentToEdit) : instrument (instrumentToEdit)
 {
     titleLabel.setFont (titleLabel.getFont().boldened());
@@ -146,6 +148,8 @@ void PresetManager::showConfirmWindow (std::function<void (juce::AlertWindow&)> 
         window->exitModalState (result);
         window->setVisible (false);
     }), false);
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*window);
 }
 
 void PresetManager::resized()

@@ -6,6 +6,7 @@
 #include "export/Expansions/ExpansionContentWriter.h"
 #include "export/Expansions/ExpansionNames.h"
 
+#include "GUI/DialogKeyboard.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
 #include "Utils/Platform.h"
@@ -344,6 +345,9 @@ void ExpansionBrowser::launchDialog (std::unique_ptr<juce::Component> form, cons
     options.useNativeTitleBar = true;
     options.resizable = false;
     dialogWindow = options.launchAsync();
+
+    if (auto* window = dialogWindow.getComponent())
+        Velmora::DialogKeyboard::giveToFirstTextBox (*window);
 }
 
 void ExpansionBrowser::closeDialog (juce::Component& form)

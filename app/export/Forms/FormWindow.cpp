@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/Forms/FormWindow.h"
 
+#include "GUI/DialogKeyboard.h"
+
 namespace FormWindow
 {
 namespace
@@ -54,6 +56,7 @@ namespace
         else
             window->setVisible (true);
 
+        Velmora::DialogKeyboard::giveToFirstTextBox (*window);
         return window;
     }
 }

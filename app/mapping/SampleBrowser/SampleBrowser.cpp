@@ -6,6 +6,8 @@
 
 #include "shell/Services/ChooserFolders.h"
 #include "shell/Services/FileChooserService.h"
+
+#include "GUI/DialogKeyboard.h"
 #include "Utils/FolderListing.h"
 #include "Utils/RealPath.h"
 
@@ -579,6 +581,8 @@ void SampleBrowser::showAlert (std::unique_ptr<juce::AlertWindow> alert, const j
             if (dismissed)
                 dismissed (result, *finished);
         }));
+
+    Velmora::DialogKeyboard::giveToFirstTextBox (*alertWindow);
 }
 
 //==============================================================================

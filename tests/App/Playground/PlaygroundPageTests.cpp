@@ -15,6 +15,7 @@
 
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
+#include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,52 @@ TEST (PlaygroundPage, TheTesterLoadsPluginsAndSamplesAndSaysWhatFailed)
     EXPECT_EQ (sample.getType().toString(), "SamplePlugin");
     EXPECT_EQ (sample["sampleFile"].toString(), kick.getFullPathName());
     EXPECT_EQ (sample["sampleName"].toString(), "kick");
+}
+
+// This account's VST3 folder (~/.vst3), where hosts find its plug-ins and a published plug-in
+// goes, is hidden, and the program's file browser lists no hidden folder: "Load Plugin" starts
+// there while it exists (until a load was chosen elsewhere), so a bundle in it is one click away.
+TEST (PlaygroundPage, LoadPluginStartsInThisAccountsPlugInFolder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto plugins = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3);
+    ASSERT_EQ (plugins, home.getChildFile (".vst3"));
+    ASSERT_FALSE (plugins.exists()) << "every test has a fresh HOME";
+
+    const struct { const char* label; bool hasPluginFolder; juce::File start; } cases[] {
+        { "no VST3 folder", false, home },
+        { "a VST3 folder",  true,  plugins },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.hasPluginFolder)
+        {
+            ASSERT_TRUE (plugins.getChildFile ("Reverb.vst3").createDirectory().wasOk());
+        }
+
+        PageRig rig;
+        press (rig.tester().getLoadButton());
+        pump (5);
+        ASSERT_TRUE (rig.chooser->isPending());
+        EXPECT_EQ (rig.chooser->initialFile.getFullPathName(), c.start.getFullPathName());
+
+        if (! c.hasPluginFolder)
+        {
+            rig.chooser->answer ({});
+            continue;
+        }
+
+        // What the chooser shows there is what the page loads.
+        rig.chooser->answer (plugins.getChildFile ("Reverb.vst3"));
+        EXPECT_EQ (rig.tester().getStatus(), "Loaded: Reverb");
+        ASSERT_EQ (rig.loader->descriptions.size(), 1u);
+        EXPECT_EQ (rig.loader->descriptions[0].fileOrIdentifier, plugins.getChildFile ("Reverb.vst3").getFullPathName());
+    }
+
+    plugins.deleteRecursively();
 }
 
 TEST (PlaygroundPage, TestAudioSendsMiddleCAndItsNoteOffOnlyWhileThePageLives)

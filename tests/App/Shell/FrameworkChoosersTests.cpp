@@ -5,13 +5,18 @@
 #include "App/AppTestSupport.h"
 
 #include "export/Forms/InstallerBuilderDialog.h"
+#include "playground/Playground.h"
 #include "playground/Tester/PluginFileChooser.h"
+#include "playground/Tester/PluginPanel.h"
 #include "shell/Services/FileChooserService.h"
+
+#include "App/Playground/PlaygroundTestSupport.h"
 
 #include "Parameters/ProjectFile.h"
 #include "Support/BoundSocket.h"
 #include "Support/StandInChoosers.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -192,5 +197,48 @@ TEST (FrameworkChoosers, ASocketNamedLikeAProjectIsNotEnteredAsAFolder)
     EXPECT_EQ (browser->getRoot(), folder / "Projects");
     box->exitModalState (0);
     pumpUntil ([&] { return findChooserWindow ("Choose an existing Velmora Project") == nullptr; });
+}
+
+// This account's VST3 folder is hidden, and the browser lists no hidden folder: the Playground's
+// "Load Plugin" opens the program's own chooser in it, where its bundles are listed, and the one
+// chosen there is loaded.
+TEST (FrameworkChoosers, LoadPluginOpensInThisAccountsPlugInFolder)
+{
+    if (! Velmora::Testing::hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const Velmora::Testing::ScopedDisplayLock display;
+    const auto plugins = Velmora::Platform::getFolder (Velmora::Platform::Folder::commonVST3);
+    const auto bundle = plugins.getChildFile ("My Reverb.vst3");
+    ASSERT_TRUE (bundle.createDirectory().wasOk());
+    const juce::ScopeGuard removeFolder { [plugins] { plugins.deleteRecursively(); } };
+
+    Playground page;
+    auto loader = std::make_unique<Velmora::Testing::FakePluginLoader>();
+    auto* loads = loader.get();
+    page.getEngine().setPluginLoader (std::move (loader));
+    page.setSize (1400, 800);
+    page.getTester().getLoadButton().triggerClick();
+
+    juce::FileChooserDialogBox* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow ("Load Plugin or Sample")) != nullptr; }, 10000));
+    auto* browser = findBrowser (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot().getFullPathName(), plugins.getFullPathName());
+
+    const auto& listed = browser->getDisplayComponent()->directoryContentsList;
+    ASSERT_TRUE (pumpUntil ([&] { return listed.getDirectory() == plugins && ! listed.isStillLoading() && listed.getNumFiles() > 0; }, 10000));
+    EXPECT_EQ (listed.getFile (0), bundle);
+
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                browser->setFileName (bundle.getFileName());
+                                return browser->getNumSelectedFiles() == 1 && browser->getSelectedFile (0) == bundle;
+                            }, 10000));
+    box->exitModalState (1);   // as its Open button does
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! loads->descriptions.empty(); }));
+    EXPECT_EQ (loads->descriptions[0].fileOrIdentifier, bundle.getFullPathName());
+    EXPECT_EQ (page.getTester().getStatus(), "Loaded: My Reverb");
 }
 }

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Where the keyboard goes when a dialog opens: into its first text box, on a bare display as
+    under a window manager, so what the user types lands there and the dialog's keys act on it.
+
+    The framework leaves it elsewhere on its own. An alert window gives its buttons the first
+    places in the order of the Tab key, so the window's default control is its first button,
+    not its text box. And under a window manager a window comes on the screen only a moment
+    after the program shows it: the focus the program takes at once goes nowhere, and when the
+    window manager then activates the dialog (the framework asked it to as it showed the window,
+    a request a window manager honours even where its rules keep new windows from taking the
+    focus), the framework hands the keyboard to that default control. Typed text then went
+    nowhere, and Return pressed the first button.
+
+    `giveToFirstTextBox` is called once the dialog has been shown (after `enterModalState`, or
+    for the content of a launched dialog window). As soon as the dialog's window holds the focus
+    (at once on a bare display; under a window manager when it has mapped and activated the
+    window) the keyboard goes into the dialog's first text box, or where the framework puts it
+    when there is none; where the framework missed the activation, the first key typed into the
+    dialog takes it there. A window that takes the keyboard itself (a dialog window, a chooser)
+    then no longer does, so the window manager's focus event cannot take it back from the box,
+    and Escape typed into the box does what it does in the dialog (closes it, or presses its
+    Escape button) where the box would keep it to itself. Once the box has the keyboard, or when
+    the dialog goes, the keyboard is moved no more: no polling, no later move (the user may Tab
+    on).
+
+    Message thread only. */
+namespace Velmora::DialogKeyboard
+{
+    /** Watches `dialog` (a window on the desktop, or a component inside one) until its first text
+        box has the keyboard; the watcher belongs to the dialog's window and goes with it. A second
+        call for the same window replaces the first. */
+    void giveToFirstTextBox (juce::Component& dialog);
+
+    /** The dialog's first text box the user can type into, in the order of the Tab key; none
+        when it has no such box. */
+    juce::TextEditor* findFirstTextBox (juce::Component& dialog);
+}

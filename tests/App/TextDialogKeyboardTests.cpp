@@ -1,0 +1,636 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A dialog that asks for text takes the keyboard into its text box as it opens, as the user
+// meets it: real clicks and keys through the X server (xdotool, XTEST), first on a bare
+// display and then under openbox, which maps the dialog a moment after the program asks and
+// hands it the focus by its own rules. What is typed must land in the box: the label takes the
+// new text, the folder is made.
+#include "App/Canvas/ElementsTestSupport.h"
+
+#include "App/ShellRig.h"
+
+#include "canvas/Containers/VPanelContainerDesign.h"
+#include "canvas/Elements/VLabelDesign.h"
+#include "designer/Assets/ImagesBrowserPage.h"
+#include "designer/Layers/LayerPanel.h"
+#include "designer/Managers/ContainerManager.h"
+#include "designer/Managers/ManagerWindows.h"
+#include "designer/Managers/TabManager.h"
+#include "editors/Presets/AppPresetBrowser.h"
+#include "editors/Presets/PresetManager.h"
+#include "export/ExportManager.h"
+#include "export/ExportSettingsWindow.h"
+#include "export/Expansions/ExpansionBrowser.h"
+#include "export/Forms/FormWindow.h"
+#include "export/Forms/InstallerBuilderDialog.h"
+#include "mapping/SampleBrowser/SampleBrowser.h"
+#include "playground/Tester/PluginFileChooser.h"
+#include "shell/Services/FileChooserService.h"
+
+#include "App/Designer/LayerTestSupport.h"
+#include "Parameters/Expansion.h"
+#include "Parameters/GUITree.h"
+#include "Parameters/InstrumentParameters.h"
+#include "Parameters/ProjectTree.h"
+
+#include "Support/DesktopWindows.h"
+#include "Support/ImageFiles.h"
+#include "Support/TestEnvironment.h"
+#include "Support/WindowManager.h"
+#include "Utils/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+// X11 names an event type as the framework names its key class.
+#undef KeyPress
+
+namespace TextDialogKeyboardTests
+{
+using namespace ElementTests;
+using namespace Velmora::Testing;
+
+namespace
+{
+    /** The program's main window as a desktop shows it: decorated and placed by the window
+        manager, when there is one. It goes on the desktop at its final size (a window resized
+        between its creation and its first showing may be framed at its first size). */
+    struct DesktopWindow final : juce::DocumentWindow
+    {
+        explicit DesktopWindow (juce::Component& content)
+            : juce::DocumentWindow ("Text Dialog Test", juce::Colours::black, 0, false)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&content, true);
+            setTopLeftPosition (80, 80);
+            addToDesktop();
+            setVisible (true);
+        }
+
+        void closeButtonPressed() override {}
+    };
+
+    ::Window xWindowOf (const juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr ? (::Window) peer->getNativeHandle() : ::Window (None);
+    }
+
+    /** Whether the window is on the screen, and whether the X input focus is in it. */
+    struct WindowState { bool viewable = false, focused = false; };
+
+    WindowState stateOf (::Window window)
+    {
+        WindowState state;
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr || window == None)
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+
+            return state;
+        }
+
+        XWindowAttributes attributes;
+        state.viewable = XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+
+        // The focus may be on the window or inside it; never above it.
+        for (int depth = 0; depth < 8 && focus != None && focus != PointerRoot && ! state.focused; ++depth)
+        {
+            state.focused = focus == window;
+            ::Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+                break;
+
+            if (children != nullptr)
+                XFree (children);
+
+            focus = parent == root ? ::Window (None) : parent;
+        }
+
+        XCloseDisplay (display);
+        return state;
+    }
+
+    /** Runs xdotool, delivering the program's messages meanwhile. */
+    bool xdotool (const juce::StringArray& words)
+    {
+        juce::ChildProcess tool;
+        juce::StringArray command { "xdotool" };
+        command.addArray (words);
+
+        if (! tool.start (command, juce::ChildProcess::wantStdErr))
+            return false;
+
+        AppTests::pumpUntil ([&] { return ! tool.isRunning(); }, 20000);
+        return tool.waitForProcessToFinish (20000) && tool.getExitCode() == 0;
+    }
+
+    /** Clicks (or double-clicks) the middle of a component through the X server. A window
+        manager may still move a window it has just shown, so the click waits until the program
+        sees the pointer over the component. */
+    bool clickOn (juce::Component& target, int clicks)
+    {
+        auto* top = target.getTopLevelComponent();
+
+        for (int attempt = 0; attempt < 50 && ! target.isMouseOver (true); ++attempt)
+        {
+            const auto at = top->getLocalPoint (&target, target.getLocalBounds().getCentre());
+
+            if (! xdotool ({ "mousemove", "--window", juce::String ((juce::uint64) xWindowOf (*top)), juce::String (at.x),
+                             juce::String (at.y) }))
+                return false;
+
+            AppTests::pumpUntil ([&] { return target.isMouseOver (true); }, 200);
+        }
+
+        return target.isMouseOver (true)
+            && xdotool ({ "click", "--repeat", juce::String (clicks), "--delay", "120", "1" });
+    }
+
+    juce::String describeFocus()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr)
+            return "nothing";
+
+        return juce::String (typeid (*focused).name()) + " \"" + focused->getName() + "\" in \""
+             + focused->getTopLevelComponent()->getName() + "\"";
+    }
+
+    /** Waits until the dialog is on the screen and holds the X input focus, as a user waits
+        until it shows (in front, its title bar lit) before typing; false (and why) when it never
+        does. */
+    ::testing::AssertionResult waitUntilShown (const std::function<juce::Component*()>& dialog)
+    {
+        const auto shown = AppTests::pumpUntil ([&]
+        {
+            auto* window = dialog();
+            const auto state = window != nullptr ? stateOf (xWindowOf (*window)) : WindowState();
+            return state.viewable && state.focused;
+        }, 20000);
+
+        if (! shown)
+        {
+            auto* window = dialog();
+            const auto state = window != nullptr ? stateOf (xWindowOf (*window)) : WindowState();
+            return ::testing::AssertionFailure() << "the dialog " << (window == nullptr ? "never opened"
+                                                                      : ! state.viewable ? "never came on the screen"
+                                                                                         : "never got the X input focus")
+                                                 << "; the keyboard is in " << describeFocus();
+        }
+
+        // The moment a person takes to see it.
+        AppTests::pumpMessages (150);
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Types the text and Return wherever the keyboard is, as a person would. */
+    bool typeAndConfirm (const juce::String& text, juce::Component& dialog, const juce::String& screenshotName)
+    {
+        const auto typed = xdotool ({ "type", "--delay", "40", text });
+
+        // What the dialog shows before Return, for the test's artefacts.
+        AppTests::pumpMessages (60);
+        saveScreenshot (dialog, screenshotName);
+
+        return typed && xdotool ({ "key", "Return" });
+    }
+
+    juce::Component* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+            if (auto* inner = findButton (*child, text))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
+    /** Double-clicks a label of the designer, types its new text and presses Return. */
+    void editLabelByTyping (const juce::String& stage)
+    {
+        auto text = node (IDs::LABEL, { 200, 150, 180, 48 }, { { &IDs::labelIndex, 0 }, { &IDs::text, "Cutoff" },
+                                                               { &IDs::textColor, "ffffffff" }, { &IDs::fontHeight, 20.0 } });
+        CanvasRig rig (projectWith ({ text }, 600, 400));
+        auto& canvas = rig.build();
+        DesktopWindow window (canvas);
+        auto* label = designAt<VLabelDesign> (canvas, ElementKind::label);
+        ASSERT_NE (label, nullptr);
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+
+        ASSERT_TRUE (clickOn (*label, 2));
+        ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) label->getEditWindow(); }));
+        ASSERT_TRUE (typeAndConfirm ("Resonance", *label->getEditWindow(), "text-dialog-edit-label-" + stage + ".png"));
+
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return rig.child (1)[IDs::text].toString() == "Resonance"; }))
+            << "the label reads \"" << rig.child (1)[IDs::text].toString() << "\"; the keyboard is in " << describeFocus();
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return label->getEditWindow() == nullptr; })) << "the dialog is still open";
+    }
+
+    /** Clicks "New Folder" in the sample browser, types the folder's name and presses Return. */
+    void makeFolderByTyping (const juce::String& stage)
+    {
+        TempFolder appData;
+        Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, appData.getFile());
+        const juce::ScopeGuard noOverride { [] { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, {}); } };
+
+        SampleBrowser browser;
+        browser.setSize (300, 600);
+        DesktopWindow window (browser);
+        auto* newFolder = findButton (browser, "New Folder");
+        ASSERT_NE (newFolder, nullptr);
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+
+        ASSERT_TRUE (clickOn (*newFolder, 1));
+        ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) browser.getAlertWindow(); }));
+        EXPECT_EQ (browser.getAlertWindow()->getName(), "Create New Folder");
+        ASSERT_TRUE (typeAndConfirm ("Pads", *browser.getAlertWindow(), "text-dialog-new-folder-" + stage + ".png"));
+
+        const auto made = browser.getLibraryRoot().getChildFile ("Pads");
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return made.isDirectory(); }))
+            << "no folder was made (the keyboard is in " << describeFocus() << "); the browser shows \""
+            << (browser.getAlertWindow() != nullptr ? browser.getAlertWindow()->getName() + ": " + browser.getAlertMessage()
+                                                    : juce::String ("no message"))
+            << "\"";
+    }
+}
+
+TEST (TextDialogs, TakeTheKeyboardIntoTheirTextBoxAsTheyOpen)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+
+    const struct Stage { const char* label; const char* name; bool hasWindowManager, focusesNewWindows; } stages[] {
+        { "on a display without a window manager",                   "bare",             false, false },
+        { "under openbox, which gives a new window the focus",       "openbox",          true,  true },
+        { "under openbox set never to give a new window the focus",  "openbox-no-focus", true,  false },
+    };
+
+    for (const auto& stage : stages)
+    {
+        SCOPED_TRACE (stage.label);
+        std::unique_ptr<ScopedWindowManager> manager;
+
+        if (stage.hasWindowManager)
+        {
+            manager = std::make_unique<ScopedWindowManager> (stage.focusesNewWindows);
+            ASSERT_TRUE (manager->isRunning());
+        }
+
+        {
+            SCOPED_TRACE ("Edit Label");
+            editLabelByTyping (stage.name);
+        }
+
+        {
+            SCOPED_TRACE ("Create New Folder");
+            makeFolderByTyping (stage.name);
+        }
+    }
+}
+
+namespace
+{
+    /** The newest window of that type on the desktop. */
+    template <typename Window>
+    Window* newestWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)))
+                return window;
+
+        return nullptr;
+    }
+
+    /** The text box inside `root` that holds `text` (or is named so). */
+    juce::TextEditor* textBoxWith (juce::Component* root, const juce::String& text)
+    {
+        if (root == nullptr)
+            return nullptr;
+
+        for (auto* child : root->getChildren())
+        {
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && (box->getText() == text || box->getName() == text))
+                return box;
+
+            if (auto* inner = textBoxWith (child, text))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
+    juce::TextEditor* alertField (juce::AlertWindow* alert, const juce::String& name)
+    {
+        return alert != nullptr ? alert->getTextEditor (name) : nullptr;
+    }
+
+    /** What a case opened: its fixture, kept until the case ends, and the box that asks for the text. */
+    struct Opened
+    {
+        std::shared_ptr<void> fixture;
+        juce::TextEditor* box = nullptr;
+    };
+
+    template <typename Fixture, typename Open>
+    Opened openWith (Open open)
+    {
+        auto fixture = std::make_shared<Fixture>();
+        auto* box = open (*fixture);
+        return { fixture, box };
+    }
+
+    struct CanvasFixture
+    {
+        CanvasRig rig { projectWith ({ node (IDs::LABEL, { 40, 40, 150, 40 }, { { &IDs::labelIndex, 0 }, { &IDs::text, "Cutoff" } }),
+                                       createPanelContainerState (0, 300, 40, "layer_1") }) };
+        GUIView& canvas = rig.build();
+    };
+
+    struct LibraryFixture
+    {
+        LibraryFixture()  { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, appData.getFile()); }
+        ~LibraryFixture() { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, {}); }
+
+        TempFolder appData;
+        SampleBrowser browser;
+    };
+
+    struct ProjectFixture
+    {
+        juce::ValueTree project = createProjectState();
+        InstrumentParameters instrument { project.getChildWithName (IDs::INSTRUMENT) };
+    };
+
+    struct PresetManagerFixture : ProjectFixture { PresetManager manager { instrument }; };
+    struct PresetBrowserFixture : ProjectFixture { AppPresetBrowser browser { instrument, {} }; };
+    struct ExpansionFixture : ProjectFixture { ExpansionManager expansions; ExpansionBrowser browser { expansions, instrument }; };
+
+    struct LayersFixture
+    {
+        LayersFixture() { panel.setLayers ({ LayerTests::layerRow ("Front", 0), LayerTests::layerRow ("Back", 1) }); }
+        LayerPanel panel;
+    };
+
+    struct ImagesFixture
+    {
+        TempFolder root;
+        FakeFileChooser chooser;
+        GuiAssetsBrowser::ImagesBrowserPage page { root.getFile(), chooser };
+    };
+
+    struct ExportFixture
+    {
+        juce::ValueTree project = createGreenDefaultAppState();
+        ExportManager manager;
+    };
+
+    /** A window the case opened without making it modal, deleted when the case ends. */
+    struct WindowFixture
+    {
+        ~WindowFixture() { delete window.getComponent(); }
+        juce::ValueTree gui = createGUIState();
+        juce::Component::SafePointer<juce::Component> window;
+    };
+
+    struct PluginChooserFixture
+    {
+        TempFolder folder;
+        PluginFileChooser chooser;
+    };
+
+    struct ChooserFixture
+    {
+        TempFolder folder;
+        std::unique_ptr<FileChooserService> chooser = FileChooserService::createNative();
+    };
+}
+
+// Every dialog of the program that asks for text opens with the keyboard in its text box, so
+// what the user types lands there (on this display; the test above drives two of them through
+// the X server, also under a window manager). The alert windows among them gave it to their
+// first button.
+TEST (TextDialogs, EveryDialogThatAsksForTextOpensWithTheKeyboardInIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+
+    const struct { const char* label; std::function<Opened()> open; } cases[] {
+        { "Edit Label (designer label)", []
+          {
+              return openWith<CanvasFixture> ([] (CanvasFixture& f)
+              {
+                  auto* label = designAt<VLabelDesign> (f.canvas, ElementKind::label);
+                  const auto at = label->getLocalBounds().getCentre().toFloat();
+                  label->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                             label, label, juce::Time::getCurrentTime(), at,
+                                                             juce::Time::getCurrentTime(), 2, false));
+                  return alertField (label->getEditWindow(), "text");
+              });
+          } },
+        { "Save Template (designer selection)", []
+          {
+              return openWith<CanvasFixture> ([] (CanvasFixture& f)
+              {
+                  f.canvas.saveSelectionAsTemplate();
+                  return alertField (dynamic_cast<juce::AlertWindow*> (f.canvas.getPendingDialog()), "name");
+              });
+          } },
+        { "Rename Panel (panel container)", []
+          {
+              return openWith<CanvasFixture> ([] (CanvasFixture& f)
+              {
+                  auto* panel = designAt<VPanelContainerDesign> (f.canvas, ElementKind::panelContainer);
+                  const auto menu = panel->createPanelMenu();
+                  panel->handlePanelMenuResult (AppTests::findMenuItem (menu, "Rename...")->itemID, 2);
+                  return alertField (newestWindow<juce::AlertWindow>(), "name");
+              });
+          } },
+        { "Create New Folder (sample browser)", []
+          {
+              return openWith<LibraryFixture> ([] (LibraryFixture& f)
+              {
+                  f.browser.createNewFolder();
+                  return alertField (f.browser.getAlertWindow(), "folderName");
+              });
+          } },
+        { "Rename Layer (layer list)", []
+          {
+              return openWith<LayersFixture> ([] (LayersFixture& f)
+              {
+                  f.panel.getContent().showRenamePopup (0);
+                  return alertField (newestWindow<juce::AlertWindow>(), "name");
+              });
+          } },
+        { "New Folder (designer images)", []
+          {
+              return openWith<ImagesFixture> ([] (ImagesFixture& f)
+              {
+                  dynamic_cast<juce::Button*> (findButton (f.page, "+ Folder"))->triggerClick();
+                  AppTests::pumpMessages();
+                  return alertField (f.page.getFolderDialog(), "n");
+              });
+          } },
+        { "Add Preset (preset manager)", []
+          {
+              return openWith<PresetManagerFixture> ([] (PresetManagerFixture& f)
+              {
+                  f.manager.getAddPresetButton().triggerClick();
+                  AppTests::pumpMessages();
+                  return alertField (f.manager.getConfirmWindow(), "Preset name");
+              });
+          } },
+        { "New Category (preset browser)", []
+          {
+              return openWith<PresetBrowserFixture> ([] (PresetBrowserFixture& f)
+              {
+                  f.browser.getButton ("New Category").triggerClick();
+                  AppTests::pumpMessages();
+                  return alertField (f.browser.getPendingDialog(), "name");
+              });
+          } },
+        { "Export Velmora Plug-In (export settings)", []
+          {
+              return openWith<ExportFixture> ([] (ExportFixture& f)
+              {
+                  f.manager.beginExport (nullptr, f.project, juce::Image (juce::Image::ARGB, 8, 8, true));
+                  return alertField (f.manager.getSettingsWindow(), "Plugin Name");
+              });
+          } },
+        { "Installer Builder (export form)", []
+          {
+              return openWith<WindowFixture> ([] (WindowFixture& f)
+              {
+                  auto form = std::make_unique<InstallerBuilderDialog>();
+                  auto* box = &form->getNameEditor();
+                  f.window = FormWindow::launch (std::move (form), "Installer Builder");
+                  return box;
+              });
+          } },
+        { "Create Expansion (expansions page)", []
+          {
+              return openWith<ExpansionFixture> ([] (ExpansionFixture& f)
+              {
+                  f.browser.showCreateDialog();
+                  return textBoxWith (newestWindow<juce::DialogWindow>(), "Name");
+              });
+          } },
+        { "Tab Manager", []
+          {
+              return openWith<WindowFixture> ([] (WindowFixture& f)
+              {
+                  auto container = createTabbedContainerState (0, 1, 10, 10, 300, 200);
+                  f.gui.appendChild (container, nullptr);
+                  auto* window = TabManagerWindow::launch (container);
+                  f.window = window;
+                  return &dynamic_cast<TabManager*> (window->getContentComponent())->nameField;
+              });
+          } },
+        { "Container Manager", []
+          {
+              return openWith<WindowFixture> ([] (WindowFixture& f)
+              {
+                  auto panel = createPanelContainerState (0, 40, 40, "layer_1");
+                  f.gui.appendChild (panel, nullptr);
+                  auto* window = ContainerManagerWindow::launch (panel);
+                  f.window = window;
+                  return &dynamic_cast<ContainerManager*> (window->getContentComponent())->nameField;
+              });
+          } },
+        { "a file to save (Save As and the other save choosers)", []
+          {
+              return openWith<ChooserFixture> ([] (ChooserFixture& f)
+              {
+                  f.chooser->chooseFileToSave ("Save one", f.folder / "Untitled.vlmra", "*.vlmra", [] (const juce::File&) {});
+                  return textBoxWith (newestWindow<juce::FileChooserDialogBox>(), "Untitled.vlmra");
+              });
+          } },
+        { "New Folder (a chooser that saves)", []
+          {
+              return openWith<ChooserFixture> ([] (ChooserFixture& f)
+              {
+                  f.chooser->chooseFileToSave ("Save one", f.folder / "Untitled.vlmra", "*.vlmra", [] (const juce::File&) {});
+                  AppTests::pumpUntil ([] { return newestWindow<juce::FileChooserDialogBox>() != nullptr; });
+
+                  if (auto* newFolder = dynamic_cast<juce::Button*> (findButton (*newestWindow<juce::FileChooserDialogBox>(), "New Folder")))
+                      newFolder->triggerClick();
+
+                  AppTests::pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; });
+                  return alertField (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), "Folder Name");
+              });
+          } },
+        { "a file or a folder to open (Load Plugin)", []
+          {
+              return openWith<PluginChooserFixture> ([] (PluginChooserFixture& f)
+              {
+                  f.chooser.chooseFileToOpen ("Open one", f.folder.getFile(), "*.vst3", [] (const juce::File&) {});
+                  return textBoxWith (newestWindow<juce::FileChooserDialogBox>(), {});
+              });
+          } },
+    };
+
+    for (const auto underWindowManager : { false, true })
+    {
+        SCOPED_TRACE (underWindowManager ? "under openbox" : "on this display");
+        std::unique_ptr<ScopedWindowManager> manager;
+
+        if (underWindowManager)
+        {
+            manager = std::make_unique<ScopedWindowManager>();
+            ASSERT_TRUE (manager->isRunning());
+        }
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            auto opened = c.open();
+            ASSERT_NE (opened.box, nullptr) << "the dialog or its text box was not found";
+            const juce::Component::SafePointer<juce::Component> window (opened.box->getTopLevelComponent());
+            const juce::Component::SafePointer<juce::TextEditor> box (opened.box);
+
+            // The X server sends the keys to the window that holds its input focus: once the
+            // dialog does (on the bare display at once, under openbox once it activated it),
+            // what is typed lands in the box, which then has the keyboard.
+            ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (*window)).focused; }, 20000))
+                << "the dialog never got the X input focus";
+            AppTests::pumpUntil ([&] { return box->hasKeyboardFocus (false); }, 2000);
+            window->getPeer()->handleKeyPress (juce::KeyPress ('z', {}, 'z'));
+            EXPECT_TRUE (box->getText().containsChar ('z') && box->hasKeyboardFocus (false))
+                << "the box reads \"" << box->getText() << "\", and the keyboard is in " << describeFocus();
+
+            // Escape typed there still closes the dialog, as it did before its box had the keyboard.
+            if (box->hasKeyboardFocus (false))
+            {
+                window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+                EXPECT_TRUE (AppTests::pumpUntil ([&] { return window == nullptr || ! window->isShowing(); }))
+                    << "Escape left the dialog open";
+            }
+
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            AppTests::pumpMessages();
+            opened.fixture.reset();
+            AppTests::pumpMessages();
+        }
+    }
+}
+}
