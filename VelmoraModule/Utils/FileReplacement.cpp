@@ -478,10 +478,24 @@ juce::Result StagedFile::commit()
             return writeIntoTarget (carried.notCarried);
     }
 
+    // The file the bytes went into, known by its device and inode: in a folder another account
+    // may write, another file could be put at the temporary name before the rename.
+    struct stat written {};
+    const auto knowsWritten = descriptor >= 0 && ::fstat (descriptor, &written) == 0;
+    const auto isTheWrittenFile = [&] (const std::string& path)
+    {
+        struct stat now {};
+        return knowsWritten && ::lstat (path.c_str(), &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino;
+    };
+
     // The last close of the new file says what some file systems say only then (a network
     // file system's deferred write, a quota): only a file they took whole replaces the old one.
     if (const auto fd = std::exchange (descriptor, -1); fd >= 0 && ::close (fd) != 0)
         return juce::Result::fail ("Could not write " + shownTarget + " completely: " + systemError());
+
+    if (! isTheWrittenFile (temporary))
+        return juce::Result::fail ("Could not replace " + shownTarget + ": the new file written beside it, " + shown (temporary)
+                                   + ", was taken away or another was put in its place, so the file was left as it was.");
 
     if (replacing == Replacing::nothing)
     {
@@ -496,6 +510,12 @@ juce::Result StagedFile::commit()
     }
 
     committed = true;
+
+    // Another file put at the temporary name in the moment before the rename took its place.
+    if (! isTheWrittenFile (resolved))
+        return juce::Result::fail ("Could not replace " + shownTarget + ": another file was put at the name of the new one as it "
+                                   "took its place, so what stands there now is not what was written.");
+
     return juce::Result::ok();
 }
 

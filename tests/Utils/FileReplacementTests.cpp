@@ -156,6 +156,55 @@ TEST (FileReplacement, AStagedFileFitsBesideAnyNameAndLeavesNothingUnlessCommitt
     EXPECT_EQ (namesIn (folder.getFile()), juce::StringArray { target.getFileName() });
 }
 
+// In a folder another account may write, that account can put a file of its own at the name of
+// the new file while it is written: what takes the target's place is only the file the bytes
+// went into, in every mode, or nothing.
+TEST (FileReplacement, AFilePutAtTheTemporaryNameNeverTakesTheTargetsPlace)
+{
+    struct Case
+    {
+        const char* label;
+        FileReplacement::Replacing replacing;
+        bool targetExists;
+    };
+
+    const Case cases[] = {
+        { "the user's file", FileReplacement::Replacing::usersFile, true },
+        { "a program's own file", FileReplacement::Replacing::ownFile, true },
+        { "a new file at a free name", FileReplacement::Replacing::nothing, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto* swap : { "replaced", "taken away" })
+        {
+            SCOPED_TRACE (juce::String (c.label) + ", the new file " + swap);
+            Testing::TempFolder folder;
+            const auto target = folder / "p.vlmra";
+
+            ASSERT_TRUE (! c.targetExists || FileReplacement::replace (target, "old", 3).wasOk());
+
+            FileReplacement::StagedFile staged (target, c.replacing);
+            ASSERT_TRUE (staged.getStatus().wasOk()) << staged.getStatus().getErrorMessage();
+            ASSERT_TRUE (staged.write ("new", 3).wasOk());
+
+            const auto temporary = staged.getFile();
+            const auto planted = folder / "planted";
+            ASSERT_TRUE (planted.replaceWithText ("theirs"));
+
+            const auto swapped = juce::String (swap) == "replaced" ? ::rename (planted.getFullPathName().toRawUTF8(), temporary.getFullPathName().toRawUTF8())
+                                                                   : ::unlink (temporary.getFullPathName().toRawUTF8());
+            ASSERT_EQ (swapped, 0) << std::strerror (errno);
+
+            const auto committed = staged.commit();
+            EXPECT_TRUE (committed.failed());
+            EXPECT_TRUE (committed.getErrorMessage().contains ("p.vlmra")) << committed.getErrorMessage();
+
+            EXPECT_EQ (target.existsAsFile() ? target.loadFileAsString() : juce::String ("(none)"), c.targetExists ? "old" : "(none)");
+        }
+    }
+}
+
 // Whether a name is that of a temporary file a staged file is written through, beside a file of
 // a given name, is one rule, by which the staged file names its files too: names at the longest
 // a folder takes, names that are not UTF-8, and names that only look alike.
