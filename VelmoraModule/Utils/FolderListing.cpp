@@ -110,43 +110,6 @@ namespace
         return patterns;
     }
 
-    /** Removes what it can inside the open folder `folder` (which it closes), never following
-        a link; a folder that could not be emptied stays, and so does its parent. */
-    void removeContents (int folder)
-    {
-        const FolderStream stream (::fdopendir (folder));
-
-        if (stream == nullptr)
-        {
-            ::close (folder);
-            return;
-        }
-
-        const auto fd = ::dirfd (stream.get());
-
-        // Read first, then remove: a folder changed while it is read may skip entries.
-        for (const auto& name : rawNamesIn (stream.get()))
-        {
-            struct stat info {};
-
-            if (::fstatat (fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-
-            if (S_ISDIR (info.st_mode))
-            {
-                // O_NOFOLLOW: a folder swapped for a link since the check is not entered.
-                if (const auto sub = ::openat (fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); sub >= 0)
-                    removeContents (sub);
-
-                ::unlinkat (fd, name.c_str(), AT_REMOVEDIR);
-            }
-            else
-            {
-                ::unlinkat (fd, name.c_str(), 0);
-            }
-        }
-    }
-
     bool copyFileContent (const std::string& source, const std::string& target)
     {
         struct stat existing {};
@@ -327,11 +290,62 @@ bool deleteItem (const juce::File& item)
     return removed == 0 || errno == ENOENT;
 }
 
+bool removeEverythingIn (int folder)
+{
+    // A stream of its own, so the caller's descriptor keeps its place and stays open.
+    const auto own = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const FolderStream stream (own >= 0 ? ::fdopendir (own) : nullptr);
+
+    if (stream == nullptr)
+    {
+        if (own >= 0)
+            ::close (own);
+
+        return false;
+    }
+
+    const auto fd = ::dirfd (stream.get());
+    bool removedAll = true;
+
+    // Read first, then remove: a folder changed while it is read may skip entries.
+    for (const auto& name : rawNamesIn (stream.get()))
+    {
+        struct stat info {};
+
+        if (::fstatat (fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            removedAll = removedAll && errno == ENOENT;
+            continue;
+        }
+
+        if (S_ISDIR (info.st_mode))
+        {
+            // O_NOFOLLOW: a folder swapped for a link since the check is not entered.
+            if (const auto sub = ::openat (fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); sub >= 0)
+            {
+                removedAll = removeEverythingIn (sub) && removedAll;
+                ::close (sub);
+            }
+
+            removedAll = (::unlinkat (fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) && removedAll;
+        }
+        else
+        {
+            removedAll = (::unlinkat (fd, name.c_str(), 0) == 0 || errno == ENOENT) && removedAll;
+        }
+    }
+
+    return removedAll;
+}
+
 bool deleteRecursively (const juce::File& item)
 {
     // O_NOFOLLOW: a link is not opened, so only the link itself goes.
     if (const auto folder = ::open (rawPath (item).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); folder >= 0)
-        removeContents (folder);
+    {
+        removeEverythingIn (folder);
+        ::close (folder);
+    }
 
     return deleteItem (item);
 }

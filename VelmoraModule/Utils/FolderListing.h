@@ -50,6 +50,12 @@ namespace Velmora::Platform
         there); false, with the item left, when it could not be removed. */
     bool deleteItem (const juce::File& item);
 
+    /** Removes everything inside the folder open as `folder` (not the folder, and the
+        descriptor stays the caller's), whatever the names hold: each folder in it through a
+        descriptor of its own, never following a link. Goes on past entries it cannot remove;
+        true when it is empty. The one removal of a tree that every clean-up goes through. */
+    bool removeEverythingIn (int folder);
+
     /** Removes `item` and, when it is a folder, everything inside it, whatever the names hold.
         A symbolic link is removed itself, never what it points to, at any depth: nothing
         outside `item` is touched (the framework's deleteRecursively enters a link to a folder

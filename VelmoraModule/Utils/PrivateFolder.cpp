@@ -2,6 +2,7 @@
 #include "Utils/PrivateFolder.h"
 
 #include "Utils/AccessLists.h"
+#include "Utils/FolderListing.h"
 #include "Utils/OtherUsers.h"
 #include "Utils/RegularFile.h"
 #include "Utils/SystemError.h"
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -53,53 +53,6 @@ namespace
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     }
 
-    bool removeEverythingBelow (int folder, int depthLeft)
-    {
-        // A listing of its own, so the folder's descriptor keeps its place.
-        const auto listingFd = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        auto* listing = listingFd >= 0 ? ::fdopendir (listingFd) : nullptr;
-
-        if (listing == nullptr)
-        {
-            if (listingFd >= 0)
-                ::close (listingFd);
-
-            return false;
-        }
-
-        std::vector<std::string> names;
-
-        while (const auto* entry = ::readdir (listing))
-            if (const std::string entryName (entry->d_name); entryName != "." && entryName != "..")
-                names.push_back (entryName);
-
-        ::closedir (listing);
-        bool removedAll = true;
-
-        for (const auto& entryName : names)
-        {
-            if (::unlinkat (folder, entryName.c_str(), 0) == 0 || errno == ENOENT)
-                continue;
-
-            if (errno != EISDIR && errno != EPERM)
-            {
-                removedAll = false;
-                continue;
-            }
-
-            if (const auto inner = ::openat (folder, entryName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); inner >= 0)
-            {
-                removedAll = depthLeft > 0 && removeEverythingBelow (inner, depthLeft - 1) && removedAll;
-                ::close (inner);
-            }
-
-            removedAll = (::unlinkat (folder, entryName.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) && removedAll;
-        }
-
-        return removedAll;
-    }
-
-    constexpr int deepestRemoved = 256;
 }
 
 juce::Result judgeWorkingPlace (int folder, const juce::String& shown)
@@ -162,7 +115,7 @@ void PrivateFolder::remove()
         return;
 
     removed = true;
-    removeEverythingBelow (descriptor, deepestRemoved);
+    removeEverythingIn (descriptor);
 
     // Only the folder made here: one put under its name since stays.
     struct stat own {}, named {};
@@ -357,12 +310,7 @@ bool PrivateFolder::removeFile (const juce::String& entry) const
 
 bool PrivateFolder::removeContents() const
 {
-    return isValid() && removeEverythingBelow (descriptor, deepestRemoved);
-}
-
-bool removeEverythingIn (int folder)
-{
-    return removeEverythingBelow (folder, deepestRemoved);
+    return isValid() && removeEverythingIn (descriptor);
 }
 
 //==============================================================================

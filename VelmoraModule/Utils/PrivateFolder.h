@@ -112,10 +112,6 @@ namespace Velmora::Platform
         JUCE_DECLARE_NON_COPYABLE (PrivateFolder)
     };
 
-    /** Removes everything inside the folder open as `folder` (not the folder), each folder in
-        it through a descriptor of its own and never following a link. True when it is empty. */
-    bool removeEverythingIn (int folder);
-
     /** Writes all `size` bytes of `data` to `descriptor` (retrying what the system leaves
         over); false, with errno set, when it takes fewer (a full device says so with no error:
         ENOSPC then). */

@@ -5,6 +5,7 @@
 #include "export/BundleArchive.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/FolderListing.h"
 #include "Utils/PrivateFolder.h"
 #include "Utils/SystemError.h"
 

@@ -18,6 +18,9 @@ namespace Velmora::Installer
         bool isValid() const noexcept { return folder.isValid(); }
         const juce::File& getFile() const noexcept { return path; }
 
+        /** The folder by the name it was made under in `parent`, for messages. */
+        const juce::File& getNamedFile() const noexcept { return folder.getFile(); }
+
     private:
         Velmora::Platform::PrivateFolder folder;
         juce::File path;

@@ -291,9 +291,12 @@ TEST (InstallerParts, FoldersHoldingNamesThatAreNotUtf8)
     {
         TempFolder temp;
         juce::File made;
+        std::string madeName;
         {
             Installer::PrivateTempFolder scoped (temp.getFile());
             made = scoped.getFile();
+            madeName = scoped.getNamedFile().getFileName().toStdString();
+            ASSERT_TRUE (rawEntryExists (temp.getFile(), madeName));
 
             for (const auto& name : foreign)
             {
@@ -301,7 +304,7 @@ TEST (InstallerParts, FoldersHoldingNamesThatAreNotUtf8)
                 ASSERT_TRUE (makeRawFile (made, name.bytes + "/" + name.bytes)) << name.label;
             }
         }
-        EXPECT_FALSE (rawEntryExists (temp.getFile(), made.getFileName().toStdString()));
+        EXPECT_FALSE (rawEntryExists (temp.getFile(), madeName));
     }
 
     // The uninstall keeps a folder that holds only the user's file of such a name, and does
