@@ -671,7 +671,8 @@ bool InstallWorker::extractZipResource (int id, const juce::File& targetFolder)
 //==============================================================================
 std::optional<InstallManifest> InstallWorker::readManifest() const
 {
-    return ManifestFile::read (getManifestFile(), getShortcutFiles());
+    // Reading makes nothing: the window asks as it opens, before any place is judged.
+    return ManifestFile::read (roots.manifestFile(), getShortcutFiles());
 }
 
 juce::Result InstallWorker::writeManifest (const InstallManifest& manifest) const

@@ -78,6 +78,7 @@ namespace Velmora::Installer
         /** Extracts a ZIP resource into `targetFolder`, reporting progress every 50 entries. */
         bool extractZipResource (int id, const juce::File& targetFolder);
 
+        /** The manifest of an earlier installation, if one is there and trusted; makes no folder. */
         std::optional<InstallManifest> readManifest() const;
         juce::Result writeManifest (const InstallManifest& manifest) const;
 

@@ -7,6 +7,7 @@
 #include "Support/NobodysHome.h"
 #include "Support/OneInstanceProgram.h"
 #include "Support/ProgramStarts.h"
+#include "Support/ReadWatch.h"
 #include "Support/StandInChoosers.h"
 
 #include "Lock/AccountLock.h"
@@ -83,6 +84,13 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     ::setenv ("VELMORA_COMMON_DATA_DIR", roots.commonData.getFullPathName().toRawUTF8(), 1);
     ::setenv ("VELMORA_APPLICATIONS_DIR", roots.applicationMenu.getFullPathName().toRawUTF8(), 1);
 
+    // Records of an earlier installation where the variable says (not one the installer
+    // takes: reading them is what is watched).
+    ASSERT_TRUE (roots.manifestFolder().createDirectory().wasOk());
+    ASSERT_TRUE (roots.manifestFile().replaceWithText ("{}"));
+    ReadWatch reads (juce::Array<juce::File> { roots.manifestFile() });
+    ASSERT_TRUE (reads.isReady());
+
     const ScopedDisplayLock displayLock;
     OneInstanceProgram installer (installerLock());
     ASSERT_TRUE (installer.isReady());
@@ -95,11 +103,12 @@ TEST (InstallerProgram, StartsAndOffersToInstall)
     // The window may map before its content has looked for the manifest (five seconds bound a
     // hang in a plain build).
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (5000 * sanitizerSlowdown());
+    juce::StringArray read;
 
-    while (! roots.manifestFolder().isDirectory() && juce::Time::getMillisecondCounter() < deadline)
+    while ((read = reads.itemsRead()).isEmpty() && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (100);
 
-    EXPECT_TRUE (roots.manifestFolder().isDirectory()) << "the manifest is looked for where the variable says";
+    EXPECT_EQ (read, juce::StringArray { roots.manifestFile().getFullPathName() }) << "the manifest is looked for where the variable says";
     EXPECT_FALSE (roots.defaultInstallFolder().exists()) << "nothing is installed before the user asks";
 
     EXPECT_TRUE (installer.end());

@@ -162,6 +162,25 @@ TEST (InstallerWindow, ButtonsFollowTheStatesOfAnInstallAndAnUninstall)
     EXPECT_EQ (f.quits, 0);
 }
 
+// The window reads the records of an earlier installation as it opens, before anything is
+// judged: reading makes no folder for them, so nothing is made in a place the install would
+// refuse (a shared data folder another account may change) unless an install is asked for.
+TEST (InstallerWindow, OpeningItMakesNoFolderForTheRecords)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    WindowFixture f;
+    ASSERT_FALSE (f.roots.manifestFolder().exists());
+
+    // It reads them as it is made.
+    auto component = f.makeComponent();
+    FaceWindow window (*component);
+
+    EXPECT_FALSE (f.roots.manifestFolder().exists()) << f.roots.manifestFolder().getFullPathName();
+    EXPECT_EQ (component->getInstallButton().getButtonText(), "Install Velmora");
+}
+
 TEST (InstallerWindow, DetectsAnInstallationAndLaunchesItsProgram)
 {
     if (! hasDisplay())
