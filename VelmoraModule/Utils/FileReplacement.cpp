@@ -2,6 +2,7 @@
 #include "Utils/FileReplacement.h"
 
 #include "Utils/CarriedOver.h"
+#include "Utils/DescriptorWrites.h"
 #include "Utils/Platform.h"
 #include "Utils/Utf8.h"
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -205,57 +205,6 @@ namespace
         return std::nullopt;
     }
 
-    /** Writes all the bytes; false, with errno set, when the system took only some. */
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto wrote = ::write (fd, data, size);
-
-            if (wrote < 0 && errno == EINTR)
-                continue;
-
-            if (wrote <= 0)
-            {
-                if (wrote == 0)
-                    errno = ENOSPC;
-
-                return false;
-            }
-
-            data += wrote;
-            size -= (size_t) wrote;
-        }
-
-        return true;
-    }
-
-    /** Writes all the bytes at `offset`; false, with errno set, when the system took only some. */
-    bool writeAllAt (int fd, const char* data, size_t size, off_t offset)
-    {
-        while (size > 0)
-        {
-            const auto wrote = ::pwrite (fd, data, size, offset);
-
-            if (wrote < 0 && errno == EINTR)
-                continue;
-
-            if (wrote <= 0)
-            {
-                if (wrote == 0)
-                    errno = ENOSPC;
-
-                return false;
-            }
-
-            data += wrote;
-            size -= (size_t) wrote;
-            offset += wrote;
-        }
-
-        return true;
-    }
-
     /** Why the existing regular file at `path` (`shownPath` in messages) is not this account's
         to replace: the one judgement of every save. A file the system lets no one change
         (immutable, chattr +i) or only add to (append-only, chattr +a), one its owner may not
@@ -443,7 +392,7 @@ juce::Result StagedFile::write (const void* data, size_t size)
     struct stat before {};
     const auto hadSize = ::lseek (fd, 0, SEEK_END) >= 0 && ::fstat (fd, &before) == 0;
 
-    if (! writeAll (fd, static_cast<const char*> (data), size))
+    if (! Platform::writeAllTo (fd, data, size))
         return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
 
     struct stat written {};
@@ -566,7 +515,7 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
         if (read <= 0)
             return failed (read < 0 ? systemError() : juce::String ("its staged copy ended early"), at > 0);
 
-        if (! writeAllAt (fd, block.data(), (size_t) read, at))
+        if (! Platform::writeAllAt (fd, block.data(), (size_t) read, at))
             return failed (systemError(), true);
 
         at += read;
@@ -602,63 +551,6 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     return staged.commit();
 }
 
-namespace
-{
-    /** Appends to a staged file through a descriptor of its own, a duplicate of the one that
-        made the file, so the file's name is never opened again. Unbuffered: every write
-        reaches the system at once and says whether all of it was taken; after a failure
-        nothing more is written. */
-    class StagedFileStream final : public juce::OutputStream
-    {
-    public:
-        explicit StagedFileStream (int ownDescriptor) : fd (ownDescriptor) {}
-        ~StagedFileStream() override { ::close (fd); }
-
-        void flush() override {}
-
-        juce::int64 getPosition() override { return (juce::int64) ::lseek (fd, 0, SEEK_CUR); }
-
-        bool setPosition (juce::int64 position) override
-        {
-            return ! failed && ::lseek (fd, (off_t) position, SEEK_SET) == (off_t) position;
-        }
-
-        bool write (const void* data, size_t size) override
-        {
-            failed = failed || ! writeAll (fd, static_cast<const char*> (data), size);
-            return ! failed;
-        }
-
-        /** The framework's copy ignores a failed write: this one ends there, giving the count
-            written. */
-        juce::int64 writeFromInputStream (juce::InputStream& source, juce::int64 maxBytes) override
-        {
-            juce::HeapBlock<char> block (blockSize);
-            juce::int64 copied = 0;
-
-            for (auto left = maxBytes < 0 ? std::numeric_limits<juce::int64>::max() : maxBytes; left > 0;)
-            {
-                const auto read = source.read (block, (int) juce::jmin (left, (juce::int64) blockSize));
-
-                if (read <= 0 || ! write (block, (size_t) read))
-                    break;
-
-                copied += read;
-                left -= read;
-            }
-
-            return copied;
-        }
-
-    private:
-        static constexpr int blockSize = 65536;
-        int fd;
-        bool failed = false;
-
-        JUCE_DECLARE_NON_COPYABLE (StagedFileStream)
-    };
-}
-
 std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
 {
     if (status.failed() || committed || descriptor < 0)
@@ -675,7 +567,9 @@ std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
         return nullptr;
     }
 
-    return std::make_unique<StagedFileStream> (own);
+    // Appended to through a descriptor of its own, a duplicate of the one that made the file,
+    // so the file's name is never opened again.
+    return std::make_unique<Platform::DescriptorOutputStream> (own);
 }
 
 //==============================================================================
