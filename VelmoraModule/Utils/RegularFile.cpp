@@ -152,7 +152,7 @@ juce::String WholeFile::describeFailure (const juce::String& kinds) const
     return {};
 }
 
-WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
+WholeFile readWholeFile (RegularFileStream& in, size_t maxBytes)
 {
     WholeFile whole;
     whole.limit = maxBytes;
@@ -163,16 +163,6 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
     try
     {
         errno = 0;
-        auto opened = openFile (path);
-
-        if (opened.stream == nullptr)
-        {
-            whole.error = opened.missing ? 0 : errno;
-            whole.outcome = opened.missing ? WholeFile::Outcome::missing : WholeFile::Outcome::unreadable;
-            return whole;
-        }
-
-        auto& in = *opened.stream;
         whole.size = in.getTotalLength();
 
         if (whole.size < 0)
@@ -241,6 +231,33 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
     }
 
     return whole;
+}
+
+WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
+{
+    try
+    {
+        errno = 0;
+        auto opened = openFile (path);
+
+        if (opened.stream == nullptr)
+        {
+            WholeFile whole;
+            whole.limit = maxBytes;
+            whole.error = opened.missing ? 0 : errno;
+            whole.outcome = opened.missing ? WholeFile::Outcome::missing : WholeFile::Outcome::unreadable;
+            return whole;
+        }
+
+        return readWholeFile (*opened.stream, maxBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        WholeFile whole;
+        whole.limit = maxBytes;
+        whole.outcome = WholeFile::Outcome::outOfMemory;
+        return whole;
+    }
 }
 
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing)
