@@ -287,4 +287,20 @@ OrdinaryAccount OrdinaryAccount::forThisTest (PrimaryGroup primaryGroup)
 {
     return ::geteuid() == 0 ? runAsTheTestAccount (primaryGroup) : runHere (primaryGroup);
 }
+
+bool OrdinaryAccount::goesOnHere (PrimaryGroup primaryGroup)
+{
+    const auto account = forThisTest (primaryGroup);
+
+    if (account.ranInItsOwnProcess())
+        return false;
+
+    if (! account.canRunHere())
+    {
+        [&account] { GTEST_SKIP() << account.why; }();
+        return false;
+    }
+
+    return true;
+}
 }
