@@ -3,6 +3,7 @@
 #include "Support/AccessListBytes.h"
 #include "Support/OrdinaryAccount.h"
 #include "Utils/OtherUsers.h"
+#include "Utils/Platform.h"
 
 #include <cerrno>
 #include <cstring>
