@@ -3,6 +3,7 @@
 
 #include "Utils/FileReplacement.h"
 #include "Utils/RealPath.h"
+#include "Utils/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -136,7 +137,7 @@ juce::String describeSize (juce::int64 bytes)
 
 juce::String WholeFile::describeFailure (const juce::String& kinds) const
 {
-    const auto reason = [this] { return error != 0 ? " (" + juce::String (std::strerror (error)) + ")" : juce::String(); };
+    const auto reason = [this] { return error != 0 ? " (" + systemErrorText (error) + ")" : juce::String(); };
 
     switch (outcome)
     {

@@ -280,8 +280,7 @@ namespace
 
 juce::String systemError()
 {
-    const auto code = errno;
-    return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
+    return Velmora::Platform::systemErrorText (errno);
 }
 
 //==============================================================================
