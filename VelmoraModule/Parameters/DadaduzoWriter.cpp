@@ -6,6 +6,7 @@
 #include "Parameters/SampleFileResolver.h"
 #include "Sampler/SampleTexts.h"
 #include "Utils/CipherOutputStream.h"
+#include "Utils/DescriptorWrites.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
 #include "Utils/PrivateFolder.h"

@@ -3,6 +3,7 @@
 
 #include "Parameters/VLog.h"
 
+#include "Utils/DescriptorWrites.h"
 #include "Utils/FileSizeLimits.h"
 #include "Utils/Platform.h"
 #include "Utils/PrivateFolder.h"

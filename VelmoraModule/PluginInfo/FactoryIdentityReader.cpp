@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/FactoryIdentityReader.h"
 #include "PluginInfo/PluginInfo.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RegularFile.h"
 
 namespace VelmoraPluginInfo
@@ -18,9 +19,9 @@ namespace
         return true;
     }
 
-    // A record is a few hundred bytes. The processor's identity reads no further than this
-    // either, so both identities accept and refuse the same files.
-    constexpr juce::int64 largestPlausibleRecord = 1 << 20;
+    // A record is a few hundred bytes. The processor's identity reads no larger file either,
+    // so both identities accept and refuse the same files.
+    constexpr auto largestPlausibleRecord = (juce::int64) Velmora::FileSizeLimits::identityRecord;
 
     // Empty when the length is missing; false when the length runs past the end of the file
     // or of the largest plausible record (so nothing is allocated for bytes that are not there)
@@ -54,8 +55,11 @@ void readFactoryIdentity (const juce::File& file, FactoryFields& fields)
     if (file.getFullPathName().isEmpty())
         return;
 
-    if (auto in = Velmora::Platform::openRegularFile (file))
-        readFactoryIdentity (*in, fields);
+    if (const auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::identityRecord); whole.wasRead())
+    {
+        juce::MemoryInputStream in (whole.bytes, false);
+        readFactoryIdentity (in, fields);
+    }
 }
 
 void readFactoryIdentity (juce::InputStream& in, FactoryFields& fields)

@@ -19,10 +19,11 @@ struct FactoryFields
 };
 
 /** Reads an identity record silently (no trace, no minimum size). Leaves `fields` untouched
-    unless the file opens and starts with the record's marker word; a code with fewer than
-    four bytes left reads as 0, a missing name as empty, a missing version as the legacy one.
-    A name length that runs past the end of the file, or past the first MiB (no record is that
-    large), refuses the record, so nothing is read or allocated beyond the bytes that are there. */
+    unless the file is read whole (Platform::readWholeFile: no larger than any record can be,
+    FileSizeLimits::identityRecord) and starts with the record's marker word; a code with
+    fewer than four bytes left reads as 0, a missing name as empty, a missing version as the
+    legacy one. A name length that runs past the end of the file, or past that limit, refuses
+    the record, so nothing is read or allocated beyond the bytes that are there. */
 void readFactoryIdentity (const juce::File& file, FactoryFields& fields);
 
 /** The same, from a stream positioned at the start of a record. */

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginInfo/PluginInfo.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RegularFile.h"
 #include "Utils/TraceFile.h"
 #include "Utils/Utf8.h"
@@ -171,40 +172,43 @@ void Data::load (const juce::File& file)
 {
     trace ("Loading: " + file.getFullPathName());
 
-    const auto opened = Velmora::Platform::openFile (file);
+    const auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::identityRecord);
 
-    if (opened.missing)
+    if (whole.outcome == Velmora::Platform::WholeFile::Outcome::missing)
     {
         trace ("ERROR: File does not exist");
         return;
     }
 
-    if (opened.stream == nullptr)
+    if (whole.size < 0)
     {
         trace ("ERROR: Failed to open file");
         return;
     }
 
-    auto& in = *opened.stream;
+    trace ("File size: " + juce::String (whole.size) + " bytes");
 
-    const auto size = in.getTotalLength();
-    trace ("File size: " + juce::String (size) + " bytes");
+    // A record is a few hundred bytes; anything larger than the limit is not one.
+    if (whole.outcome == Velmora::Platform::WholeFile::Outcome::tooLarge)
+    {
+        trace ("ERROR: File too large");
+        return;
+    }
 
-    if (size < static_cast<juce::int64> (minimumSize))
+    if (! whole.wasRead())
+    {
+        trace ("ERROR: Failed to read file");
+        return;
+    }
+
+    if (whole.bytes.getSize() < minimumSize)
     {
         trace ("ERROR: File too small");
         return;
     }
 
-    // A record is a few hundred bytes; anything this large is not one.
-    constexpr juce::int64 largestPlausibleRecord = 1 << 20;
-    std::vector<std::uint8_t> bytes (static_cast<size_t> (std::min (size, largestPlausibleRecord)), 0);
-
-    if (in.read (bytes.data(), static_cast<int> (bytes.size())) != static_cast<int> (bytes.size()))
-    {
-        trace ("ERROR: Failed to read file");
-        return;
-    }
+    const auto* read = static_cast<const std::uint8_t*> (whole.bytes.getData());
+    const std::vector<std::uint8_t> bytes (read, read + whole.bytes.getSize());
 
     m_binaryData = bytes;
 

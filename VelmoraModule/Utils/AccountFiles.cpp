@@ -2,6 +2,8 @@
 // The accounts of a system as its files and its name service give them (OtherUsers::Accounts).
 #include "Utils/OtherUsers.h"
 
+#include "Utils/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Velmora::OtherUsers
@@ -30,27 +33,19 @@ namespace
         if (in < 0)
             return errno == ENOENT ? AccountFileRead::missing : errno == EACCES ? AccountFileRead::denied : AccountFileRead::failed;
 
-        struct stat info {};
-        auto result = ::fstat (in, &info) == 0 && S_ISREG (info.st_mode) ? AccountFileRead::text : AccountFileRead::failed;
-        char buffer[16384];
+        Platform::RegularFileStream opened (in);
 
-        while (result == AccountFileRead::text)
-        {
-            const auto got = ::read (in, buffer, sizeof (buffer));
+        if (struct stat info {}; ::fstat (in, &info) != 0 || ! S_ISREG (info.st_mode))
+            return AccountFileRead::failed;
 
-            if (got < 0 && errno == EINTR)
-                continue;
+        // Read by the one bounded read of a whole file, from the file judged here.
+        const auto whole = Platform::readWholeFile (opened, largest);
 
-            if (got < 0 || text.size() + (size_t) got > largest)
-                result = AccountFileRead::failed;
-            else if (got == 0)
-                break;
-            else
-                text.append (buffer, (size_t) got);
-        }
+        if (! whole.wasRead())
+            return AccountFileRead::failed;
 
-        ::close (in);
-        return result;
+        text.assign (static_cast<const char*> (whole.bytes.getData()), whole.bytes.getSize());
+        return AccountFileRead::text;
     }
 
     std::vector<std::string> splitAccountLine (const std::string& text, char separator)

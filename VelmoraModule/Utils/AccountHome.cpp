@@ -2,10 +2,10 @@
 #include "Utils/AccountHome.h"
 
 #include "Utils/Platform.h"
+#include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -29,11 +29,6 @@ namespace
                 return name;
 
         return std::nullopt;
-    }
-
-    juce::String reasonOf (int error)
-    {
-        return Utf8::decode (std::strerror (error)).value_or ("error " + juce::String (error));
     }
 
     /** What a variable's folder is: this account's, another's (the folder, or the nearest
@@ -70,7 +65,7 @@ namespace
                 if (! read)
                 {
                     judged.verdict = VariableFolder::Verdict::unusable;
-                    judged.clause = start + "cannot be read (" + reasonOf (readError) + ")";
+                    judged.clause = start + "cannot be read (" + systemErrorText (readError) + ")";
                 }
                 else if (info.st_uid != ::geteuid())
                 {
@@ -94,7 +89,7 @@ namespace
                 judged.verdict = VariableFolder::Verdict::unusable;
                 judged.clause = start + (folder == named ? juce::String() : "would be made in " + text + ", which ")
                               + (openError == ENOENT ? juce::String ("is a link that leads to no folder")
-                                                     : "cannot be opened (" + reasonOf (openError) + ")");
+                                                     : "cannot be opened (" + systemErrorText (openError) + ")");
                 return judged;
             }
         }
@@ -207,7 +202,7 @@ AccountHome judgeAccountHome (const std::vector<const char*>& folderVariables)
     if (! judged)
     {
         home.whyNotOwn = "the home folder " + path + " cannot be opened ("
-                       + Utf8::decode (std::strerror (reason)).value_or ("error " + juce::String (reason)) + ")";
+                       + systemErrorText (reason) + ")";
         return home;
     }
 

@@ -5,10 +5,10 @@
 
 #include "Utils/AccessLists.h"
 #include "Utils/OtherUsers.h"
+#include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -19,17 +19,6 @@ namespace Velmora::FileReplacement
 {
 namespace
 {
-    juce::String lastError()
-    {
-        return juce::String (std::strerror (errno));
-    }
-
-    juce::String shownName (const std::string& name)
-    {
-        return Utf8::isValid (name.data(), name.size()) ? juce::String::fromUTF8 (name.data(), (int) name.size())
-                                                        : juce::String (Utf8::printable (name));
-    }
-
     /** Whether a failure to read or give an attribute says that it is refused (by the file
         system, which may not hold it or not in that form, or by a policy over this process)
         rather than that something went wrong: a disk that is full, say. */
@@ -128,7 +117,7 @@ namespace
         struct stat now {};
 
         if (::fstat (fd, &now) != 0)
-            return "the new file cannot be examined: " + lastError();
+            return "the new file cannot be examined: " + Platform::systemErrorText (errno);
 
         if (now.st_uid == old.st_uid && now.st_gid == old.st_gid)
             return {};
@@ -154,7 +143,7 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
     const auto names = attributeNamesOf (oldPath);
 
     if (! names.has_value())
-        return { "attributes: " + lastError(), {} };
+        return { "attributes: " + Platform::systemErrorText (errno), {} };
 
     bool tookAccessList = false;
 
@@ -171,13 +160,13 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
             if (errno == ENODATA)
                 continue; // gone since it was listed
 
-            const auto why = lastError();
+            const auto why = Platform::systemErrorText (errno);
 
             if (! isRefused (errno))
-                return { "attribute " + shownName (name) + ": " + why, {} };
+                return { "attribute " + Utf8::forMessage (name) + ": " + why, {} };
 
             if (decidesAccess (name))
-                return { {}, "its attribute " + shownName (name) + " cannot be read (" + why + ")" };
+                return { {}, "its attribute " + Utf8::forMessage (name) + " cannot be read (" + why + ")" };
 
             continue; // data this process may not read, which grants no one anything
         }
@@ -188,13 +177,13 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
             continue;
         }
 
-        const auto why = lastError();
+        const auto why = Platform::systemErrorText (errno);
 
         if (! isRefused (errno))
-            return { (name == AccessList::attributeName ? juce::String ("access list") : "attribute " + shownName (name)) + ": " + why, {} };
+            return { (name == AccessList::attributeName ? juce::String ("access list") : "attribute " + Utf8::forMessage (name)) + ": " + why, {} };
 
         if (decidesAccess (name))
-            return { {}, "its attribute " + shownName (name) + " cannot be given to a new file (" + why + ")" };
+            return { {}, "its attribute " + Utf8::forMessage (name) + " cannot be given to a new file (" + why + ")" };
     }
 
     // A list the new file took from its folder's default list (and not the old file's) would
@@ -205,13 +194,13 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
                           || (errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS);
 
         if (hasList && ::fremovexattr (fd, AccessList::attributeName) != 0 && errno != ENODATA)
-            return { {}, "the access list the new file took from its folder cannot be taken away (" + lastError() + ")" };
+            return { {}, "the access list the new file took from its folder cannot be taken away (" + Platform::systemErrorText (errno) + ")" };
     }
 
     const auto mode = (mode_t) (old.st_mode & 07777 & ~(S_ISUID | S_ISGID));
 
     if (::fchmod (fd, mode) != 0 && ! fileSystemHoldsNone (errno))
-        return { "permissions: " + lastError(), {} };
+        return { "permissions: " + Platform::systemErrorText (errno), {} };
 
     return {};
 }

@@ -2,14 +2,15 @@
 #include "Utils/FileReplacement.h"
 
 #include "Utils/CarriedOver.h"
+#include "Utils/DescriptorWrites.h"
 #include "Utils/Platform.h"
+#include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,19 +36,6 @@ bool fileSystemHoldsNone (int error)
 
 namespace
 {
-    /** The error the system last gave, as its text. */
-    juce::String systemError()
-    {
-        return juce::String (std::strerror (errno));
-    }
-
-    /** A path of bytes as a message shows it. */
-    juce::String shown (const std::string& path)
-    {
-        return Utf8::isValid (path.data(), path.size()) ? juce::String::fromUTF8 (path.data(), (int) path.size())
-                                                        : juce::String (Utf8::printable (path));
-    }
-
     /** The folder part of a path of bytes ("/" for a file at the top). */
     std::string folderOf (const std::string& path)
     {
@@ -97,15 +85,15 @@ namespace
         struct stat info {};
 
         if (::stat (folder.c_str(), &info) != 0)
-            return "the folder of its link " + shown (path) + " cannot be examined: " + systemError();
+            return "the folder of its link " + Utf8::forMessage (path) + " cannot be examined: " + Platform::systemErrorText (errno);
 
         const auto shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
 
         if (! shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid)
             return std::nullopt;
 
-        return "the link " + shown (path) + " is not followed: it belongs to another account (user id "
-             + juce::String ((juce::int64) link.st_uid) + ") and lies in " + shown (folder)
+        return "the link " + Utf8::forMessage (path) + " is not followed: it belongs to another account (user id "
+             + juce::String ((juce::int64) link.st_uid) + ") and lies in " + Utf8::forMessage (folder)
              + ", a folder every account may write, where anyone may have put it";
     }
 
@@ -135,7 +123,7 @@ namespace
 
             if (! target.has_value() || target->empty())
             {
-                error = "its link " + shown (path) + " cannot be read: " + (target.has_value() ? juce::String ("it is empty") : systemError());
+                error = "its link " + Utf8::forMessage (path) + " cannot be read: " + (target.has_value() ? juce::String ("it is empty") : Platform::systemErrorText (errno));
                 return std::nullopt;
             }
 
@@ -180,7 +168,7 @@ namespace
     std::optional<std::string> createTemporaryBeside (const std::string& target, mode_t mode, int& descriptor, juce::String& error)
     {
         const auto folder = folderOf (target);
-        const auto longest = Platform::getLongestNameIn (juce::File (shown (folder)));
+        const auto longest = Platform::getLongestNameIn (juce::File (Utf8::forMessage (folder)));
         const auto name = nameOf (target);
 
         for (int attempt = 0; attempt < 100; ++attempt)
@@ -196,64 +184,13 @@ namespace
 
             if (errno != EEXIST)
             {
-                error = systemError();
+                error = Platform::systemErrorText (errno);
                 return std::nullopt;
             }
         }
 
         error = "every temporary name tried was taken";
         return std::nullopt;
-    }
-
-    /** Writes all the bytes; false, with errno set, when the system took only some. */
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto wrote = ::write (fd, data, size);
-
-            if (wrote < 0 && errno == EINTR)
-                continue;
-
-            if (wrote <= 0)
-            {
-                if (wrote == 0)
-                    errno = ENOSPC;
-
-                return false;
-            }
-
-            data += wrote;
-            size -= (size_t) wrote;
-        }
-
-        return true;
-    }
-
-    /** Writes all the bytes at `offset`; false, with errno set, when the system took only some. */
-    bool writeAllAt (int fd, const char* data, size_t size, off_t offset)
-    {
-        while (size > 0)
-        {
-            const auto wrote = ::pwrite (fd, data, size, offset);
-
-            if (wrote < 0 && errno == EINTR)
-                continue;
-
-            if (wrote <= 0)
-            {
-                if (wrote == 0)
-                    errno = ENOSPC;
-
-                return false;
-            }
-
-            data += wrote;
-            size -= (size_t) wrote;
-            offset += wrote;
-        }
-
-        return true;
     }
 
     /** Why the existing regular file at `path` (`shownPath` in messages) is not this account's
@@ -264,7 +201,7 @@ namespace
         when it may be replaced. */
     std::optional<juce::String> whyNotReplaceable (const std::string& path, const struct stat& info, const juce::String& shownPath)
     {
-        const auto refusedBySystem = juce::String (std::strerror (EPERM));
+        const auto refusedBySystem = Platform::systemErrorText (EPERM);
 
         if (struct statx flags {}; ::statx (AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &flags) == 0)
         {
@@ -280,7 +217,7 @@ namespace
             return shownPath + " is read-only, so it was not replaced (its owner may not write it).";
 
         if (::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
-            return shownPath + " is read-only, so it was not replaced (this account may not write it: " + systemError() + ").";
+            return shownPath + " is read-only, so it was not replaced (this account may not write it: " + Platform::systemErrorText (errno) + ").";
 
         return std::nullopt;
     }
@@ -357,7 +294,7 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
     }
 
     // Named where it differs from the path given: the file a link leads to.
-    shownTarget = resolved == path.toStdString() ? path : path + " (the file its link leads to, " + shown (resolved) + ")";
+    shownTarget = resolved == path.toStdString() ? path : path + " (the file its link leads to, " + Utf8::forMessage (resolved) + ")";
 
     if (replacing == Replacing::nothing)
     {
@@ -402,7 +339,7 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
 
     if (struct stat folder {}; ::stat (folderOf (resolved).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
     {
-        status = juce::Result::fail ("The folder " + shown (folderOf (resolved)) + " does not exist.");
+        status = juce::Result::fail ("The folder " + Utf8::forMessage (folderOf (resolved)) + " does not exist.");
         return;
     }
 
@@ -443,8 +380,8 @@ juce::Result StagedFile::write (const void* data, size_t size)
     struct stat before {};
     const auto hadSize = ::lseek (fd, 0, SEEK_END) >= 0 && ::fstat (fd, &before) == 0;
 
-    if (! writeAll (fd, static_cast<const char*> (data), size))
-        return juce::Result::fail ("Could not write " + shownTarget + ": " + systemError());
+    if (! Platform::writeAllTo (fd, data, size))
+        return juce::Result::fail ("Could not write " + shownTarget + ": " + Platform::systemErrorText (errno));
 
     struct stat written {};
     const auto complete = hadSize && ::fstat (fd, &written) == 0 && written.st_size == before.st_size + (off_t) size;
@@ -468,7 +405,7 @@ juce::Result StagedFile::commit()
         old.st_gid = (gid_t) oldGroup;
         old.st_mode = (mode_t) oldMode;
         const auto carried = descriptor >= 0 ? carryOver (descriptor, resolved, old)
-                                             : CarriedOver { "permissions: " + juce::String (std::strerror (EBADF)), {} };
+                                             : CarriedOver { "permissions: " + Platform::systemErrorText (EBADF), {} };
 
         if (carried.failure.isNotEmpty())
             return juce::Result::fail ("Could not give the new " + shownTarget + " the old file's " + carried.failure);
@@ -491,10 +428,10 @@ juce::Result StagedFile::commit()
     // The last close of the new file says what some file systems say only then (a network
     // file system's deferred write, a quota): only a file they took whole replaces the old one.
     if (const auto fd = std::exchange (descriptor, -1); fd >= 0 && ::close (fd) != 0)
-        return juce::Result::fail ("Could not write " + shownTarget + " completely: " + systemError());
+        return juce::Result::fail ("Could not write " + shownTarget + " completely: " + Platform::systemErrorText (errno));
 
     if (! isTheWrittenFile (temporary))
-        return juce::Result::fail ("Could not replace " + shownTarget + ": the new file written beside it, " + shown (temporary)
+        return juce::Result::fail ("Could not replace " + shownTarget + ": the new file written beside it, " + Utf8::forMessage (temporary)
                                    + ", was taken away or another was put in its place, so the file was left as it was.");
 
     if (replacing == Replacing::nothing)
@@ -502,11 +439,11 @@ juce::Result StagedFile::commit()
         if (const auto error = takeFreeName (temporary, resolved); error != 0)
             return juce::Result::fail ("Could not make " + shownTarget + ": "
                                        + (error == EEXIST ? juce::String ("something was put at its name meanwhile (a file, a folder or a link), and it was left as it is.")
-                                                          : juce::String (std::strerror (error))));
+                                                          : Platform::systemErrorText (error)));
     }
     else if (::rename (temporary.c_str(), resolved.c_str()) != 0)
     {
-        return juce::Result::fail ("Could not replace " + shownTarget + ": " + systemError());
+        return juce::Result::fail ("Could not replace " + shownTarget + ": " + Platform::systemErrorText (errno));
     }
 
     committed = true;
@@ -525,7 +462,7 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     {
         keepStaged = touched;
         return juce::Result::fail ("Could not write into " + shownTarget + ": " + reason + ". A new file cannot take its place, as "
-                                   + whyNotReplaced + (touched ? ". The file may hold only part of the new content; all of it is kept in " + shown (temporary) + "."
+                                   + whyNotReplaced + (touched ? ". The file may hold only part of the new content; all of it is kept in " + Utf8::forMessage (temporary) + "."
                                                                : juce::String (". The file is as it was.")));
     };
 
@@ -533,12 +470,12 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     struct stat staged {};
 
     if (::fsync (descriptor) != 0 || ::fstat (descriptor, &staged) != 0)
-        return failed (systemError(), false);
+        return failed (Platform::systemErrorText (errno), false);
 
     const auto fd = ::open (resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
     if (fd < 0)
-        return failed (systemError(), false);
+        return failed (Platform::systemErrorText (errno), false);
 
     bool closed = false;
     const juce::ScopeGuard closeIt { [fd, &closed] { if (! closed) ::close (fd); } };
@@ -551,7 +488,7 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     // before it begins.
     if (staged.st_size > 0 && ::fallocate (fd, FALLOC_FL_KEEP_SIZE, 0, staged.st_size) != 0
         && errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS && errno != EINVAL)
-        return failed (systemError(), false);
+        return failed (Platform::systemErrorText (errno), false);
 
     constexpr size_t blockSize = 1 << 16;
     std::vector<char> block (blockSize);
@@ -564,16 +501,16 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
             continue;
 
         if (read <= 0)
-            return failed (read < 0 ? systemError() : juce::String ("its staged copy ended early"), at > 0);
+            return failed (read < 0 ? Platform::systemErrorText (errno) : juce::String ("its staged copy ended early"), at > 0);
 
-        if (! writeAllAt (fd, block.data(), (size_t) read, at))
-            return failed (systemError(), true);
+        if (! Platform::writeAllAt (fd, block.data(), (size_t) read, at))
+            return failed (Platform::systemErrorText (errno), true);
 
         at += read;
     }
 
     if (::ftruncate (fd, staged.st_size) != 0 || ::fsync (fd) != 0)
-        return failed (systemError(), true);
+        return failed (Platform::systemErrorText (errno), true);
 
     // A write takes the set-ID bits away unless the process may keep them (CAP_FSETID): a
     // save never hands them on. Where they stay, only their owner could take them away.
@@ -583,7 +520,7 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     closed = true;
 
     if (::close (fd) != 0)
-        return failed (systemError(), true);
+        return failed (Platform::systemErrorText (errno), true);
 
     // Whole in its place: the staged copy goes.
     committed = true;
@@ -602,63 +539,6 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     return staged.commit();
 }
 
-namespace
-{
-    /** Appends to a staged file through a descriptor of its own, a duplicate of the one that
-        made the file, so the file's name is never opened again. Unbuffered: every write
-        reaches the system at once and says whether all of it was taken; after a failure
-        nothing more is written. */
-    class StagedFileStream final : public juce::OutputStream
-    {
-    public:
-        explicit StagedFileStream (int ownDescriptor) : fd (ownDescriptor) {}
-        ~StagedFileStream() override { ::close (fd); }
-
-        void flush() override {}
-
-        juce::int64 getPosition() override { return (juce::int64) ::lseek (fd, 0, SEEK_CUR); }
-
-        bool setPosition (juce::int64 position) override
-        {
-            return ! failed && ::lseek (fd, (off_t) position, SEEK_SET) == (off_t) position;
-        }
-
-        bool write (const void* data, size_t size) override
-        {
-            failed = failed || ! writeAll (fd, static_cast<const char*> (data), size);
-            return ! failed;
-        }
-
-        /** The framework's copy ignores a failed write: this one ends there, giving the count
-            written. */
-        juce::int64 writeFromInputStream (juce::InputStream& source, juce::int64 maxBytes) override
-        {
-            juce::HeapBlock<char> block (blockSize);
-            juce::int64 copied = 0;
-
-            for (auto left = maxBytes < 0 ? std::numeric_limits<juce::int64>::max() : maxBytes; left > 0;)
-            {
-                const auto read = source.read (block, (int) juce::jmin (left, (juce::int64) blockSize));
-
-                if (read <= 0 || ! write (block, (size_t) read))
-                    break;
-
-                copied += read;
-                left -= read;
-            }
-
-            return copied;
-        }
-
-    private:
-        static constexpr int blockSize = 65536;
-        int fd;
-        bool failed = false;
-
-        JUCE_DECLARE_NON_COPYABLE (StagedFileStream)
-    };
-}
-
 std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
 {
     if (status.failed() || committed || descriptor < 0)
@@ -675,7 +555,9 @@ std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
         return nullptr;
     }
 
-    return std::make_unique<StagedFileStream> (own);
+    // Appended to through a descriptor of its own, a duplicate of the one that made the file,
+    // so the file's name is never opened again.
+    return std::make_unique<Platform::DescriptorOutputStream> (own);
 }
 
 //==============================================================================

@@ -33,6 +33,10 @@ namespace Velmora::FileSizeLimits
     /** An image file (a photograph of many megapixels takes some tens of megabytes). */
     inline constexpr size_t image = 256 * mebibyte;
 
+    /** The identity record (`PluginInfo.dat`): a few hundred bytes. The processor's reader
+        and the factory's take no larger one, so both accept and refuse the same files. */
+    inline constexpr size_t identityRecord = mebibyte;
+
     /** A sample file deciphered as a whole. */
     inline constexpr size_t sample = 4096 * mebibyte;
 }

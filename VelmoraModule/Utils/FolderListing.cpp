@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/FolderListing.h"
 
+#include "Utils/DescriptorWrites.h"
 #include "Utils/TraceFile.h"
 #include "Utils/Utf8.h"
 
@@ -149,19 +150,11 @@ namespace
                 break;
             }
 
-            for (ssize_t written = 0; written < got && copied;)
+            if (! Platform::writeAllTo (out, buffer.data(), (size_t) got))
             {
-                const auto put = ::write (out, buffer.data() + written, (size_t) (got - written));
-
-                if (put < 0 && errno == EINTR)
-                    continue;
-
-                copied = put > 0;
-                written += put > 0 ? put : 0;
-            }
-
-            if (! copied)
+                copied = false;
                 break;
+            }
         }
 
         ::close (in);

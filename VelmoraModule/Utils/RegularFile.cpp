@@ -3,6 +3,7 @@
 
 #include "Utils/FileReplacement.h"
 #include "Utils/RealPath.h"
+#include "Utils/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -136,7 +137,7 @@ juce::String describeSize (juce::int64 bytes)
 
 juce::String WholeFile::describeFailure (const juce::String& kinds) const
 {
-    const auto reason = [this] { return error != 0 ? " (" + juce::String (std::strerror (error)) + ")" : juce::String(); };
+    const auto reason = [this] { return error != 0 ? " (" + systemErrorText (error) + ")" : juce::String(); };
 
     switch (outcome)
     {
@@ -152,7 +153,7 @@ juce::String WholeFile::describeFailure (const juce::String& kinds) const
     return {};
 }
 
-WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
+WholeFile readWholeFile (RegularFileStream& in, size_t maxBytes)
 {
     WholeFile whole;
     whole.limit = maxBytes;
@@ -163,16 +164,6 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
     try
     {
         errno = 0;
-        auto opened = openFile (path);
-
-        if (opened.stream == nullptr)
-        {
-            whole.error = opened.missing ? 0 : errno;
-            whole.outcome = opened.missing ? WholeFile::Outcome::missing : WholeFile::Outcome::unreadable;
-            return whole;
-        }
-
-        auto& in = *opened.stream;
         whole.size = in.getTotalLength();
 
         if (whole.size < 0)
@@ -241,6 +232,33 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
     }
 
     return whole;
+}
+
+WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
+{
+    try
+    {
+        errno = 0;
+        auto opened = openFile (path);
+
+        if (opened.stream == nullptr)
+        {
+            WholeFile whole;
+            whole.limit = maxBytes;
+            whole.error = opened.missing ? 0 : errno;
+            whole.outcome = opened.missing ? WholeFile::Outcome::missing : WholeFile::Outcome::unreadable;
+            return whole;
+        }
+
+        return readWholeFile (*opened.stream, maxBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        WholeFile whole;
+        whole.limit = maxBytes;
+        whole.outcome = WholeFile::Outcome::outOfMemory;
+        return whole;
+    }
 }
 
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing)

@@ -104,6 +104,12 @@ namespace Velmora::Platform
         limit in FileSizeLimits. Any thread but the audio thread. */
     WholeFile readWholeFile (const juce::File& path, size_t maxBytes);
 
+    /** The same read of a regular file its caller opened and judged by rules of its own (the
+        installer's records, opened without following a link), read from where it stands: the
+        same bound, judged on the open file, and a failed allocation fails this read alone.
+        Never `missing`: the file was there. */
+    WholeFile readWholeFile (RegularFileStream& file, size_t maxBytes);
+
     /** readWholeFile's bytes alone: nothing when they were not read (then `missing`, when
         given, says whether no regular file was there). */
     std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing = nullptr);

@@ -159,6 +159,12 @@ std::string printable (const std::string& bytes)
     return text;
 }
 
+juce::String forMessage (const std::string& bytes)
+{
+    return isValid (bytes.data(), bytes.size()) ? juce::String::fromUTF8 (bytes.data(), (int) bytes.size())
+                                                : juce::String (printable (bytes));
+}
+
 juce::String withInvalidBytesEscaped (const std::string& bytes)
 {
     static constexpr char digits[] = "0123456789ABCDEF";

@@ -54,6 +54,10 @@ namespace Velmora::Utf8
         how a text that may not be UTF-8 (a path) is shown in a message or a trace. */
     std::string printable (const std::string& bytes);
 
+    /** The bytes (a name or a path) as a message names them: the text they are when that is
+        valid UTF-8, else as `printable` shows them. */
+    juce::String forMessage (const std::string& bytes);
+
     /** The bytes as a string, each byte that is not part of a valid UTF-8 sequence, and each
         zero byte, written as %XX, the form a URL gives such a byte: text that names no file
         those bytes name. */

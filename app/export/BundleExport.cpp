@@ -8,6 +8,7 @@
 #include "export/ExportZipBuilder.h"
 #include "export/ModuleInfoJson.h"
 #include "export/ResourceExportThread.h"
+#include "Utils/DescriptorWrites.h"
 #include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
 #include "Utils/PrivateFolder.h"

@@ -3,6 +3,7 @@
 // anew below it through descriptors, never through a name that could lead elsewhere.
 #include "export/BundleArchive.h"
 
+#include "Utils/DescriptorWrites.h"
 #include "Utils/FileReplacement.h"
 #include "Utils/PrivateFolder.h"
 #include "Utils/SystemError.h"

@@ -4,6 +4,8 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
+#include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
 
 #include <cerrno>
@@ -278,8 +280,7 @@ namespace
 
 juce::String systemError()
 {
-    const auto code = errno;
-    return Velmora::Utf8::decode (std::strerror (code)).value_or ("error " + juce::String (code));
+    return Velmora::Platform::systemErrorText (errno);
 }
 
 //==============================================================================
@@ -823,9 +824,9 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
     const auto path = file.getFullPathName();
 
     // Opened without following a link and without waiting for a writer, then looked at.
-    Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
-    if (! in.isOpen())
+    if (fd < 0)
     {
         if (errno == ENOENT)
             return failed (ReadFailure::missing, path + " cannot be read (" + systemError() + ")");
@@ -836,46 +837,37 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
         return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
     }
 
+    Velmora::Platform::RegularFileStream in (fd);
     struct stat info {};
 
-    if (::fstat (in.get(), &info) != 0)
+    if (::fstat (fd, &info) != 0)
         return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
 
     if (! S_ISREG (info.st_mode))
         return failed (ReadFailure::other, path + " is not a regular file");
 
-    const auto tooLarge = path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+    // Read by the program's one bounded read of a whole file: its size is judged on the open
+    // file, and reading stops as soon as it passes the limit, should it grow meanwhile.
+    auto whole = Velmora::Platform::readWholeFile (in, maxBytes);
 
-    if ((std::uint64_t) info.st_size > maxBytes)
-        return failed (ReadFailure::tooLarge, tooLarge);
-
-    // The file may still grow while it is read: reading stops as soon as it passes the limit.
-    juce::MemoryOutputStream out (bytes, false);
-    char buffer[16384];
-
-    for (;;)
+    switch (whole.outcome)
     {
-        const auto got = ::read (in.get(), buffer, sizeof (buffer));
+        case Velmora::Platform::WholeFile::Outcome::read:
+            bytes = std::move (whole.bytes);
+            return juce::Result::ok();
 
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        case Velmora::Platform::WholeFile::Outcome::tooLarge:
+            return failed (ReadFailure::tooLarge, path + " is larger than " + juce::String ((juce::int64) maxBytes) + " bytes");
 
-            return failed (ReadFailure::other, path + " cannot be read (" + systemError() + ")");
-        }
+        case Velmora::Platform::WholeFile::Outcome::outOfMemory:
+            return failed (ReadFailure::other, path + " " + whole.describeFailure());
 
-        if (got == 0)
+        case Velmora::Platform::WholeFile::Outcome::missing:
+        case Velmora::Platform::WholeFile::Outcome::unreadable:
             break;
-
-        if (out.getDataSize() + (size_t) got > maxBytes)
-            return failed (ReadFailure::tooLarge, tooLarge);
-
-        out.write (buffer, (size_t) got);
     }
 
-    out.flush();
-    return juce::Result::ok();
+    return failed (ReadFailure::other, path + " cannot be read (" + Velmora::Platform::systemErrorText (whole.error) + ")");
 }
 
 bool removeWriteForOthers (const juce::File& item)

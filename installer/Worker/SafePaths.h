@@ -146,8 +146,9 @@ namespace Velmora::Installer::SafePaths
     /** Reads `file` whole into `bytes` when it is a regular file of at most `maxBytes`: a
         symbolic link, a folder, a device or a pipe is refused without being read (nothing
         waits on a pipe or reads an endless device), and so is a larger file. The checks are
-        made on the opened file, so a file swapped in after a look at the path is refused too.
-        `failure`, when given, says which kind of failure it was. */
+        made on the opened file, so a file swapped in after a look at the path is refused too;
+        what passes them is read by Platform::readWholeFile, under the same bound (one there is
+        no memory for fails alone). `failure`, when given, says which kind of failure it was. */
     juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes,
                                   ReadFailure* failure = nullptr);
 

@@ -73,6 +73,32 @@ namespace
         {
             return files.getAlertWindow() != nullptr ? files.getAlertWindow()->getName() : juce::String();
         }
+
+        /** The ways a project is opened: the chooser, the recent list and the home page. */
+        std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens()
+        {
+            return { { "chooser", [this] (const juce::File& f) { files.openChosenProject (f); } },
+                     { "recent", [this] (const juce::File& f) { files.openRecentProject (f); } },
+                     { "home page", [this] (const juce::File& f) { files.loadProjectFromFile (f); } } };
+        }
+
+        /** Checks that the open of `file` just made was refused, its message naming the file and
+            `reason`, and that the project is still `before`; then closes the message, and
+            shows and closes another, so that the next open must show its own. */
+        void expectOpenRefused (const juce::ValueTree& before, const juce::File& file, const juce::String& reason)
+        {
+            expectSameTree (project, before);
+            EXPECT_EQ (replacedCount, 0);
+            ASSERT_EQ (alertTitle(), "Could not open project");
+            EXPECT_TRUE (files.getAlertWindow()->isCurrentlyModal());
+            const auto message = files.getLastWarningMessage();
+            EXPECT_TRUE (message.contains (file.getFullPathName())) << message;
+            EXPECT_TRUE (message.contains (reason)) << message;
+            files.getAlertWindow()->exitModalState (1);
+
+            files.showWarning ("reset", "");
+            files.getAlertWindow()->exitModalState (0);
+        }
     };
 
     void markSampleEncrypted (juce::ValueTree sample)
@@ -229,11 +255,7 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
         { "a named pipe", [] (const juce::File& f) { f.deleteFile(); }, "does not exist" },
     };
 
-    const std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens {
-        { "chooser", [&] (const juce::File& f) { rig.files.openChosenProject (f); } },
-        { "recent", [&] (const juce::File& f) { rig.files.openRecentProject (f); } },
-        { "home page", [&] (const juce::File& f) { rig.files.loadProjectFromFile (f); } },
-    };
+    const auto opens = rig.opens();
 
     for (const auto& c : cases)
     {
@@ -256,18 +278,10 @@ TEST (ProjectFiles, UnreadableOrForeignFilesSayWhyAndLeaveTheProjectAlone)
                 EXPECT_EQ (pipe->timesOpened(), 0) << "the pipe was opened";
             }
 
-            expectSameTree (rig.project, before);
-            EXPECT_EQ (rig.replacedCount, 0);
-            ASSERT_EQ (rig.alertTitle(), "Could not open project");
-            EXPECT_TRUE (rig.files.getAlertWindow()->isCurrentlyModal());
-            const auto message = rig.files.getLastWarningMessage();
-            EXPECT_TRUE (message.contains (file.getFullPathName())) << message;
-            EXPECT_TRUE (message.contains (c.reason)) << message;
-            rig.files.getAlertWindow()->exitModalState (1);
+            rig.expectOpenRefused (before, file, c.reason);
 
-            // So the next open must show its own message.
-            rig.files.showWarning ("reset", "");
-            rig.files.getAlertWindow()->exitModalState (0);
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -298,11 +312,7 @@ TEST (ProjectFiles, AProjectLargerThanAnyOrWithoutMemoryForItSaysWhyAndLeavesThe
         { "no memory for it", 0, "not enough memory" },
     };
 
-    const std::vector<std::pair<const char*, std::function<void (const juce::File&)>>> opens {
-        { "chooser", [&] (const juce::File& f) { rig.files.openChosenProject (f); } },
-        { "recent", [&] (const juce::File& f) { rig.files.openRecentProject (f); } },
-        { "home page", [&] (const juce::File& f) { rig.files.loadProjectFromFile (f); } },
-    };
+    const auto opens = rig.opens();
 
     for (const auto& c : cases)
     {
@@ -340,16 +350,10 @@ TEST (ProjectFiles, AProjectLargerThanAnyOrWithoutMemoryForItSaysWhyAndLeavesThe
                 EXPECT_LT (bytesReadByThisThread() - readBefore, 1 << 20) << "bytes read of a project refused by its size";
             }
 
-            expectSameTree (rig.project, before);
-            EXPECT_EQ (rig.replacedCount, 0);
-            ASSERT_EQ (rig.alertTitle(), "Could not open project");
-            const auto message = rig.files.getLastWarningMessage();
-            EXPECT_TRUE (message.contains (file.getFullPathName())) << message;
-            EXPECT_TRUE (message.contains (c.reason)) << message;
-            rig.files.getAlertWindow()->exitModalState (1);
+            rig.expectOpenRefused (before, file, c.reason);
 
-            rig.files.showWarning ("reset", "");
-            rig.files.getAlertWindow()->exitModalState (0);
+            if (HasFatalFailure())
+                return;
         }
     }
 }

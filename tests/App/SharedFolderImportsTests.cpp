@@ -12,6 +12,7 @@
 
 #include "Support/AsNobody.h"
 #include "Support/ImageFiles.h"
+#include "Support/OpenFolder.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -38,34 +39,7 @@ namespace
     using Velmora::Testing::nobodyAccount;
     constexpr gid_t nogroup = 65534;
 
-    /** A folder in /tmp that every account may enter, removed with its contents. */
-    struct OpenFolder
-    {
-        OpenFolder()
-        {
-            char pattern[] = "/tmp/velmora-imports-XXXXXX";
-
-            if (::mkdtemp (pattern) != nullptr && ::chmod (pattern, 0755) == 0)
-                folder = juce::File (pattern);
-        }
-
-        ~OpenFolder()
-        {
-            if (folder != juce::File())
-                Velmora::Platform::deleteRecursively (folder);
-        }
-
-        juce::File make (const juce::String& name, uid_t owner, gid_t group, int mode) const
-        {
-            const auto made = folder.getChildFile (name);
-            made.createDirectory();
-            EXPECT_EQ (::chown (made.getFullPathName().toRawUTF8(), owner, group), 0) << std::strerror (errno);
-            EXPECT_EQ (::chmod (made.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
-            return made;
-        }
-
-        juce::File folder;
-    };
+    using Velmora::Testing::OpenFolder;
 
     /** The link another account (`owner`) puts at `name`, leading to `target`. */
     void plantLink (const juce::File& name, const juce::File& target, uid_t owner)
@@ -146,7 +120,7 @@ TEST (SampleLibrary, AnImportIntoAFolderAnotherAccountMayWriteNeverFollowsALinkP
         GTEST_SKIP() << "another account's link needs root to plant";
 
     const auto other = daemonAccount();
-    OpenFolder base;
+    OpenFolder base ("velmora-imports");
     ASSERT_NE (base.folder, juce::File());
     const auto home = base.make ("victim", nobodyAccount, nogroup, 0700);
     const auto autostart = home.getChildFile (".config").getChildFile ("autostart");
@@ -195,7 +169,7 @@ TEST (ImagesBrowserPage, AnImportIntoAFolderAnotherAccountMayWriteNeverFollowsAL
         GTEST_SKIP() << "another account's link needs root to plant";
 
     const auto other = daemonAccount();
-    OpenFolder base;
+    OpenFolder base ("velmora-imports");
     ASSERT_NE (base.folder, juce::File());
     const auto home = base.make ("victim", 0, 0, 0700);
     const auto sources = base.make ("sources", 0, 0, 0755);

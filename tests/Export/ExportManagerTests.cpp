@@ -17,6 +17,7 @@
 #include "Utils/Platform.h"
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/NobodysProcess.h"
 #include "Support/PluginHost.h"
 #include "Support/SanitizerSlowdown.h"
 
@@ -32,11 +33,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ExportManagerTests
@@ -930,130 +929,31 @@ namespace
         {
         }
 
-        ~PlantingAccount() { stop(); }
-
         /** Starts the account's process and waits until its links are planted; false (with
             the reason in `error`) when it could not. */
         bool start (std::string& error)
         {
-            int control[2], report[2];
-
-            if (::pipe (control) != 0 || ::pipe (report) != 0)
-            {
-                error = "no pipes";
-                return false;
-            }
-
-            child = ::fork();
-
-            if (child == 0)
-            {
-                ::close (control[1]);
-                ::close (report[0]);
-                ::_exit (runAsTheOtherAccount (control[0], report[1]));
-            }
-
-            ::close (control[0]);
-            ::close (report[1]);
-            controlOut = control[1];
-            reportIn = report[0];
-
-            if (child < 0)
-            {
-                error = "no process";
-                return false;
-            }
-
-            const auto first = readLine (30000);
-
-            if (first != "planted")
-            {
-                error = "the other account's process said: " + first;
-                return false;
-            }
-
-            return true;
+            return process.start ([this] (int control, int out) { return plantAndRead (control, out); }, "planted", error);
         }
 
         /** Stops the process: what it could read (one line each), or why it could not do its
             part; empty when it read nothing of the user's. */
-        std::string stop()
-        {
-            if (child <= 0)
-                return {};
-
-            [[maybe_unused]] const auto wrote = ::write (controlOut, "q", 1);
-            ::close (controlOut);
-            std::string said;
-
-            for (auto line = readLine (30000); line != "end"; line = readLine (30000))
-            {
-                if (line.empty())
-                {
-                    said += "the other account's process gave no end of its report\n";
-                    break;
-                }
-
-                said += line + "\n";
-            }
-
-            ::close (reportIn);
-            int status = 0;
-            const auto waited = ::waitpid (child, &status, 0) == child;
-            child = -1;
-
-            if (! waited || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-                said += "the other account's process ended with status " + std::to_string (status) + "\n";
-
-            return said;
-        }
+        std::string stop() { return process.stop(); }
 
     private:
-        /** One line of the report, without its line end; empty when none came in time. */
-        std::string readLine (int timeoutMs)
+        /** The account's part, as nobody: its exit status is 0 when it did it. */
+        int plantAndRead (int control, int out)
         {
-            std::string line;
-
-            for (char c = 0;;)
-            {
-                pollfd ready { reportIn, POLLIN, 0 };
-
-                if (::poll (&ready, 1, timeoutMs) <= 0 || ::read (reportIn, &c, 1) != 1)
-                    return line;
-
-                if (c == '\n')
-                    return line;
-
-                line += c;
-            }
-        }
-
-        static void say (int out, const std::string& line)
-        {
-            const auto text = line + "\n";
-            [[maybe_unused]] const auto wrote = ::write (out, text.data(), text.size());
-        }
-
-        /** The account's process: its exit status is 0 when it did its part. */
-        int runAsTheOtherAccount (int control, int out)
-        {
-            if (::setgroups (0, nullptr) != 0 || ::setresgid (nobodyId, nobodyId, nobodyId) != 0
-                || ::setresuid (nobodyId, nobodyId, nobodyId) != 0)
-            {
-                say (out, "could not become nobody");
-                return 1;
-            }
-
             for (const auto& link : links)
             {
                 if (::symlink (trap.c_str(), (shared + "/" + link.name).c_str()) != 0)
                 {
-                    say (out, "could not plant " + link.name + ": " + std::strerror (errno));
+                    NobodysProcess::say (out, "could not plant " + link.name + ": " + std::strerror (errno));
                     return 1;
                 }
             }
 
-            say (out, "planted");
+            NobodysProcess::say (out, "planted");
             std::set<std::string> readable;
             bool towardsOwnZip = true;
 
@@ -1086,9 +986,9 @@ namespace
             }
 
             for (const auto& path : readable)
-                say (out, "read " + path);
+                NobodysProcess::say (out, "read " + path);
 
-            say (out, "end");
+            NobodysProcess::say (out, "end");
             return 0;
         }
 
@@ -1139,21 +1039,8 @@ namespace
         std::string shared, own;
         std::vector<Link> links;
         std::string trap, ownZip;
-        pid_t child = -1;
-        int controlOut = -1, reportIn = -1;
+        NobodysProcess process;
     };
-
-    /** The names, owned by anyone but "nobody", in a folder. */
-    juce::StringArray namesNotOfNobody (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
-            if (struct stat info {}; ::lstat (item.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid != nobodyId)
-                names.add (item.getFileName());
-
-        return names;
-    }
 }
 
 // Another account shares the temporary folder (here one of mode 1777, to which the program's

@@ -12,6 +12,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectTree.h"
 #include "Sampler/SamplerTestSupport.h"
+#include "Support/AsNobody.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -126,6 +127,19 @@ namespace Velmora::Testing
 
         juce::File folder;
     };
+
+    /** The names in `folder` of items that are not nobody's (the other account's in the
+        tests of two accounts). */
+    inline juce::StringArray namesNotOfNobody (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
+            if (struct stat info {}; ::lstat (item.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid != nobodyAccount)
+                names.add (item.getFileName());
+
+        return names;
+    }
 
     /** The bytes of the module of the instrument template an export copies. */
     inline juce::MemoryBlock templateModuleBytes()

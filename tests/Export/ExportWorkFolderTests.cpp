@@ -9,6 +9,7 @@
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/FileUtil.h"
 #include "Support/AsNobody.h"
+#include "Support/NobodysProcess.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -24,11 +25,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ExportWorkFolderTests
@@ -156,18 +155,6 @@ namespace
         return project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET)[IDs::presetName].toString() == "Low";
     }
 
-    /** The names in `folder` of items that are not nobody's. */
-    juce::StringArray namesNotOfNobody (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
-            if (struct stat info {}; ::lstat (item.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid != nobodyId)
-                names.add (item.getFileName());
-
-        return names;
-    }
-
     /** Another account ("nobody"), in a process of its own, that watches a folder while the
         user exports and does to the user's new entries there what its `Deed` says:
         - moveFolders: each folder of the user's is moved aside (".moved-" + its name) and one of
@@ -188,97 +175,16 @@ namespace
         {
         }
 
-        ~OtherAccount() { stop(); }
-
+        /** Starts the account's process and waits until it watches; false (with the reason in
+            `error`) when it could not. */
         bool start (std::string& error)
         {
-            int control[2], report[2];
-
-            if (::pipe (control) != 0 || ::pipe (report) != 0)
-            {
-                error = "no pipes";
-                return false;
-            }
-
-            child = ::fork();
-
-            if (child == 0)
-            {
-                ::close (control[1]);
-                ::close (report[0]);
-                ::_exit (runAsTheOtherAccount (control[0], report[1]));
-            }
-
-            ::close (control[0]);
-            ::close (report[1]);
-            controlOut = control[1];
-            reportIn = report[0];
-
-            if (const auto first = readLine (30000); first != "watching")
-            {
-                error = "the other account's process said: " + first;
-                return false;
-            }
-
-            return true;
+            return process.start ([this] (int control, int out) { return doItsDeed (control, out); }, "watching", error);
         }
 
-        std::string stop()
-        {
-            if (child <= 0)
-                return {};
-
-            [[maybe_unused]] const auto wrote = ::write (controlOut, "q", 1);
-            ::close (controlOut);
-            std::string said;
-
-            for (auto line = readLine (30000); line != "end"; line = readLine (30000))
-            {
-                if (line.empty())
-                {
-                    said += "the other account's process gave no end of its report\n";
-                    break;
-                }
-
-                said += line + "\n";
-            }
-
-            ::close (reportIn);
-            int status = 0;
-            const auto waited = ::waitpid (child, &status, 0) == child;
-            child = -1;
-
-            if (! waited || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-                said += "the other account's process ended with status " + std::to_string (status) + "\n";
-
-            return said;
-        }
+        std::string stop() { return process.stop(); }
 
     private:
-        std::string readLine (int timeoutMs)
-        {
-            std::string line;
-
-            for (char c = 0;;)
-            {
-                pollfd ready { reportIn, POLLIN, 0 };
-
-                if (::poll (&ready, 1, timeoutMs) <= 0 || ::read (reportIn, &c, 1) != 1)
-                    return line;
-
-                if (c == '\n')
-                    return line;
-
-                line += c;
-            }
-        }
-
-        static void say (int out, const std::string& line)
-        {
-            const auto text = line + "\n";
-            [[maybe_unused]] const auto wrote = ::write (out, text.data(), text.size());
-        }
-
         static bool isUsers (const std::string& path, struct stat& info)
         {
             return ::lstat (path.c_str(), &info) == 0 && info.st_uid != nobodyId;
@@ -347,7 +253,7 @@ namespace
                     char byte = 0;
 
                     if (::read (fd, &byte, 1) >= 0 && read.insert (path).second)
-                        say (out, "read " + path);
+                        NobodysProcess::say (out, "read " + path);
 
                     ::close (fd);
                 }
@@ -355,28 +261,22 @@ namespace
                 const auto isZip = name.find (".zip") != std::string::npos, isData = name.find (".rom") != std::string::npos;
 
                 if ((isZip || isData) && replaceWith (path, isZip ? ownZip : ownData, false) && replaced.insert (path).second)
-                    say (out, "replaced " + path);
+                    NobodysProcess::say (out, "replaced " + path);
             }
         }
 
-        int runAsTheOtherAccount (int control, int out)
+        /** The account's part, as nobody: its exit status is 0 when it did it. */
+        int doItsDeed (int control, int out)
         {
-            if (::setgroups (0, nullptr) != 0 || ::setresgid (nobodyId, nobodyId, nobodyId) != 0
-                || ::setresuid (nobodyId, nobodyId, nobodyId) != 0)
-            {
-                say (out, "could not become nobody");
-                return 1;
-            }
-
             const auto events = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
 
             if (events < 0 || ::inotify_add_watch (events, watched.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
             {
-                say (out, "could not watch " + watched + ": " + std::strerror (errno));
+                NobodysProcess::say (out, "could not watch " + watched + ": " + std::strerror (errno));
                 return 1;
             }
 
-            say (out, "watching");
+            NobodysProcess::say (out, "watching");
             std::vector<std::string> planted;
             std::set<std::string> read, replaced, handled;
             alignas (inotify_event) char buffer[16384];
@@ -412,7 +312,7 @@ namespace
                                 && ::mkdir (path.c_str(), 0777) == 0 && ::chmod (path.c_str(), 0777) == 0)
                             {
                                 planted.push_back (path);
-                                say (out, "moved " + name);
+                                NobodysProcess::say (out, "moved " + name);
                             }
                         }
                         else if (deed != Deed::moveFolders && S_ISREG (info.st_mode) && name.find (".rom") != std::string::npos)
@@ -420,7 +320,7 @@ namespace
                             const auto asLink = deed == Deed::linkContainers;
 
                             if (replaceWith (path, asLink ? victim : ownData, asLink) && replaced.insert (path).second)
-                                say (out, "replaced " + path);
+                                NobodysProcess::say (out, "replaced " + path);
                         }
                     }
                 }
@@ -429,14 +329,13 @@ namespace
                     takeWhatIsIn (folder, out, read, replaced);
             }
 
-            say (out, "end");
+            NobodysProcess::say (out, "end");
             return 0;
         }
 
         Deed deed;
         std::string watched, ownZip, ownData, victim;
-        pid_t child = -1;
-        int controlOut = -1, reportIn = -1;
+        NobodysProcess process;
     };
 
     /** The lines of a report that begin with `start`. */

@@ -28,20 +28,6 @@ namespace
     constexpr double sampleRate = ExportProject::sampleRate;
     constexpr int blockSize = 512;
 
-    std::array<std::uint8_t, 8> codesTail (std::int32_t manufacturer, std::int32_t plugin)
-    {
-        const auto m = static_cast<std::uint32_t> (manufacturer), p = static_cast<std::uint32_t> (plugin);
-        return { std::uint8_t (m >> 24), std::uint8_t (m >> 16), std::uint8_t (m >> 8), std::uint8_t (m),
-                 std::uint8_t (p >> 24), std::uint8_t (p >> 16), std::uint8_t (p >> 8), std::uint8_t (p) };
-    }
-
-    std::array<std::uint8_t, 8> tailOf (const std::array<std::uint8_t, 16>& id)
-    {
-        std::array<std::uint8_t, 8> tail {};
-        std::copy (id.begin() + 8, id.end(), tail.begin());
-        return tail;
-    }
-
     /** The plug-in of `pluginType` exported from the fixture's project (unique code "Abcd", no
         manufacturer code of its own) as `name` into `folder`, the way the export form writes
         it. */

@@ -18,13 +18,6 @@ using namespace Velmora::Testing;
 
 namespace
 {
-    juce::MemoryBlock contentsOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return data;
-    }
-
     bool runStage (ExportManager& manager)
     {
         ExportManager::ResourceExportThread stage (manager.getMemoryLog());
@@ -68,7 +61,7 @@ TEST (ResourceExport, ThePublishedContainerHoldsTheProjectItsSamplesAndTheScreen
     const auto portable = exportFolder.getChildFile ("Alpha_Data/PluginData.rom");
     ASSERT_TRUE (installed.existsAsFile());
     ASSERT_TRUE (portable.existsAsFile());
-    EXPECT_EQ (contentsOf (installed), contentsOf (portable));
+    EXPECT_EQ (bytesOf (installed), bytesOf (portable));
     EXPECT_FALSE ((exportFolder.getChildFile ("Alpha.rom")).exists());
     EXPECT_EQ (exportFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file stays";
 

@@ -7,8 +7,6 @@
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
 #include "Support/DesktopWindows.h"
 
-#include <sys/stat.h>
-
 namespace DesktopProgramHomeTests
 {
 using namespace Velmora::Testing;
@@ -19,11 +17,8 @@ using namespace Velmora::Testing;
 // not even what the display's libraries make as a window opens.
 TEST (DesktopProgram, RunAsRootWithAnotherAccountsHomeItSaysSoAndMakesNothingThere)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
-
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "two accounts need root";
+    if (const auto why = whyAnotherAccountsFoldersCannotBeTried(); ! why.empty())
+        GTEST_SKIP() << why;
 
     const NobodysHome home;
     ASSERT_TRUE (home.isReady());
@@ -38,11 +33,8 @@ TEST (DesktopProgram, RunAsRootWithAnotherAccountsHomeItSaysSoAndMakesNothingThe
 // nothing there.
 TEST (DesktopProgram, RunAsRootWithAnotherAccountsXdgFoldersItSaysSoAndMakesNothingThere)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
-
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "two accounts need root";
+    if (const auto why = whyAnotherAccountsFoldersCannotBeTried(); ! why.empty())
+        GTEST_SKIP() << why;
 
     const NobodysHome home;
     ASSERT_TRUE (home.isReady());
@@ -58,16 +50,9 @@ TEST (DesktopProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     const TempFolder own;
-    const auto runtime = own.getFile().getChildFile ("run");
-    ASSERT_TRUE (runtime.createDirectory());
-    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto words = withXdgFoldersOfItsOwn (own.getFile(), VELMORA_APP_PATH);
+    ASSERT_FALSE (words.isEmpty());
     const auto state = own.getFile().getChildFile ("state");
-
-    juce::StringArray words { "env", "XDG_CONFIG_HOME=" + own.getFile().getChildFile ("cfg").getFullPathName(),
-                              "XDG_DATA_HOME=" + own.getFile().getChildFile ("data/share").getFullPathName(),
-                              "XDG_STATE_HOME=" + state.getFullPathName(),
-                              "XDG_CACHE_HOME=" + own.getFile().getChildFile ("cache").getFullPathName(),
-                              "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), VELMORA_APP_PATH };
 
     const ScopedDisplayLock displayLock;
     juce::ChildProcess program;

@@ -119,13 +119,6 @@ namespace
 
         return output;
     }
-
-    std::array<std::uint8_t, 8> codesTail (std::int32_t manufacturer, std::int32_t plugin)
-    {
-        const auto m = static_cast<std::uint32_t> (manufacturer), p = static_cast<std::uint32_t> (plugin);
-        return { std::uint8_t (m >> 24), std::uint8_t (m >> 16), std::uint8_t (m >> 8), std::uint8_t (m),
-                 std::uint8_t (p >> 24), std::uint8_t (p >> 16), std::uint8_t (p >> 8), std::uint8_t (p) };
-    }
 }
 
 TEST (EffectPlugin, AnExportedEffectListsUnderItsOwnNameAndTheTemplateUnderItsDefaults)

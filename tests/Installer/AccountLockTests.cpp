@@ -201,13 +201,8 @@ TEST (AccountLock, ALockOrFolderOfAnotherAccountIsNamedWithItsOwnerAndWhatRemove
 // installer starts, installs and uninstalls.
 TEST (AccountLock, AnAccountWithTheUmask002AndAGroupOfSeveralAccountsStartsInstallsAndUninstalls)
 {
-    const auto account = OrdinaryAccount::forThisTest (OrdinaryAccount::PrimaryGroup::shared);
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere (OrdinaryAccount::PrimaryGroup::shared))
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     const auto umask = ::umask (002);
     ::umask (umask);
@@ -260,13 +255,8 @@ TEST (AccountLock, AnAccountWithTheUmask002AndAGroupOfSeveralAccountsStartsInsta
 // by all, show the same mode bits through their own ways. Run as such an account.
 TEST (AccountLock, AFolderOthersCanChangeIsNamedWithTheCommandThatTakesTheirWriteAway)
 {
-    const auto account = OrdinaryAccount::forThisTest (OrdinaryAccount::PrimaryGroup::shared);
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere (OrdinaryAccount::PrimaryGroup::shared))
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     const auto* peerAccount = ::getpwnam ("velmorapeer");
     const std::uint32_t peer = peerAccount != nullptr ? peerAccount->pw_uid : 4343;

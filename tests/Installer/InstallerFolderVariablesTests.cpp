@@ -9,9 +9,6 @@
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
 #include "Support/DesktopWindows.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace InstallerFolderVariablesTests
 {
 using namespace Velmora::Testing;
@@ -22,11 +19,8 @@ using namespace Velmora::Testing;
 // naming each variable, its folder and whose it is, and makes nothing there.
 TEST (InstallerProgram, RunAsRootWithAnotherAccountsXdgFoldersItSaysSoAndMakesNothingThere)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
-
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "two accounts need root";
+    if (const auto why = whyAnotherAccountsFoldersCannotBeTried(); ! why.empty())
+        GTEST_SKIP() << why;
 
     const NobodysHome home;
     ASSERT_TRUE (home.isReady());
@@ -46,17 +40,9 @@ TEST (InstallerProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
     const TempFolder own;
-    const auto runtime = own.getFile().getChildFile ("run");
-    ASSERT_TRUE (runtime.createDirectory());
-    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
-    const auto state = own.getFile().getChildFile ("state");
-    const auto lock = state.getChildFile ("Thornquill/Velmora Installer.lock");
-
-    const juce::StringArray words { "env", "XDG_CONFIG_HOME=" + own.getFile().getChildFile ("cfg").getFullPathName(),
-                                    "XDG_DATA_HOME=" + own.getFile().getChildFile ("data/share").getFullPathName(),
-                                    "XDG_STATE_HOME=" + state.getFullPathName(),
-                                    "XDG_CACHE_HOME=" + own.getFile().getChildFile ("cache").getFullPathName(),
-                                    "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), VELMORA_INSTALLER_PATH };
+    const auto words = withXdgFoldersOfItsOwn (own.getFile(), VELMORA_INSTALLER_PATH);
+    ASSERT_FALSE (words.isEmpty());
+    const auto lock = own.getFile().getChildFile ("state/Thornquill/Velmora Installer.lock");
 
     const ScopedDisplayLock displayLock;
     OneInstanceProgram installer (lock);

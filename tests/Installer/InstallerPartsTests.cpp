@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Installer/InstallerTestSupport.h"
+#include "Support/AllocationCounter.h"
 #include "Support/ForeignNames.h"
 #include "Support/GrowthRatio.h"
 #include "Worker/DesktopShortcut.h"
 #include "Worker/FileCopier.h"
 #include "Worker/PrivateTempFolder.h"
+#include "Worker/SafePaths.h"
 #include "Worker/InstallRecords.h"
 
 #include "Worker/ArchiveExtractor.h"
@@ -227,6 +229,45 @@ TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
     // Put back, the installation is found and removed as usual.
     f.worker.performUninstall (true);
     EXPECT_EQ (f.reporter.uninstallEnds, 1) << f.reporter.failures.joinIntoString ("\n");
+}
+
+// The manifest and the list are read by the program's one bounded read of a whole file: one
+// there is no memory for fails alone and says so, where the failed allocation once reached
+// the installer's caller.
+TEST (InstallerParts, ARecordThereIsNoMemoryForFailsAloneAndSaysSo)
+{
+    if (! ScopedFailingAllocations::isAvailable())
+        GTEST_SKIP() << "a sanitizer build leaves allocation to the sanitizer, which ends the process on a failed request";
+
+    const TempFolder folder;
+    const auto list = folder / "install_files.txt";
+    const std::string text (3 << 20, 'x');
+    ASSERT_TRUE (list.replaceWithData (text.data(), text.size()));
+
+    juce::MemoryBlock bytes;
+    auto read = juce::Result::ok();
+    bool threw = false;
+    int failures = 0;
+
+    {
+        const ScopedFailingAllocations failing (1 << 20);
+
+        try
+        {
+            read = Installer::SafePaths::readRegularFile (list, Installer::InstalledFiles::maxSizeInBytes, bytes);
+        }
+        catch (...)
+        {
+            threw = true;
+        }
+
+        failures = failing.getFailures();
+    }
+
+    EXPECT_FALSE (threw) << "the failed allocation reached the caller";
+    EXPECT_GT (failures, 0) << "nothing large was asked for";
+    EXPECT_TRUE (read.getErrorMessage().startsWith (list.getFullPathName() + " could not be read: there is not enough memory"))
+        << read.getErrorMessage();
 }
 
 TEST (InstallerParts, ShortcutsNameTheProgramExactlyWhateverItsPath)

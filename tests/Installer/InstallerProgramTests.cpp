@@ -370,11 +370,8 @@ namespace
 // installer could never start again. That account's installer then starts.
 TEST (InstallerProgram, RunAsRootWithAnotherAccountsHomeItMakesNothingThereAndThatAccountsInstallerStarts)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
-
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "two accounts need root";
+    if (const auto why = whyAnotherAccountsFoldersCannotBeTried(); ! why.empty())
+        GTEST_SKIP() << why;
 
     const NobodysHome home;
     ASSERT_TRUE (home.isReady());

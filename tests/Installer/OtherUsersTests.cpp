@@ -3,6 +3,7 @@
 #include "Support/AccessListBytes.h"
 #include "Support/OrdinaryAccount.h"
 #include "Utils/OtherUsers.h"
+#include "Utils/Platform.h"
 
 #include <cerrno>
 #include <cstring>
@@ -192,13 +193,8 @@ TEST (OtherUsers, EveryEntryOfTheGroupAndEveryShadowEntryCounts)
 // file it may not open still makes every group one others are in.
 TEST (OtherUsers, AShadowFileThisAccountMayNotOpenAddsNoMembers)
 {
-    const auto account = OrdinaryAccount::forThisTest();
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere())
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     EXPECT_TRUE (OtherUsers::isPrivateGroup (::getegid(), ::geteuid(), OtherUsers::Accounts::ofThisSystem()))
         << "the group of this account (" << ::getegid() << "), made as useradd makes it, is its private group";
@@ -305,13 +301,8 @@ TEST (OtherUsers, AnInstallationBelowFoldersOfTheUsersPrivateGroupCanBeRemoved)
     // As Debian and Ubuntu set up a user, with the umask 002 many sessions have: the home, the
     // folders above the records, the records themselves writable by the user's private group.
     // The system's gshadow is there, and only root may read it.
-    const auto account = OrdinaryAccount::forThisTest();
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere())
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     struct Case
     {
@@ -397,13 +388,8 @@ TEST (OtherUsers, AnAccessListLettingAnotherUserWriteKeepsTheRecordsFromBeingTru
 {
     // What `setfacl -m u:4343:rw` does to a list of mode 0664: the mode still reads 0664, and
     // the group write it shows is the mask, which lets user 4343 write.
-    const auto account = OrdinaryAccount::forThisTest();
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere())
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     const auto home = juce::File ("~");
 
@@ -484,13 +470,8 @@ TEST (OtherUsers, AnAccessListLettingAnotherUserWriteKeepsTheRecordsFromBeingTru
 // nothing removed. Run as an ordinary account with another account beside it.
 TEST (OtherUsers, TheInstallRefusesAPlaceTheUninstallWouldRefuseBeforeItWritesAnything)
 {
-    const auto account = OrdinaryAccount::forThisTest();
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere())
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     const auto home = juce::File ("~");
 

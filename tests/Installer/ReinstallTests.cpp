@@ -844,13 +844,8 @@ namespace
 // its own folder between two of the worker's files (at its asks whether to stop).
 TEST (Reinstall, AFolderItWritesIntoOrRemovesFromSwappedForACopyStopsItAndNothingOfTheCopyGoes)
 {
-    const auto account = OrdinaryAccount::forThisTest();
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere())
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     struct Case
     {

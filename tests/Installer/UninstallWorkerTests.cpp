@@ -800,13 +800,8 @@ TEST (UninstallWorker, ManyFilesThatCannotBeRemovedAreNamedAFewAndCounted)
 // between two of the worker's files (at its asks whether to stop).
 TEST (UninstallWorker, AFolderTheRemovalsStartFromSwappedForACopyStopsItAndNothingOfTheCopyGoes)
 {
-    const auto account = OrdinaryAccount::forThisTest();
-
-    if (account.ranInItsOwnProcess())
+    if (! OrdinaryAccount::goesOnHere())
         return;
-
-    if (! account.canRunHere())
-        GTEST_SKIP() << account.why;
 
     enum class Swap { forALinkToTheCopy, forACopy };
 

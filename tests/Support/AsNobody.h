@@ -16,6 +16,14 @@ namespace Velmora::Testing
 {
     inline constexpr uid_t nobodyAccount = 65534;
 
+    /** Makes this process nobody: its user and group, no other groups. False when it cannot
+        (only root can). */
+    inline bool becomeNobody()
+    {
+        return ::setgroups (0, nullptr) == 0 && ::setresgid (nobodyAccount, nobodyAccount, nobodyAccount) == 0
+            && ::setresuid (nobodyAccount, nobodyAccount, nobodyAccount) == 0;
+    }
+
     /** Runs `body` as nobody (its user and group, no other groups) in a forked process and gives
         what it returns, empty when all went well. A process that ends otherwise than by
         returning (a crash, a signal, an exit of its own) adds how it ended, so a case whose
@@ -32,10 +40,7 @@ namespace Velmora::Testing
         if (child == 0)
         {
             ::close (channel[0]);
-            const auto said = ::setgroups (0, nullptr) == 0 && ::setresgid (nobodyAccount, nobodyAccount, nobodyAccount) == 0
-                                  && ::setresuid (nobodyAccount, nobodyAccount, nobodyAccount) == 0
-                              ? body()
-                              : std::string ("could not become nobody");
+            const auto said = becomeNobody() ? body() : std::string ("could not become nobody");
             const bool wrote = ::write (channel[1], said.data(), said.size()) == (ssize_t) said.size();
             ::_exit (wrote ? 0 : 1);
         }

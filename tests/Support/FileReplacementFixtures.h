@@ -39,6 +39,7 @@
 
 namespace FileReplacementSupport
 {
+    using Velmora::Testing::bytesOf;
     using Velmora::Testing::FatMount;
     using Velmora::Testing::programNamed;
 
@@ -55,13 +56,6 @@ namespace FileReplacementSupport
     inline bool setMode (const juce::File& file, int mode)
     {
         return ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode) == 0;
-    }
-
-    inline juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
     }
 
     /** The names in a folder (hidden ones too): a temporary file left behind shows here. */

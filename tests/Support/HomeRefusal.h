@@ -1,13 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What the desktop program and the installer, each started as root, do with another account's
+// home and XDG folders, and that each starts with XDG folders of the account's own elsewhere.
 #pragma once
 
 #include "Support/NobodysHome.h"
 #include "Support/SanitizerSlowdown.h"
+#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Velmora::Testing
 {
+    /** Why a program cannot be tried here as root with another account's home or XDG folders:
+        there is no X display for its window, or no second account (that needs root). Empty
+        when it can. */
+    inline std::string whyAnotherAccountsFoldersCannotBeTried()
+    {
+        if (! hasDisplay())
+            return "no X display (run the suite under xvfb-run)";
+
+        if (::geteuid() != 0)
+            return "two accounts need root";
+
+        return {};
+    }
+
     /** Starts `program` as root with nobody's home as its HOME (as `sudo -E` starts it) and
         checks that it stops at once with exit code 1, saying that `who` cannot start and naming
         the account to run it as, and that nothing in that home was made or changed. */
@@ -57,5 +79,23 @@ namespace Velmora::Testing
                                    + " and " + variables[variables.size() - 1] + " (" + unset
                                    + "; su without - and sudo -E keep the caller's).\n");
         EXPECT_EQ (home.itemsWithOwners(), before) << "nothing was made in nobody's home";
+    }
+
+    /** The words that start `program` with XDG folders of this account's own below `own`,
+        elsewhere than their defaults: the config, data, state (`own`/state) and cache folders,
+        none of them there yet, and a runtime folder (`own`/run, 0700) made here. Empty when
+        the runtime folder could not be made. */
+    inline juce::StringArray withXdgFoldersOfItsOwn (const juce::File& own, const juce::String& program)
+    {
+        const auto runtime = own.getChildFile ("run");
+
+        if (! runtime.createDirectory() || ::chmod (runtime.getFullPathName().toRawUTF8(), 0700) != 0)
+            return {};
+
+        return { "env", "XDG_CONFIG_HOME=" + own.getChildFile ("cfg").getFullPathName(),
+                 "XDG_DATA_HOME=" + own.getChildFile ("data/share").getFullPathName(),
+                 "XDG_STATE_HOME=" + own.getChildFile ("state").getFullPathName(),
+                 "XDG_CACHE_HOME=" + own.getChildFile ("cache").getFullPathName(),
+                 "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), program };
     }
 }

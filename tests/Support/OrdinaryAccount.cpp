@@ -2,6 +2,7 @@
 #include "Support/OrdinaryAccount.h"
 
 #include "Support/SanitizerSlowdown.h"
+#include "Utils/DescriptorWrites.h"
 #include "Utils/FolderListing.h"
 
 #include <juce_core/juce_core.h>
@@ -267,18 +268,8 @@ std::string OrdinaryAccount::writeAccountFile (const juce::File& copy, juce::Inp
         if (got <= 0)
             break;
 
-        for (ssize_t done = 0; done < got;)
-        {
-            const auto wrote = ::write (fd, buffer + done, (size_t) (got - done));
-
-            if (wrote < 0 && errno == EINTR)
-                continue;
-
-            if (wrote <= 0)
-                return "could not write " + path.toStdString() + " (" + std::strerror (errno) + ")";
-
-            done += wrote;
-        }
+        if (! Velmora::Platform::writeAllTo (fd, buffer, (size_t) got))
+            return "could not write " + path.toStdString() + " (" + std::strerror (errno) + ")";
     }
 
     if (::fchown (fd, owner, group) != 0 || ::fchmod (fd, mode) != 0)
@@ -295,5 +286,21 @@ bool OrdinaryAccount::isTheTestAccountsRun()
 OrdinaryAccount OrdinaryAccount::forThisTest (PrimaryGroup primaryGroup)
 {
     return ::geteuid() == 0 ? runAsTheTestAccount (primaryGroup) : runHere (primaryGroup);
+}
+
+bool OrdinaryAccount::goesOnHere (PrimaryGroup primaryGroup)
+{
+    const auto account = forThisTest (primaryGroup);
+
+    if (account.ranInItsOwnProcess())
+        return false;
+
+    if (! account.canRunHere())
+    {
+        [&account] { GTEST_SKIP() << account.why; }();
+        return false;
+    }
+
+    return true;
 }
 }

@@ -31,9 +31,7 @@ namespace Velmora::Testing
         no one else; or one that lists another account): the test looks that up in the name
         service itself and never asks the code under test.
 
-            const auto account = OrdinaryAccount::forThisTest();
-            if (account.ranInItsOwnProcess()) return;
-            if (! account.canRunHere()) GTEST_SKIP() << account.why;
+            if (! OrdinaryAccount::goesOnHere()) return;
     */
     struct OrdinaryAccount
     {
@@ -55,6 +53,11 @@ namespace Velmora::Testing
             reason. Otherwise here, or nowhere when this account's primary group is not as asked
             (in the run as velmoratest that is a failure too). */
         static OrdinaryAccount forThisTest (PrimaryGroup primaryGroup = PrimaryGroup::own);
+
+        /** forThisTest as a test begins: true when the test goes on in this process (as the
+            account); false when it ran in its own process, or cannot run (then it is marked
+            skipped here, with the reason), and the test returns at once. */
+        static bool goesOnHere (PrimaryGroup primaryGroup = PrimaryGroup::own);
 
         /** True in the process a run as root started as velmoratest. */
         static bool isTheTestAccountsRun();

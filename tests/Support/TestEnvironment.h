@@ -19,6 +19,9 @@ namespace Velmora::Testing
     /** Small checked-in files for tests that exercise real file I/O. */
     juce::File getTestDataFolder();
 
+    /** The bytes `file` holds now; none when it cannot be read. */
+    juce::MemoryBlock bytesOf (const juce::File& file);
+
     /** True when an X display is set; tests that show windows skip without one (the suite
         runs under xvfb-run). */
     bool hasDisplay();

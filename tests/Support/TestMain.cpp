@@ -93,6 +93,13 @@ juce::File createArtefactsFolder (const juce::String& prefix)
 
 juce::File getTestDataFolder() { return juce::File (VELMORA_TEST_DATA_DIR); }
 
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
 
 // Never reuses a name: a plug-in module stays loaded after its folder is gone, and the

@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,23 @@ namespace Velmora::Testing
         `makeInstances`, one instance of each audio component class is made, as a host makes
         one to play it (the plug-in's processor is built), and released. */
     Vst3FactoryReport probeVst3ModuleAt (const std::string& modulePath, bool makeInstances = false);
+
+    /** The last eight bytes of a class identifier as the codes make them: the manufacturer
+        code, then the plug-in code, each with its highest byte first. */
+    inline std::array<std::uint8_t, 8> codesTail (std::int32_t manufacturer, std::int32_t plugin)
+    {
+        const auto m = static_cast<std::uint32_t> (manufacturer), p = static_cast<std::uint32_t> (plugin);
+        return { std::uint8_t (m >> 24), std::uint8_t (m >> 16), std::uint8_t (m >> 8), std::uint8_t (m),
+                 std::uint8_t (p >> 24), std::uint8_t (p >> 16), std::uint8_t (p >> 8), std::uint8_t (p) };
+    }
+
+    /** The last eight bytes of a class identifier. */
+    inline std::array<std::uint8_t, 8> tailOf (const std::array<std::uint8_t, 16>& classId)
+    {
+        std::array<std::uint8_t, 8> tail {};
+        std::copy (classId.begin() + 8, classId.end(), tail.begin());
+        return tail;
+    }
 
     /** The names a module's dynamic symbol table exports (defined symbols only). */
     juce::StringArray exportedSymbols (const juce::File& moduleFile);

@@ -5,6 +5,7 @@
 // beside it that stays until the file holds all of it. A file the system keeps as it is (chattr
 // +i, +a) is named as such; a new file made at a free name never follows a link put there.
 #include "Support/FileReplacementFixtures.h"
+#include "Support/OpenFolder.h"
 
 #include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
@@ -38,36 +39,7 @@ namespace
     constexpr uid_t nobodyId = Testing::nobodyAccount;
     constexpr gid_t nogroup = 65534; ///< nobody's group, the one it runs with
 
-    /** A folder in /tmp that every account may enter (the tests' own HOME only its account
-        may), removed with what is in it when the object goes. */
-    struct OpenFolder
-    {
-        OpenFolder()
-        {
-            char pattern[] = "/tmp/velmora-owners-XXXXXX";
-
-            if (::mkdtemp (pattern) != nullptr && ::chmod (pattern, 0755) == 0)
-                folder = juce::File (pattern);
-        }
-
-        ~OpenFolder()
-        {
-            if (folder != juce::File())
-                Platform::deleteRecursively (folder);
-        }
-
-        /** A folder in it of `owner` and `group`, of `mode`. */
-        juce::File make (const juce::String& name, uid_t owner, gid_t group, int mode) const
-        {
-            const auto made = folder.getChildFile (name);
-            made.createDirectory();
-            EXPECT_EQ (::chown (made.getFullPathName().toRawUTF8(), owner, group), 0) << std::strerror (errno);
-            EXPECT_TRUE (setMode (made, mode));
-            return made;
-        }
-
-        juce::File folder;
-    };
+    using Testing::OpenFolder;
 
     /** The account "daemon", the other account of these tests. */
     struct Daemon
@@ -123,6 +95,17 @@ namespace
         writers.pop_back();
         return writers;
     }
+
+    /** What `writer` said when nobody wrote its second content to `target`: empty when it was
+        written. */
+    std::string writtenAsNobody (const Writer& writer, const juce::File& target)
+    {
+        return Testing::runAsNobody ([&writer, &target]
+        {
+            const auto written = writer.write (target, 2);
+            return written.wasOk() ? std::string() : written.getErrorMessage().toStdString();
+        });
+    }
 }
 
 // In a project folder that daemon and nobody share (daemon's, 0775, group nogroup), nobody saves
@@ -139,7 +122,7 @@ TEST (FileReplacement, ASaveInASharedFolderNeverChangesWhoOwnsOrMayWriteTheFile)
     ASSERT_TRUE (daemon.found) << "there is no account daemon";
 
     SettingsFolder settings;
-    OpenFolder base;
+    OpenFolder base ("velmora-owners");
     ASSERT_NE (base.folder, juce::File());
     const auto withLists = whyNoAccessLists (base.folder).empty();
 
@@ -187,11 +170,7 @@ TEST (FileReplacement, ASaveInASharedFolderNeverChangesWhoOwnsOrMayWriteTheFile)
             const auto bytesBefore = bytesOf (target);
             const auto namesBefore = namesIn (shared);
 
-            const auto said = Testing::runAsNobody ([&writer, &target]
-            {
-                const auto written = writer.write (target, 2);
-                return written.wasOk() ? std::string() : written.getErrorMessage().toStdString();
-            });
+            const auto said = writtenAsNobody (writer, target);
 
             EXPECT_EQ (said, "");
             const auto after = statusOf (target);
@@ -215,7 +194,7 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
 
     const auto daemon = daemonAccount();
     ASSERT_TRUE (daemon.found) << "there is no account daemon";
-    OpenFolder base;
+    OpenFolder base ("velmora-owners");
     ASSERT_NE (base.folder, juce::File());
 
     std::string newBytes (256 * 1024, '\0');
@@ -296,7 +275,7 @@ TEST (FileReplacement, ASecurityLabelTheNewFileIsRefusedStaysWithTheFileAndTheSa
         GTEST_SKIP() << "a security attribute needs root to give";
 
     SettingsFolder settings;
-    OpenFolder base;
+    OpenFolder base ("velmora-owners");
     ASSERT_NE (base.folder, juce::File());
 
     if (const auto why = whyNoAttributes (base.folder); ! why.empty())
@@ -320,11 +299,7 @@ TEST (FileReplacement, ASecurityLabelTheNewFileIsRefusedStaysWithTheFileAndTheSa
         const auto attributesBefore = attributesOf (target);
         const auto bytesBefore = bytesOf (target);
 
-        const auto said = Testing::runAsNobody ([&writer, &target]
-        {
-            const auto written = writer.write (target, 2);
-            return written.wasOk() ? std::string() : written.getErrorMessage().toStdString();
-        });
+        const auto said = writtenAsNobody (writer, target);
 
         EXPECT_EQ (said, "");
         EXPECT_EQ (attributesOf (target), attributesBefore) << "the label and the other attribute stay";

@@ -11,6 +11,8 @@
 #include "Parameters/SampleEncrypt.h"
 #include "Parameters/VelmoraAppParameters.h"
 #include "GUI/FontLibrary.h"
+#include "PluginInfo/FactoryIdentityReader.h"
+#include "PluginInfo/PluginInfo.h"
 #include "Utils/FileSizeLimits.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
@@ -84,6 +86,15 @@ namespace
         return { reports.isEmpty(), reports.joinIntoString ("\n") };
     }
 
+    /** The bytes of an identity record naming the plug-in "Alpha". */
+    std::string identityRecord()
+    {
+        VelmoraPluginInfo::Data data;
+        data.init ("Alpha", "Beta", 1, 2);
+        const auto& bytes = data.getBinaryData();
+        return std::string (bytes.begin(), bytes.end());
+    }
+
     std::vector<Reader> readers()
     {
         const std::string project = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VELMORA_STATE velmoraVersion=\"2.5.0\"><INSTRUMENT/></VELMORA_STATE>\n";
@@ -137,6 +148,20 @@ namespace
               [] (const juce::File& f) { return Outcome { FontLibrary::importUserAssetFont (f), {} }; } },
             { "image", FileSizeLimits::image, "Big.png", std::string (static_cast<const char*> (png.getData()), png.getSize()), false, false,
               [] (const juce::File& f) { return Outcome { Platform::loadImage (f).isValid(), {} }; } },
+            { "identity record, as the processor reads it", FileSizeLimits::identityRecord, "PluginInfo.dat", identityRecord(), false,
+              true, [] (const juce::File& f)
+              {
+                  VelmoraPluginInfo::Data data;
+                  data.load (f);
+                  return Outcome { data.getPluginName() == "Alpha", {} };
+              } },
+            { "identity record, as the factory reads it", FileSizeLimits::identityRecord, "PluginInfo.dat", identityRecord(), false,
+              true, [] (const juce::File& f)
+              {
+                  VelmoraPluginInfo::FactoryFields fields;
+                  VelmoraPluginInfo::readFactoryIdentity (f, fields);
+                  return Outcome { fields.pluginName == "Alpha", {} };
+              } },
             { "enciphered sample", FileSizeLimits::sample, "Big.renc", "RIFF", false, false, [] (const juce::File& f)
               {
                   const auto deciphered = SampleEncryption::getTempAudioFile (f, "key", ".wav");

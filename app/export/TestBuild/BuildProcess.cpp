@@ -2,13 +2,13 @@
 #include "export/TestBuild/BuildProcess.h"
 
 #include "Utils/Platform.h"
+#include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,7 +138,7 @@ bool BuildProcess::start (const juce::File& executable, const juce::StringArray&
 
     if (devNull < 0 || ::pipe2 (output, O_CLOEXEC) != 0 || ::pipe2 (failure, O_CLOEXEC) != 0)
     {
-        startError = juce::String ("Could not create a pipe: ") + juce::String (std::strerror (errno));
+        startError = juce::String ("Could not create a pipe: ") + Velmora::Platform::systemErrorText (errno);
         closeQuietly (devNull);
         closeQuietly (output[0]);
         closeQuietly (output[1]);
@@ -171,7 +171,7 @@ bool BuildProcess::start (const juce::File& executable, const juce::StringArray&
 
     if (child < 0)
     {
-        startError = juce::String ("Could not start a process: ") + juce::String (std::strerror (errno));
+        startError = juce::String ("Could not start a process: ") + Velmora::Platform::systemErrorText (errno);
         closeQuietly (output[0]);
         closeQuietly (failure[0]);
         return false;
@@ -193,7 +193,7 @@ bool BuildProcess::start (const juce::File& executable, const juce::StringArray&
         int status = 0;
         ::waitpid (child, &status, 0);
         closeQuietly (output[0]);
-        startError = "Could not run " + executable.getFullPathName() + ": " + juce::String (std::strerror (error));
+        startError = "Could not run " + executable.getFullPathName() + ": " + Velmora::Platform::systemErrorText (error);
         return false;
     }
 

@@ -129,13 +129,6 @@ namespace
 
         return worst;
     }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return data;
-    }
 }
 
 TEST (AdvancedSampleEditor, EveryEditWritesANewWavAndResetsTheRanges)

@@ -144,13 +144,6 @@ namespace
         names.sort (false);
         return names;
     }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return data;
-    }
 }
 
 // An edit written where the disk takes nothing said "Cannot write to …/.kick (edit
