@@ -125,8 +125,14 @@ TEST (ExportOnFat, ExportPluginAndPublishMakeWholeBundlesOnAFileSystemWithoutMod
         EXPECT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/" + pluginName + ".so").loadFileAsData (module) && module == moduleBytes);
         EXPECT_TRUE (holdsTheProject (bundle.getChildFile ("Contents/Resources/PluginData.rom")));
 
+        // A host loads a copy as the stick gave it: a module mapped from the stick itself would
+        // stay loaded in this process after the stick is gone, and its pages with it.
+        TempFolder copies;
+        const auto copy = copies.getFile().getChildFile (bundle.getFileName());
+        ASSERT_TRUE (Velmora::Platform::copyFolder (bundle, copy));
+
         PluginHost host;
-        const auto described = host.describe (bundle);
+        const auto described = host.describe (copy);
         ASSERT_EQ (described.size(), 1);
         EXPECT_EQ (described[0]->name, pluginName);
 
