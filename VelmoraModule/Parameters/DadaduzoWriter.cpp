@@ -247,9 +247,12 @@ bool Writer::addChunk (ChunkID identifier, juce::int64 uniqueID, const void* dat
     auto* plain = stream.get();
 
     bool ok;
+    int writeErrno = 0;
     std::uint32_t endState = state;
 
     {
+        // The cipher owns the stream and deletes it at the end of this block: everything the
+        // plain stream knows is taken from it here.
         Crypto::OutputStream cipher (stream.release(), state);
 
         ok = plain->writeInt ((int) state)
@@ -258,15 +261,17 @@ bool Writer::addChunk (ChunkID identifier, juce::int64 uniqueID, const void* dat
           && cipher.writeInt64 (uniqueID)
           && cipher.write (data, numBytes);
 
+        writeErrno = errno;
         cipher.flush();
         ok = ok && plain->writesOk();
+        writeErrno = plain->writesOk() ? writeErrno : plain->getError();
         endState = cipher.getState();
     }
 
     // Trust only a file that has grown by the whole chunk (a full device may take part of a
     // write without an error).
     const auto why = ok ? juce::String ("it did not grow by the whole chunk (is the disk full?)")
-                        : Velmora::Platform::systemErrorText (plain->writesOk() ? errno : plain->getError());
+                        : Velmora::Platform::systemErrorText (writeErrno);
     struct stat written {};
     ok = ok && ::fstat (descriptor, &written) == 0 && (juce::int64) written.st_size == chunkStart + chunkHeaderSize + (juce::int64) numBytes;
 
