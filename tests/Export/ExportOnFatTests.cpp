@@ -98,7 +98,10 @@ namespace
 
 TEST (ExportOnFat, ExportPluginAndPublishMakeWholeBundlesOnAFileSystemWithoutModes)
 {
-    FatMount stick ("rw+", 160);
+    // The stick holds the module three times at once (a bundle, the one replacing it, the
+    // published zip): a sanitized build's module is far larger than a release one.
+    const auto moduleBytes = templateModuleBytes();
+    FatMount stick ("rw+", 160 + 3 * (int) (moduleBytes.getSize() >> 20));
 
     if (! stick.why.empty())
         GTEST_SKIP() << "no file system without modes can be made here: " << stick.why;
@@ -106,7 +109,6 @@ TEST (ExportOnFat, ExportPluginAndPublishMakeWholeBundlesOnAFileSystemWithoutMod
     ASSERT_EQ (whatChangingAModeGives (stick.folder), std::strerror (ENOSYS));
     TempFolder samples;
     const ExportProject fixture (samples.getFile(), 4800);
-    const auto moduleBytes = templateModuleBytes();
 
     {
         SCOPED_TRACE ("Export Plugin, twice: the second bundle replaces the first");
@@ -166,7 +168,7 @@ TEST (ExportOnFat, ExportPluginAndPublishMakeWholeBundlesOnAFileSystemWithoutMod
 
     {
         SCOPED_TRACE ("as an account the stick is not given to, where giving a mode gives EPERM");
-        FatMount rootsStick ("rw+,allow_other,default_permissions,umask=0", 96);
+        FatMount rootsStick ("rw+,allow_other,default_permissions,umask=0", 96 + 2 * (int) (moduleBytes.getSize() >> 20));
         ASSERT_EQ (rootsStick.why, "");
         const auto folder = rootsStick.folder.getChildFile ("VelmoraExports");
 
