@@ -92,15 +92,15 @@ TEST (DesktopProgram, ASavePastTheFileSizeLimitSaysItFailedAndTheProgramGoesOn)
     juce::ChildProcess program;
     ASSERT_TRUE (program.start (underFileSizeLimit (VELMORA_APP_PATH, 128), 0));
     const juce::ScopeGuard end { [&] { program.kill(); program.waitForProcessToFinish (10000); } };
-    const auto window = waitForProjectWindow ("Big");
-    ASSERT_TRUE (window.isNotEmpty()) << "the project was not reopened";
+    ASSERT_TRUE (waitForProjectWindow ("Big").isNotEmpty()) << "the project was not reopened";
 
     // Save by its key, sent again while no failure shows: a key that comes before the window
-    // takes keys is lost.
+    // takes keys is lost. The window is looked up each time, since its title may gain the mark
+    // of unsaved changes meanwhile.
     bool failureShown = false;
 
     for (int attempt = 0; attempt < 5 && ! failureShown && isStillRunning (program); ++attempt)
-        failureShown = typeInto (window, { "ctrl+s" }) && waitForWindowNamedWithin ("Save Failed", 10000);
+        failureShown = typeInto (waitForProjectWindow ("Big"), { "ctrl+s" }) && waitForWindowNamedWithin ("Save Failed", 10000);
 
     EXPECT_TRUE (failureShown);
     EXPECT_TRUE (isStillRunning (program)) << "the program was ended";
@@ -110,8 +110,17 @@ TEST (DesktopProgram, ASavePastTheFileSizeLimitSaysItFailedAndTheProgramGoesOn)
     EXPECT_TRUE (after == before) << "the project is as it was";
     EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary is left";
 
-    // The failure answered, the program takes its keys again.
-    EXPECT_TRUE (typeInto ("Save Failed", { "Return" }) && waitForNoWindowNamed ("Save Failed"));
+    // The failure answered, the program takes its keys again. Return is sent again while the
+    // failure shows: its window is found a moment before it takes keys.
+    bool answered = false;
+
+    for (int attempt = 0; attempt < 5 && ! answered && isStillRunning (program); ++attempt)
+    {
+        typeInto ("Save Failed", { "Return" });
+        answered = waitForNoWindowNamed ("Save Failed");
+    }
+
+    EXPECT_TRUE (answered);
     EXPECT_TRUE (isStillRunning (program));
     // The mark of unsaved changes may come or go meanwhile: the window showing the project counts.
     EXPECT_TRUE (waitForProjectWindow ("Big").isNotEmpty()) << "the project's window is gone";
