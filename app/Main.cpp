@@ -25,7 +25,8 @@ int main (int argc, char* argv[])
     // HOME), or with another account's XDG folders (su without -, which keeps them), it would
     // make its settings, folders and logs there as root's, and the owner's own program could
     // no longer change them. It says so on its standard error only (its start-up log lies in
-    // those folders) and stops before the display is opened, making nothing.
+    // those folders) and stops before the display is opened, making nothing. A folder of those
+    // not made yet in a shared place (/tmp) is made there now as its own, and judged so.
     if (const auto home = Velmora::Platform::judgeAccountHome (Velmora::Platform::programFolderVariables()); ! home.isOwn)
     {
         std::fprintf (stderr, "Velmora cannot start: %s.\n", home.whyNotOwn.toRawUTF8());

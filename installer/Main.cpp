@@ -24,7 +24,8 @@ int main (int argc, char* argv[])
     // HOME), or with another account's XDG folders or roots (su without -, which keeps them),
     // it would make its lock and folders there as root's, and the owner's own installer could
     // not start again. It says so and stops before the display is opened (its libraries make
-    // folders below HOME and XDG_RUNTIME_DIR as they start), so nothing is made there.
+    // folders below HOME and XDG_RUNTIME_DIR as they start), so nothing is made there. A folder
+    // of those not made yet in a shared place (/tmp) is made there now as its own, and judged so.
     if (const auto home = Velmora::Platform::judgeAccountHome (Velmora::Platform::installerFolderVariables()); ! home.isOwn)
     {
         std::fprintf (stderr, "The Velmora installer cannot start: %s.\n", home.whyNotOwn.toRawUTF8());

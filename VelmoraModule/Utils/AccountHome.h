@@ -26,9 +26,21 @@ namespace Velmora::Platform
         of the path, and the folder so reached is judged: it must be a folder whose owner is the
         account this process runs as (its effective user). Each variable of `folderVariables`
         that names an absolute path (one that is unset, relative or not UTF-8 is not used) is
-        judged by the same rule: its folder, or where it does not exist yet the nearest folder
-        above it that does (where it would be made), must be this account's. Nothing is made.
-        Any thread but the audio thread. */
+        judged by the same rule: its folder must be this account's, and so must every link on
+        the path to it that is not root's (another account may point its own elsewhere).
+
+        Where the folder does not exist yet, the nearest folder above it that does (where it
+        would be made) decides. This account's: the folder is left for the program to make.
+        A shared place such as /tmp (root's, its sticky bit set, so that no one may rename or
+        remove there what is not theirs: judgeWorkingPlace): a name not taken yet is anyone's
+        to take, so the folder is made now, with any missing on its way, each exclusively and
+        never through a link, and each judged as made before anything is made in it (this
+        account's alone, and no one else may change it); a name found taken meanwhile is
+        judged as any folder that is there, opened without following a link. Anything else
+        (another account's folder, or root's where this account may not make one): the folder
+        is another account's to make, and nothing is made. The folders made are kept only when
+        every folder passes; otherwise they go again and nothing is left. Any thread but the
+        audio thread. */
     struct AccountHome
     {
         juce::File folder;
@@ -36,8 +48,10 @@ namespace Velmora::Platform
 
         /** When the home or a variable's folder is not the running account's: a clause naming
             the variable, the folder, its owner and how to run instead, to follow "... cannot
-            start: " (it ends without a full stop); or why the folder cannot be judged. Empty
-            when all are the running account's. */
+            start: " (it ends without a full stop); or why the folder cannot be judged. It
+            speaks of su and sudo (which hand a process the caller's variables) only where the
+            process runs as root with a user's folder, or as a user with root's. Empty when all
+            are the running account's. */
         juce::String whyNotOwn;
     };
 

@@ -55,7 +55,7 @@ namespace
 
 }
 
-juce::Result judgeWorkingPlace (int folder, const juce::String& shown)
+juce::Result judgeWorkingPlace (int folder, const juce::String& shown, PlaceOwner owner)
 {
     struct stat info {};
 
@@ -65,7 +65,7 @@ juce::Result judgeWorkingPlace (int folder, const juce::String& shown)
     if (! S_ISDIR (info.st_mode))
         return juce::Result::fail (shown + " is not a folder");
 
-    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+    if (info.st_uid != ::geteuid() && (info.st_uid != 0 || owner == PlaceOwner::thisAccount))
         return juce::Result::fail ("the folder " + shown + " belongs to another account (user id "
                                    + juce::String ((juce::int64) info.st_uid) + ")");
 

@@ -10,13 +10,18 @@
 
 namespace Velmora::Platform
 {
+    /** Whose a folder judged by judgeWorkingPlace may be: root's or this account's (a place
+        this account works in), or this account's alone (one it made for itself). */
+    enum class PlaceOwner { rootOrThisAccount, thisAccount };
+
     /** Whether a folder (open as `folder`, `shown` in messages) is one where no one but this
         account and root may rename, remove or replace what this account puts there: its
-        owner is root or this account, and no one else may change it (OtherUsers::canChange; a
+        owner is as `owner` allows, and no one else may change it (OtherUsers::canChange; a
         folder whose sticky bit is set may be writable by all, since there no one may rename
         what is not theirs). Ok, or why not. The one rule by which a temporary folder is taken
-        (Platform::getFolder) and a private folder's place is judged. */
-    juce::Result judgeWorkingPlace (int folder, const juce::String& shown);
+        (Platform::getFolder), a private folder's place is judged, and a folder a variable
+        names is made in a shared place and judged as made (judgeAccountHome). */
+    juce::Result judgeWorkingPlace (int folder, const juce::String& shown, PlaceOwner owner = PlaceOwner::rootOrThisAccount);
 
     /** A folder made for one job's working files (Platform::createPrivateFolder): new, under a
         fresh random name that no one could have taken first, entered only by this account

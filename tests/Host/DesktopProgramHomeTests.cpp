@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/HomeRefusal.h"
+#include "Support/OrdinaryAccount.h"
+#include "Support/PlantedNames.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
 #include "Support/DesktopWindows.h"
@@ -63,5 +67,50 @@ TEST (DesktopProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
     program.kill();
     program.waitForProcessToFinish (10000);
     EXPECT_TRUE (waitForNoWindowNamed ("Velmora"));
+}
+
+// A folder a variable names in the system's temporary folder (root's /tmp, its sticky bit set)
+// that was not there yet stopped the program: it "would be made in /tmp, which belongs to root",
+// and the message spoke of su and sudo to a user who had used neither. Each of the program's
+// folder variables may name one: the program starts, and the folder (and one on its way) is
+// made, the account's own, with the mode the umask gives a folder. A name another account took
+// there first (a folder, a link) still stops it before any window, naming whose it is and
+// nothing of su or sudo, and nothing is made in it. Run as an ordinary account, with nobody
+// beside it.
+TEST (DesktopProgram, StartsWithFoldersNotMadeYetInTheTemporaryFolderAndStopsAtNamesAnotherAccountTookThere)
+{
+    const PlantedNames planted;
+
+    if (! OrdinaryAccount::goesOnHere())
+        return;
+
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const FoldersToBeMadeInTmp folders ({ "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" });
+
+    {
+        const ScopedDisplayLock displayLock;
+        juce::ChildProcess program;
+        ASSERT_TRUE (program.start (folders.words (VELMORA_APP_PATH), 0));
+        EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora"));
+        EXPECT_TRUE (isStillRunning (program));
+        program.kill();
+        program.waitForProcessToFinish (10000);
+        EXPECT_TRUE (waitForNoWindowNamed ("Velmora"));
+    }
+
+    EXPECT_EQ (folders.whatIsWrong(), "");
+    EXPECT_TRUE (folders.folderOf ("XDG_STATE_HOME").getChildFile ("Thornquill/Traces/Velmora_startup.log").existsAsFile());
+
+    if (! planted.areThere())
+    {
+        std::cout << "[ INFO ] another account's names need the tests to run as root; not tried\n";
+        return;
+    }
+
+    const juce::ScopeGuard removeOwn { [&] { Velmora::Platform::deleteRecursively (planted.ownTarget()); } };
+    ASSERT_TRUE (planted.ownTarget().createDirectory());
+    expectNamesAnotherAccountTookRefused (planted, VELMORA_APP_PATH, "Velmora", "XDG_CACHE_HOME");
 }
 }

@@ -2,9 +2,13 @@
 #include "Support/HomeRefusal.h"
 #include "Support/NobodysHome.h"
 #include "Support/OneInstanceProgram.h"
+#include "Support/OrdinaryAccount.h"
+#include "Support/PlantedNames.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 // After the test framework: the X headers define macros (None, Bool) that clash with it.
 #include "Support/DesktopWindows.h"
@@ -52,5 +56,52 @@ TEST (InstallerProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
     EXPECT_TRUE (isStillRunning (installer.process()));
     EXPECT_TRUE (lock.existsAsFile());
     EXPECT_TRUE (installer.end());
+}
+
+// A folder a variable names in the system's temporary folder (root's /tmp, its sticky bit set)
+// that was not there yet stopped the installer: VELMORA_INSTALL_PREFIX=/tmp/vi-1234 "would be
+// made in /tmp, which belongs to root", and the message spoke of su and sudo to a user who had
+// used neither. Each folder variable it judges may name one: the installer starts, and the
+// folder (and one on its way) is made, the account's own, with the mode the umask gives a
+// folder. A name another account took there first (a folder, a link) still stops it before any
+// window, naming whose it is and nothing of su or sudo, and nothing is made in it. Run as an
+// ordinary account, with nobody beside it.
+TEST (InstallerProgram, StartsWithFoldersNotMadeYetInTheTemporaryFolderAndStopsAtNamesAnotherAccountTookThere)
+{
+    const PlantedNames planted;
+
+    if (! OrdinaryAccount::goesOnHere())
+        return;
+
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const FoldersToBeMadeInTmp folders ({ "VELMORA_INSTALL_PREFIX", "VELMORA_VST3_DIR", "VELMORA_COMMON_DATA_DIR",
+                                          "VELMORA_APPLICATIONS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                          "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" });
+    const auto lock = folders.folderOf ("XDG_STATE_HOME").getChildFile ("Thornquill/Velmora Installer.lock");
+
+    {
+        const ScopedDisplayLock displayLock;
+        OneInstanceProgram installer (lock);
+        ASSERT_TRUE (installer.isReady());
+        ASSERT_TRUE (installer.process().start (folders.words (VELMORA_INSTALLER_PATH), 0));
+        EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora 2.5 Installer"));
+        EXPECT_TRUE (isStillRunning (installer.process()));
+        EXPECT_TRUE (lock.existsAsFile());
+        EXPECT_TRUE (installer.end());
+    }
+
+    EXPECT_EQ (folders.whatIsWrong(), "");
+
+    if (! planted.areThere())
+    {
+        std::cout << "[ INFO ] another account's names need the tests to run as root; not tried\n";
+        return;
+    }
+
+    const juce::ScopeGuard removeOwn { [&] { Velmora::Platform::deleteRecursively (planted.ownTarget()); } };
+    ASSERT_TRUE (planted.ownTarget().createDirectory());
+    expectNamesAnotherAccountTookRefused (planted, VELMORA_INSTALLER_PATH, "The Velmora installer", "VELMORA_INSTALL_PREFIX");
 }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Support/NobodysHome.h"
+#include "Support/PlantedNames.h"
 #include "Support/SanitizerSlowdown.h"
 #include "Support/TestEnvironment.h"
 
@@ -97,5 +98,36 @@ namespace Velmora::Testing
                  "XDG_STATE_HOME=" + own.getChildFile ("state").getFullPathName(),
                  "XDG_CACHE_HOME=" + own.getChildFile ("cache").getFullPathName(),
                  "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), program };
+    }
+
+    /** Starts `program` as this account with `variable` naming each name nobody took in /tmp
+        first (its folder, its link to that folder, its link to a folder of this account's:
+        PlantedNames, whose ownTarget the caller has made) and checks that it stops at once with
+        exit code 1, saying that `who` cannot start, whose the name is, and nothing of su or
+        sudo (this account used neither), and that nothing was made in them. */
+    inline void expectNamesAnotherAccountTookRefused (const PlantedNames& planted, const juce::String& program,
+                                                      const juce::String& who, const juce::String& variable)
+    {
+        const std::pair<juce::File, const char*> names[] = {
+            { planted.folder(), "belongs to nobody" },
+            { planted.linkToFolder(), "is a link that belongs to nobody" },
+            { planted.linkToOwn(), "is a link that belongs to nobody" },
+        };
+
+        for (const auto& [named, clause] : names)
+        {
+            SCOPED_TRACE (named.getFullPathName());
+            const auto run = NobodysHome::startAndWait ({ "env", variable + "=" + named.getFullPathName(), program },
+                                                        (int) (30000 * sanitizerSlowdown()));
+            ASSERT_TRUE (run.ended) << "it did not stop: " << run.output;
+            EXPECT_EQ (run.exitCode, 1u);
+            EXPECT_EQ (run.output, who + " cannot start: " + variable + " names the folder " + named.getFullPathName() + ", which "
+                                       + clause + "; not to " + runningAccountName() + ", which it runs as, and it makes nothing in "
+                                       "another account's folders. Run it without " + variable + " (env -u " + variable + ").\n");
+        }
+
+        for (const auto& folder : { planted.folder(), planted.ownTarget() })
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0)
+                << "something was made in " << folder.getFullPathName();
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Support/InvalidUtf8.h"
 #include "Support/NobodysHome.h"
+#include "Support/OrdinaryAccount.h"
+#include "Support/PlantedNames.h"
 #include "Support/TestEnvironment.h"
 
 #include "Utils/AccountHome.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include <sys/stat.h>
@@ -39,8 +42,8 @@ TEST (AccountHome, AVariablesFolderIsJudgedAsTheHomeIs)
     const juce::String advice = "; not to root, which it runs as, and it makes nothing in another account's folders. "
                                 "Run it as nobody, or as root without VELMORA_TEST_FOLDER (env -u VELMORA_TEST_FOLDER; su "
                                 "without - and sudo -E keep the caller's)";
-    const juce::String unusable = ". Run it without VELMORA_TEST_FOLDER (env -u VELMORA_TEST_FOLDER; su without - and sudo -E "
-                                  "keep the caller's)";
+    // No other account's folder: nothing to say of su or sudo.
+    const juce::String unusable = ". Run it without VELMORA_TEST_FOLDER (env -u VELMORA_TEST_FOLDER)";
 
     ASSERT_TRUE ((own / "folder").createDirectory());
     ASSERT_TRUE ((own / "file").replaceWithText ("a file"));
@@ -133,5 +136,104 @@ TEST (AccountHome, AnOrdinaryAccountWithRootsFolderIsToldToRunWithoutTheVariable
     });
 
     EXPECT_EQ (said, "");
+}
+
+// A folder a variable names in the system's temporary folder (root's, its sticky bit set) that
+// is not there yet stopped the program and the installer: it "would be made in /tmp, which
+// belongs to root", and the message spoke of su and sudo to a user who had used neither. Such a
+// folder is made there, and what it has to pass through on its way, as the account's own, with
+// the mode the umask gives a folder, and judged as made: one that every account may change
+// (made under the umask 000) is refused and removed again. A name another account took there
+// first (a folder, a link, one on the way) is refused, naming whose it is, and nothing is made
+// in it; the message speaks of su and sudo, which hand a process the folders of the account
+// that called them, only where one of the two accounts is root. Run as an ordinary account,
+// with nobody beside it.
+TEST (AccountHome, AFolderNotMadeYetInTheTemporaryFolderIsMadeAsItsOwnAndANameAnotherAccountTookIsRefused)
+{
+    const PlantedNames planted;
+
+    if (! OrdinaryAccount::goesOnHere())
+        return;
+
+    const auto made = freshNameInTmp ("made"), onTheWay = freshNameInTmp ("on-the-way"), openToAll = freshNameInTmp ("open");
+    const auto deeper = onTheWay.getChildFile ("deeper");
+    const juce::ScopeGuard removeThem { [&]
+    {
+        for (const auto& own : { made, onTheWay, openToAll, planted.ownTarget() })
+            if (own.isDirectory() && (own != planted.ownTarget() || planted.areThere()))
+                Velmora::Platform::deleteRecursively (own);
+    } };
+
+    if (planted.areThere())
+    {
+        ASSERT_TRUE (planted.ownTarget().createDirectory());
+    }
+
+    const auto refused = [] (const juce::File& named, const juce::String& clause)
+    {
+        return "VELMORA_TEST_FOLDER names the folder " + named.getFullPathName() + ", which " + clause + "; not to "
+             + runningAccountName() + ", which it runs as, and it makes nothing in another account's folders. Run it without "
+               "VELMORA_TEST_FOLDER (env -u VELMORA_TEST_FOLDER)";
+    };
+
+    struct Case
+    {
+        const char* label;
+        juce::File named;
+        juce::String expected;
+        std::vector<juce::File> madeAsOwn;   // each made, this account's, with the umask's mode
+        bool needsPlanted = false;
+        int umask = -1;   // the process's own unless given
+    };
+
+    const auto folder = planted.folder(), link = planted.linkToFolder(), linkToOwn = planted.linkToOwn();
+    const std::vector<Case> cases {
+        { "a folder not made yet", made, "own", { made } },
+        { "a folder not made yet, with one to be made on its way", deeper, "own", { onTheWay, deeper } },
+        { "a folder made under the umask 000, which every account may change: removed again", openToAll,
+          "VELMORA_TEST_FOLDER names the folder " + openToAll.getFullPathName() + ", which could not be made as "
+              + runningAccountName() + "'s own in /tmp: the folder " + openToAll.getFullPathName() + " can be changed by other "
+              "accounts. Run it without VELMORA_TEST_FOLDER (env -u VELMORA_TEST_FOLDER)", {}, false, 0 },
+        { "a folder another account made there first", folder, refused (folder, "belongs to nobody"), {}, true },
+        { "a folder to be made in one another account made there first", folder.getChildFile ("cache"),
+          refused (folder.getChildFile ("cache"), "does not exist yet and would be made in " + folder.getFullPathName()
+                                                      + ", which belongs to nobody"), {}, true },
+        { "another account's link there to its folder", link, refused (link, "is a link that belongs to nobody"), {}, true },
+        { "another account's link there to a folder of this account's", linkToOwn,
+          refused (linkToOwn, "is a link that belongs to nobody"), {}, true },
+        { "a folder to be made past another account's link there", linkToOwn.getChildFile ("cache"),
+          refused (linkToOwn.getChildFile ("cache"), "is reached through " + linkToOwn.getFullPathName()
+                                                         + ", a link that belongs to nobody"), {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.needsPlanted && ! planted.areThere())
+        {
+            std::cout << "[ INFO ] another account's names need the tests to run as root; not tried\n";
+            continue;
+        }
+
+        ::setenv (variable, c.named.getFullPathName().toRawUTF8(), 1);
+        const auto umaskBefore = ::umask (c.umask >= 0 ? (mode_t) c.umask : 0);
+        ::umask (c.umask >= 0 ? (mode_t) c.umask : umaskBefore);
+        EXPECT_EQ (judged(), c.expected);
+        ::umask (umaskBefore);
+
+        for (const auto& folderMade : c.madeAsOwn)
+            EXPECT_EQ (whyNotMadeAsOwn (folderMade), "");
+    }
+
+    ::unsetenv (variable);
+    EXPECT_FALSE (openToAll.exists()) << "the folder refused was left";
+
+    if (planted.areThere())
+    {
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0) << "something was made in nobody's folder";
+        EXPECT_EQ (planted.ownTarget().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0)
+            << "something was made through nobody's link";
+    }
 }
 }
