@@ -47,6 +47,9 @@ juce::Result HeldPlaces::checkTrusted() const
     if (const auto refused = areas.whyAFolderHeldIsRefused())
         return juce::Result::fail (*refused + ", so the uninstall could not remove an installation there; nothing was installed.");
 
+    if (const auto refused = areas.whyAFolderToBeMadeIsRefused())
+        return juce::Result::fail (*refused + ", so the uninstall could not remove an installation there; nothing was installed.");
+
     return juce::Result::ok();
 }
 

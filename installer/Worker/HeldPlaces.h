@@ -42,7 +42,9 @@ namespace Velmora::Installer
 
         /** Ok when the uninstall could remove an installation from every folder held: each is
             this account's or root's and no one else may change it (StartingFolder::
-            checkTrusted); otherwise why not, naming the first that is not. */
+            checkTrusted); so is, for each the install has yet to make, the folder it would be
+            made in (OwnedAreas::whyAFolderToBeMadeIsRefused). Otherwise why not, naming the
+            first that is not. */
         juce::Result checkTrusted() const;
 
         /** The places, whose checks and removals walk from the folders held. */

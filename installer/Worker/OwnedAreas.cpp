@@ -342,6 +342,44 @@ std::optional<juce::String> OwnedAreas::whyAFolderHeldIsRefused() const
     return std::nullopt;
 }
 
+std::optional<juce::String> OwnedAreas::whyAFolderToBeMadeIsRefused() const
+{
+    for (size_t index = 0; index < fixedFolders.size(); ++index)
+    {
+        const auto& fixed = fixedFolders[index];
+        const auto& entry = heldFolder (index);
+
+        // Only those the install writes into: an earlier install folder's parent that is gone
+        // holds nothing to remove, and nothing is made there.
+        const bool writtenInto = std::any_of (fixed.places.begin(), fixed.places.end(),
+                                              [this] (int place) { return places[(size_t) place].owner <= 0; });
+
+        if (! writtenInto || entry.folder.isOpen() || entry.folder.wasReplaced() || entry.refusal.isNotEmpty()
+            || fixed.folder.exists() || Velmora::Platform::isLink (fixed.folder))
+            continue;
+
+        // The nearest folder above it that is there; where something else stands in the way,
+        // making the folders fails by itself.
+        for (auto above = fixed.folder.getParentDirectory();; above = above.getParentDirectory())
+        {
+            const SafePaths::StartingFolder folder (above, work);
+
+            if (folder.isOpen())
+            {
+                if (const auto trusted = folder.checkTrusted(); trusted.failed())
+                    return trusted.getErrorMessage() + " (" + fixed.folder.getFullPathName() + " would be made in it)";
+
+                break;
+            }
+
+            if (above.exists() || Velmora::Platform::isLink (above) || above.getParentDirectory() == above)
+                break;
+        }
+    }
+
+    return std::nullopt;
+}
+
 const OwnedAreas::Held& OwnedAreas::heldFolder (size_t index) const
 {
     held.resize (fixedFolders.size());

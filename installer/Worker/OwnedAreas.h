@@ -103,6 +103,17 @@ namespace Velmora::Installer
             refuse to remove it, before it writes anything. */
         std::optional<juce::String> whyAFolderHeldIsRefused() const;
 
+        /** For an install, before it makes anything: the first fixed folder of the roots' or
+            the first install folder's places that is not there yet (held as none, to be made by
+            the install) whose nearest folder above that is there, the one it would be made in,
+            the removals would be refused in (StartingFolder::checkTrusted: not this account's
+            or root's, or others can change it), and why, naming both; none when every such
+            folder passes. What the install makes in a folder others may change can be changed
+            by them too (on a FAT stick through FUSE that lets every account write, everything
+            below its top), so an install there would make its folders and only then be
+            refused. */
+        std::optional<juce::String> whyAFolderToBeMadeIsRefused() const;
+
         /** Why the removals stopped, once a fixed folder was found replaced (its path leads to
             another folder than the one held, such as a link to a copy): from then on every
             check and removal fails with this reason and removes nothing. */

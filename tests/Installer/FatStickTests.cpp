@@ -125,6 +125,75 @@ TEST (InstallWorker, InstallsIntoAndUninstallsFromAFolderOfAFatStick)
     }
 }
 
+// On a stick that FUSE lets every account write (mounted allow_other without
+// default_permissions), the install made Apps/Velmora and only then refused the place ("can be
+// changed by other users"), leaving both folders on the stick. The folder that would hold what
+// it makes is judged before anything is made there, by the rule the uninstall judges the
+// folders it removes from: the install is refused, naming that folder, and nothing is left on
+// the stick. As root, and as the account the stick is mounted for.
+TEST (InstallWorker, OnAStickEveryAccountMayWriteARefusedInstallLeavesNothingThere)
+{
+    struct Case
+    {
+        const char* label;
+        const char* options;
+        bool asNobody;
+        const char* installFolder;   ///< below the stick
+        const char* made;            ///< the first folder it would make on the stick, when not the install folder's parent
+    };
+
+    const Case cases[] = {
+        { "as root, into a folder of its top", "rw+,allow_other", false, "Velmora", nullptr },
+        { "as root, into a folder of a folder to be made", "rw+,allow_other", false, "Apps/Velmora", "Apps" },
+        { "as root, two folders to be made on the way", "rw+,allow_other", false, "Apps/Audio/Velmora", "Apps/Audio" },
+        { "as the account it is mounted for", "rw+,allow_other,uid=65534,gid=65534", true, "Apps/Velmora", "Apps" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        FatMount stick (c.options);
+
+        if (! stick.why.empty())
+            GTEST_SKIP() << "no FAT file system can be mounted here: " << stick.why;
+
+        // The stick's own entries (its volume label shows as one).
+        const auto before = treeBelow (stick.folder);
+        const auto top = stick.folder.getFullPathName();
+        const auto expected = "Installation failed: The folder " + top + " can be changed by other users"
+                            + (c.made != nullptr ? " (" + top + "/" + c.made + " would be made in it)" : juce::String())
+                            + ", so the uninstall could not remove an installation there; nothing was installed.";
+
+        const auto install = [&] (const juce::File& base) -> std::string
+        {
+            const auto roots = makeRoots (base);
+            const auto payload = makeTestPayload();
+            RecordingReporter reporter;
+            Installer::InstallWorker worker (*payload, roots, reporter, [] { return false; });
+            worker.performInstall (stick.folder.getChildFile (c.installFolder));
+
+            if (reporter.installEnds != 0 || reporter.failures.size() != 1)
+                return "it was not refused once: " + reporter.failures.joinIntoString ("; ").toStdString();
+
+            return reporter.failures[0] == expected ? std::string() : "it said: " + reporter.failures[0].toStdString();
+        };
+
+        if (c.asNobody)
+        {
+            const NobodysHome home;
+            ASSERT_TRUE (home.isReady());
+            EXPECT_EQ (runAsNobody ([&] { return install (home.folder.getChildFile ("roots")); }), "");
+        }
+        else
+        {
+            const TempFolder base;
+            EXPECT_EQ (install (base.getFile()), "");
+        }
+
+        EXPECT_EQ (treeBelow (stick.folder), before) << "the refused install left something on the stick";
+    }
+}
+
 // Whether others may change a folder on a stick is what they may do there, not only the modes
 // it shows. Through FUSE with allow_other but without default_permissions the kernel checks no
 // mode and fusefat none either: another account writes into a folder shown as 0700 and its
