@@ -446,16 +446,13 @@ namespace
         return ok;
     }
 
-    /** Every file and folder below `folder`, as paths relative to it. */
+    /** Every file and folder below `folder` (hidden ones too), as paths relative to it. */
     juce::StringArray everythingBelow (const juce::File& folder)
     {
         juce::StringArray names;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getRelativePathFrom (folder));
-
-        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
-            names.addIfNotAlreadyThere (item.getFileName());
 
         names.sort (false);
         return names;
@@ -780,11 +777,9 @@ TEST (ExportWorkFolder, AnInstrumentLargerThanTheTemporaryFolderExportsAndLeaves
         EXPECT_EQ (watch.names(), juce::StringArray()) << "nothing is made in the temporary folder";
         EXPECT_EQ (bytesTakenOn (small), 0);
 
-        if (route != Route::quickTest)
-        {
-            EXPECT_FALSE (everythingBelow (folder).joinIntoString ("\n").contains (ExportManager::ExportOptions::workFolderPrefix))
-                << "no working folder is left in the export folder";
-        }
+        // The working folders are hidden ones.
+        for (const auto& name : everythingBelow (route == Route::quickTest ? container.getParentDirectory() : folder))
+            EXPECT_FALSE (name.startsWithChar ('.') || name.contains ("/.")) << "a working file or folder is left: " << name;
     }
 }
 

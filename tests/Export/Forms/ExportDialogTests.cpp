@@ -533,9 +533,9 @@ TEST (ExportDialog, AnExportWhoseDataCannotBeWrittenFailsAndLeavesNoBundle)
 }
 
 // A disk filled while the samples are packed (a tmpfs of one megabyte holding the desktop and
-// the temporary folder, against a container of three): the message names the file that could
-// not be written, the plug-in's data where it was going in the bundle, and the system's reason,
-// and nothing is left on the desktop.
+// the temporary folder, against a container of three): the message's first line names the file
+// that could not be written, the plug-in's data where it was going in the bundle, and the
+// system's reason, and nothing is left on the desktop.
 TEST (ExportDialog, AFullDiskSaysWhichFileCouldNotBeWrittenAndWhy)
 {
     TempFolder sources;
@@ -566,7 +566,8 @@ TEST (ExportDialog, AFullDiskSaysWhichFileCouldNotBeWrittenAndWhy)
     EXPECT_TRUE (rig.alerts.lastIsWarning());
     EXPECT_TRUE (rig.alerts.last().message.startsWith ("VST3 export failed " + enDash + " The plugin data file could not be written: "))
         << rig.alerts.last().message;
-    EXPECT_TRUE (rig.alerts.last().message.contains (data.getFullPathName() + ": " + juce::String (std::strerror (ENOSPC)))) << rig.alerts.last().message;
+    EXPECT_TRUE (rig.alerts.last().message.upToFirstOccurrenceOf ("\n", false, false).contains (data.getFullPathName() + ": " + juce::String (std::strerror (ENOSPC))))
+        << "on the message's first line:\n" << rig.alerts.last().message;
     EXPECT_EQ (Velmora::Platform::listFolder (exportsFolder(), juce::File::findFilesAndDirectories).size(), 0)
         << "no bundle and no working folder is left";
     EXPECT_EQ (Velmora::Platform::listFolder (temporary, juce::File::findFilesAndDirectories).size(), 0);
