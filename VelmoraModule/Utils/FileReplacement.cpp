@@ -580,8 +580,11 @@ juce::Result StagedFile::takeFrom (int folder, const juce::String& name)
     const juce::ScopeGuard closeIt { [fd, &keep] { if (! keep) ::close (fd); } };
     struct stat taken {}, made {};
 
-    if (::fstat (fd, &taken) != 0 || ! S_ISREG (taken.st_mode) || ::fstat (descriptor, &made) != 0)
-        return fail (S_ISREG (taken.st_mode) ? Platform::systemErrorText (errno) : juce::String ("it is not a regular file"));
+    if (::fstat (fd, &taken) != 0 || ::fstat (descriptor, &made) != 0)
+        return fail (Platform::systemErrorText (errno));
+
+    if (! S_ISREG (taken.st_mode))
+        return fail ("it is not a regular file");
 
     // Whatever the file system gives a new file beside the target (a folder's group, its
     // default access list), as the file made there has it; a target that exists gives its own
