@@ -549,11 +549,13 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         }
 
         // The plug-ins look a sample up by its stored path, not by where it was found. A
-        // sample read and encoded whole that cannot be written says so, with the reason.
+        // sample read and encoded whole that cannot be written says so, with the container
+        // and the system's reason on the same line, where a window showing the first line of
+        // the message shows them too.
         if (slot.encodedOk && ! addChunk (ChunkID::Sample, getUniqueID (slot.storedPath), slot.encoded.getData(), slot.encoded.getSize()))
         {
             pool.cancelPendingAndWait();
-            errorMessage = "ERROR: Could not store the sample " + slot.name + " (Path: " + slot.foundPath + "):\n" + writeError;
+            errorMessage = "ERROR: Could not store the sample " + slot.name + " (Path: " + slot.foundPath + "): " + writeError;
             return false;
         }
 

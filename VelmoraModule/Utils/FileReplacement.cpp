@@ -560,6 +560,55 @@ std::unique_ptr<juce::OutputStream> StagedFile::createOutputStream() const
     return std::make_unique<Platform::DescriptorOutputStream> (own);
 }
 
+juce::Result StagedFile::takeFrom (int folder, const juce::String& name)
+{
+    if (status.failed() || committed || descriptor < 0)
+        return status.failed() ? status : juce::Result::fail ("Could not replace " + shownTarget + ": it was already replaced.");
+
+    const auto bytes = name.toStdString();
+    const auto fail = [&] (const juce::String& why)
+    {
+        return juce::Result::fail ("Could not move " + name + " beside " + shownTarget + ": " + why);
+    };
+
+    const auto fd = ::openat (folder, bytes.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return fail (Platform::systemErrorText (errno));
+
+    bool keep = false;
+    const juce::ScopeGuard closeIt { [fd, &keep] { if (! keep) ::close (fd); } };
+    struct stat taken {}, made {};
+
+    if (::fstat (fd, &taken) != 0 || ::fstat (descriptor, &made) != 0)
+        return fail (Platform::systemErrorText (errno));
+
+    if (! S_ISREG (taken.st_mode))
+        return fail ("it is not a regular file");
+
+    // Whatever the file system gives a new file beside the target (a folder's group, its
+    // default access list), as the file made there has it; a target that exists gives its own
+    // on commit, as to any staged file.
+    if (const auto carried = carryOver (fd, temporary, made); carried.failure.isNotEmpty() || carried.notCarried.isNotEmpty())
+        return fail (carried.failure.isNotEmpty() ? carried.failure : carried.notCarried);
+
+    // In the place of the empty file, which is the name the commit knows.
+    if (::renameat (folder, bytes.c_str(), AT_FDCWD, temporary.c_str()) != 0)
+        return fail (Platform::systemErrorText (errno));
+
+    // Another file put at that name in the moment before: nothing of it is used.
+    if (struct stat now {}; ::lstat (temporary.c_str(), &now) != 0 || now.st_dev != taken.st_dev || now.st_ino != taken.st_ino)
+    {
+        status = juce::Result::fail ("Could not replace " + shownTarget + ": the new file moved beside it, " + Utf8::forMessage (temporary)
+                                     + ", was taken away or another was put in its place, so the file was left as it was.");
+        return status;
+    }
+
+    keep = true;
+    ::close (std::exchange (descriptor, fd));
+    return juce::Result::ok();
+}
+
 //==============================================================================
 bool isTemporaryNameFor (std::string_view targetName, std::string_view candidateName, size_t longestName)
 {

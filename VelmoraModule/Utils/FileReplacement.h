@@ -94,6 +94,17 @@ namespace Velmora::FileReplacement
             fewer (a full device may take part of a write without an error). */
         juce::Result write (const void* data, size_t size);
 
+        /** Takes the regular file `name` of the folder open as `folder` (a private folder made
+            beside the target, where it was written whole) as the new file, in place of the
+            empty one made for it, so that `commit` moves it into the target's place by rename
+            without a copy of its bytes. It is first given what the file system gave the file
+            made beside the target (owner, group, mode, access list: those of a new file there),
+            and it is moved through the descriptor of its folder, never by its name there.
+            Nothing written before is kept. Fails, with this staged file left as it was, where
+            the file cannot be moved beside the target (another file system: EXDEV) or given
+            that; a writer then copies its bytes instead. */
+        juce::Result takeFrom (int folder, const juce::String& name);
+
         /** The new file takes the place of the target (the file its links lead to), with what
             the file system holds of the old file, or its bytes are written into the target
             where a new file cannot take its place (see above). The failure names the target

@@ -25,10 +25,11 @@ namespace BundleArchive
                         const std::function<bool()>& shouldStop = {});
 
     /** `write` into the new file `name` of `folder`, made exclusively there and closed (its
-        last close checked) before this returns. The file is removed again on failure. */
+        last close checked) before this returns. The file is removed again on failure.
+        Messages name it as `shownAs` (where it is going) when one is given. */
     juce::Result writeInto (ExportManager& manager, const Velmora::Platform::PrivateFolder& folder, const juce::String& name,
                             const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
-                            const std::function<bool()>& shouldStop = {});
+                            const std::function<bool()>& shouldStop = {}, const juce::File& shownAs = {});
 
     /** Unpacks `archive` (an archive `write` made) into the folder open as `folder` (`shown` in
         messages): every folder and file made there anew, never through a link, each given the

@@ -87,46 +87,103 @@ namespace
         return juce::Result::fail (why);
     }
 
-    /** The bundle of `identity` unpacked into `folder` (created when missing): its archive
-        written into `work` and read back from there, unpacked beside the target in a folder
-        made private for it there, and only then put in the target's place, an earlier bundle
-        of that name stepping aside (and going with the staging folder). Every step goes
-        through the descriptors of the folders it began with. */
-    juce::Result placeBundle (ExportManager& manager, const juce::File& folder, const VelmoraPluginInfo::Data& identity,
-                              const Velmora::Platform::PrivateFolder& work, std::unique_ptr<juce::InputStream> container)
+    /** The folder the bundle goes to, made when missing, and a folder made private there to
+        stage the bundle in, held by its descriptor. */
+    juce::Result makeStaging (ExportManager& manager, const juce::File& folder, Velmora::Platform::PrivateFolder& staging)
     {
         if (! folder.isDirectory())
             if (const auto made = folder.createDirectory(); made.failed())
                 return failWith (manager, "Could not create output folder " + folder.getFullPathName() + ": " + made.getErrorMessage());
 
-        const auto zipName = "VelmoraExport_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".zip";
-
-        if (const auto written = BundleArchive::writeInto (manager, work, zipName, identity, std::move (container)); written.failed())
-            return written;
-
         juce::String error;
-        const auto archive = work.openForReading (zipName, &error);
+        staging = Velmora::Platform::createPrivateFolder (folder, ".export-", &error);
 
-        if (archive == nullptr)
-            return failWith (manager, "Could not read back the bundle archive: " + error);
+        if (! staging.isValid())
+            return failWith (manager, "Failed to unzip VST3 bundle to " + folder.getFullPathName() + ": " + error);
+
+        return juce::Result::ok();
+    }
+
+    /** Moves the container `ExportManager::containerFileName` of the folder open as
+        `staging` into the Resources folder of the bundle `bundleName` unpacked there, by a
+        rename through the descriptors of both folders, and gives it the mode every file of
+        the bundle has (0644; where the file system holds no modes, those it gives). `shown`
+        is where that Resources folder is going. */
+    juce::Result moveContainerIntoBundle (int staging, const juce::String& bundleName, const juce::File& shown)
+    {
+        const juce::String name (ExportManager::containerFileName);
+        const auto shownFile = shown.getChildFile (name).getFullPathName();
+        int folder = ::fcntl (staging, F_DUPFD_CLOEXEC, 0);
+
+        for (const auto& part : { bundleName, juce::String ("Contents"), juce::String ("Resources") })
+        {
+            const auto inner = folder >= 0 ? ::openat (folder, part.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+            const auto error = errno;
+
+            if (folder >= 0)
+                ::close (folder);
+
+            folder = inner;
+            errno = error;
+        }
+
+        if (folder < 0)
+            return juce::Result::fail ("Could not open the folder " + shown.getFullPathName() + ": " + Velmora::Platform::systemErrorText (errno));
+
+        const juce::ScopeGuard closeFolder { [folder] { ::close (folder); } };
+
+        if (::renameat (staging, name.toRawUTF8(), folder, name.toRawUTF8()) != 0)
+            return juce::Result::fail ("Could not move the plugin data into " + shownFile + ": " + Velmora::Platform::systemErrorText (errno));
+
+        const auto fd = ::openat (folder, name.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd < 0)
+            return juce::Result::fail ("Could not open " + shownFile + ": " + Velmora::Platform::systemErrorText (errno));
+
+        const auto given = ::fchmod (fd, 0644) == 0 || Velmora::FileReplacement::fileSystemHoldsNone (errno);
+        const auto error = errno;
+        ::close (fd);
+
+        if (! given)
+            return juce::Result::fail ("Could not give " + shownFile + " the permissions 0644: " + Velmora::Platform::systemErrorText (error));
+
+        return juce::Result::ok();
+    }
+
+    /** The bundle of `identity` unpacked into `staging` (a private folder made in `folder`),
+        the container `ExportManager::containerFileName` of staging moved into it when
+        `withContainer`, and only then put in the place of `folder`/<name>.vst3, an earlier
+        bundle of that name stepping aside (and going with the staging folder). The archive it
+        is unpacked from holds the template alone and is made in memory: nothing goes to the
+        temporary folder, and the container is written once, where it is going. Every step goes
+        through the descriptors of the folders it began with. */
+    juce::Result placeBundle (ExportManager& manager, const juce::File& folder, const VelmoraPluginInfo::Data& identity,
+                              const Velmora::Platform::PrivateFolder& staging, bool withContainer)
+    {
+        const auto bundleName = identity.getPluginName() + ".vst3";
+        const auto target = folder.getChildFile (bundleName);
+        juce::MemoryOutputStream archive;
+
+        // Named in messages where it is going, not where it is unpacked on its way.
+        if (const auto written = BundleArchive::write (manager, archive, target, identity, nullptr); written.failed())
+            return written;
 
         const auto unzipFailed = [&manager, &folder] (const juce::String& why)
         {
             return failWith (manager, "Failed to unzip VST3 bundle to " + folder.getFullPathName() + ": " + why);
         };
 
-        const auto staging = Velmora::Platform::createPrivateFolder (folder, ".export-", &error);
+        juce::MemoryInputStream unpacked (archive.getData(), archive.getDataSize(), false);
 
-        if (! staging.isValid())
-            return unzipFailed (error);
+        if (const auto done = BundleArchive::unpack (unpacked, staging.getDescriptor(), folder); done.failed())
+            return unzipFailed (done.getErrorMessage());
 
-        // Named in messages where it is going, not where it is unpacked on its way.
-        if (const auto unpacked = BundleArchive::unpack (*archive, staging.getDescriptor(), folder); unpacked.failed())
-            return unzipFailed (unpacked.getErrorMessage());
+        if (withContainer)
+            if (const auto moved = moveContainerIntoBundle (staging.getDescriptor(), bundleName, target.getChildFile ("Contents/Resources"));
+                moved.failed())
+                return unzipFailed (moved.getErrorMessage());
 
-        const auto bundleName = identity.getPluginName() + ".vst3";
-
-        if (const auto placed = BundleArchive::place (staging, bundleName, folder.getChildFile (bundleName)); placed.failed())
+        if (const auto placed = BundleArchive::place (staging, bundleName, target); placed.failed())
             return unzipFailed (placed.getErrorMessage());
 
         return juce::Result::ok();
@@ -204,9 +261,9 @@ juce::Result BundleArchive::write (ExportManager& manager, juce::OutputStream& o
 
 juce::Result BundleArchive::writeInto (ExportManager& manager, const Velmora::Platform::PrivateFolder& folder, const juce::String& name,
                                        const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
-                                       const std::function<bool()>& shouldStop)
+                                       const std::function<bool()>& shouldStop, const juce::File& shownAs)
 {
-    const auto shown = folder.getFile().getChildFile (name);
+    const auto shown = shownAs != juce::File() ? shownAs : folder.getFile().getChildFile (name);
     const auto fd = folder.createFile (name);
 
     if (fd < 0)
@@ -285,18 +342,25 @@ juce::Result ExportManager::exportVST3ToFolder (const juce::File& folder, const 
             return failWith (*this, "The plugin data file is missing: " + container.getFullPathName());
     }
 
-    // The zip is a working file of this export alone. Every account shares the temporary
-    // folder and could plant a link under a name chosen there (one of the date and time is
-    // easily foretold), read what is written, or move a folder away and put its own in its
-    // place: the zip goes into a folder made private for it there, used through its descriptor.
-    juce::String error;
-    const auto work = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
-                                                              "VelmoraExport_", &error);
+    Velmora::Platform::PrivateFolder staging;
 
-    if (! work.isValid())
-        return failWith (*this, "No private folder for the bundle zip could be made: " + error);
+    if (const auto made = makeStaging (*this, folder, staging); made.failed())
+        return made;
 
-    return placeBundle (*this, folder, identity, work, std::move (data));
+    // A caller's container is copied into the staging folder, from where it goes into the bundle.
+    if (data != nullptr)
+    {
+        const auto shown = folder.getChildFile (identity.getPluginName() + ".vst3/Contents/Resources/" + containerFileName);
+        juce::String error;
+        auto out = staging.createOutputStream (containerFileName, &error);
+        auto* written = dynamic_cast<Velmora::Platform::DescriptorOutputStream*> (out.get());
+
+        if (written == nullptr || written->writeFromInputStream (*data, -1) != data->getTotalLength() || ! written->close())
+            return failWith (*this, "Could not write " + shown.getFullPathName() + ": "
+                                    + (written == nullptr ? error : Velmora::Platform::systemErrorText (written->getError())));
+    }
+
+    return placeBundle (*this, folder, identity, staging, data != nullptr);
 }
 
 juce::Result ExportManager::exportPluginToFolder (const juce::File& folder)
@@ -310,25 +374,25 @@ juce::Result ExportManager::exportPluginToFolder (const juce::File& folder)
     VelmoraPluginInfo::Data identity;
     options->buildIdentity (identity);
 
-    // The container is written by the same stage as in every other export, into the export's
-    // private folder, which the bundle then carries it from; the folder goes when this ends.
-    const juce::ScopeGuard removeWorkFiles { [this] { options->removeWorkFiles(); } };
+    // The container is written by the same stage as in every other export, once, into the
+    // private folder the bundle is staged in beside its target, and moved from there into the
+    // bundle; the folder goes when this ends.
+    Velmora::Platform::PrivateFolder staging;
+
+    if (const auto made = makeStaging (*this, folder, staging); made.failed())
+        return made;
+
+    const auto bundle = folder.getChildFile (identity.getPluginName() + ".vst3");
     ResourceExportThread stage (*memoryLog);
     stage.setOptions (options.get());
 
-    if (! stage.writeContainerAlone())
+    if (! stage.writeContainerAlone (staging, bundle.getChildFile ("Contents/Resources").getChildFile (containerFileName)))
         return failWith (*this, "The plugin data file could not be written: " + stage.getStatusText());
 
-    juce::String error;
-    auto container = stage.openContainer (&error);
-
-    if (container == nullptr)
-        return failWith (*this, "The plugin data file could not be read back: " + error);
-
-    const auto placed = placeBundle (*this, folder, identity, options->workFolder, std::move (container));
+    const auto placed = placeBundle (*this, folder, identity, staging, true);
 
     if (placed.wasOk())
-        log ("Exported VST3 with its data: " + folder.getChildFile (identity.getPluginName() + ".vst3").getFullPathName());
+        log ("Exported VST3 with its data: " + bundle.getFullPathName());
 
     return placed;
 }

@@ -83,12 +83,14 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
         phase = Phase::bundle;
         status.setStatusText ("Building VST3 bundle...");
 
-        // Written into the export's private folder through its descriptor.
+        // Written into the export's private folder in the export folder, through its
+        // descriptor; it becomes the package there, so messages name it as that.
         juce::String error;
         options.bundleZipFile = options.createWorkFile (".zip", &error);
+        const auto package = options.exportFolder.getChildFile (options.pluginName + ExportManager::ExportOptions::bundleZipSuffix);
         auto built = options.bundleZipFile != nullptr
                          ? BundleArchive::writeInto (manager, options.workFolder, options.bundleZipFile->getFile().getFileName(),
-                                                     identity, nullptr, shouldStop)
+                                                     identity, nullptr, shouldStop, package)
                          : juce::Result::fail ("No private folder for the bundle zip could be made: " + error);
 
         if (options.bundleZipFile == nullptr)

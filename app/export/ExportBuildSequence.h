@@ -18,9 +18,10 @@
     A publish export keeps a list of the products it was asked for: each one made (with its
     file), skipped (with the reason, such as no export service being set) or failed. An export
     whose products were all skipped has made nothing and ends as failed before any file is
-    written. The bundle zip and the web service's build are written into a folder made
-    private for the export in the temporary folder (ExportOptions::workFolder); whichever way
-    the export ends, that folder goes with them.
+    written. The bundle zip, the web service's build and the data container are written into
+    a folder made private for the export in the export folder (ExportOptions::workFolder),
+    never into the temporary folder; whichever way the export ends, that folder goes with
+    them.
 
     Runs on its own thread "ExportBuild" (`startThread`, `signalThreadShouldExit` to cancel)
     or on the calling thread (`runSequence`). The status text, the step, the data-file stage's

@@ -386,12 +386,12 @@ ExportProduct ExportManager::runRemoteStage (const VelmoraPluginInfo::Data& iden
         return { "macOS", Product::Outcome::failed, address.getErrorMessage() };
     }
 
-    options->serverResultFile = options->createWorkFile (".zip");
+    juce::String error;
+    options->serverResultFile = options->createWorkFile (".zip", &error);
 
     if (options->serverResultFile == nullptr)
     {
-        const auto why = "no private folder for the download could be made in "
-                       + Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary).getFullPathName();
+        const auto why = "no private folder for the download could be made: " + error;
         log ("macOS build failed: " + why);
         return { "macOS", Product::Outcome::failed, why };
     }

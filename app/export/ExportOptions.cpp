@@ -20,7 +20,7 @@ ExportManager::ExportOptions::~ExportOptions()
 
 bool ExportManager::ExportOptions::makeWorkFolder (juce::String* error)
 {
-    if (workFolder.isValid() && ! workFolder.isRemoved())
+    if (workFolder.isValid() && ! workFolder.isRemoved() && workFolder.getFile().getParentDirectory() == exportFolder)
         return true;
 
     // The files of an earlier export named through the folder that goes now go first.
@@ -28,8 +28,18 @@ bool ExportManager::ExportOptions::makeWorkFolder (juce::String* error)
         if (*file != nullptr && workFolder.holds ((*file)->getFile()))
             file->reset();
 
-    workFolder = Velmora::Platform::createPrivateFolder (Velmora::Platform::getFolder (Velmora::Platform::Folder::temporary),
-                                                         "VelmoraExport_", error);
+    workFolder.remove();
+
+    if (exportFolder == juce::File())
+    {
+        if (error != nullptr)
+            *error = "no export folder was given";
+
+        workFolder = Velmora::Platform::PrivateFolder();
+        return false;
+    }
+
+    workFolder = Velmora::Platform::createPrivateFolder (exportFolder, workFolderPrefix, error);
     return workFolder.isValid();
 }
 

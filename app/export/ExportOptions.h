@@ -37,15 +37,20 @@ struct ExportManager::ExportOptions
     int pluginType = 0;                                           ///< 0 instrument, 1 FX
 
     /** The folder of the export's working files (the two temporary files, the data
-        container): every account shares the temporary folder, and could plant a link under a
-        name chosen there, read what is written or move a folder of this account's away and put
-        its own in its place, so they go into a folder made private for the export there
-        (`Platform::createPrivateFolder`, mode 0700) and are used only through its descriptor.
-        None until the first of them is made; removed by `removeWorkFiles`. */
+        container), made in the folder the results go to (exportFolder), never in the
+        temporary folder: a container can be gigabytes, where the temporary folder is often a
+        small RAM disk, and made beside its target it is moved into place by a rename, not
+        copied. Another account may share the export folder (a team's folder) and could plant
+        a link under a name chosen there, read what is written, or move a folder of this
+        account's away and put its own in its place, so the files go into a folder made private
+        for the export there (`Platform::createPrivateFolder`, mode 0700, under a hidden name)
+        and are used only through its descriptor. None until the first of them is made;
+        removed by `removeWorkFiles`. */
     Velmora::Platform::PrivateFolder workFolder;
 
-    /** Makes workFolder when there is none (or it was removed: the temporary files of the
-        earlier export go with it); false, with the reason in `error`, when none can be made. */
+    /** Makes workFolder in exportFolder (made when missing) when there is none there (or it
+        was removed: the temporary files of the earlier export go with it); false, with the
+        reason in `error` (naming the export folder), when none can be made. */
     bool makeWorkFolder (juce::String* error = nullptr);
 
     /** A new temporary file named with `suffix` in workFolder (made first when there is none),
@@ -108,6 +113,10 @@ struct ExportManager::ExportOptions
     /** The longest of them, which a plug-in name for the publish route must leave room for
         (whatever platforms are chosen: the name is the plug-in's for every later export). */
     static constexpr const char* publishSuffix = macZipSuffix;
+
+    /** How the name of workFolder begins in the export folder (six random letters and digits
+        follow): hidden, as it holds working files only while an export runs. */
+    static constexpr const char* workFolderPrefix = ".VelmoraExport_";
 
     /** A name typed by the user that becomes a folder, file and zip entry name and goes into
         the identity record: valid UTF-8 text (`Velmora::Utf8`: no surrogate, no overlong form),

@@ -6,6 +6,7 @@
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/FileUtil.h"
 #include "shell/ComponentParentTabs.h"
+#include "Utils/DescriptorWrites.h"
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -42,29 +43,32 @@ namespace
                     Velmora::Platform::deleteItem (madeFolders[i]);
         }
 
+        using Writer = std::function<juce::Result (juce::OutputStream&)>;
+
         /** A copy of what `open` reads (it says why not in its argument when it cannot) that
             will replace `target`. */
         juce::Result copy (const Opener& open, const juce::File& target)
         {
-            return write (target, [&open, &target] (juce::OutputStream& out)
+            return write (target, copier (open, target));
+        }
+
+        /** The file `name` of `folder` (a private folder made in the target's folder or the
+            one above it, on its file system) will replace `target`, moved there by a rename,
+            not copied; only where it cannot be moved there (another file system), a copy of
+            what `open` reads. */
+        juce::Result move (const Velmora::Platform::PrivateFolder& folder, const juce::String& name, const Opener& open,
+                           const juce::File& target)
+        {
+            return write (target, copier (open, target), [&folder, &name] (Velmora::FileReplacement::StagedFile& staged)
             {
-                juce::String why;
-                const auto in = open (why);
-
-                if (in == nullptr)
-                    return juce::Result::fail (why);
-
-                const auto size = in->getTotalLength();
-
-                if (out.writeFromInputStream (*in, -1) != size)
-                    return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + Velmora::Platform::systemErrorText (errno));
-
-                return juce::Result::ok();
+                return staged.takeFrom (folder.getDescriptor(), name).wasOk();
             });
         }
 
-        /** Whatever `writer` writes will replace `target`. */
-        juce::Result write (const juce::File& target, const std::function<juce::Result (juce::OutputStream&)>& writer)
+        /** Whatever `writer` writes will replace `target`, unless `takeWritten` gives the staged
+            file its content whole (true) first. */
+        juce::Result write (const juce::File& target, const Writer& writer,
+                            const std::function<bool (Velmora::FileReplacement::StagedFile&)>& takeWritten = {})
         {
             const auto parent = target.getParentDirectory();
 
@@ -80,6 +84,12 @@ namespace
 
             if (temporary->getStatus().failed())
                 return temporary->getStatus();
+
+            if (takeWritten && takeWritten (*temporary))
+            {
+                files.push_back (std::move (temporary));
+                return juce::Result::ok();
+            }
 
             juce::Result result = juce::Result::ok();
 
@@ -121,6 +131,29 @@ namespace
         }
 
     private:
+        /** Writes what `open` reads, all of it, or fails naming `target` and the reason. */
+        static Writer copier (const Opener& open, const juce::File& target)
+        {
+            return [&open, target] (juce::OutputStream& out)
+            {
+                juce::String why;
+                const auto in = open (why);
+
+                if (in == nullptr)
+                    return juce::Result::fail (why);
+
+                const auto size = in->getTotalLength();
+
+                if (out.writeFromInputStream (*in, -1) == size)
+                    return juce::Result::ok();
+
+                // The system's reason as the refused write left it, not as later calls did.
+                const auto* written = dynamic_cast<const Velmora::Platform::DescriptorOutputStream*> (&out);
+                const auto error = written != nullptr && ! written->writesOk() ? written->getError() : errno;
+                return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + Velmora::Platform::systemErrorText (error));
+            };
+        }
+
         std::vector<std::unique_ptr<Velmora::FileReplacement::StagedFile>> files;
         juce::Array<juce::File> madeFolders;
     };
@@ -177,7 +210,8 @@ bool ExportManager::ResourceExportThread::beginStage (const char* pluginNameSuff
     return true;
 }
 
-bool ExportManager::ResourceExportThread::writeContainerAlone (const std::function<bool()>& shouldStop)
+bool ExportManager::ResourceExportThread::writeContainerAlone (const Velmora::Platform::PrivateFolder& folder, const juce::File& shownAs,
+                                                               const std::function<bool()>& shouldStop)
 {
     // The export form's container goes into its bundle: the bundle's name is the longest.
     if (! beginStage (ExportOptions::bundleSuffix))
@@ -186,7 +220,7 @@ bool ExportManager::ResourceExportThread::writeContainerAlone (const std::functi
     status.setProgress (0.1);
     status.setStatusText ("Creating plugin data file...");
 
-    if (! writeContainer (shouldStop))
+    if (! writeContainer (folder, shownAs, shouldStop))
         return false;
 
     status.setStatusText ("Export complete!");
@@ -215,6 +249,9 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
     if (! beginStage (ExportOptions::publishSuffix))
         return false;
 
+    // The export's last stage: its private folder goes with it, whichever way it ends.
+    const juce::ScopeGuard removeWorkFolder { [this] { options->removeWorkFiles(); } };
+
     status.setProgress (0.1);
     status.setStatusText ("Creating plugin data file...");
 
@@ -231,7 +268,17 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
     if (stopped())
         return fail (cancelledText, cancelledText);
 
-    if (! writeContainer (shouldStop))
+    // Written where it is going, in the export's private folder there, never in the temporary
+    // folder: a rename then puts it in place (Publish: in the "_Data" folder).
+    juce::String error;
+
+    if (! options->makeWorkFolder (&error))
+        return fail ("Failed to write instrument data: " + error, "Failed to add instrument to monolith: " + error);
+
+    const auto placedAt = options->quickExport ? target
+                                               : folder.getChildFile (options->pluginName + ExportOptions::dataFolderSuffix).getChildFile (containerName);
+
+    if (! writeContainer (options->workFolder, placedAt, shouldStop))
         return false;
 
     if (options->quickExport)
@@ -239,9 +286,9 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
         status.setStatusText ("Finalizing...");
         status.setProgress (0.9);
 
-        // The target is replaced by a copy written in full beside it first.
+        // The container takes the target's place by a rename, the target staying whole until then.
         StagedFiles placed;
-        auto written = placed.copy ([this] (juce::String& why) { return openContainer (&why); }, target);
+        auto written = placed.move (options->workFolder, containerName, [this] (juce::String& why) { return openContainer (&why); }, target);
 
         if (written.wasOk())
             written = placed.commit();
@@ -267,19 +314,15 @@ bool ExportManager::ResourceExportThread::runStage (const std::function<bool()>&
     return true;
 }
 
-bool ExportManager::ResourceExportThread::writeContainer (const std::function<bool()>& shouldStop)
+bool ExportManager::ResourceExportThread::writeContainer (const Velmora::Platform::PrivateFolder& work, const juce::File& shownAs,
+                                                          const std::function<bool()>& shouldStop)
 {
     status.setProgress (0.15);
     status.setStatusText ("Writing instrument data...");
 
-    // Never beside a target, which may be anyone's name to plant or swap: a new file in the
-    // export's private folder, written and read back through its descriptor.
-    juce::String error;
-
-    if (! options->makeWorkFolder (&error))
-        return fail ("Failed to write instrument data: " + error, "Failed to add instrument to monolith: " + error);
-
-    const auto& work = options->workFolder;
+    // Never at a name in a folder others may share, which may be anyone's to plant or swap: a
+    // new file in a private folder made where it is going, written and read back through its
+    // descriptor. Messages name it where it is going.
     const auto shown = work.getFile().getChildFile (containerName).getFullPathName();
     work.removeFile (containerName);
     log ("Temp monolith path: " + shown);
@@ -287,7 +330,7 @@ bool ExportManager::ResourceExportThread::writeContainer (const std::function<bo
 
     Dadaduzo::Writer writer;
     const auto fd = work.createFile (containerName);
-    const auto opened = fd >= 0 && writer.open (fd, options->getCipherKey(), work.getFile().getChildFile (containerName));
+    const auto opened = fd >= 0 && writer.open (fd, options->getCipherKey(), shownAs);
     const auto why = Velmora::Platform::systemErrorText (errno);
 
     if (fd >= 0)
@@ -349,29 +392,23 @@ bool ExportManager::ResourceExportThread::publish (const std::function<bool()>& 
     const auto& name = options->pluginName;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
-    // Every output is first written in full beside its target. The packages (the bundle zip
-    // and the web service's build) are what the user exported: only when all of them are
-    // complete, and no stop was asked for, do they replace their targets, and a stop or a
-    // failure before that leaves nothing behind. The two copies of the container in
-    // application data and in the "_Data" folder do not fail the export: each only adds a
-    // warning to the report when it could not be placed.
+    // Every output is first written in full beside its target (or, written in the export's
+    // private folder, moved beside it). The packages (the bundle zip and the web service's
+    // build) are what the user exported: only when all of them are complete, and no stop was
+    // asked for, do they replace their targets, and a stop or a failure before that leaves
+    // nothing behind. The two places of the container, in application data and in the
+    // "_Data" folder, do not fail the export: each only adds a warning to the report when it
+    // could not be placed.
     StagedFiles packages, localCopy, portableCopy;
 
+    // A copy of its own, written beside its target: a second name for the one in the export
+    // folder would make this account's own copy whatever the export folder lets others make
+    // of that one (a team's folder, group-writable).
     status.setStatusText ("Installing plugin data...");
     const auto appDataFolder = FileUtil::getPluginAppDataDir (options->companyName, name);
     const auto installed = appDataFolder.getChildFile (containerName);
     auto localCopied = appDataFolder != juce::File() ? localCopy.copy (container, installed)
                                                      : juce::Result::fail ("no application-data folder");
-
-    if (stopped())
-        return fail (cancelledText, cancelledText);
-
-    status.setStatusText ("Creating portable data bundle...");
-    const auto portableFolder = folder.getChildFile (name + ExportOptions::dataFolderSuffix);
-    const auto portable = portableFolder.getChildFile (containerName);
-    auto portableCopied = portableCopy.copy (container, portable);
-
-    status.setProgress (0.75);
 
     if (stopped())
         return fail (cancelledText, cancelledText);
@@ -415,18 +452,34 @@ bool ExportManager::ResourceExportThread::publish (const std::function<bool()>& 
             return fail ("Failed to create VST3 package: " + written.getErrorMessage(), "Failed to create VST3 zip in output: " + written.getErrorMessage());
     }
 
-    // The web service's build is only in a temporary file: keep it before that goes away.
+    status.setProgress (0.75);
+
+    // The web service's build is only in a temporary file: keep it before that goes away,
+    // moved from the export's private folder where it was downloaded.
     const auto macTarget = folder.getChildFile (name + ExportOptions::macZipSuffix);
 
     if (options->exportMac && options->serverResultFile != nullptr && options->serverResultFile->getFile().getSize() > 0)
     {
         status.setStatusText ("Saving macOS package...");
 
-        const Opener download = [this] (juce::String& why) { return options->openWorkFile (options->serverResultFile->getFile(), &why); };
+        const auto download = options->serverResultFile->getFile();
+        const Opener opened = [this, download] (juce::String& why) { return options->openWorkFile (download, &why); };
+        const auto saved = options->workFolder.holds (download) ? packages.move (options->workFolder, download.getFileName(), opened, macTarget)
+                                                                : packages.copy (opened, macTarget);
 
-        if (const auto copied = packages.copy (download, macTarget); copied.failed())
-            return fail ("Failed to copy macOS package: " + copied.getErrorMessage(), "Failed to copy macOS package to output: " + copied.getErrorMessage());
+        if (saved.failed())
+            return fail ("Failed to copy macOS package: " + saved.getErrorMessage(), "Failed to copy macOS package to output: " + saved.getErrorMessage());
     }
+
+    if (stopped())
+        return fail (cancelledText, cancelledText);
+
+    // Last, once nothing more reads it in the private folder: the container itself goes into
+    // the "_Data" folder by a rename.
+    status.setStatusText ("Creating portable data bundle...");
+    const auto portableFolder = folder.getChildFile (name + ExportOptions::dataFolderSuffix);
+    const auto portable = portableFolder.getChildFile (containerName);
+    auto portableCopied = portableCopy.move (options->workFolder, containerName, container, portable);
 
     if (stopped())
         return fail (cancelledText, cancelledText);

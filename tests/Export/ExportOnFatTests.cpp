@@ -194,7 +194,7 @@ TEST (ExportOnFat, ExportPluginAndPublishMakeWholeBundlesOnAFileSystemWithoutMod
 }
 
 // A stick too small for the bundle: the export fails, saying which file could not be written
-// and why, and leaves nothing on the stick.
+// and why, and leaves nothing on the stick. The temporary folder on such a stick is not used.
 TEST (ExportOnFat, AStickTooSmallForTheBundleFailsNamingTheFileAndTheReason)
 {
     FatMount stick ("rw+", 8);
@@ -233,25 +233,19 @@ TEST (ExportOnFat, AStickTooSmallForTheBundleFailsNamingTheFileAndTheReason)
     }
 
     {
-        SCOPED_TRACE ("Publish, with the temporary folder on the stick: the bundle cannot be built");
+        SCOPED_TRACE ("Publish, with the temporary folder on the stick: the export works where its results go, and makes nothing there");
         TempFolder exports;
         Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::temporary, stick.folder);
         const juce::ScopeGuard back { [] { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::temporary, {}); } };
 
+        const auto before = namesIn (stick.folder);
         ExportManager manager ("tester", {});
         fixture.fillOptions (manager.getOptions(), exports.getFile(), false);
         manager.getOptions().pluginName = pluginName;
         ExportBuildSequence sequence (manager);
-        EXPECT_FALSE (sequence.runSequence());
-
-        // The status window shows the product's line; the report holds the step too.
-        ASSERT_EQ (sequence.getProducts().size(), 1u);
-        const auto& detail = sequence.getProducts().front().detail;
-        EXPECT_TRUE (detail.startsWith ("VST3 export failed: Could not write the bundle archive " + stick.folder.getFullPathName())
-                     && detail.endsWith (": " + full)) << detail;
-        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains ("Failed to write zip: ")) << manager.getMemoryLog().getBuffer();
-        for (const auto& name : namesIn (stick.folder))
-            EXPECT_FALSE (name.startsWith ("VelmoraExport_")) << "the working folder went: " << name;
+        EXPECT_TRUE (sequence.runSequence()) << sequence.getStatusText() << "\n" << manager.getMemoryLog().getBuffer();
+        EXPECT_TRUE (exports.getFile().getChildFile (pluginName + "_VST3.zip").existsAsFile());
+        EXPECT_EQ (namesIn (stick.folder), before) << "nothing is made on the stick";
     }
 }
 }

@@ -92,6 +92,18 @@ namespace Velmora::Testing
             }
         }
 
+        /** Writes the three samples again as `numSamplesPerFile` frames of noise, which no
+            encoder makes smaller: the container is then about as large as the samples (15
+            bytes a frame), for an instrument of a size a test chooses. */
+        void makeSamplesNoise (int numSamplesPerFile) const
+        {
+            juce::Random random (98);
+
+            for (int i = 0; i < samples.size(); ++i)
+                writeAudioFile (samples[i], makeSignal (i == 0 ? 1 : 2, numSamplesPerFile, [&random] (int, int) { return random.nextFloat() - 0.5f; }),
+                                sampleRate, 24);
+        }
+
         /** Fills the manager's options for an export of this project. */
         void fillOptions (ExportManager::ExportOptions& options, const juce::File& exportFolder, bool quick,
                           int pluginType = 0) const

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where an export keeps its working files, and what another account sharing that place, or the
-// export folder, can do to them: the temporary folder TMPDIR names is taken only where no other
-// account may rename within it, the export's private folder is used through its descriptor
-// wherever another account moves it, and Publish makes its container there, never beside
-// `<Name>.rom`, which it neither writes nor needs.
+// export folder, can do to them: every route works in a private folder made where its results
+// go, never in the temporary folder (which may be a RAM disk far smaller than an instrument),
+// so that a full disk is the export folder's and is named so; the temporary folder TMPDIR
+// names is taken only where no other account may rename within it; the export's private
+// folder is used through its descriptor wherever another account moves it; and Publish makes
+// its container there, never beside `<Name>.rom`, which it neither writes nor needs.
 #include "ExportTestSupport.h"
 #include "export/ExportBuildSequence.h"
+#include "export/ResourceExportThread.h"
 #include "Parameters/DadaduzoReader.h"
 #include "Parameters/FileUtil.h"
 #include "Support/AsNobody.h"
 #include "Support/NobodysProcess.h"
+#include "Support/PrivateMounts.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
 
@@ -28,6 +32,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ExportWorkFolderTests
@@ -62,14 +67,6 @@ namespace
         }
 
         std::string saved;
-    };
-
-    /** The program's temporary folder redirected (as the tests redirect it) for the life of
-        the object. */
-    struct ScopedTemporaryFolder
-    {
-        explicit ScopedTemporaryFolder (const juce::File& folder) { Velmora::Platform::setFolderOverride (Folder::temporary, folder); }
-        ~ScopedTemporaryFolder() { Velmora::Platform::setFolderOverride (Folder::temporary, {}); }
     };
 
     /** The names of every entry made or moved into `folder` while the object watches it. */
@@ -157,9 +154,10 @@ namespace
 
     /** Another account ("nobody"), in a process of its own, that watches a folder while the
         user exports and does to the user's new entries there what its `Deed` says:
-        - moveFolders: each folder of the user's is moved aside (".moved-" + its name) and one of
-          its own (0777) put in its place; whatever the user then writes there, it reads, and a
-          zip or a data container it replaces with its own (`ownZip`, `ownData`);
+        - moveFolders: each working folder of the user's (a hidden one: the results are the
+          user's to share there) is moved aside (".moved-" + its name) and one of its own
+          (0777) put in its place; whatever the user then writes there, it reads, and a zip or
+          a data container it replaces with its own (`ownZip`, `ownData`);
         - linkContainers, replaceContainers: each file of the user's whose name holds ".rom"
           is replaced by a link to `victim` or by its own data.
         `stop` gives its report, one line each: "moved N", "read N", "replaced N", or why it
@@ -306,7 +304,7 @@ namespace
                         if (name.rfind (".moved-", 0) == 0 || name.find (".theirs") != std::string::npos || ! isUsers (path, info))
                             continue;
 
-                        if (deed == Deed::moveFolders && S_ISDIR (info.st_mode) && handled.insert (name).second)
+                        if (deed == Deed::moveFolders && S_ISDIR (info.st_mode) && name.front() == '.' && handled.insert (name).second)
                         {
                             if (::rename (path.c_str(), (watched + "/.moved-" + name).c_str()) == 0
                                 && ::mkdir (path.c_str(), 0777) == 0 && ::chmod (path.c_str(), 0777) == 0)
@@ -350,6 +348,116 @@ namespace
         return found;
     }
 
+    /** Frames per sample of an instrument whose container (about 15 bytes a frame, its
+        samples being noise) is three times a temporary folder of one megabyte. */
+    constexpr int noisyFrames = 200000;
+
+    /** The bytes the file system of `folder` holds (what is taken of it). */
+    juce::int64 bytesTakenOn (const juce::File& folder)
+    {
+        struct statvfs info {};
+        return ::statvfs (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::int64) (info.f_blocks - info.f_bfree) * (juce::int64) info.f_frsize
+                                                                               : -1;
+    }
+
+    /** Whether `container` holds the fixture's project and every one of its samples. */
+    bool holdsTheInstrument (const juce::File& container, const ExportProject& fixture)
+    {
+        Dadaduzo::Reader reader (container);
+        const auto project = reader.getInstrument();
+
+        if (project.getChildWithName (IDs::INSTRUMENT).getChildWithName (IDs::PRESET)[IDs::presetName].toString() != "Low")
+            return false;
+
+        for (const auto& sample : fixture.samples)
+            if (std::unique_ptr<juce::InputStream> (reader.findSample (Dadaduzo::getUniqueID (sample.getFullPathName()))) == nullptr)
+                return false;
+
+        return true;
+    }
+
+    /** The routes that write a container, each as a user takes it. */
+    enum class Route
+    {
+        publish,           ///< Publish, the whole sequence on this thread, with the bundle
+        publishDataStage,  ///< Publish's data-file stage alone, which writes and places the container
+        quickTest,         ///< "Test as Velmora"
+        exportForm         ///< the export form's "Export Plugin"
+    };
+
+    const char* labelOf (Route route)
+    {
+        switch (route)
+        {
+            case Route::publish:          return "Publish";
+            case Route::publishDataStage: return "Publish's data-file stage";
+            case Route::quickTest:        return "Test as Velmora";
+            case Route::exportForm:       break;
+        }
+
+        return "Export Plugin";
+    }
+
+    /** Where `route` puts the container, its results going to `folder` (the quick test's go
+        to the application-data folder of the installed template). */
+    juce::File containerOf (Route route, const juce::File& folder)
+    {
+        switch (route)
+        {
+            case Route::publish:
+            case Route::publishDataStage: return folder.getChildFile ("Alpha_Data/PluginData.rom");
+            case Route::quickTest:        return FileUtil::getPluginAppDataDir ("Thornquill", "Velmora").getChildFile ("PluginData.rom");
+            case Route::exportForm:       break;
+        }
+
+        return folder.getChildFile ("Alpha.vst3/Contents/Resources/PluginData.rom");
+    }
+
+    /** The export of `fixture` by `route` into `folder`: whether it succeeded, with what it
+        said (the status text, or the form's failure) in `message`. */
+    bool exportBy (Route route, const ExportProject& fixture, const juce::File& folder, ExportManager& manager, juce::String& message)
+    {
+        auto& options = manager.getOptions();
+
+        if (route == Route::exportForm)
+        {
+            fixture.fillOptions (options, folder.getChildFile ("unused"), false);
+            const auto exported = manager.exportPluginToFolder (folder);
+            message = exported.getErrorMessage();
+            return exported.wasOk();
+        }
+
+        const auto quick = route == Route::quickTest;
+        fixture.fillOptions (options, quick ? FileUtil::getPluginAppDataDir ("Thornquill", "Velmora") : folder, quick);
+        options.exportWindows = route == Route::publish;
+
+        if (route == Route::publishDataStage)
+        {
+            ExportManager::ResourceExportThread stage (manager.getMemoryLog());
+            stage.setOptions (&options);
+            const auto ok = stage.runStage();
+            message = stage.getStatusText();
+            return ok;
+        }
+
+        ExportBuildSequence sequence (manager);
+        const auto ok = sequence.runSequence();
+        message = sequence.getStatusText();
+        return ok;
+    }
+
+    /** Every file and folder below `folder` (hidden ones too), as paths relative to it. */
+    juce::StringArray everythingBelow (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getRelativePathFrom (folder));
+
+        names.sort (false);
+        return names;
+    }
+
     /** The other account's own bundle (a module named after the plug-in) and data. */
     struct TheirOwnFiles
     {
@@ -377,9 +485,9 @@ namespace
 
 // TMPDIR names the temporary folder only where its owner is root or this account and no other
 // account may rename within it (others may write to a folder whose sticky bit is set). In a
-// 1777 folder another account owns, or its 0777 folder, that account could move the export's
-// private folder away and put its own in its place: the system's own temporary folder is used
-// instead, and the export makes nothing there.
+// 1777 folder another account owns, or its 0777 folder, that account could move a private
+// folder made there away and put its own in its place: the system's own temporary folder is
+// used instead. The export itself makes nothing in any of them: it works where its results go.
 TEST (ExportWorkFolder, TmpdirIsTakenOnlyWhereNoOtherAccountMayRenameWithinIt)
 {
     if (::geteuid() != 0)
@@ -413,7 +521,7 @@ TEST (ExportWorkFolder, TmpdirIsTakenOnlyWhereNoOtherAccountMayRenameWithinIt)
         ExportManager manager ("tester", {});
         ASSERT_TRUE (exportWithTheForm (fixture, home / "Exports", manager)) << manager.getMemoryLog().getBuffer();
 
-        EXPECT_EQ (watch.names().isEmpty(), ! c.taken) << watch.names().joinIntoString (", ");
+        EXPECT_EQ (watch.names(), juce::StringArray()) << "the export makes nothing in the temporary folder";
         EXPECT_EQ (Velmora::Platform::listFolder (named.folder, juce::File::findFilesAndDirectories).size(), 0) << "nothing is left";
     }
 
@@ -448,12 +556,12 @@ TEST (ExportWorkFolder, ARelativeTmpdirMakesNothingInTheWorkingFolder)
     }
 }
 
-// Another account that may rename within the temporary folder (here one it owns, which the
-// program is handed as its temporary folder: it would not choose it itself) moves each private
-// folder the export makes there away and puts one of its own in its place, reads whatever
-// appears in it and replaces every zip and data container there with its own. The export uses
-// its folders through the descriptors they were made with: the other account reads nothing of
-// the user's, and the bundle holds the template's module and the project's data.
+// Another account that may rename within the export folder (here one it owns, a team's folder
+// as it were) moves each private folder the export makes there away and puts one of its own in
+// its place, reads whatever appears in it and replaces every zip and data container there with
+// its own. The export uses its folders through the descriptors they were made with: the other
+// account reads nothing of the user's working files, and the bundle holds the template's
+// module and the project's data.
 TEST (ExportWorkFolder, AnotherAccountThatMovesThePrivateFolderAwayGetsNothingAndPutsNothingInTheBundle)
 {
     if (::geteuid() != 0)
@@ -479,25 +587,24 @@ TEST (ExportWorkFolder, AnotherAccountThatMovesThePrivateFolderAwayGetsNothingAn
         std::string error;
         ASSERT_TRUE (other.start (error)) << error;
 
-        TempFolder home;
+        TempFolder scratch;
         juce::MemoryBlock module, data;
 
         {
-            const ScopedTemporaryFolder temporary (shared.folder);
             ExportManager manager ("tester", {});
 
             if (juce::String (route) == "the export form")
             {
-                ASSERT_TRUE (exportWithTheForm (fixture, home / "Exports", manager)) << manager.getMemoryLog().getBuffer();
-                const auto bundle = home / "Exports/Alpha.vst3";
+                ASSERT_TRUE (exportWithTheForm (fixture, shared.folder, manager)) << manager.getMemoryLog().getBuffer();
+                const auto bundle = shared.folder.getChildFile ("Alpha.vst3");
                 bundle.getChildFile ("Contents/x86_64-linux/Alpha.so").loadFileAsData (module);
                 bundle.getChildFile ("Contents/Resources/PluginData.rom").loadFileAsData (data);
             }
             else
             {
                 juce::String status;
-                ASSERT_TRUE (publish (fixture, home / "Published", manager, status)) << status << "\n" << manager.getMemoryLog().getBuffer();
-                const auto zip = home / "Published/Alpha_VST3.zip";
+                ASSERT_TRUE (publish (fixture, shared.folder, manager, status)) << status << "\n" << manager.getMemoryLog().getBuffer();
+                const auto zip = shared.folder.getChildFile ("Alpha_VST3.zip");
                 module = entryBytes (zip, "Alpha.vst3/Contents/x86_64-linux/Alpha.so");
                 data = entryBytes (zip, "Alpha.vst3/Contents/Resources/PluginData.rom");
             }
@@ -508,12 +615,12 @@ TEST (ExportWorkFolder, AnotherAccountThatMovesThePrivateFolderAwayGetsNothingAn
         EXPECT_TRUE (linesStartingWith (report, "read ").isEmpty()) << "the other account read the user's export:\n" << report;
         EXPECT_TRUE (linesStartingWith (report, "could").isEmpty() && linesStartingWith (report, "the other").isEmpty()) << report;
         EXPECT_TRUE (module == moduleBytes) << "the bundle holds the template's module, not the other account's";
-        EXPECT_TRUE (isTheProjectsContainer (data, home / "read back.rom")) << "the bundle holds the project's data";
+        EXPECT_TRUE (isTheProjectsContainer (data, scratch / "read back.rom")) << "the bundle holds the project's data";
 
         // Nothing of the user's went into the folders the other account put in place.
         for (const auto& item : Velmora::Platform::listFolder (shared.folder, juce::File::findDirectories))
         {
-            if (! item.getFileName().startsWith (".moved-"))
+            if (struct stat info {}; ::lstat (item.getFullPathName().toRawUTF8(), &info) == 0 && info.st_uid == nobodyId)
             {
                 EXPECT_EQ (namesNotOfNobody (item), juce::StringArray()) << item.getFullPathName();
             }
@@ -621,6 +728,103 @@ TEST (ResourceExport, AnotherAccountThatSwapsTheContainerInASharedExportFolderRe
             juce::MemoryBlock bytes;
             EXPECT_TRUE (copy.loadFileAsData (bytes) && isTheProjectsContainer (bytes, folder / "read back.rom")) << copy.getFullPathName();
         }
+    }
+}
+
+// Where the temporary folder is a RAM disk far smaller than the instrument (here a tmpfs of
+// one megabyte, the container three), Publish, "Test as Velmora" and "Export Plugin" still
+// export it, whole: each writes its container, and every other working file, in a private
+// folder where its results go, and nothing at all in the temporary folder.
+TEST (ExportWorkFolder, AnInstrumentLargerThanTheTemporaryFolderExportsAndLeavesThatFolderUnused)
+{
+    TempFolder samples, home;
+    const ExportProject fixture (samples.getFile(), noisyFrames);
+    fixture.makeSamplesNoise (noisyFrames);
+
+    // The mounts go before the folders they are in.
+    PrivateMounts mounts;
+
+    if (! mounts.isReady())
+        GTEST_SKIP() << mounts.why;
+
+    const auto small = home / "small tmp";
+    ASSERT_TRUE (small.createDirectory().wasOk());
+    ASSERT_TRUE (mounts.mountTmpfs (small, "size=1m,mode=1777")) << std::strerror (errno);
+    const ScopedTmpdir tmpdir (small.getFullPathName().toStdString());
+    ASSERT_EQ (Velmora::Platform::getFolder (Folder::temporary), small);
+
+    for (const auto route : { Route::publish, Route::quickTest, Route::exportForm })
+    {
+        SCOPED_TRACE (labelOf (route));
+        const auto folder = home / ("Exports of " + juce::String (labelOf (route)));
+        EntriesMadeIn watch (small);
+        ASSERT_TRUE (watch.isWatching());
+
+        ExportManager manager ("tester", {});
+        juce::String message;
+        ASSERT_TRUE (exportBy (route, fixture, folder, manager, message)) << message << "\n" << manager.getMemoryLog().getBuffer();
+
+        const auto container = containerOf (route, folder);
+        EXPECT_GT (container.getSize(), (juce::int64) 2 << 20) << "the instrument is larger than the temporary folder";
+        EXPECT_TRUE (holdsTheInstrument (container, fixture)) << container.getFullPathName();
+
+        if (route == Route::publish)
+        {
+            EXPECT_TRUE (folder.getChildFile ("Alpha_VST3.zip").existsAsFile());
+            EXPECT_TRUE (holdsTheInstrument (FileUtil::getPluginAppDataDir ("Beta", "Alpha").getChildFile ("PluginData.rom"), fixture));
+        }
+
+        EXPECT_EQ (watch.names(), juce::StringArray()) << "nothing is made in the temporary folder";
+        EXPECT_EQ (bytesTakenOn (small), 0);
+
+        // The working folders are hidden ones.
+        for (const auto& name : everythingBelow (route == Route::quickTest ? container.getParentDirectory() : folder))
+            EXPECT_FALSE (name.startsWithChar ('.') || name.contains ("/.")) << "a working file or folder is left: " << name;
+    }
+}
+
+// A disk filled while the samples are packed (a tmpfs of one megabyte holding the export
+// folder, the application data and the temporary folder, against a container of three) fails
+// every route with the place the container was going to and the system's reason, "No space
+// left on device", in its message and in the report, and leaves nothing behind: no working
+// folder, no half container, no bundle.
+TEST (ExportWorkFolder, AFullDiskFailsTheExportNamingWhereTheContainerGoesAndWhy)
+{
+    TempFolder samples, home;
+    const ExportProject fixture (samples.getFile(), noisyFrames);
+    fixture.makeSamplesNoise (noisyFrames);
+
+    PrivateMounts mounts;
+
+    if (! mounts.isReady())
+        GTEST_SKIP() << mounts.why;
+
+    const auto disk = home / "disk";
+    ASSERT_TRUE (disk.createDirectory().wasOk());
+    ASSERT_TRUE (mounts.mountTmpfs (disk, "size=1m")) << std::strerror (errno);
+    ASSERT_EQ (::mkdir (disk.getChildFile ("tmp").getFullPathName().toRawUTF8(), 0700), 0);
+    const ScopedTmpdir tmpdir (disk.getChildFile ("tmp").getFullPathName().toStdString());
+    Velmora::Platform::setFolderOverride (Folder::userApplicationData, disk.getChildFile ("AppData"));
+    const juce::ScopeGuard back { [] { Velmora::Platform::setFolderOverride (Folder::userApplicationData, {}); } };
+
+    const auto full = juce::String (std::strerror (ENOSPC));
+
+    for (const auto route : { Route::publishDataStage, Route::quickTest, Route::exportForm })
+    {
+        SCOPED_TRACE (labelOf (route));
+        const auto folder = disk.getChildFile ("Exports of " + juce::String (labelOf (route)));
+
+        ExportManager manager ("tester", {});
+        juce::String message;
+        EXPECT_FALSE (exportBy (route, fixture, folder, manager, message));
+
+        const auto said = containerOf (route, folder).getFullPathName() + ": " + full;
+        EXPECT_TRUE (message.contains (said)) << "expected \"" << said << "\" in:\n" << message;
+        EXPECT_TRUE (manager.getMemoryLog().getBuffer().contains (said)) << manager.getMemoryLog().getBuffer();
+
+        const auto resultsFolder = route == Route::quickTest ? containerOf (route, folder).getParentDirectory() : folder;
+        EXPECT_EQ (everythingBelow (resultsFolder), juce::StringArray()) << "nothing is left where the results go";
+        EXPECT_EQ (everythingBelow (disk.getChildFile ("tmp")), juce::StringArray());
     }
 }
 }

@@ -17,6 +17,7 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
+#include "Utils/PrivateFolder.h"
 #include "Utils/TextFile.h"
 
 #include <cerrno>
@@ -114,6 +115,26 @@ namespace FileReplacementSupport
                       if (! out.openedOk() || ! out.writeText ("generation " + juce::String (generation), false, false, nullptr))
                           return juce::Result::fail ("not written");
                   }
+
+                  return staged.commit();
+              } },
+            { "a file written in a private folder beside it and moved there",
+              [] (const juce::File& folder) { return folder.getChildFile ("PluginData.rom"); },
+              [] (const juce::File& target, int generation)
+              {
+                  juce::String error;
+                  const auto work = Platform::createPrivateFolder (target.getParentDirectory(), ".work-", &error);
+
+                  if (! work.isValid())
+                      return juce::Result::fail (error);
+
+                  if (auto out = work.createOutputStream ("written", &error); out == nullptr || ! out->writeText ("generation " + juce::String (generation), false, false, nullptr))
+                      return juce::Result::fail ("not written: " + error);
+
+                  FileReplacement::StagedFile staged (target);
+
+                  if (const auto taken = staged.takeFrom (work.getDescriptor(), "written"); taken.failed())
+                      return taken;
 
                   return staged.commit();
               } },

@@ -17,6 +17,7 @@
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TestEnvironment.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -528,6 +530,47 @@ TEST (ExportDialog, AnExportWhoseDataCannotBeWrittenFailsAndLeavesNoBundle)
     EXPECT_TRUE (rig.report().contains ("The plugin data file could not be written")) << rig.report();
     EXPECT_TRUE (rig.report().contains (fixture.samples[0].getFileName())) << rig.report();
     EXPECT_FALSE (exportsFolder().getChildFile ("No Data.vst3").exists());
+}
+
+// A disk filled while the samples are packed (a tmpfs of one megabyte holding the desktop and
+// the temporary folder, against a container of three): the message's first line names the file
+// that could not be written, the plug-in's data where it was going in the bundle, and the
+// system's reason, and nothing is left on the desktop.
+TEST (ExportDialog, AFullDiskSaysWhichFileCouldNotBeWrittenAndWhy)
+{
+    TempFolder sources;
+    const ExportProject fixture (sources.getFile(), 200000);
+    fixture.makeSamplesNoise (200000);
+
+    // Made before the form, whose window goes first, the mounts go last.
+    PrivateMounts mounts;
+
+    if (! mounts.isReady())
+        GTEST_SKIP() << mounts.why;
+
+    ASSERT_TRUE (desktop().createDirectory().wasOk());
+    ASSERT_TRUE (mounts.mountTmpfs (desktop(), "size=1m")) << std::strerror (errno);
+    const auto temporary = desktop().getChildFile ("tmp");
+    ASSERT_EQ (::mkdir (temporary.getFullPathName().toRawUTF8(), 0700), 0);
+    const juce::String savedTemporary (std::getenv ("TMPDIR"));
+    ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+    const juce::ScopeGuard restore { [&savedTemporary] { ::setenv ("TMPDIR", savedTemporary.toRawUTF8(), 1); } };
+
+    FormRig rig ([&] (juce::ValueTree& project) { project = fixture.project.createCopy(); });
+    rig.fill ("Beta", "Alpha", "Abcd", ExportDialog::instrumentTypeId);
+    clickOn (rig.form->getExportButton());
+
+    const auto enDash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+    const auto data = exportsFolder().getChildFile ("Alpha.vst3/Contents/Resources/PluginData.rom");
+    ASSERT_EQ (rig.alerts.alerts.size(), 1u);
+    EXPECT_TRUE (rig.alerts.lastIsWarning());
+    EXPECT_TRUE (rig.alerts.last().message.startsWith ("VST3 export failed " + enDash + " The plugin data file could not be written: "))
+        << rig.alerts.last().message;
+    EXPECT_TRUE (rig.alerts.last().message.upToFirstOccurrenceOf ("\n", false, false).contains (data.getFullPathName() + ": " + juce::String (std::strerror (ENOSPC))))
+        << "on the message's first line:\n" << rig.alerts.last().message;
+    EXPECT_EQ (Velmora::Platform::listFolder (exportsFolder(), juce::File::findFilesAndDirectories).size(), 0)
+        << "no bundle and no working folder is left";
+    EXPECT_EQ (Velmora::Platform::listFolder (temporary, juce::File::findFilesAndDirectories).size(), 0);
 }
 
 TEST (ExportDialog, TheButtonsOpenTheInstallerAndEulaBuildersAndCancelClosesTheForm)
