@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 /** The plug-in bundle of an export as a zip archive, written into and unpacked from folders
     held by their descriptors (Platform::PrivateFolder), so that no name of a working file is
@@ -46,4 +47,17 @@ namespace BundleArchive
         earlier bundle is removed and the new one moved in file by file, and what could not be
         moved is removed again. The failure says what and why. */
     juce::Result place (const Velmora::Platform::PrivateFolder& staging, const juce::String& bundleName, const juce::File& target);
+
+    /** The calls by which `place` makes a folder or moves an entry. */
+    enum class PlacementCall { makeFolder, rename };
+
+    /** Called before each such call with the name of the entry where it is (empty for a
+        folder to be made) and where it goes: it may act there (put something at a name, fill
+        the disk) and answers 0 for the call to go on, or an errno for the call to fail with
+        instead, as a failing disk would. */
+    using PlacementWatch = std::function<int (PlacementCall call, const std::string& from, const std::string& to)>;
+
+    /** Has every later `place` call `watch` before each of its calls (none: they are made
+        unwatched). Tests only: set while no export runs. */
+    void watchPlacement (PlacementWatch watch);
 }

@@ -22,6 +22,38 @@
 namespace
 {
     using Velmora::Platform::systemErrorText;
+    using BundleArchive::PlacementCall;
+
+    BundleArchive::PlacementWatch& placementWatch()
+    {
+        static BundleArchive::PlacementWatch watch;
+        return watch;
+    }
+
+    /** False, with errno set, when the watch (tests only) answers that the call fails. */
+    bool mayGoOn (PlacementCall call, const std::string& from, const std::string& to)
+    {
+        if (const auto& watch = placementWatch(); watch)
+        {
+            if (const auto error = watch (call, from, to); error != 0)
+            {
+                errno = error;
+                return false;
+            }
+        }
+
+        return true;
+    }
+
+    int renameEntry (int fromFolder, const std::string& from, int toFolder, const std::string& to)
+    {
+        return mayGoOn (PlacementCall::rename, from, to) ? ::renameat (fromFolder, from.c_str(), toFolder, to.c_str()) : -1;
+    }
+
+    int makeFolder (int folder, const std::string& name, mode_t mode)
+    {
+        return mayGoOn (PlacementCall::makeFolder, {}, name) ? ::mkdirat (folder, name.c_str(), mode) : -1;
+    }
 
     struct Descriptor
     {
@@ -59,10 +91,10 @@ namespace
         image served through FUSE (fusefat) loses it. */
     bool renamedFoldersKeepTheirContent (int folder)
     {
-        const auto keeps = ::mkdirat (folder, "probe", 0700) == 0
+        const auto keeps = makeFolder (folder, "probe", 0700) == 0
                         && [&] { const auto fd = ::openat (folder, "probe/inside", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
                                  return fd >= 0 && ::close (fd) == 0; }()
-                        && ::renameat (folder, "probe", folder, "probe renamed") == 0
+                        && renameEntry (folder, "probe", folder, "probe renamed") == 0
                         && [&] { const Descriptor renamed (::openat (folder, "probe renamed", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                                  return renamed.fd >= 0 && entriesOf (renamed.fd) == std::vector<std::string> { "inside" }; }();
 
@@ -89,13 +121,13 @@ namespace
 
             if (! S_ISDIR (info.st_mode))
             {
-                if (::renameat (from, name.c_str(), into, name.c_str()) != 0)
+                if (renameEntry (from, name, into, name) != 0)
                     return juce::Result::fail ("Could not move " + item.getFullPathName() + " into place: " + systemErrorText (errno));
 
                 continue;
             }
 
-            if (::mkdirat (into, name.c_str(), 0755) != 0)
+            if (makeFolder (into, name, 0755) != 0)
                 return juce::Result::fail ("Could not make the folder " + item.getFullPathName() + ": " + systemErrorText (errno));
 
             const Descriptor inner (::openat (from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
@@ -138,15 +170,15 @@ juce::Result BundleArchive::place (const Velmora::Platform::PrivateFolder& stagi
     {
         // An earlier bundle steps aside (and goes with the staging folder) only once the new
         // one is complete; if the new one cannot take its place, it comes back.
-        if (hadPrevious && ::renameat (into, name.c_str(), from, previous) != 0)
+        if (hadPrevious && renameEntry (into, name, from, previous) != 0)
             return juce::Result::fail ("the earlier " + target.getFullPathName() + " could not be moved aside: " + systemErrorText (errno));
 
-        if (::renameat (from, name.c_str(), into, name.c_str()) != 0)
+        if (renameEntry (from, name, into, name) != 0)
         {
             const auto why = systemErrorText (errno);
 
             if (hadPrevious)
-                ::renameat (from, previous, into, name.c_str());
+                renameEntry (from, previous, into, name);
 
             return juce::Result::fail ("the bundle could not be put in place as " + target.getFullPathName() + ": " + why);
         }
@@ -161,7 +193,7 @@ juce::Result BundleArchive::place (const Velmora::Platform::PrivateFolder& stagi
 
     const Descriptor unpacked (::openat (from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
-    if (unpacked.fd < 0 || ::mkdirat (into, name.c_str(), 0755) != 0)
+    if (unpacked.fd < 0 || makeFolder (into, name, 0755) != 0)
         return juce::Result::fail ("the bundle could not be put in place as " + target.getFullPathName() + ": " + systemErrorText (errno));
 
     const Descriptor made (::openat (into, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -175,4 +207,9 @@ juce::Result BundleArchive::place (const Velmora::Platform::PrivateFolder& stagi
         removeItem (into, name);
 
     return moved;
+}
+
+void BundleArchive::watchPlacement (PlacementWatch watch)
+{
+    placementWatch() = std::move (watch);
 }
