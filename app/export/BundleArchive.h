@@ -40,12 +40,16 @@ namespace BundleArchive
     juce::Result unpack (juce::InputStream& archive, int folder, const juce::File& shown);
 
     /** Puts the bundle `bundleName` that `unpack` made in `staging` (a private folder made in
-        the target's folder) in the place of `target`, through the descriptors of both folders:
-        where a renamed folder keeps its content, as a whole, an earlier bundle at `target`
-        stepping aside into `staging` (to go with it) and coming back when the new one cannot
-        take its place; where it does not (a FAT image served through FUSE loses it), the
-        earlier bundle is removed and the new one moved in file by file, and what could not be
-        moved is removed again. The failure says what and why. */
+        the target's folder) in the place of `target`, through the descriptors of both folders,
+        never replacing or following what another account puts at a name meanwhile: as a whole
+        where a renamed folder keeps its content (every file system of the kernel's own), else
+        (a FAT image served through FUSE loses it) file by file. An earlier bundle at `target`
+        first steps aside beside it, as "<bundleName> (earlier)" (or "(earlier 2)", ...: the
+        first free name), as a whole or file by file the same way, and is removed once the new
+        one is in place. When the new one cannot take the place (something put at its name, a
+        full or failing disk), what of it was moved goes back, and so does the earlier bundle;
+        where it cannot, it stays under the name it stepped aside to, which the failure gives.
+        The failure says what and why, and where the earlier bundle is. */
     juce::Result place (const Velmora::Platform::PrivateFolder& staging, const juce::String& bundleName, const juce::File& target);
 
     /** The calls by which `place` makes a folder or moves an entry. */
