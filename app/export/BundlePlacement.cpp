@@ -206,8 +206,9 @@ namespace
     }
 
     /** Moves everything in the folder open as `from` into the folder open as `into` (its
-        entries shown as they are below `shown`), file by file: each folder made anew with the
-        permissions it has, or, `merging`, entered where a folder stands at its name already.
+        entries shown as they are below `shown`), file by file: each folder made anew, given the
+        permissions it has once what it holds is in it, or, `merging`, entered where a folder
+        stands at its name already.
         What it did goes into `moves` (`below`: where both folders are below those it began in). */
     juce::Result moveEachFile (int from, int into, const juce::File& shown, bool merging, Moves& moves, const std::string& below = {})
     {
@@ -229,7 +230,7 @@ namespace
                 continue;
             }
 
-            const auto made = makeFolder (into, name, 0755) == 0;
+            const auto made = makeFolder (into, name, 0700) == 0;
 
             if (made)
                 moves.folders.push_back (path);
@@ -241,11 +242,11 @@ namespace
             if (inner.fd < 0 || there.fd < 0)
                 return juce::Result::fail ("Could not open the folder " + item.getFullPathName() + ": " + systemErrorText (errno));
 
-            if (made && ::fchmod (there.fd, info.st_mode & 07777) != 0 && ! Velmora::FileReplacement::fileSystemHoldsNone (errno))
-                return juce::Result::fail ("Could not give the folder " + item.getFullPathName() + " its permissions: " + systemErrorText (errno));
-
             if (const auto moved = moveEachFile (inner.fd, there.fd, item, merging, moves, path); moved.failed())
                 return moved;
+
+            if (made && ::fchmod (there.fd, info.st_mode & 07777) != 0 && ! Velmora::FileReplacement::fileSystemHoldsNone (errno))
+                return juce::Result::fail ("Could not give the folder " + item.getFullPathName() + " its permissions: " + systemErrorText (errno));
         }
 
         return juce::Result::ok();
@@ -374,6 +375,14 @@ namespace
                 ::unlinkat (p.into, aside.c_str(), AT_REMOVEDIR);
     }
 
+    /** Gives the folder an earlier bundle's files stepped aside into, open as `folder`, the
+        permissions of the bundle's own folder, where it keeps what could not go back. */
+    void keepAside (const Placing& p, const Descriptor& folder)
+    {
+        if (folder.fd >= 0)
+            ::fchmod (folder.fd, p.earlier->st_mode & 07777);
+    }
+
     /** Brings the earlier bundle, stepped aside whole as `aside`, back to its name; the
         sentence the failure ends with, saying where it is. */
     juce::String bringBack (const Placing& p, const std::string& aside)
@@ -439,10 +448,6 @@ namespace
             if (moved.wasOk())
             {
                 asideFolder = openFolder (p.into, aside);
-
-                if (asideFolder.fd >= 0)
-                    ::fchmod (asideFolder.fd, p.earlier->st_mode & 07777);
-
                 moved = asideFolder.fd >= 0 ? moveEachFile (bundle.fd, asideFolder.fd, p.target, false, stepped)
                                             : juce::Result::fail ("Could not open the folder " + p.shownBeside (aside).getFullPathName() + ": " + systemErrorText (errno));
             }
@@ -460,6 +465,7 @@ namespace
                 }
                 else
                 {
+                    keepAside (p, asideFolder);
                     failure << " What of it could not go back to " << p.target.getFullPathName() << " is kept in "
                             << p.shownBeside (aside).getFullPathName() << " (" << back.getErrorMessage() << ").";
                 }
@@ -514,8 +520,11 @@ namespace
         moveBack (placed, unpacked.fd, bundle.fd, p.target);
 
         if (const auto back = moveBack (stepped, bundle.fd, asideFolder.fd, p.target); back.failed())
+        {
+            keepAside (p, asideFolder);
             return juce::Result::fail (failure + ". What of the earlier " + textOf (p.name) + " could not go back to its place is kept in "
                                        + p.shownBeside (aside).getFullPathName() + " (" + back.getErrorMessage() + ").");
+        }
 
         ::unlinkat (p.into, aside.c_str(), AT_REMOVEDIR);
         return juce::Result::fail (failure + ". The earlier " + textOf (p.name) + " is back in its place.");
