@@ -7,6 +7,12 @@
 
 namespace VelmoraPluginInfo
 {
+/** The characters of a plug-in or manufacturer code: each is one byte of the code (a printable
+    ASCII character), so a code of exactly this many is its own four bytes, and two codes that
+    differ make two plug-ins. Every field that takes a code takes at most this many: the
+    project's "Unique Code" row and the export form's IDs. */
+inline constexpr int codeCharacters = 4;
+
 /** The kinds of plug-in an export makes of one project. */
 enum class PluginKind
 {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 /** The plug-in bundle of an export as a zip archive, written into and unpacked from folders
     held by their descriptors (Platform::PrivateFolder), so that no name of a working file is
@@ -40,11 +41,28 @@ namespace BundleArchive
     juce::Result unpack (juce::InputStream& archive, int folder, const juce::File& shown);
 
     /** Puts the bundle `bundleName` that `unpack` made in `staging` (a private folder made in
-        the target's folder) in the place of `target`, through the descriptors of both folders:
-        where a renamed folder keeps its content, as a whole, an earlier bundle at `target`
-        stepping aside into `staging` (to go with it) and coming back when the new one cannot
-        take its place; where it does not (a FAT image served through FUSE loses it), the
-        earlier bundle is removed and the new one moved in file by file, and what could not be
-        moved is removed again. The failure says what and why. */
+        the target's folder) in the place of `target`, through the descriptors of both folders,
+        never replacing or following what another account puts at a name meanwhile: as a whole
+        where a renamed folder keeps its content (every file system of the kernel's own), else
+        (a FAT image served through FUSE loses it) file by file. An earlier bundle at `target`
+        first steps aside beside it, as "<bundleName> (earlier)" (or "(earlier 2)", ...: the
+        first free name), as a whole or file by file the same way, and is removed once the new
+        one is in place. When the new one cannot take the place (something put at its name, a
+        full or failing disk), what of it was moved goes back, and so does the earlier bundle;
+        where it cannot, it stays under the name it stepped aside to, which the failure gives.
+        The failure says what and why, and where the earlier bundle is. */
     juce::Result place (const Velmora::Platform::PrivateFolder& staging, const juce::String& bundleName, const juce::File& target);
+
+    /** The calls by which `place` makes a folder or moves an entry. */
+    enum class PlacementCall { makeFolder, rename };
+
+    /** Called before each such call with the name of the entry where it is (empty for a
+        folder to be made) and where it goes: it may act there (put something at a name, fill
+        the disk) and answers 0 for the call to go on, or an errno for the call to fail with
+        instead, as a failing disk would. */
+    using PlacementWatch = std::function<int (PlacementCall call, const std::string& from, const std::string& to)>;
+
+    /** Has every later `place` call `watch` before each of its calls (none: they are made
+        unwatched). Tests only: set while no export runs. */
+    void watchPlacement (PlacementWatch watch);
 }

@@ -142,8 +142,10 @@ public:
         carrying `container` when one is given, with the permissions the zip stores (folders
         and the module 0755, files 0644; where the file system holds no modes, those it
         gives). An earlier bundle of that name is replaced whole, and only once the new one is
-        complete; on failure it stays as it was, and the failure names the file and the reason
-        (the report holds it too). */
+        in place; on failure it is back under its name, or, where it cannot go back (something
+        put at the name meanwhile, a failing disk), kept under a free name beside it
+        (BundleArchive::place), and the failure names the file, the reason and where the
+        earlier bundle is (the report holds it too). */
     juce::Result exportVST3ToFolder (const juce::File& folder, const VelmoraPluginInfo::Data& identity,
                                      const juce::File& container = {});
 

@@ -212,8 +212,20 @@ juce::Result ExportManager::ExportOptions::checkUniqueCode (const juce::String& 
                                        + ", which is not a printable one-byte character. A code is four characters of A-Z, "
                                          "a-z, 0-9, space or ASCII punctuation, each one byte of the code.");
 
-    if (code.getNumBytesAsUTF8() < 4)
+    if (code.length() < VelmoraPluginInfo::codeCharacters)
         return juce::Result::fail (what + ": \"" + code + "\" is shorter than four characters.");
+
+    // Only four bytes make the code: "Pad01" and "Pad02" would be one plug-in to hosts, and a
+    // session would load either in the other's place. Exports of such a code until now took
+    // its first four characters, which keep the plug-in hosts know.
+    if (code.length() > VelmoraPluginInfo::codeCharacters)
+    {
+        const auto firstFour = code.substring (0, VelmoraPluginInfo::codeCharacters);
+        return juce::Result::fail (what + ": \"" + code + "\" has " + juce::String (code.length()) + " characters; a code has exactly "
+                                   "four. Only four make the plug-in's code, so every code that begins with \"" + firstFour
+                                   + "\" would be the same plug-in to hosts. Enter four characters: \"" + firstFour
+                                   + "\" keeps the plug-in that exports of this code made until now.");
+    }
 
     return juce::Result::ok();
 }
@@ -251,7 +263,7 @@ juce::Result ExportManager::ExportOptions::validate (const char* pluginNameSuffi
 {
     for (const auto& result : { checkName (pluginName, "Plugin name", pluginNameSuffix),
                                 checkName (companyName, "Company name"),
-                                checkUniqueCode (uniqueCode),
+                                checkUniqueCode (uniqueCode, "Unique Code"),
                                 manufacturerCode.isEmpty() ? juce::Result::ok() : checkUniqueCode (manufacturerCode, "Manufacturer code"),
                                 pluginVersion.isEmpty() ? juce::Result::ok() : checkVersion (pluginVersion) })
         if (result.failed())

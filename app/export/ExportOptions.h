@@ -80,7 +80,8 @@ struct ExportManager::ExportOptions
     /** Ok when the plug-in and company names pass `checkName` (the plug-in name followed by
         `pluginNameSuffix`: by default the end of the longest name the publish route makes of
         it, `publishSuffix`; the export form's bundle alone gives `bundleSuffix`), the unique
-        code passes `checkUniqueCode`, a manufacturer code (when given) too, a version (when
+        code passes `checkUniqueCode` (named as the project's "Unique Code" row names it), a
+        manufacturer code (when given) too, a version (when
         given) is one, and the project's texts can go into the data container
         (`Dadaduzo::Writer::checkInstrument`); otherwise the message says which and why, for
         the settings window to show. */
@@ -130,9 +131,11 @@ struct ExportManager::ExportOptions
         refused character (as U+XXXX) and says why. */
     static juce::Result checkName (const juce::String& name, const juce::String& what, const juce::String& fileSuffix = {});
 
-    /** A plug-in code: valid UTF-8 text (`Velmora::Utf8`) of at least four characters, each a
-        printable one-byte (ASCII) character; the first four are the code. `what` names the
-        field in the message. */
+    /** A plug-in code: valid UTF-8 text (`Velmora::Utf8`) of exactly four characters
+        (`VelmoraPluginInfo::codeCharacters`), each a printable one-byte (ASCII) character, so
+        that the code is its own four bytes. `what` names the field in the message; a longer
+        code (a project saved before codes were held to four) is told which four characters
+        its earlier exports took. The one check of a code, wherever an export takes one. */
     static juce::Result checkUniqueCode (const juce::String& code, const juce::String& what = "Plugin code");
 
     /** A version hosts can show: one to four dot-separated numbers ("1.0.0"). */

@@ -12,7 +12,7 @@ juce::String describe (const juce::String& uniqueCode, int pluginType, const juc
 
     // The export says exactly what is wrong with a code; the note only that there is no code.
     if (ExportManager::ExportOptions::checkUniqueCode (uniqueCode).failed())
-        return "Plugin code: none yet (the " + fieldName + " needs four printable ASCII characters)";
+        return "Plugin code: none yet (the " + fieldName + " needs exactly four printable ASCII characters)";
 
     const auto instrument = VelmoraPluginInfo::codeText (VelmoraPluginInfo::pluginCodeFor (uniqueCode, PluginKind::instrument));
 

@@ -567,9 +567,10 @@ TEST (BundleExport, NamesThatWouldLeaveTheFolderAreRefused)
         EXPECT_TRUE ((folder / "form").getChildFile (options.pluginName + ".vst3/Contents/Resources/PluginData.rom").existsAsFile());
     }
 
-    // Each character of a code is one of its bytes: "日本語" and "日本人" would give one code.
+    // Each character of a code is one of its bytes: "日本語" and "日本人" would give one code;
+    // and a code is exactly four: "Abcde" and "Abcdf" would give one too.
     const struct { juce::String code; bool ok; } codes[] = {
-        { "Abcd", true }, { "Abcde", true }, { "Abc", false }, { "", false }, { "Ab d", true }, { "A-1!", true },
+        { "Abcd", true }, { "Abcde", false }, { "Abc", false }, { "", false }, { "Ab d", true }, { "A-1!", true },
         { utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), false }, { utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe4\xba\xba"), false },
         { utf8 ("Abc\xc3\xa9"), false }, { utf8 ("Abcd\xc3\xa9"), false }, { "Ab\x01" "d", false }, { "Abc\x7f", false },
     };

@@ -824,7 +824,7 @@ TEST (ExportManager, APublishThePluginCouldNotReadIsRefusedNamingTheText)
         { "a Company Name beyond U+FFFF", utf8 ("Acme \xf0\x9f\x8e\xb9 Audio"), false,
           "<Export> Settings refused: Company name: the name contains U+1F3B9" },
         { "a project whose code is not four one-byte characters", "Beta", false,
-          utf8 ("<Export> Settings refused: Plugin code: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, which is not a "
+          utf8 ("<Export> Settings refused: Unique Code: \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" holds U+65E5, which is not a "
                 "printable one-byte character."), "Alpha", utf8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e") },
         { "a Plugin Name one byte longer than the longest published file leaves room for", "Beta", false,
           "<Export> Settings refused: Plugin name: the name has 246 bytes (in UTF-8). It may have at most 245, so that the name "

@@ -13,6 +13,7 @@
 #include "Parameters/DadaduzoWriter.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/InstrumentParameters.h"
+#include "PluginInfo/PluginCodes.h"
 #include "PluginInfo/PluginInfo.h"
 #include "shell/Services/ExportHost.h"
 #include "Utils/FolderListing.h"
@@ -92,8 +93,13 @@ ExportDialog::ExportDialog (ExportHost* projectHost, juce::ValueTree projectRoot
     pluginCodeNote.setJustificationType (juce::Justification::topLeft);
     pluginCodeNote.setMinimumHorizontalScale (1.0f);
     showPluginCode();
-    uniqueIdEditor.onTextChange = [this] { showPluginCode(); };
+    uniqueIdEditor.onTextChange = [this] { codesChanged(); };
+    manufacturerIdEditor.onTextChange = [this] { codesChanged(); };
     typeBox.onChange = [this] { showPluginCode(); };
+
+    // Four characters each, as the project's Unique Code row: a longer code is refused whole.
+    uniqueIdEditor.onRefused = [this] (const juce::String& wouldHold) { showRefusedCode ("Unique ID", wouldHold); };
+    manufacturerIdEditor.onRefused = [this] (const juce::String& wouldHold) { showRefusedCode ("Manufacturer ID", wouldHold); };
 
     eulaEditor.setMultiLine (true, true);
     eulaEditor.setReturnKeyStartsNewLine (true);
@@ -136,7 +142,8 @@ juce::String ExportDialog::checkInput() const
 {
     using Options = ExportManager::ExportOptions;
 
-    // The record's codes are the IDs' first four bytes: a shorter ID would have no code to give.
+    // The record's codes are the IDs' four bytes: a shorter ID would have no code to give, a
+    // longer one (stored in the project) the code of every ID that begins as it does.
     const auto refusedCode = [] (const juce::String& code, const juce::String& field, const juce::String& becomes) -> juce::String
     {
         const auto checked = Options::checkUniqueCode (code, field);
@@ -144,8 +151,11 @@ juce::String ExportDialog::checkInput() const
         if (checked.wasOk())
             return {};
 
-        // Refused for its characters, not only for its length: the check's own words.
-        if (Options::checkUniqueCode (code + "    ", field).failed())
+        // Refused for its characters or for being longer, not only for being short: the
+        // check's own words.
+        const auto missing = VelmoraPluginInfo::codeCharacters - code.length();
+
+        if (missing <= 0 || Options::checkUniqueCode (code + juce::String::repeatedString ("A", missing), field).failed())
             return checked.getErrorMessage();
 
         return "The " + field + " \"" + code + "\" is shorter than four characters. Enter four characters: " + becomes;
@@ -192,6 +202,24 @@ int ExportDialog::getPluginType() const
 void ExportDialog::showPluginCode()
 {
     pluginCodeNote.setText (PluginCodeNote::describe (uniqueIdEditor.getText(), getPluginType(), "Unique ID"),
+                            juce::dontSendNotification);
+}
+
+void ExportDialog::codesChanged()
+{
+    // The editor tells of a change on the message loop: one told after a refusal may be from
+    // before it, and the refusal stays while the codes are as it left them.
+    if (codesWhenRefused.has_value() && *codesWhenRefused == uniqueIdEditor.getText() + "\n" + manufacturerIdEditor.getText())
+        return;
+
+    codesWhenRefused.reset();
+    showPluginCode();
+}
+
+void ExportDialog::showRefusedCode (const juce::String& field, const juce::String& wouldHold)
+{
+    codesWhenRefused = uniqueIdEditor.getText() + "\n" + manufacturerIdEditor.getText();
+    pluginCodeNote.setText (field + ": \"" + wouldHold + "\" was not taken: a code has exactly four characters.",
                             juce::dontSendNotification);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "export/EarlierExport.h"
+#include "export/Forms/CodeField.h"
 #include "export/Forms/FormWindow.h"
 #include "export/TestBuild/TestBuildTree.h"
 
@@ -83,7 +84,9 @@ public:
     juce::TextEditor& getManufacturerIdEditor() noexcept { return manufacturerIdEditor; }
     juce::TextEditor& getVersionEditor() noexcept   { return versionEditor; }
     /** The line under the Unique ID: the code the plug-in will register under, which the
-        Unique ID and the plug-in type give (an effect's is its own, made from the ID). */
+        Unique ID and the plug-in type give (an effect's is its own, made from the ID); after
+        a code that would not fit the Unique ID or the Manufacturer ID (four characters each)
+        was refused there, why, naming the field, until the next change. */
     juce::Label& getPluginCodeNote() noexcept       { return pluginCodeNote; }
     juce::TextEditor& getEulaEditor() noexcept      { return eulaEditor; }
     juce::ToggleButton& getMacToggle() noexcept     { return macToggle; }
@@ -113,6 +116,8 @@ private:
     /** The plug-in type chosen: the effect for "Effect", the instrument otherwise. */
     int getPluginType() const;
     void showPluginCode();
+    void codesChanged();
+    void showRefusedCode (const juce::String& field, const juce::String& wouldHold);
 
     ExportHost* host = nullptr;
     juce::Component::SafePointer<juce::Component> hostWindowParent;
@@ -120,7 +125,8 @@ private:
 
     juce::Label title, companyLabel, nameLabel, uniqueIdLabel, platformsLabel, typeLabel, eulaLabel,
                 manufacturerIdLabel, versionLabel, pluginCodeNote;
-    juce::TextEditor companyEditor, nameEditor, uniqueIdEditor, eulaEditor, manufacturerIdEditor, versionEditor;
+    juce::TextEditor companyEditor, nameEditor, eulaEditor, versionEditor;
+    CodeField uniqueIdEditor, manufacturerIdEditor;
     juce::ToggleButton macToggle { "macOS" }, localPlatformToggle;
     juce::ComboBox typeBox;
     juce::TextButton testButton { "Test Plugin" }, exportButton { "Export Plugin" },
@@ -134,6 +140,7 @@ private:
     FormWindow::AlertHandler alert { FormWindow::showAlert };
     EarlierExport::Question replaceQuestion;
     bool replaceConfirmed = false;
+    std::optional<juce::String> codesWhenRefused;   ///< both codes as a refusal of one left them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportDialog)
 };

@@ -9,6 +9,7 @@
 #include "Parameters/ParameterTables.h"
 #include "Parameters/TreeValues.h"
 #include "Parameters/VUndoManager.h"
+#include "PluginInfo/PluginCodes.h"
 
 namespace MappingSectionRows
 {
@@ -66,7 +67,7 @@ std::vector<PropertyRowRecipe> getPluginSettingsRows()
 {
     return { Row::validatedText ("Plug-In Name", IDs::instrumentName, 30, [] { return new PluginNameFilter(); }),
              Row::validatedText ("Company Name", IDs::companyName, 30, [] { return new CompanyNameFilter(); }),
-             Row::text ("Unique Code", IDs::uniqueCode, 4) };
+             Row::text ("Unique Code", IDs::uniqueCode, VelmoraPluginInfo::codeCharacters) };
 }
 
 juce::StringArray getPresetSubsectionTitles()
