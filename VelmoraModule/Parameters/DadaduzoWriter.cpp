@@ -7,6 +7,7 @@
 #include "Sampler/SampleTexts.h"
 #include "Utils/CipherOutputStream.h"
 #include "Utils/DescriptorWrites.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
 #include "Utils/PrivateFolder.h"
@@ -199,10 +200,12 @@ bool Writer::open (const juce::File& containerFile, std::uint32_t newState, bool
     if (! file.exists() && file.getParentDirectory().createDirectory().failed())
         return false;
 
-    auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0644);
+    // A new file is made as every new file is.
+    const auto mode = (mode_t) Velmora::FileReplacement::newFileMode;
+    auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), mode);
 
     while (fd < 0 && errno == EINTR)
-        fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0644);
+        fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), mode);
 
     descriptor = fd;
     return descriptor >= 0;

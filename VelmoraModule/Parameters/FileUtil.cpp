@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameters/FileUtil.h"
 
+#include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
 
@@ -111,8 +112,9 @@ juce::File getAudioSettingsFile()
     // an install folder is not writable for the user who runs the program.
     const auto file = folder (Folder::userApplicationData).getChildFile ("Thornquill/Velmora/Preferences/velmora_audio_preferences.xml");
 
+    // Made as every new file is: its saves keep the mode it is made with.
     if (! file.exists())
-        file.create();
+        Velmora::FileReplacement::makeEmptyFile (file);
 
     return file;
 }

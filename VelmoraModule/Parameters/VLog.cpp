@@ -2,6 +2,7 @@
 #include "Parameters/VLog.h"
 
 #include "Parameters/FileUtil.h"
+#include "Utils/FileReplacement.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ void VLog::initialiseIfNeeded()
     currentLogFile = logDirectory.getChildFile (currentLogFileName);
 
     if (! currentLogFile.exists())
-        currentLogFile.create();
+        Velmora::FileReplacement::makeEmptyFile (currentLogFile);
 
     initialized = true;
 }

@@ -27,11 +27,29 @@ namespace
         return fileSystemHoldsNone (error) || error == EACCES || error == EINVAL;
     }
 
-    /** Whether an attribute decides who may do what with the file: an access list, a security
-        label, any list a file system keeps of its own ("system.nfs4_acl" on NFS). */
+    bool startsWith (const std::string& name, const char* start)
+    {
+        return name.rfind (start, 0) == 0;
+    }
+
+    /** Whether an attribute decides who may do what with the file: an access list or any list
+        a file system keeps of its own ("system.nfs4_acl" on NFS), or the label a security
+        module judges the file by (SELinux's, Smack's, and those the kernel's BPF module reads,
+        "security.bpf.*"). Any other attribute of the security name space (one root gave a
+        file for its own ends) lets no one in or out, as a user attribute does not. */
     bool decidesAccess (const std::string& name)
     {
-        return name.rfind ("system.", 0) == 0 || name.rfind ("security.", 0) == 0;
+        return startsWith (name, "system.") || name == "security.selinux" || startsWith (name, "security.SMACK64")
+            || startsWith (name, "security.bpf.");
+    }
+
+    /** Whether the kernel keeps an attribute itself, from the file's bytes and its other
+        attributes: the integrity hash and its seal (IMA's and EVM's). An old file's value does
+        not fit a new file's bytes, and where the kernel keeps them it gives the new file its
+        own, so it is never carried over. */
+    bool keptByTheKernel (const std::string& name)
+    {
+        return name == "security.ima" || name == "security.evm";
     }
 
     /** The names of the extended attributes of the item at `path` (a link not followed), each
@@ -74,19 +92,20 @@ namespace
         return std::nullopt;
     }
 
-    /** The value of the extended attribute `name` of the item at `path` (a link not followed),
-        every byte as it is. Nothing, with errno set, when it cannot be read. */
-    std::optional<std::string> attributeOf (const std::string& path, const std::string& name)
+    /** The value of an extended attribute that `get` reads (as getxattr does: its size when
+        given no room), every byte as it is. Nothing, with errno set, when it cannot be read. */
+    template <typename Get>
+    std::optional<std::string> attributeValue (Get&& get)
     {
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            const auto needed = ::lgetxattr (path.c_str(), name.c_str(), nullptr, 0);
+            const auto needed = get (nullptr, (size_t) 0);
 
             if (needed < 0)
                 return std::nullopt;
 
             std::string value ((size_t) needed, '\0');
-            const auto got = ::lgetxattr (path.c_str(), name.c_str(), value.data(), value.size());
+            const auto got = get (value.data(), value.size());
 
             if (got < 0 && errno == ERANGE)
                 continue; // it grew since it was measured
@@ -100,6 +119,18 @@ namespace
 
         errno = ERANGE;
         return std::nullopt;
+    }
+
+    /** The value of the extended attribute `name` of the item at `path` (a link not followed). */
+    std::optional<std::string> attributeOf (const std::string& path, const std::string& name)
+    {
+        return attributeValue ([&] (void* into, size_t size) { return ::lgetxattr (path.c_str(), name.c_str(), into, size); });
+    }
+
+    /** The value of the extended attribute `name` of the file open at `fd`. */
+    std::optional<std::string> attributeOf (int fd, const std::string& name)
+    {
+        return attributeValue ([&] (void* into, size_t size) { return ::fgetxattr (fd, name.c_str(), into, size); });
     }
 
     /** An account as a message names it: its name where it has one, and its id. */
@@ -149,8 +180,9 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
 
     for (const auto& name : *names)
     {
-        // Powers given to a program, like the set-ID bits: a save never hands them on.
-        if (name == "security.capability")
+        // Powers given to a program, like the set-ID bits: a save never hands them on. What
+        // the kernel keeps itself it gives the new file itself.
+        if (name == "security.capability" || keptByTheKernel (name))
             continue;
 
         const auto value = attributeOf (oldPath, name);
@@ -169,6 +201,14 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
                 return { {}, "its attribute " + Utf8::forMessage (name) + " cannot be read (" + why + ")" };
 
             continue; // data this process may not read, which grants no one anything
+        }
+
+        // One the new file has already, as the old file has it (a label the policy gives every
+        // new file there, a list from the folder's default list): nothing to give.
+        if (const auto own = attributeOf (fd, name); own.has_value() && *own == *value)
+        {
+            tookAccessList = tookAccessList || name == AccessList::attributeName;
+            continue;
         }
 
         if (::fsetxattr (fd, name.c_str(), value->data(), value->size(), 0) == 0)

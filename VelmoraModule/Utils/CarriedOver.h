@@ -22,26 +22,31 @@ namespace Velmora::FileReplacement
         /** Why the new file cannot stand for the old one as to who may do what with it: the
             old file's owner or group cannot be given to it (an account gives a file only
             itself as its owner and only its own groups), or an attribute that decides access
-            (its access list, a security label, any other list the file system keeps) cannot
-            be read or is refused. A rename would then change who may use the file, so the
-            old file is to be written in place instead. Empty when the new file has it all. */
+            (its access list, any other list the file system keeps, a security module's label)
+            cannot be read, or is refused where the new file does not have it already with
+            the old file's value. A rename would then change who may use the file, so the old
+            file is to be written in place instead. Empty when the new file has it all. */
         juce::String notCarried;
     };
 
     /** Gives the new file open at `fd` what the file system holds of the old one at `oldPath`,
         whose owner, group and mode `old` gives: the owner and group first (as root; an
-        account its own groups); then every extended attribute (never file capabilities,
-        powers given to a program, like the set-ID bits); then the permission bits, less the
+        account its own groups); then every extended attribute the new file does not have
+        already with the same value (never file capabilities, powers given to a program, like
+        the set-ID bits, nor what the kernel keeps itself from the file's bytes, IMA's hash
+        and EVM's seal, which would not fit the new bytes); then the permission bits, less the
         set-user-ID and set-group-ID bits. An access list the new file took from its folder's
         default list, which the old file did not have, is taken away.
 
         An attribute the file system or the process refuses (EPERM, EACCES, ENOTSUP, ENOSYS,
         EINVAL: a security label the policy will not let this account set, an attribute the
-        file system does not hold) fails nothing: one that decides access (in the "system."
-        and "security." name spaces) makes the new file unfit to replace the old one
-        (`notCarried`); any other (plain data, "user." or "trusted.") is left behind, which
-        lets no one do more. Where the file system holds no modes (FAT: ENOSYS; exFAT:
-        EPERM), the new file keeps those it was made with. Once `notCarried` is set nothing
-        more is given. */
+        file system does not hold) fails nothing: one that decides access (an access list or
+        any "system." list, a security module's label: "security.selinux",
+        "security.SMACK64*", "security.bpf.*") makes the new file unfit to replace the old one
+        (`notCarried`); any other (plain data, "user." or "trusted.", or a "security." one
+        that no module judges the file by, as root may give a file) is left behind, which lets
+        no one do more. Where the file system holds no modes (FAT: ENOSYS; exFAT: EPERM), the
+        new file keeps those it was made with. Once `notCarried` is set nothing more is
+        given. */
     CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& old);
 }

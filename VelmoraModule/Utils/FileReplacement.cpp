@@ -344,8 +344,13 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
     }
 
     // Only its owner can read the bytes of a file that will take an old one's mode until it has
-    // it; a program's own file keeps nothing of the old one.
-    const auto mode = replacing == Replacing::ownProgram ? 0755 : replacing != Replacing::usersFile || ! existed ? 0644 : 0600;
+    // it; a program's own file keeps nothing of the old one and has the installer's mode; a new
+    // file of the user's is made as every program makes one, the system taking away what the
+    // umask or the folder's default access list says (never narrowed by a chmod after).
+    const auto mode = replacing == Replacing::ownProgram ? 0755
+                    : replacing == Replacing::ownFile    ? 0644
+                    : existed                            ? 0600
+                                                         : newFileMode;
 
     if (const auto made = createTemporaryBeside (resolved, (mode_t) mode, descriptor, why); made.has_value())
         temporary = *made;
@@ -650,5 +655,24 @@ bool TemporaryNames::includes (std::string_view candidateName) const
             return true;
 
     return false;
+}
+
+//==============================================================================
+bool makeEmptyFile (const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // Exclusively: a link put at the name is never followed, whatever it leads to.
+    const auto path = file.getFullPathName().toStdString();
+
+    if (const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (mode_t) newFileMode); fd >= 0)
+    {
+        ::close (fd);
+        return true;
+    }
+
+    struct stat info {};
+    return errno == EEXIST && ::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
 }
 }

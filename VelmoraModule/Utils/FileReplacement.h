@@ -25,8 +25,9 @@
     owner; any other is refused, naming it. The new file keeps what the file system holds of
     the old one: its permission bits (never the set-user-ID and set-group-ID bits), its access
     list and other extended attributes, its owner and group; where the file system holds none
-    of these, the file is replaced all the same. A new file gets the mode the umask leaves of
-    0644.
+    of these, the file is replaced all the same. A new file is made as every program makes one
+    (newFileMode): 0666 less the umask, or what its folder's default access list gives, so
+    that in a folder a group shares its members may save it too.
 
     A save never changes who may use the file. Where the new file cannot be given what decides
     that (the old file's owner, which only root gives; its group, which an account gives only
@@ -38,7 +39,8 @@
     began leaves the file as it was. Written into, the file keeps its owner, group, mode,
     access list and attributes; the system takes its set-ID bits away as such a write by
     another account always does, so no one gains a right. An attribute that decides nothing
-    of access (user or trusted data) and that the new file is refused is left behind.
+    of access (user or trusted data, a security attribute no security module judges the file
+    by) and that the new file is refused is left behind (CarriedOver).
 
     A file the system lets no one change (immutable, chattr +i) or only add to (append-only,
     chattr +a), one its owner may not write (no owner-write bit, the user's word that it
@@ -53,12 +55,32 @@ namespace Velmora::FileReplacement
         of the old one, and not at all when it is read-only. A program's own file (one the
         installer writes) is replaced at its name: whatever stands there, a link included
         (never followed), gives way to the new file, which keeps nothing of the old one and
-        has the mode of a new file, 0644 less the umask, or 0755 less the umask for a program
-        (`ownProgram`); a folder there is not replaced. A new file (`nothing`) is made only at a
-        name where nothing stands, a link leading nowhere included: a link, file or folder put
-        there before the commit is left as it is and the commit fails; it is never followed.
-        A new file gets the mode of a new file, 0644 less the umask. */
+        has the installer's mode for what it installs, 0644 less the umask, or 0755 less the
+        umask for a program (`ownProgram`): readable by all, written by no one but the account
+        that installed it, whatever group the umask would let in (its uninstall refuses records
+        others may change); a folder there is not replaced. A new file (`nothing`) is made only
+        at a name where nothing stands, a link leading nowhere included: a link, file or folder
+        put there before the commit is left as it is and the commit fails; it is never
+        followed. A new file of the user's (`usersFile` where none stands, `nothing`) is made
+        with newFileMode. */
     enum class Replacing { usersFile, ownFile, ownProgram, nothing };
+
+    /** The mode every new file of the user's is made with, as every program makes one: read
+        and write for all (`newFileMode`), and run as well for a file that must run
+        (`newProgramMode`), from which the system takes what the umask keeps out or, in a
+        folder with a default access list, what that list does not give (the new file's mask
+        is then the list's less what this mode lacks: rw- for a file, where a group's rwx is
+        given). Given as the file is made and never with chmod after, which would narrow the
+        mask a default list gives. A file kept tighter holds what is private: the working
+        files of the export and the deciphered samples, in folders only their maker may enter
+        (Platform::createPrivateFolder), and a staged file that takes an old file's mode. */
+    inline constexpr int newFileMode = 0666, newProgramMode = 0777;
+
+    /** Makes an empty new file at `file` (and its folder) where nothing stands, never through
+        a link, with newFileMode: how a file that is added to or read before it is first
+        written begins (a log, the audio settings). True when it was made or a regular file
+        stands there. */
+    bool makeEmptyFile (const juce::File& file);
 
     /** A new file written in full beside the file it replaces, which takes that file's place
         only on `commit` and is deleted otherwise, when the object goes: how `replace` writes,

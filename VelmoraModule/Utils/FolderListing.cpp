@@ -2,6 +2,7 @@
 #include "Utils/FolderListing.h"
 
 #include "Utils/DescriptorWrites.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/TraceFile.h"
 #include "Utils/Utf8.h"
 
@@ -119,11 +120,21 @@ namespace
             return false;
 
         const auto in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat original {};
 
-        if (in < 0)
+        if (in < 0 || ::fstat (in, &original) != 0)
+        {
+            if (in >= 0)
+                ::close (in);
+
             return false;
+        }
 
-        const auto out = ::open (target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // A new file, as every program makes one (and as cp copies): a program where its source
+        // is one (any execute bit set).
+        const auto runs = (original.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+        const auto mode = runs ? FileReplacement::newProgramMode : FileReplacement::newFileMode;
+        const auto out = ::open (target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) mode);
 
         if (out < 0)
         {

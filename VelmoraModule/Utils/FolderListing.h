@@ -68,6 +68,8 @@ namespace Velmora::Platform
         every name byte for byte, so a name that is not valid UTF-8 is copied as it is rather
         than dropped. As the framework's `copyDirectoryTo`: links are followed (a file's content
         is copied, a linked folder is copied as a folder), a file already at a target path is
-        replaced, and the copy stops at the first failure, returning false. */
+        replaced, and the copy stops at the first failure, returning false. Each file is a new
+        one as every program makes it (as cp copies): FileReplacement::newProgramMode where its
+        source has an execute bit, else newFileMode, less the umask. */
     bool copyFolder (const juce::File& source, const juce::File& target);
 }

@@ -32,6 +32,10 @@ namespace Velmora::Platform
         first free name (freeChildFile): written whole under a temporary name beside it first,
         then given the name only while nothing stands there (FileReplacement::StagedFile's
         new files). Where something was put at the name meanwhile, the next free name is
-        taken. A copy that cannot be made whole leaves nothing behind and says why. */
+        taken. A copy that cannot be made whole leaves nothing behind and says why. The copy
+        is a new file of the user's (FileReplacement::newFileMode less the umask, or what the
+        folder's default access list gives), whatever the source's mode (a sample from a
+        read-only disc included), so that the members of a group that shares the folder may
+        change it as its maker may. */
     FreeNameCopy copyToFreeName (const juce::File& source, const juce::File& folder);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/TraceFile.h"
+#include "Utils/FileReplacement.h"
 #include "Utils/Platform.h"
 
 #include <cerrno>
@@ -41,8 +42,9 @@ bool appendTextUncut (const juce::File& file, const juce::String& text)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    // At the end of the file whoever else appends meanwhile (another running copy).
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // At the end of the file whoever else appends meanwhile (another running copy); a new one
+    // is made as every new file is.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, (mode_t) FileReplacement::newFileMode);
 
     if (fd < 0)
         return false;

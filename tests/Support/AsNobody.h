@@ -24,11 +24,11 @@ namespace Velmora::Testing
             && ::setresuid (nobodyAccount, nobodyAccount, nobodyAccount) == 0;
     }
 
-    /** Runs `body` as nobody (its user and group, no other groups) in a forked process and gives
-        what it returns, empty when all went well. A process that ends otherwise than by
-        returning (a crash, a signal, an exit of its own) adds how it ended, so a case whose
-        process died never passes. Root only. */
-    inline std::string runAsNobody (const std::function<std::string()>& body)
+    /** Runs `body` in a forked process once `become` made it another account (true when it
+        could), and gives what it returns, empty when all went well. A process that ends
+        otherwise than by returning (a crash, a signal, an exit of its own) adds how it ended,
+        so a case whose process died never passes. Root only. */
+    inline std::string runAs (const std::function<bool()>& become, const std::function<std::string()>& body)
     {
         int channel[2];
 
@@ -40,7 +40,7 @@ namespace Velmora::Testing
         if (child == 0)
         {
             ::close (channel[0]);
-            const auto said = becomeNobody() ? body() : std::string ("could not become nobody");
+            const auto said = become() ? body() : std::string ("could not become the account");
             const bool wrote = ::write (channel[1], said.data(), said.size()) == (ssize_t) said.size();
             ::_exit (wrote ? 0 : 1);
         }
@@ -74,5 +74,12 @@ namespace Velmora::Testing
             return said + "; the account's process ended with status " + std::to_string (WIFEXITED (status) ? WEXITSTATUS (status) : status);
 
         return said;
+    }
+
+    /** Runs `body` as nobody (its user and group, no other groups) in a forked process and gives
+        what it returns, empty when all went well (runAs). Root only. */
+    inline std::string runAsNobody (const std::function<std::string()>& body)
+    {
+        return runAs (becomeNobody, body);
     }
 }

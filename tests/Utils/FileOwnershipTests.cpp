@@ -266,10 +266,15 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
     }
 }
 
-// A security label (a "security." attribute) that this account may not give a new file, as a
-// policy may refuse it, does not fail the save and is not lost: the new bytes go into the file,
-// which keeps it, its mode and its other attributes.
-TEST (FileReplacement, ASecurityLabelTheNewFileIsRefusedStaysWithTheFileAndTheSaveGoesOn)
+// A security attribute sends a save into the file only where a security module judges the file
+// by it (SELinux's, Smack's and a BPF program's labels) and the new file would not have it, as
+// one this account may not give. Any other the new file is refused (one root gave the file for
+// its own ends) is left behind as a user attribute would be, and IMA's hash and EVM's seal,
+// which the kernel keeps from the file's bytes, are never carried over: the user's own file is
+// swapped (a new inode) with its mode and its other attributes. A label the account may give
+// (as some kernels let an owner give "security.selinux" where no SELinux runs) goes with the
+// new file. Root, who may give each of them, swaps its file keeping all but the kernel's.
+TEST (FileReplacement, OnlyASecurityLabelTheNewFileWouldLackSendsASaveIntoTheFile)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a security attribute needs root to give";
@@ -281,32 +286,85 @@ TEST (FileReplacement, ASecurityLabelTheNewFileIsRefusedStaysWithTheFileAndTheSa
     if (const auto why = whyNoAttributes (base.folder); ! why.empty())
         GTEST_SKIP() << why;
 
+    enum class Judged { decidesAccess, decidesNothing, keptByTheKernel };
+
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        std::string value;
+        Judged judged;
+    };
+
+    const Case cases[] = {
+        { "a label root gave the file for its own ends", "security.velmora", "restricted", Judged::decidesNothing },
+        { "IMA's hash of its bytes", "security.ima", std::string ("\x04\x04\x0b\x16\x21\x2c", 6), Judged::keptByTheKernel },
+        { "EVM's seal", "security.evm", std::string ("\x02\x01\x02\x03", 4), Judged::keptByTheKernel },
+        { "an SELinux label", "security.selinux", std::string ("system_u:object_r:velmora_secret_t:s0\0", 38), Judged::decidesAccess },
+        { "a Smack label", "security.SMACK64", "Velmora", Judged::decidesAccess },
+        { "a label a BPF security program reads", "security.bpf.velmora", "secret", Judged::decidesAccess },
+    };
+
+    // Whether nobody may give a new file of its own the attribute, as the kernel judges it.
+    const auto probes = base.make ("probes", nobodyId, nogroup, 0755);
+    const auto nobodyMayGive = [&probes] (const Case& c)
+    {
+        return Testing::runAsNobody ([&probes, &c]
+        {
+            const auto probe = probes.getChildFile (c.name);
+            return probe.create().wasOk() && setAttribute (probe, c.name, c.value) ? std::string() : std::string ("refused");
+        }).empty();
+    };
+
     int folderNumber = 0;
 
-    for (const auto& writer : writersAnAccountCanReach (settings))
+    for (const bool asRoot : { false, true })
     {
-        SCOPED_TRACE (writer.label);
-        const auto own = base.make ("own " + juce::String (++folderNumber), nobodyId, nogroup, 0755);
-        const auto target = writer.target (own);
-        ASSERT_TRUE (writer.write (target, 1).wasOk());
-        ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), nobodyId, nogroup), 0);
-        ASSERT_TRUE (setMode (target, 0640));
-        ASSERT_TRUE (setAttribute (target, "user.origin", "the library"));
+        const auto owner = asRoot ? (uid_t) 0 : nobodyId;
+        const auto group = asRoot ? (gid_t) 0 : nogroup;
 
-        if (! setAttribute (target, "security.velmora", "restricted"))
-            GTEST_SKIP() << "this file system keeps no such attribute: " << std::strerror (errno);
+        for (const auto& writer : writersAnAccountCanReach (settings))
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (writer.label) + ": " + c.label + (asRoot ? ", saved by root" : ", saved by its owner, nobody"));
+                const auto mayGive = asRoot || nobodyMayGive (c);
+                const auto own = base.make ("own " + juce::String (++folderNumber), owner, group, 0755);
+                const auto target = writer.target (own);
+                ASSERT_TRUE (writer.write (target, 1).wasOk());
+                ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), owner, group), 0);
+                ASSERT_TRUE (setMode (target, 0640));
+                ASSERT_TRUE (setAttribute (target, "user.origin", "the library"));
 
-        const auto attributesBefore = attributesOf (target);
-        const auto bytesBefore = bytesOf (target);
+                if (! setAttribute (target, c.name, c.value))
+                    GTEST_SKIP() << "this file system keeps no attribute " << c.name << ": " << std::strerror (errno);
 
-        const auto said = writtenAsNobody (writer, target);
+                const auto attributesBefore = attributesOf (target);
+                const auto bytesBefore = bytesOf (target);
+                const auto inodeBefore = statusOf (target).st_ino;
 
-        EXPECT_EQ (said, "");
-        EXPECT_EQ (attributesOf (target), attributesBefore) << "the label and the other attribute stay";
-        EXPECT_EQ (modeOf (target), 0640);
-        EXPECT_EQ (statusOf (target).st_uid, nobodyId);
-        EXPECT_NE (bytesOf (target), bytesBefore);
-        EXPECT_EQ (namesIn (own).size(), 1);
+                const auto said = asRoot ? [&] { const auto written = writer.write (target, 2); return written.wasOk() ? std::string() : written.getErrorMessage().toStdString(); }()
+                                         : writtenAsNobody (writer, target);
+
+                EXPECT_EQ (said, "");
+                EXPECT_NE (bytesOf (target), bytesBefore);
+                EXPECT_EQ (modeOf (target), 0640);
+                EXPECT_EQ (statusOf (target).st_uid, owner);
+                EXPECT_EQ (namesIn (own).size(), 1) << "nothing is left beside it";
+
+                const auto inPlace = c.judged == Judged::decidesAccess && ! mayGive;
+                EXPECT_EQ (statusOf (target).st_ino == inodeBefore, inPlace) << (inPlace ? "written into the file" : "swapped for a new file");
+
+                // Where the account may give it, or the file was written into, it keeps the
+                // attribute; the kernel's are never carried over.
+                auto expected = attributesBefore;
+
+                if (c.judged == Judged::keptByTheKernel || (c.judged == Judged::decidesNothing && ! mayGive))
+                    expected.erase (c.name);
+
+                EXPECT_EQ (attributesOf (target), expected);
+            }
+        }
     }
 }
 
