@@ -247,7 +247,11 @@ namespace
             const auto here = reached + "/" + juce::String::fromUTF8 (name.data(), (int) name.size());
             const bool isLast = next + 1 == names.size();
 
-            if (::mkdirat (folder.get(), name.c_str(), 0777) == 0)
+            // The runtime folder is its account's alone, whatever the umask (as its standard
+            // asks); every other folder is made as programs make one.
+            const mode_t mode = juce::String (variable) == "XDG_RUNTIME_DIR" ? 0700 : 0777;
+
+            if (::mkdirat (folder.get(), name.c_str(), mode) == 0)
             {
                 HeldFolder madeHere (::openat (folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 struct stat madeInfo {};

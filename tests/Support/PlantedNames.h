@@ -48,7 +48,7 @@ namespace Velmora::Testing
 
     /** Why `folder` is not a folder this account made under its umask (a folder, no link, of
         this account's, with folderModeByTheUmask); empty when it is. */
-    inline std::string whyNotMadeAsOwn (const juce::File& folder)
+    inline std::string whyNotMadeAsOwn (const juce::File& folder, mode_t expected = folderModeByTheUmask())
     {
         struct stat info {};
         const auto path = folder.getFullPathName().toStdString();
@@ -62,9 +62,9 @@ namespace Velmora::Testing
         if (info.st_uid != ::geteuid())
             return path + " belongs to uid " + std::to_string (info.st_uid);
 
-        if ((info.st_mode & 07777) != folderModeByTheUmask())
+        if ((info.st_mode & 07777) != expected)
             return path + " has the mode " + juce::String::formatted ("%o", (unsigned) (info.st_mode & 07777)).toStdString()
-                 + ", not " + juce::String::formatted ("%o", (unsigned) folderModeByTheUmask()).toStdString();
+                 + ", not " + juce::String::formatted ("%o", (unsigned) expected).toStdString();
 
         return {};
     }
@@ -196,7 +196,7 @@ namespace Velmora::Testing
         }
 
         /** Why a folder of them, or one made on its way, is not this account's as made under
-            its umask (whyNotMadeAsOwn), naming the variable; empty when each is. */
+            its umask (whyNotMadeAsOwn; the runtime folder 0700), naming the variable; empty when each is. */
         std::string whatIsWrong() const
         {
             std::string wrong;
@@ -206,8 +206,11 @@ namespace Velmora::Testing
                 juce::Array<juce::File> made { tops[(int) i] };
                 made.addIfNotAlreadyThere (folders[(int) i]);
 
+                // The runtime folder is made for its account alone, whatever the umask.
+                const auto expected = juce::String (variables[i]) == "XDG_RUNTIME_DIR" ? (mode_t) 0700 : folderModeByTheUmask();
+
                 for (const auto& folder : made)
-                    if (const auto why = whyNotMadeAsOwn (folder); ! why.empty())
+                    if (const auto why = whyNotMadeAsOwn (folder, expected); ! why.empty())
                         wrong += std::string (variables[i]) + ": " + why + "\n";
             }
 
