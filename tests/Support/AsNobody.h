@@ -16,19 +16,34 @@ namespace Velmora::Testing
 {
     inline constexpr uid_t nobodyAccount = 65534;
 
+    /** Makes this process the account `user` with the group `group` alone, no other groups.
+        False when it cannot (only root can). */
+    inline bool becomeAccount (uid_t user, gid_t group)
+    {
+        return ::setgroups (0, nullptr) == 0 && ::setresgid (group, group, group) == 0 && ::setresuid (user, user, user) == 0;
+    }
+
     /** Makes this process nobody: its user and group, no other groups. False when it cannot
         (only root can). */
     inline bool becomeNobody()
     {
-        return ::setgroups (0, nullptr) == 0 && ::setresgid (nobodyAccount, nobodyAccount, nobodyAccount) == 0
-            && ::setresuid (nobodyAccount, nobodyAccount, nobodyAccount) == 0;
+        return becomeAccount (nobodyAccount, nobodyAccount);
     }
+
+    /** Runs `body` as the account `user` with the group `group` alone, as runAsNobody runs it
+        as nobody. Root only. */
+    inline std::string runAsAccount (uid_t user, gid_t group, const std::function<std::string()>& body);
 
     /** Runs `body` as nobody (its user and group, no other groups) in a forked process and gives
         what it returns, empty when all went well. A process that ends otherwise than by
         returning (a crash, a signal, an exit of its own) adds how it ended, so a case whose
         process died never passes. Root only. */
     inline std::string runAsNobody (const std::function<std::string()>& body)
+    {
+        return runAsAccount (nobodyAccount, nobodyAccount, body);
+    }
+
+    inline std::string runAsAccount (uid_t user, gid_t group, const std::function<std::string()>& body)
     {
         int channel[2];
 
@@ -40,7 +55,7 @@ namespace Velmora::Testing
         if (child == 0)
         {
             ::close (channel[0]);
-            const auto said = becomeNobody() ? body() : std::string ("could not become nobody");
+            const auto said = becomeAccount (user, group) ? body() : "could not become the account " + std::to_string (user);
             const bool wrote = ::write (channel[1], said.data(), said.size()) == (ssize_t) said.size();
             ::_exit (wrote ? 0 : 1);
         }
