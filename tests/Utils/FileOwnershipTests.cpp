@@ -195,7 +195,9 @@ TEST (FileReplacement, ASaveInASharedFolderNeverChangesWhoOwnsOrMayWriteTheFile)
 // stays the other account's; the copy has its group and mode, so its owner reads it; and
 // every read of the file says that a save of it was interrupted, naming the copy, in place of
 // taking it as good. The next save that completes makes the file whole and takes the copy
-// away, and the file reads as good again.
+// away, and the file reads as good again: the saver's, which writes into the file again; the
+// owner's, which cannot give a new file the group either; and one that puts a new file in its
+// place (root's, which can give it all).
 TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewBytesWholeBesideIt)
 {
     if (::geteuid() != 0)
@@ -220,18 +222,21 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
     const auto oldBytes = pattern (320 * 1024, 'A'), newBytes = pattern (256 * 1024, 'a'), lastBytes = pattern (200 * 1024, 'a');
 
     enum class Stop { none, sizeLimit, sizeLimitSignal, kill };
+    enum class NextSaver { saver, owner, root };
 
     struct Case
     {
         const char* label;
         Stop stop;
         size_t newHead;   ///< how many new bytes the file holds at its head
+        NextSaver next;
     };
 
     const Case cases[] = {
-        { "cut short by the file size limit", Stop::sizeLimit, 100 * 1000 },
-        { "killed by the file size limit's signal", Stop::sizeLimitSignal, 100 * 1000 },
-        { "killed by SIGKILL after its first block", Stop::kill, 64 * 1024 },
+        { "cut short by the file size limit", Stop::sizeLimit, 100 * 1000, NextSaver::saver },
+        { "killed by the file size limit's signal", Stop::sizeLimitSignal, 100 * 1000, NextSaver::owner },
+        { "killed by SIGKILL after its first block", Stop::kill, 64 * 1024, NextSaver::saver },
+        { "killed by SIGKILL, then saved by root", Stop::kill, 64 * 1024, NextSaver::root },
     };
 
     int folderNumber = 0;
@@ -327,7 +332,13 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
         EXPECT_EQ (owners, "");
 
         // The next save completes, and takes the copy away.
-        EXPECT_EQ (Testing::runAsNobody ([&] { return save (lastBytes, Stop::none); }), "the write was done");
+        const auto saveLast = [&] { return save (lastBytes, Stop::none); };
+        const auto saidLast = c.next == NextSaver::saver ? Testing::runAsNobody (saveLast)
+                            : c.next == NextSaver::owner ? Testing::runAsAccount (daemon.user, daemon.group, saveLast)
+                                                         : saveLast();
+        EXPECT_EQ (saidLast, "the write was done");
+        EXPECT_EQ (statusOf (file).st_uid, daemon.user);
+        EXPECT_EQ (statusOf (file).st_gid, nogroup);
         EXPECT_EQ (namesIn (shared), juce::StringArray { "p.vlmra" });
         EXPECT_TRUE (bytesOf (file) == juce::MemoryBlock (lastBytes.data(), lastBytes.size()));
         EXPECT_TRUE (Platform::readWholeFile (file, FileSizeLimits::project).wasRead());
