@@ -133,11 +133,6 @@ std::string interruptedSavePathFor (const std::string& filePath)
     return (folder == "/" ? std::string() : folder) + "/" + interruptedSaveNameFor (nameInFolder (filePath), longest);
 }
 
-juce::File InterruptedSave::getCopy() const
-{
-    return juce::File (Utf8::forMessage (copyPath));
-}
-
 juce::String InterruptedSave::describe() const
 {
     const auto by = savedBy == ::geteuid() ? juce::String ("this account") : "another account (" + savingAccount (savedBy) + ")";

@@ -52,9 +52,6 @@ namespace Velmora::FileReplacement
         std::string copyPath;   ///< where the whole new content is, as bytes
         uid_t savedBy = 0;      ///< the account whose save it was (the copy's owner)
 
-        /** The copy, for opening it. */
-        juce::File getCopy() const;
-
         /** What a reader says after the file's name: "was not opened: a save of it by the
             account nobody (user id 65534) was interrupted, so it may hold part of the new
             content and part of the old. The whole new content is in …/Song (interrupted
