@@ -62,6 +62,33 @@ AccessList AccessList::parse (const void* data, size_t size)
     return list;
 }
 
+std::vector<unsigned char> AccessList::toBytes() const
+{
+    auto sorted = entries;
+    std::sort (sorted.begin(), sorted.end(), [] (const Entry& a, const Entry& b)
+    {
+        return a.tag != b.tag ? (std::uint16_t) a.tag < (std::uint16_t) b.tag : a.id < b.id;
+    });
+
+    std::vector<unsigned char> bytes;
+    const auto put = [&bytes] (std::uint32_t value, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back ((unsigned char) (value >> (8 * i)));
+    };
+
+    put (accessListVersion, accessListHeaderSize);
+
+    for (const auto& entry : sorted)
+    {
+        put ((std::uint16_t) entry.tag, 2);
+        put (entry.permissions, 2);
+        put (entry.id, 4);
+    }
+
+    return bytes;
+}
+
 AccessList AccessList::of (const char* path)
 {
     std::vector<unsigned char> bytes (256);

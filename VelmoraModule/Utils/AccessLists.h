@@ -16,6 +16,9 @@ namespace Velmora
 
         static constexpr std::uint16_t readBit = 0x04, writeBit = 0x02, executeBit = 0x01;
 
+        /** The id of an entry that names no one (the owner, the owning group, the mask, others). */
+        static constexpr std::uint32_t noId = 0xffffffff;
+
         /** The name of the extended attribute that holds an item's list. */
         static constexpr const char* attributeName = "system.posix_acl_access";
 
@@ -39,6 +42,10 @@ namespace Velmora
         /** The list in the stored form: a header (version 2) and entries of tag, permissions
             and id, little-endian. Any other form is unreadable. */
         static AccessList parse (const void* bytes, size_t size);
+
+        /** The entries in that stored form, in the order the system takes them (by tag, then
+            by id): what an item is given as its list. */
+        std::vector<unsigned char> toBytes() const;
 
         /** The permission bits (of `mode`, an item's mode with this list) that let no one do
             more without the list than the list let them: the owner keeps its bits; the group's

@@ -3,6 +3,7 @@
 
 #include "Utils/CarriedOver.h"
 #include "Utils/DescriptorWrites.h"
+#include "Utils/InterruptedSaves.h"
 #include "Utils/Platform.h"
 #include "Utils/SystemError.h"
 #include "Utils/Utf8.h"
@@ -266,6 +267,69 @@ namespace
 
         return error;
     }
+
+    /** Whether the item at `path` (a link not followed) is the file `file` describes (its
+        device and inode): in a folder another account may write, another could take its name. */
+    bool isTheSame (const std::string& path, const struct stat& file)
+    {
+        struct stat now {};
+        return ::lstat (path.c_str(), &now) == 0 && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
+    }
+
+    /** Removes the file at `path` when it is still the one `file` describes. */
+    void removeIfTheSame (const std::string& path, const struct stat& file)
+    {
+        if (isTheSame (path, file))
+            ::unlink (path.c_str());
+    }
+
+    /** Syncs the folder of `path`, so that a name given or taken away there lasts a power loss.
+        0 when done, or where its file system has no way to (it says EINVAL); else the error. */
+    int syncFolderOf (const std::string& path)
+    {
+        const auto folder = ::open (folderOf (path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (folder < 0)
+            return errno;
+
+        const auto synced = ::fsync (folder) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+        const auto error = errno;
+        ::close (folder);
+        return synced ? 0 : error;
+    }
+
+    /** Gives the staged file at `from` (which `staged` describes) the name of the copy of an
+        interrupted save, `copyPath`: where nothing stands, or in place of a regular file there,
+        the copy an earlier interrupted save of the same file left (`earlierCopy` then set), whose
+        content this one's supersedes. Never in place of anything else (a link, a folder), nor
+        through it. Why not, when it did not take the name. */
+    juce::String placeCopy (const std::string& from, const std::string& copyPath, const struct stat& staged, bool& earlierCopy)
+    {
+        const auto error = takeFreeName (from, copyPath);
+
+        if (error != 0 && error != EEXIST)
+            return "its whole copy could not be named " + Utf8::forMessage (copyPath) + ": " + Platform::systemErrorText (error);
+
+        if (error == EEXIST)
+        {
+            struct stat there {};
+
+            if (::lstat (copyPath.c_str(), &there) != 0 || ! S_ISREG (there.st_mode))
+                return "something other than a copy of an earlier save stands at " + Utf8::forMessage (copyPath)
+                     + " (a link or a folder), where the whole copy of this one must be";
+
+            earlierCopy = true;
+
+            if (::rename (from.c_str(), copyPath.c_str()) != 0)
+                return "the whole copy of an earlier save of it, " + Utf8::forMessage (copyPath)
+                     + ", could not be replaced: " + Platform::systemErrorText (errno);
+        }
+
+        if (! isTheSame (copyPath, staged))
+            return "another file was put at " + Utf8::forMessage (copyPath) + " as its whole copy took that name";
+
+        return {};
+    }
 }
 
 StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
@@ -458,23 +522,53 @@ juce::Result StagedFile::commit()
         return juce::Result::fail ("Could not replace " + shownTarget + ": another file was put at the name of the new one as it "
                                    "took its place, so what stands there now is not what was written.");
 
+    // The file is whole again: a copy an earlier save that wrote into it and was interrupted
+    // left beside it has nothing more to say (this save's content takes the place of that one's,
+    // as it would had that save completed).
+    if (replacing == Replacing::usersFile)
+    {
+        const auto copyPath = interruptedSavePathFor (resolved);
+
+        if (struct stat copy {}; ::lstat (copyPath.c_str(), &copy) == 0 && S_ISREG (copy.st_mode))
+        {
+            removeIfTheSame (copyPath, copy);
+            (void) syncFolderOf (copyPath);
+        }
+    }
+
     return juce::Result::ok();
 }
 
 juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
 {
-    const auto failed = [this, &whyNotReplaced] (const juce::String& reason, bool touched)
+    // The whole new content stands beside the file, under the name every reader looks for
+    // before it takes the file as good (InterruptedSaves.h), from before the first byte of the
+    // file is touched until the file holds all of it.
+    const auto copyPath = interruptedSavePathFor (resolved);
+    struct stat staged {};
+    bool placing = false, copyPlaced = false, earlierCopy = false;
+
+    const auto failed = [&] (const juce::String& reason, bool touched)
     {
-        keepStaged = touched;
+        // Kept once the file was touched, or where it took the place of an earlier save's copy
+        // (the file may still hold part of that save); else the file is as it was.
+        keepStaged = copyPlaced && (touched || earlierCopy);
+
+        if (copyPlaced && ! keepStaged)
+            removeIfTheSame (copyPath, staged);
+
+        // The staged file's name is the copy's now, or another's: the destructor leaves it.
+        if (copyPlaced || (placing && ! isTheSame (temporary, staged)))
+            temporary.clear();
+
+        const auto kept = touched ? ". The file may hold only part of the new content; all of it is kept in "
+                                  : ". The file is as it was after an earlier save of it was interrupted; all of the new content is kept in ";
         return juce::Result::fail ("Could not write into " + shownTarget + ": " + reason + ". A new file cannot take its place, as "
-                                   + whyNotReplaced + (touched ? ". The file may hold only part of the new content; all of it is kept in " + Utf8::forMessage (temporary) + "."
-                                                               : juce::String (". The file is as it was.")));
+                                   + whyNotReplaced + (keepStaged ? kept + Utf8::forMessage (copyPath) + ", which opening the file names until a save of it completes."
+                                                                  : juce::String (". The file is as it was.")));
     };
 
-    // The staged copy is whole (on the disk, its errors told) before the file is touched.
-    struct stat staged {};
-
-    if (::fsync (descriptor) != 0 || ::fstat (descriptor, &staged) != 0)
+    if (::fstat (descriptor, &staged) != 0)
         return failed (Platform::systemErrorText (errno), false);
 
     const auto fd = ::open (resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -484,9 +578,10 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
 
     bool closed = false;
     const juce::ScopeGuard closeIt { [fd, &closed] { if (! closed) ::close (fd); } };
+    struct stat file {};
 
-    if (struct stat now {}; ::fstat (fd, &now) != 0 || ! S_ISREG (now.st_mode) || (std::uint64_t) now.st_dev != oldDevice
-                            || (std::uint64_t) now.st_ino != oldInode)
+    if (::fstat (fd, &file) != 0 || ! S_ISREG (file.st_mode) || (std::uint64_t) file.st_dev != oldDevice
+        || (std::uint64_t) file.st_ino != oldInode)
         return failed ("another file was put in its place since the save began", false);
 
     // Room for all of it first, where the file system can say: a full disk stops the write
@@ -494,6 +589,24 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     if (staged.st_size > 0 && ::fallocate (fd, FALLOC_FL_KEEP_SIZE, 0, staged.st_size) != 0
         && errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS && errno != EINVAL)
         return failed (Platform::systemErrorText (errno), false);
+
+    // The copy lets whoever may read the file read it, and is whole on the disk (its errors
+    // told) before it takes its name; the name is on the disk before the file is touched, so
+    // after a power loss too the copy is either there whole or the file as it was.
+    giveCopyTheAccessOf (descriptor, resolved, file);
+
+    if (::fsync (descriptor) != 0)
+        return failed (Platform::systemErrorText (errno), false);
+
+    placing = true;
+
+    if (const auto error = placeCopy (temporary, copyPath, staged, earlierCopy); error.isNotEmpty())
+        return failed (error, false);
+
+    copyPlaced = true;
+
+    if (const auto error = syncFolderOf (copyPath); error != 0)
+        return failed ("the folder of " + Utf8::forMessage (copyPath) + " could not be synced: " + Platform::systemErrorText (error), false);
 
     constexpr size_t blockSize = 1 << 16;
     std::vector<char> block (blockSize);
@@ -527,10 +640,11 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     if (::close (fd) != 0)
         return failed (Platform::systemErrorText (errno), true);
 
-    // Whole in its place: the staged copy goes.
+    // Whole in its place, on the disk: the copy goes, and with it what readers say.
     committed = true;
     ::close (std::exchange (descriptor, -1));
-    ::unlink (temporary.c_str());
+    removeIfTheSame (copyPath, staged);
+    (void) syncFolderOf (copyPath);
     return juce::Result::ok();
 }
 

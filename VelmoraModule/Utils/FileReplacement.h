@@ -33,10 +33,15 @@
     that (the old file's owner, which only root gives; its group, which an account gives only
     when it is one of its own; its access list or a security label, where the system refuses
     it), the new file does not take the old one's place: the bytes are written into the file
-    itself from the whole temporary file, which stays, named in the failure, until the file
-    holds all of them (written, cut to their length, on the disk) and is removed only then. A
-    write so cut short leaves the new bytes whole in the temporary file; one stopped before it
-    began leaves the file as it was. Written into, the file keeps its owner, group, mode,
+    itself from the whole temporary file. Before the first byte of the file is touched, that
+    copy is given the file's group and who may read it (as far as this account can give them)
+    and takes the name every reader looks for (InterruptedSaves.h: "Song (interrupted
+    save).vlmra" beside "Song.vlmra"), its bytes and its name on the disk; it stays there until
+    the file holds all of them (written, cut to their length, on the disk) and is removed only
+    then. A write so cut short (a kill, a crash, a power loss, a full disk) leaves the new bytes
+    whole in that copy, named in the failure, and every reader of the file says so in place of
+    reading it as good; one stopped before it began leaves the file as it was. Any save of the
+    file that completes takes such a copy away. Written into, the file keeps its owner, group, mode,
     access list and attributes; the system takes its set-ID bits away as such a write by
     another account always does, so no one gains a right. An attribute that decides nothing
     of access (user or trusted data, a security attribute no security module judges the file
@@ -88,8 +93,9 @@ namespace Velmora::FileReplacement
         once (empty) for the target `replace` would replace, checked as `replace` checks it,
         under the name `replace` gives its temporary files (isTemporaryNameFor). A write
         stopped before the commit by a kill, which no destructor sees, leaves that file
-        behind, and so does a kill while the commit writes into the target (that file then
-        holds the new bytes whole). Used by one thread at a time. */
+        behind; a kill while the commit writes into the target leaves it as the copy of an
+        interrupted save (InterruptedSaves.h), which holds the new bytes whole. Used by one
+        thread at a time. */
     class StagedFile
     {
     public:
@@ -131,8 +137,9 @@ namespace Velmora::FileReplacement
             the file system holds of the old file, or its bytes are written into the target
             where a new file cannot take its place (see above). The failure names the target
             and the reason; the target is then as it was, or, where a write into it was cut
-            short, the failure names the temporary file that holds the new bytes whole, which
-            is then kept. */
+            short, the failure names the copy of the interrupted save that holds the new bytes
+            whole, which is then kept. A copy an earlier interrupted save of the target left is
+            taken away once this one completes. */
         juce::Result commit();
 
     private:
@@ -148,7 +155,8 @@ namespace Velmora::FileReplacement
         std::uint64_t oldDevice = 0, oldInode = 0;
 
         /** Writes the staged bytes into the target itself, which a new file cannot replace
-            for `whyNotReplaced`. */
+            for `whyNotReplaced`, the staged file standing beside it meanwhile as the copy of
+            an interrupted save. */
         juce::Result writeIntoTarget (const juce::String& whyNotReplaced);
 
         JUCE_DECLARE_NON_COPYABLE (StagedFile)

@@ -148,6 +148,7 @@ juce::String WholeFile::describeFailure (const juce::String& kinds) const
                                           + " for " + kinds + ", so it was not read";
         case Outcome::outOfMemory: return "could not be read: there is not enough memory "
                                           + (size >= 0 ? "for its " + describeSize (size) : juce::String ("to read it"));
+        case Outcome::interrupted: return interruptedSave.has_value() ? interruptedSave->describe() : juce::String ("was not opened");
     }
 
     return {};
@@ -247,6 +248,17 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
             whole.limit = maxBytes;
             whole.error = opened.missing ? 0 : errno;
             whole.outcome = opened.missing ? WholeFile::Outcome::missing : WholeFile::Outcome::unreadable;
+            return whole;
+        }
+
+        // What a save cut short left is never read as good.
+        if (auto interrupted = FileReplacement::findInterruptedSave (path))
+        {
+            WholeFile whole;
+            whole.limit = maxBytes;
+            whole.size = opened.stream->getTotalLength();
+            whole.outcome = WholeFile::Outcome::interrupted;
+            whole.interruptedSave = std::move (interrupted);
             return whole;
         }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/InterruptedSaves.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -75,7 +77,8 @@ namespace Velmora::Platform
             missing,     ///< no regular file was there
             unreadable,  ///< it could not be opened or read
             tooLarge,    ///< it holds more than the limit, and was not read
-            outOfMemory  ///< there was no memory for it: this file fails, nothing else
+            outOfMemory, ///< there was no memory for it: this file fails, nothing else
+            interrupted  ///< a save of it was interrupted (`interruptedSave`), and it was not read
         };
 
         Outcome outcome = Outcome::unreadable;
@@ -84,6 +87,7 @@ namespace Velmora::Platform
                                   ///< it grew past the limit while it was read, what was found by then
         size_t limit = 0;         ///< the most that was to be read
         int error = 0;            ///< the system's error number of a failed open or read, or 0
+        std::optional<FileReplacement::InterruptedSave> interruptedSave; ///< where the whole content of that save is
 
         bool wasRead() const noexcept { return outcome == Outcome::read; }
 
@@ -91,7 +95,9 @@ namespace Velmora::Platform
             "could not be read (Permission denied)", "is 50.0 GB (53,687,091,200 bytes), more
             than the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read"
             (`kinds` says whose limit it is: "projects"), "could not be read: there is not
-            enough memory for its 300.0 MB (314,572,800 bytes)". Empty when it was read. */
+            enough memory for its 300.0 MB (314,572,800 bytes)", "was not opened: a save of it
+            by another account (nobody, user id 65534) was interrupted, …" (InterruptedSave).
+            Empty when it was read. */
         juce::String describeFailure (const juce::String& kinds = "files of its kind") const;
     };
 
@@ -101,7 +107,10 @@ namespace Velmora::Platform
         is read, so a larger one is refused at once, whatever its size; and no more than one
         byte past `maxBytes` is ever read, however the file grows meanwhile. A failed
         allocation fails this read (outOfMemory), never the caller. Each kind of file has its
-        limit in FileSizeLimits. Any thread but the audio thread. */
+        limit in FileSizeLimits. A file beside which a save that wrote into it left the whole
+        copy of its content (FileReplacement::findInterruptedSave: the save was cut short, so
+        the file may be part new and part old) is never read as good: `interrupted`, naming
+        the copy. Any thread but the audio thread. */
     WholeFile readWholeFile (const juce::File& path, size_t maxBytes);
 
     /** The same read of a regular file its caller opened and judged by rules of its own (the

@@ -864,6 +864,7 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
 
         case Velmora::Platform::WholeFile::Outcome::missing:
         case Velmora::Platform::WholeFile::Outcome::unreadable:
+        case Velmora::Platform::WholeFile::Outcome::interrupted:
             break;
     }
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/ProjectTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AsNobody.h"
 #include "Support/ImageFiles.h"
 #include "Support/InvalidUtf8.h"
+#include "Support/KilledMidWrite.h"
 #include "Support/NamedPipeTrap.h"
+#include "Support/OpenFolder.h"
 #include "Support/SparseFiles.h"
 
 #include "shell/EmbeddedImages.h"
@@ -26,7 +29,9 @@
 #include "Utils/Utf8.h"
 
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ProjectFilesTests
 {
@@ -942,6 +947,93 @@ TEST (ProjectFiles, StartUpReopensTheLastEditedProjectIntoTheSameTree)
 
     file.replaceWithText ("<STATE/>");
     EXPECT_FALSE (rig.files.autoLoadRecentProject());
+}
+
+// In a folder two accounts share, a save of the owner's project by the other account that was
+// killed as it wrote into the file leaves it part new and part old. No way of opening it takes
+// it as good: each says that a save of it was interrupted and names the copy that holds the
+// whole new content, which the owner can read and which opens as a project; a start that would
+// reopen it says the same. Once the other account saves it whole again, it opens as before.
+TEST (ProjectFiles, AProjectWhoseSaveWasInterruptedIsNotOpenedAndItsWholeCopyIsNamedAndOpens)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to make";
+
+    const auto* daemon = ::getpwnam ("daemon");
+    ASSERT_NE (daemon, nullptr) << "there is no account daemon";
+    const auto owner = daemon->pw_uid, ownersGroup = daemon->pw_gid;
+    constexpr gid_t nogroup = 65534;
+
+    ProjectFilesRig rig;
+    OpenFolder base ("velmora-projects");
+    ASSERT_NE (base.folder, juce::File());
+    const auto team = base.make ("team", owner, nogroup, 0775);
+    const auto file = team.getChildFile ("Song.vlmra");
+    const auto copy = team.getChildFile ("Song (interrupted save).vlmra");
+
+    // Larger than the first block a save writes into a file.
+    const auto projectNamed = [] (const juce::String& name)
+    {
+        auto project = createProjectState();
+        project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, name, nullptr);
+        project.setProperty ("notes", juce::String::repeatedString ("take ", 40000), nullptr);
+        return project;
+    };
+
+    const auto savedAsNobody = [&file] (const juce::ValueTree& project)
+    {
+        const auto written = ProjectFileIO::writeTree (project, file, true);
+        return written.wasOk() ? std::string() : written.getErrorMessage().toStdString();
+    };
+
+    ASSERT_TRUE (ProjectFileIO::saveValueTree (projectNamed ("Old"), file, true));
+    ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), owner, nogroup), 0);
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0664), 0);
+
+    const auto ended = runAsNobodyKilledAfterWrite ([&] { return savedAsNobody (projectNamed ("New")); });
+    ASSERT_TRUE (ended.killed) << ended.said;
+    ASSERT_TRUE (copy.existsAsFile());
+
+    for (const auto& [how, open] : rig.opens())
+    {
+        SCOPED_TRACE (how);
+        const auto before = rig.project.createCopy();
+        open (file);
+        const auto message = rig.files.getLastWarningMessage();
+        rig.expectOpenRefused (before, file, "a save of it by another account (nobody, user id 65534) was interrupted, so it may hold part of "
+                                             "the new content and part of the old. The whole new content is in " + copy.getFullPathName());
+        EXPECT_TRUE (message.endsWith ("\n\nThe open project was left as it was.")) << message;
+    }
+
+    // The owner may read the copy, and it opens as the project the save was writing.
+    EXPECT_EQ (runAsAccount (owner, ownersGroup, [&copy]
+    {
+        const auto loaded = ProjectFile::load (copy);
+        return loaded.wasOk() ? std::string() : loaded.result.getErrorMessage().toStdString();
+    }), "");
+
+    rig.files.openChosenProject (copy);
+    EXPECT_EQ (rig.files.getLastWarningMessage(), "");
+    EXPECT_EQ (rig.replacedCount, 1);
+    EXPECT_EQ (rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(), "New");
+
+    // A start that would reopen it says why it does not, once the program is up.
+    rig.settings.loadProjectFile (file);
+    EXPECT_FALSE (rig.files.autoLoadRecentProject());
+    ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.alertTitle() == "Could not open project"; }));
+    const auto atStart = rig.files.getLastWarningMessage();
+    EXPECT_TRUE (atStart.contains (file.getFullPathName())) << atStart;
+    EXPECT_TRUE (atStart.contains ("was interrupted")) << atStart;
+    EXPECT_TRUE (atStart.contains (copy.getFullPathName())) << atStart;
+    EXPECT_TRUE (atStart.endsWith ("\n\nThe program started with a new project.")) << atStart;
+    rig.files.getAlertWindow()->exitModalState (1);
+
+    // Saved whole again, it opens as good, and the copy is gone.
+    EXPECT_EQ (runAsNobody ([&] { return savedAsNobody (projectNamed ("Newer")); }), "");
+    EXPECT_FALSE (Velmora::Platform::isItem (copy));
+    rig.files.openChosenProject (file);
+    EXPECT_EQ (rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(), "Newer");
+    EXPECT_EQ (rig.replacedCount, 2);
 }
 
 namespace

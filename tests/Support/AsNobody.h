@@ -16,12 +16,18 @@ namespace Velmora::Testing
 {
     inline constexpr uid_t nobodyAccount = 65534;
 
+    /** Makes this process the account `user` with the group `group` alone, no other groups.
+        False when it cannot (only root can). */
+    inline bool becomeAccount (uid_t user, gid_t group)
+    {
+        return ::setgroups (0, nullptr) == 0 && ::setresgid (group, group, group) == 0 && ::setresuid (user, user, user) == 0;
+    }
+
     /** Makes this process nobody: its user and group, no other groups. False when it cannot
         (only root can). */
     inline bool becomeNobody()
     {
-        return ::setgroups (0, nullptr) == 0 && ::setresgid (nobodyAccount, nobodyAccount, nobodyAccount) == 0
-            && ::setresuid (nobodyAccount, nobodyAccount, nobodyAccount) == 0;
+        return becomeAccount (nobodyAccount, nobodyAccount);
     }
 
     /** Runs `body` in a forked process once `become` made it another account (true when it
@@ -74,6 +80,12 @@ namespace Velmora::Testing
             return said + "; the account's process ended with status " + std::to_string (WIFEXITED (status) ? WEXITSTATUS (status) : status);
 
         return said;
+    }
+
+    /** Runs `body` as the account `user` with the group `group` alone (runAs). Root only. */
+    inline std::string runAsAccount (uid_t user, gid_t group, const std::function<std::string()>& body)
+    {
+        return runAs ([user, group] { return becomeAccount (user, group); }, body);
     }
 
     /** Runs `body` as nobody (its user and group, no other groups) in a forked process and gives

@@ -5,11 +5,15 @@
 // beside it that stays until the file holds all of it. A file the system keeps as it is (chattr
 // +i, +a) is named as such; a new file made at a free name never follows a link put there.
 #include "Support/FileReplacementFixtures.h"
+#include "Support/KilledMidWrite.h"
 #include "Support/OpenFolder.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/FileSizeLimits.h"
+#include "Utils/InterruptedSaves.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -184,9 +188,16 @@ TEST (FileReplacement, ASaveInASharedFolderNeverChangesWhoOwnsOrMayWriteTheFile)
     }
 }
 
-// A write into another account's file that the file size limit cuts short (or whose signal
-// kills the process) leaves the new bytes whole in the staged copy beside it, named in the
-// failure; the file stays the other account's.
+// A write into another account's file that the file size limit cuts short, whose signal kills
+// the process, or that a SIGKILL ends after its first block (as a crash or a logout would)
+// leaves the file with a new head and an old tail at its old length, and the new bytes whole
+// beside it under the name of the copy of an interrupted save, named in the failure. The file
+// stays the other account's; the copy has its group and mode, so its owner reads it; and
+// every read of the file says that a save of it was interrupted, naming the copy, in place of
+// taking it as good. The next save that completes makes the file whole and takes the copy
+// away, and the file reads as good again: the saver's, which writes into the file again; the
+// owner's, which cannot give a new file the group either; and one that puts a new file in its
+// place (root's, which can give it all).
 TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewBytesWholeBesideIt)
 {
     if (::geteuid() != 0)
@@ -197,21 +208,35 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
     OpenFolder base ("velmora-owners");
     ASSERT_NE (base.folder, juce::File());
 
-    std::string newBytes (256 * 1024, '\0');
+    const auto pattern = [] (size_t size, char first)
+    {
+        std::string bytes (size, '\0');
 
-    for (size_t i = 0; i < newBytes.size(); ++i)
-        newBytes[i] = (char) ('a' + (i * 7) % 26);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (char) (first + (i * 7) % 26);
+
+        return bytes;
+    };
+
+    // Longer than the first block a write into the file takes, and shorter than the old file.
+    const auto oldBytes = pattern (320 * 1024, 'A'), newBytes = pattern (256 * 1024, 'a'), lastBytes = pattern (200 * 1024, 'a');
+
+    enum class Stop { none, sizeLimit, sizeLimitSignal, kill };
+    enum class NextSaver { saver, owner, root };
 
     struct Case
     {
         const char* label;
-        void (*sizeLimitSignal) (int);
-        bool killed;
+        Stop stop;
+        size_t newHead;   ///< how many new bytes the file holds at its head
+        NextSaver next;
     };
 
     const Case cases[] = {
-        { "cut short by the file size limit", SIG_IGN, false },
-        { "killed by the file size limit's signal", SIG_DFL, true },
+        { "cut short by the file size limit", Stop::sizeLimit, 100 * 1000, NextSaver::saver },
+        { "killed by the file size limit's signal", Stop::sizeLimitSignal, 100 * 1000, NextSaver::owner },
+        { "killed by SIGKILL after its first block", Stop::kill, 64 * 1024, NextSaver::saver },
+        { "killed by SIGKILL, then saved by root", Stop::kill, 64 * 1024, NextSaver::root },
     };
 
     int folderNumber = 0;
@@ -221,47 +246,272 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
         SCOPED_TRACE (c.label);
         const auto shared = base.make ("shared " + juce::String (++folderNumber), daemon.user, nogroup, 0775);
         const auto file = shared.getChildFile ("p.vlmra");
-        ASSERT_TRUE (file.replaceWithText ("the old project"));
+        ASSERT_TRUE (file.replaceWithData (oldBytes.data(), oldBytes.size()));
         ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), daemon.user, nogroup), 0);
         ASSERT_TRUE (setMode (file, 0664));
 
-        const auto said = Testing::runAsNobody ([&file, &newBytes, &c]
+        const auto save = [&file] (const std::string& bytes, Stop stop)
         {
             FileReplacement::StagedFile staged (file);
 
-            if (! staged.write (newBytes.data(), newBytes.size()).wasOk())
+            if (! staged.write (bytes.data(), bytes.size()).wasOk())
                 return std::string ("the staged copy was not written");
 
-            std::signal (SIGXFSZ, c.sizeLimitSignal);
-            const rlimit limit { 100 * 1000, 100 * 1000 };
-            ::setrlimit (RLIMIT_FSIZE, &limit);
+            if (stop == Stop::sizeLimit || stop == Stop::sizeLimitSignal)
+            {
+                std::signal (SIGXFSZ, stop == Stop::sizeLimit ? SIG_IGN : SIG_DFL);
+                const rlimit limit { 100 * 1000, 100 * 1000 };
+                ::setrlimit (RLIMIT_FSIZE, &limit);
+            }
+
             const auto committed = staged.commit();
             return committed.wasOk() ? std::string ("the write was done") : committed.getErrorMessage().toStdString();
-        });
+        };
 
-        // The copy beside the file, under the name a staged file has.
-        juce::StringArray copies;
+        std::string said;
 
-        for (const auto& name : namesIn (shared))
-            if (name != "p.vlmra")
-                copies.add (name);
+        if (c.stop == Stop::kill)
+        {
+            const auto ended = Testing::runAsNobodyKilledAfterWrite ([&] { return save (newBytes, c.stop); });
+            ASSERT_TRUE (ended.killed) << ended.said;
+        }
+        else
+        {
+            said = Testing::runAsNobody ([&] { return save (newBytes, c.stop); });
+        }
 
-        ASSERT_EQ (copies.size(), 1) << copies.joinIntoString (", ") << "; the account said: " << said;
-        const auto copy = shared.getChildFile (copies[0]);
-        EXPECT_TRUE (FileReplacement::isTemporaryNameFor ("p.vlmra", copies[0].toStdString(), Platform::getLongestNameIn (shared)));
+        // The copy beside the file, under the name of the copy of an interrupted save of it.
+        const auto copy = shared.getChildFile ("p (interrupted save).vlmra");
+        ASSERT_EQ (namesIn (shared), (juce::StringArray { "p (interrupted save).vlmra", "p.vlmra" })) << "the account said: " << said;
         EXPECT_TRUE (bytesOf (copy) == juce::MemoryBlock (newBytes.data(), newBytes.size())) << "the new bytes are whole in the copy";
         EXPECT_EQ (statusOf (file).st_uid, daemon.user);
         EXPECT_EQ (statusOf (file).st_gid, nogroup);
 
-        if (c.killed)
+        // A new head and an old tail, at the old length.
+        const auto held = bytesOf (file);
+        const std::string mixed (static_cast<const char*> (held.getData()), held.getSize());
+        ASSERT_EQ (mixed.size(), oldBytes.size());
+        EXPECT_EQ (mixed.substr (0, c.newHead), newBytes.substr (0, c.newHead));
+        EXPECT_EQ (mixed.substr (newBytes.size()), oldBytes.substr (newBytes.size()));
+
+        // The copy is the saver's, with the file's group and mode.
+        EXPECT_EQ (statusOf (copy).st_uid, nobodyId);
+        EXPECT_EQ (statusOf (copy).st_gid, nogroup);
+        EXPECT_EQ (modeOf (copy), 0664);
+
+        if (c.stop == Stop::sizeLimitSignal)
         {
             EXPECT_NE (said.find ("ended by signal " + std::to_string (SIGXFSZ)), std::string::npos) << said;
         }
-        else
+        else if (c.stop == Stop::sizeLimit)
         {
             EXPECT_NE (said.find (file.getFullPathName().toStdString()), std::string::npos) << said;
             EXPECT_NE (said.find (copy.getFullPathName().toStdString()), std::string::npos) << said;
             EXPECT_NE (said.find (std::strerror (EFBIG)), std::string::npos) << said;
+        }
+
+        // Its owner is told, and reads the whole new content in the copy.
+        const auto owners = Testing::runAsAccount (daemon.user, daemon.group, [&file, &copy, &newBytes]
+        {
+            const auto read = Platform::readWholeFile (file, FileSizeLimits::project);
+
+            if (read.outcome != Platform::WholeFile::Outcome::interrupted)
+                return std::string ("the file was read as good");
+
+            const auto told = read.describeFailure().toStdString();
+
+            if (told.find ("a save of it by another account (nobody, user id 65534) was interrupted") == std::string::npos
+                || told.find (copy.getFullPathName().toStdString()) == std::string::npos)
+                return "told: " + told;
+
+            const auto whole = Platform::readWholeFile (copy, FileSizeLimits::project);
+            return whole.wasRead() && whole.bytes == juce::MemoryBlock (newBytes.data(), newBytes.size()) ? std::string()
+                                                                                                         : "the copy cannot be read: " + whole.describeFailure().toStdString();
+        });
+
+        EXPECT_EQ (owners, "");
+
+        // The next save completes, and takes the copy away.
+        const auto saveLast = [&] { return save (lastBytes, Stop::none); };
+        const auto saidLast = c.next == NextSaver::saver ? Testing::runAsNobody (saveLast)
+                            : c.next == NextSaver::owner ? Testing::runAsAccount (daemon.user, daemon.group, saveLast)
+                                                         : saveLast();
+        EXPECT_EQ (saidLast, "the write was done");
+        EXPECT_EQ (statusOf (file).st_uid, daemon.user);
+        EXPECT_EQ (statusOf (file).st_gid, nogroup);
+        EXPECT_EQ (namesIn (shared), juce::StringArray { "p.vlmra" });
+        EXPECT_TRUE (bytesOf (file) == juce::MemoryBlock (lastBytes.data(), lastBytes.size()));
+        EXPECT_TRUE (Platform::readWholeFile (file, FileSizeLimits::project).wasRead());
+    }
+}
+
+// A save of every kind of document killed as it writes into another account's file is never
+// read as good: the one read of a whole file (projects, templates, FX chain presets, settings
+// texts all go through it) and the project loader say that it was interrupted and where the
+// whole new content is, which the file's owner can read and which is what the save was to
+// write. The saver's next save completes it, and the file opens as good again.
+TEST (FileReplacement, EveryKindOfSaveKilledAsItWritesIntoAnotherAccountsFileIsNeverReadAsGood)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to make";
+
+    const auto daemon = daemonAccount();
+    ASSERT_TRUE (daemon.found) << "there is no account daemon";
+
+    SettingsFolder settings;
+    OpenFolder base ("velmora-owners");
+    ASSERT_NE (base.folder, juce::File());
+    Testing::TempFolder scratch;
+    int folderNumber = 0;
+
+    // The owner is not in the file's group and others may not read it: only an access list
+    // that names the owner lets it read the copy. Without lists, others may read both.
+    const auto mode = Testing::whyNoAccessLists (base.folder).empty() ? 0660 : 0664;
+
+    for (const auto& writer : writersAnAccountCanReach (settings))
+    {
+        SCOPED_TRACE (writer.label);
+        const auto shared = base.make ("shared " + juce::String (++folderNumber), daemon.user, nogroup, 0775);
+        const auto target = writer.target (shared);
+        ASSERT_TRUE (writer.write (target, 1).wasOk());
+        ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), daemon.user, nogroup), 0);
+        ASSERT_TRUE (setMode (target, mode));
+
+        // As long as what a save that is not stopped writes (a project's random code makes its
+        // bytes differ from one save to the next), and not what the file held.
+        const auto expected = writer.target (scratch.getFile().getChildFile (juce::String (folderNumber)));
+        ASSERT_TRUE (expected.getParentDirectory().createDirectory());
+        ASSERT_TRUE (writer.write (expected, 2).wasOk());
+        const auto expectedSize = bytesOf (expected).getSize();
+        const auto oldBytes = bytesOf (target);
+
+        const auto ended = Testing::runAsNobodyKilledAfterWrite ([&writer, &target]
+        {
+            const auto written = writer.write (target, 2);
+            return written.wasOk() ? std::string ("the save completed") : written.getErrorMessage().toStdString();
+        });
+
+        ASSERT_TRUE (ended.killed) << ended.said;
+        const auto copyName = juce::String::fromUTF8 (FileReplacement::interruptedSaveNameFor (target.getFileName().toStdString(), 255).c_str());
+        const auto copy = shared.getChildFile (copyName);
+        ASSERT_EQ (namesIn (shared), (juce::StringArray { copyName, target.getFileName() }));
+
+        // The owner is told where the whole new content is, and reads it there.
+        const auto owners = Testing::runAsAccount (daemon.user, daemon.group, [&target, &copy, expectedSize, &oldBytes]
+        {
+            const auto read = Platform::readWholeFile (target, FileSizeLimits::project);
+
+            if (read.wasRead())
+                return std::string ("the file was read as good");
+
+            const auto told = read.describeFailure();
+
+            if (! told.contains ("was interrupted") || ! told.contains (copy.getFullPathName()))
+                return "told: " + told.toStdString();
+
+            if (const auto loaded = ProjectFile::load (target); loaded.wasOk() || ! loaded.result.getErrorMessage().contains (copy.getFullPathName()))
+                return "the project loader said: " + loaded.result.getErrorMessage().toStdString();
+
+            const auto whole = Platform::readWholeFile (copy, FileSizeLimits::project);
+            return whole.wasRead() && whole.bytes.getSize() == expectedSize && whole.bytes != oldBytes ? std::string()
+                                                                                                       : std::string ("the copy is not what the save wrote");
+        });
+
+        EXPECT_EQ (owners, "");
+        EXPECT_EQ (modeOf (copy), mode);
+
+        EXPECT_EQ (writtenAsNobody (writer, target), "");
+        EXPECT_EQ (namesIn (shared), juce::StringArray { target.getFileName() });
+        EXPECT_TRUE (Platform::readWholeFile (target, FileSizeLimits::project).wasRead());
+        EXPECT_EQ (statusOf (target).st_uid, daemon.user);
+    }
+}
+
+// What another account puts at the name of the copy of an interrupted save of a file it may
+// not change can make a reader say that a save was interrupted, and no more: a link there is
+// no copy, is never followed, and a save that writes into the file does not begin while it
+// stands there; a file there is said to be the copy, and is replaced by the next save's copy,
+// which then goes; a folder there stops the save as a link does.
+TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameOnlyMakesReadersSaySoAndIsNeverFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to make";
+
+    const auto daemon = daemonAccount();
+    ASSERT_TRUE (daemon.found) << "there is no account daemon";
+    OpenFolder base ("velmora-owners");
+    ASSERT_NE (base.folder, juce::File());
+    const auto elsewhere = base.make ("daemon's own", daemon.user, daemon.group, 0755);
+    const auto theirs = elsewhere.getChildFile ("their.vlmra");
+
+    struct Case
+    {
+        const char* label;
+        const char* what;    ///< "link", "file" or "folder"
+        bool saidToBeInterrupted, saveCompletes;
+    };
+
+    const Case cases[] = {
+        { "a link to another file of the owner's", "link", false, false },
+        { "a file", "file", true, true },
+        { "a folder", "folder", false, false },
+    };
+
+    int folderNumber = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto shared = base.make ("shared " + juce::String (++folderNumber), daemon.user, nogroup, 0775);
+        const auto file = shared.getChildFile ("p.vlmra");
+        const auto copy = shared.getChildFile ("p (interrupted save).vlmra");
+        ASSERT_TRUE (file.replaceWithText ("the old project"));
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), daemon.user, nogroup), 0);
+        ASSERT_TRUE (setMode (file, 0664));
+        ASSERT_TRUE (theirs.replaceWithText ("the owner's other project"));
+        ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), daemon.user, daemon.group), 0);
+        ASSERT_TRUE (setMode (theirs, 0644));
+
+        EXPECT_EQ (Testing::runAsNobody ([&]
+        {
+            const auto what = juce::String (c.what);
+            const auto put = what == "link" ? ::symlink (theirs.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0
+                           : what == "file" ? copy.replaceWithText ("planted")
+                                            : copy.createDirectory().wasOk();
+            return put ? std::string() : std::string ("could not put it there");
+        }), "");
+
+        const auto read = Platform::readWholeFile (file, FileSizeLimits::project);
+        EXPECT_EQ (read.outcome == Platform::WholeFile::Outcome::interrupted, c.saidToBeInterrupted);
+        EXPECT_EQ (read.wasRead(), ! c.saidToBeInterrupted);
+
+        if (c.saidToBeInterrupted)
+        {
+            EXPECT_TRUE (read.describeFailure().contains (copy.getFullPathName())) << read.describeFailure();
+        }
+
+        const auto said = writtenAsNobody ({ "", {}, [] (const juce::File& target, int)
+                                             {
+                                                 const std::string text ("the new project");
+                                                 return FileReplacement::replace (target, text.data(), text.size());
+                                             } },
+                                           file);
+
+        EXPECT_EQ (theirs.loadFileAsString(), "the owner's other project") << "nothing is written through a link";
+        EXPECT_EQ (statusOf (theirs).st_uid, daemon.user);
+
+        if (c.saveCompletes)
+        {
+            EXPECT_EQ (said, "");
+            EXPECT_EQ (file.loadFileAsString(), "the new project");
+            EXPECT_EQ (namesIn (shared), juce::StringArray { "p.vlmra" });
+        }
+        else
+        {
+            EXPECT_NE (said.find (copy.getFullPathName().toStdString()), std::string::npos) << said;
+            EXPECT_NE (said.find ("The file is as it was."), std::string::npos) << said;
+            EXPECT_EQ (file.loadFileAsString(), "the old project");
+            EXPECT_EQ (namesIn (shared), (juce::StringArray { "p (interrupted save).vlmra", "p.vlmra" }));
         }
     }
 }

@@ -13,9 +13,11 @@
 #include "Utils/AccessLists.h"
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
+#include "Utils/InterruptedSaves.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
 #include "Utils/TextFile.h"
+#include "Utils/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,94 @@ TEST (FileReplacement, ATemporaryFileIsToldApartFromEveryOtherNameBesideItsTarge
             EXPECT_TRUE (FileReplacement::isTemporaryNameFor (name, made, longestName)) << made;
             EXPECT_LE (made.size(), name.size() + FileReplacement::temporaryNameExtraBytes);
         }
+    }
+}
+
+// The whole copy a save that writes into its file keeps beside it while it writes takes a name
+// every reader finds at once: the file's own with " (interrupted save)" before its extension,
+// so the chooser of its kind lists it. Beside a name as long as the folder allows, the name is
+// cut on a whole character and the mark carries digits of the whole name: it fits, and two
+// long names that begin alike still have copies of their own.
+TEST (FileReplacement, TheCopyOfAnInterruptedSaveIsNamedAfterItsFileAndFitsBesideAnyName)
+{
+    const auto accents = [] (int count)
+    {
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += "\xc3\xa9";
+
+        return text;
+    };
+
+    struct Case
+    {
+        const char* label;
+        std::string name;
+        size_t longestName;
+        std::string copy;   ///< the whole copy's name; empty where it must be cut (checked below)
+    };
+
+    const std::vector<Case> cases {
+        { "a project", "Song.vlmra", 255, "Song (interrupted save).vlmra" },
+        { "no extension", "Song", 255, "Song (interrupted save)" },
+        { "a name that begins with its only dot", ".velmorarc", 255, ".velmorarc (interrupted save)" },
+        { "two extensions", "pack.tar.gz", 255, "pack.tar (interrupted save).gz" },
+        { "a name with spaces and accents", "Caf\xc3\xa9 Pad 2.fxpreset", 255, "Caf\xc3\xa9 Pad 2 (interrupted save).fxpreset" },
+        { "a name that is not UTF-8", "caf\xe9.vlmra", 255, "caf\xe9 (interrupted save).vlmra" },
+        { "a name that just leaves room", std::string (230, 'n') + ".vlmra", 255, std::string (230, 'n') + " (interrupted save).vlmra" },
+        { "a name a byte longer", std::string (231, 'n') + ".vlmra", 255, {} },
+        { "a name as long as the folder allows", std::string (249, 'n') + ".vlmra", 255, {} },
+        { "accents as long as the folder allows", accents (124) + ".vlmra", 255, {} },
+        { "an extension that leaves no room", "n." + std::string (240, 'e'), 255, {} },
+        { "a folder of shorter names", std::string (90, 'n') + ".vlmra", 100, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto copy = FileReplacement::interruptedSaveNameFor (c.name, c.longestName);
+
+        if (! c.copy.empty())
+        {
+            EXPECT_EQ (copy, c.copy);
+            continue;
+        }
+
+        EXPECT_LE (copy.size(), c.longestName);
+        EXPECT_NE (copy.find (" (interrupted save "), std::string::npos) << copy;
+        EXPECT_TRUE (Utf8::isValid (copy.data(), copy.size())) << "cut on a whole character: " << copy;
+
+        const auto dot = c.name.find_last_of ('.');
+        const auto extension = c.name.substr (dot);
+
+        if (extension.size() < 20)
+        {
+            EXPECT_EQ (copy.substr (copy.size() - extension.size()), extension) << copy;
+        }
+
+        // A name that begins alike and differs only at its end has a copy of its own.
+        auto other = c.name;
+        other[dot - 1] = other[dot - 1] == 'n' ? 'm' : 'n';
+        EXPECT_NE (FileReplacement::interruptedSaveNameFor (other, c.longestName), copy);
+    }
+
+    // Beside the longest names a folder takes, the copy's name is one it takes.
+    Testing::TempFolder folder;
+    const auto longestName = Platform::getLongestNameIn (folder.getFile());
+    const auto make = [] (const std::string& path)
+    {
+        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        return fd >= 0 && ::close (fd) == 0;
+    };
+
+    for (const auto& name : { std::string (longestName - 6, 'n') + ".vlmra", accents ((int) (longestName - 6) / 2) + ".vlmra" })
+    {
+        const auto target = folder.getFile().getFullPathName().toStdString() + "/" + name;
+        ASSERT_TRUE (make (target)) << std::strerror (errno);
+        const auto copy = FileReplacement::interruptedSavePathFor (target);
+        EXPECT_EQ (copy.substr (0, copy.find_last_of ('/')), folder.getFile().getFullPathName().toStdString());
+        EXPECT_TRUE (make (copy)) << copy << ": " << std::strerror (errno);
     }
 }
 

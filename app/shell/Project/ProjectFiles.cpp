@@ -14,6 +14,7 @@
 #include "Parameters/ProjectFile.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/InterruptedSaves.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
 #include "Utils/SafeXml.h"
@@ -157,13 +158,18 @@ juce::ValueTree ProjectFiles::loadOrExplain (const juce::File& file)
     return {};
 }
 
-void ProjectFiles::explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure)
+void ProjectFiles::explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure,
+                                     const juce::String& afterwards)
 {
-    // The reason names the file too; it is said once, above it.
-    const auto reason = failure.getErrorMessage().replace (" " + file.getFullPathName(), "");
+    // The reason names the file too; it is said once, above it. Only where the reason names
+    // it first: a path the reason names later (a copy beside it) may begin with the file's.
+    auto reason = failure.getErrorMessage();
+
+    if (const auto at = reason.indexOf (" " + file.getFullPathName()); at >= 0)
+        reason = reason.replaceSection (at, 1 + file.getFullPathName().length(), {});
+
     showWarning ("Could not open " + kind,
-                 "Could not open the " + kind + ":\n" + file.getFullPathName() + "\n\n" + reason
-                     + "\n\nThe open project was left as it was.");
+                 "Could not open the " + kind + ":\n" + file.getFullPathName() + "\n\n" + reason + "\n\n" + afterwards);
 }
 
 void ProjectFiles::loadProjectFromFile (const juce::File& file)
@@ -277,7 +283,18 @@ bool ProjectFiles::autoLoadRecentProject()
     const auto file = settings.getLastEditedFile();
 
     if (ProjectFileIO::readFileKind (file) != ProjectFileIO::FileKind::project)
+    {
+        // A save of it that was cut short is said once the program is up: the whole new
+        // content is beside it, and the user would not know to look for it.
+        if (Velmora::FileReplacement::findInterruptedSave (file).has_value())
+            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<ProjectFiles> (this), file, failure = ProjectFile::load (file).result]
+                                             {
+                                                 if (weakThis != nullptr)
+                                                     weakThis->explainNotOpened ("project", file, failure, "The program started with a new project.");
+                                             });
+
         return false;
+    }
 
     auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
 

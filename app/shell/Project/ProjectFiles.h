@@ -92,7 +92,9 @@ public:
     void openRecentProject (const juce::File& file);
 
     /** At start-up: opens the project edited last, if any. The engine host is built before
-        this runs, so it returns true when a project was loaded and the hub must reload. */
+        this runs, so it returns true when a project was loaded and the hub must reload. One
+        that is not opened because a save of it was interrupted is said at once after the
+        start (as an open says it), so that its whole new content is not forgotten. */
     bool autoLoadRecentProject();
 
     //==============================================================================
@@ -165,8 +167,10 @@ private:
     void launchChooser (const FileChoice& choice, ChooserResult result);
     /** The project of the file, or an invalid tree after showing why it cannot be opened. */
     juce::ValueTree loadOrExplain (const juce::File& file);
-    /** "Could not open <kind>", the file, the reason, and that the open project stays. */
-    void explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure);
+    /** "Could not open <kind>", the file, the reason, and what became of the open project
+        (`afterwards`: by default, that it stays). */
+    void explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure,
+                           const juce::String& afterwards = "The open project was left as it was.");
     void projectWasReplaced();
     void clearUndoHistory();
     void loadImportedFontsOfProject();

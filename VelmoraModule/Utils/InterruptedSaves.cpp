@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Utils/InterruptedSaves.h"
+
+#include "Utils/AccessLists.h"
+#include "Utils/OtherUsers.h"
+#include "Utils/Platform.h"
+#include "Utils/RealPath.h"
+#include "Utils/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace Velmora::FileReplacement
+{
+namespace
+{
+    constexpr std::string_view copyMark = " (interrupted save)";
+
+    /** The bytes of " (interrupted save " and eight hexadecimal digits and ")". */
+    constexpr size_t longMarkBytes = 28;
+
+    /** 32 bits of FNV-1a over the bytes of a name: the same for the same name on every system. */
+    std::uint32_t hashOfName (std::string_view name)
+    {
+        std::uint32_t hash = 2166136261u;
+
+        for (const auto byte : name)
+        {
+            hash ^= (std::uint32_t) (unsigned char) byte;
+            hash *= 16777619u;
+        }
+
+        return hash;
+    }
+
+    /** The first `most` bytes of `name` at most, ending before a character that would be cut. */
+    std::string_view firstBytesOfName (std::string_view name, size_t most)
+    {
+        if (name.size() <= most)
+            return name;
+
+        auto length = most;
+
+        while (length > 0 && ((unsigned char) name[length] & 0xc0) == 0x80)
+            --length;
+
+        return name.substr (0, length);
+    }
+
+    std::string folderOfCopy (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+
+        if (slash == std::string::npos)
+            return ".";
+
+        return slash == 0 ? std::string ("/") : path.substr (0, slash);
+    }
+
+    std::string nameInFolder (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+        return slash == std::string::npos ? path : path.substr (slash + 1);
+    }
+
+    /** An account as a message names it: its name where it has one, and its id. */
+    juce::String savingAccount (uid_t user)
+    {
+        const auto name = OtherUsers::Accounts::ofThisSystem().nameOf (user);
+        const auto id = "user id " + juce::String ((juce::int64) user);
+        return name.has_value() && Utf8::isValid (name->data(), name->size()) ? juce::String::fromUTF8 (name->c_str()) + ", " + id : id;
+    }
+
+    using AclEntry = AccessList::Entry;
+    using AclTag = AccessList::Tag;
+
+    /** Adds `bits` for `id` to the entries tagged `tag` (one entry for each id). */
+    void grantTo (std::vector<AclEntry>& entries, AclTag tag, std::uint32_t id, std::uint16_t bits)
+    {
+        for (auto& entry : entries)
+        {
+            if (entry.tag == tag && entry.id == id)
+            {
+                entry.permissions = (std::uint16_t) (entry.permissions | bits);
+                return;
+            }
+        }
+
+        entries.push_back ({ tag, bits, id });
+    }
+}
+
+std::string interruptedSaveNameFor (std::string_view fileName, size_t longestName)
+{
+    // The extension stays at the end: the chooser of the file's kind lists the copy.
+    const auto dot = fileName.find_last_of ('.');
+    auto stem = fileName;
+    std::string_view extension;
+
+    if (dot != std::string_view::npos && dot > 0)
+    {
+        stem = fileName.substr (0, dot);
+        extension = fileName.substr (dot);
+    }
+
+    if (stem.size() + copyMark.size() + extension.size() <= longestName)
+        return std::string (stem) + std::string (copyMark) + std::string (extension);
+
+    char longMark[longMarkBytes + 1] {};
+    std::snprintf (longMark, sizeof (longMark), " (interrupted save %08x)", (unsigned int) hashOfName (fileName));
+
+    // An extension that leaves no room for the rest is part of the name.
+    if (extension.size() + longMarkBytes >= longestName)
+    {
+        stem = fileName;
+        extension = {};
+    }
+
+    const auto room = longestName > longMarkBytes + extension.size() ? longestName - longMarkBytes - extension.size() : 0;
+    return std::string (firstBytesOfName (stem, room)) + longMark + std::string (extension);
+}
+
+std::string interruptedSavePathFor (const std::string& filePath)
+{
+    const auto folder = folderOfCopy (filePath);
+    const auto longest = Platform::getLongestNameIn (juce::File (Utf8::forMessage (folder)));
+    return (folder == "/" ? std::string() : folder) + "/" + interruptedSaveNameFor (nameInFolder (filePath), longest);
+}
+
+juce::String InterruptedSave::describe() const
+{
+    const auto by = savedBy == ::geteuid() ? juce::String ("this account") : "another account (" + savingAccount (savedBy) + ")";
+    return "was not opened: a save of it by " + by + " was interrupted, so it may hold part of the new content and part of the old. "
+           "The whole new content is in " + Utf8::forMessage (copyPath) + ": open that to go on from it. This file opens again "
+           "once a save of it completes";
+}
+
+std::optional<InterruptedSave> findInterruptedSave (const juce::File& file)
+{
+    // Beside the file its links lead to, as the save that wrote into it put it there.
+    const auto copyPath = interruptedSavePathFor (Platform::realPathBytes (file));
+    struct stat info {};
+
+    if (::lstat (copyPath.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    return InterruptedSave { copyPath, info.st_uid };
+}
+
+void giveCopyTheAccessOf (int copy, const std::string& filePath, const struct stat& file)
+{
+    // The file's group, where it is one of this account's.
+    (void) ::fchown (copy, (uid_t) -1, file.st_gid);
+
+    struct stat own {};
+
+    if (::fstat (copy, &own) != 0)
+        return;
+
+    const auto list = AccessList::of (filePath.c_str());
+    const auto ownerBits = (std::uint16_t) ((file.st_mode >> 6) & 07);
+
+    if (list.state == AccessList::State::unreadable)
+    {
+        // Who else may read the file cannot be told: its owner alone is sure to.
+        (void) ::fchmod (copy, (mode_t) (ownerBits << 6));
+        return;
+    }
+
+    // What each account and group the file lets in may do with it, through its mask.
+    std::uint16_t groupBits = (std::uint16_t) ((file.st_mode >> 3) & 07), othersBits = (std::uint16_t) (file.st_mode & 07), mask = 07;
+    std::vector<AclEntry> named;
+
+    for (const auto& entry : list.entries)
+        if (entry.tag == AclTag::mask)
+            mask = (std::uint16_t) (entry.permissions & 07);
+
+    for (const auto& entry : list.entries)
+    {
+        const auto bits = (std::uint16_t) (entry.permissions & 07);
+
+        switch (entry.tag)
+        {
+            case AclTag::owningGroup: groupBits = (std::uint16_t) (bits & mask); break;
+            case AclTag::others:      othersBits = bits; break;
+            case AclTag::user:
+            case AclTag::group:       grantTo (named, entry.tag, entry.id, (std::uint16_t) (bits & mask)); break;
+            case AclTag::owner:
+            case AclTag::mask:        break;
+        }
+    }
+
+    // The copy is this account's: the file's owner, and the file's group where the copy's is
+    // another, are named; the copy's own group, which the file does not let in, gets no more
+    // than everyone.
+    if (own.st_uid != file.st_uid)
+        grantTo (named, AclTag::user, (std::uint32_t) file.st_uid, ownerBits);
+
+    const auto copysGroupBits = own.st_gid == file.st_gid ? groupBits : (std::uint16_t) (groupBits & othersBits);
+
+    if (own.st_gid != file.st_gid)
+        grantTo (named, AclTag::group, (std::uint32_t) file.st_gid, groupBits);
+
+    if (! named.empty())
+    {
+        AccessList access;
+        access.state = AccessList::State::entries;
+        access.entries = named;
+        access.entries.push_back ({ AclTag::owner, ownerBits, AccessList::noId });
+        access.entries.push_back ({ AclTag::owningGroup, copysGroupBits, AccessList::noId });
+        access.entries.push_back ({ AclTag::others, othersBits, AccessList::noId });
+
+        auto namedBits = copysGroupBits;
+
+        for (const auto& entry : named)
+            namedBits = (std::uint16_t) (namedBits | entry.permissions);
+
+        access.entries.push_back ({ AclTag::mask, namedBits, AccessList::noId });
+        const auto bytes = access.toBytes();
+
+        if (::fsetxattr (copy, AccessList::attributeName, bytes.data(), bytes.size(), 0) == 0)
+            return;
+    }
+    else if (::fremovexattr (copy, AccessList::attributeName) != 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
+    {
+        // A list it took from its folder that cannot be taken away: only its owner reads it.
+        (void) ::fchmod (copy, (mode_t) (ownerBits << 6));
+        return;
+    }
+
+    // Where no list is kept, the mode alone.
+    (void) ::fchmod (copy, (mode_t) ((ownerBits << 6) | (copysGroupBits << 3) | othersBits));
+}
+}
