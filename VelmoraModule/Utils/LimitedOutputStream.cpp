@@ -3,12 +3,14 @@
 
 #include "Utils/FileSizeLimits.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Velmora
 {
 LimitedOutputStream::LimitedOutputStream (juce::OutputStream& destinationToUse, size_t limitInBytes) noexcept
-    : destination (destinationToUse), limit (limitInBytes)
+    : destination (destinationToUse), limit (limitInBytes),
+      memory (dynamic_cast<juce::MemoryOutputStream*> (&destinationToUse))
 {
 }
 
@@ -17,10 +19,24 @@ LimitedOutputStream::~LimitedOutputStream()
     passOnGathered();
 }
 
+bool LimitedOutputStream::passOn (const void* data, size_t numBytes)
+{
+    if (memory != nullptr && passedOn + numBytes > room)
+    {
+        // What the stream held before this one began writing into it counts too.
+        room = std::min ((std::uint64_t) limit, std::max ((passedOn + numBytes) * 2, (std::uint64_t) 1 << 16));
+        memory->preallocate ((size_t) memory->getPosition() + (size_t) (room - passedOn));
+    }
+
+    failed = ! destination.write (data, numBytes);
+    passedOn += numBytes;
+    return ! failed;
+}
+
 bool LimitedOutputStream::passOnGathered()
 {
     if (numGathered > 0 && ! pastLimit && ! failed)
-        failed = ! destination.write (gathered.data(), numGathered);
+        passOn (gathered.data(), numGathered);
 
     numGathered = 0;
     return ! failed;
@@ -46,10 +62,7 @@ bool LimitedOutputStream::write (const void* data, size_t numBytes)
         return false;
 
     if (numBytes >= gathered.size())
-    {
-        failed = ! destination.write (data, numBytes);
-        return ! failed;
-    }
+        return passOn (data, numBytes);
 
     std::memcpy (gathered.data() + numGathered, data, numBytes);
     numGathered += numBytes;

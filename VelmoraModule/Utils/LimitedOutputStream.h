@@ -16,7 +16,10 @@ namespace Velmora
 
     Small writes (the framework's XML writer gives one character at a time) are gathered and
     passed on in pieces; what is gathered reaches the other stream on `flush` and when this
-    stream goes. Used by one thread at a time. */
+    stream goes. Where the other stream is one in memory, room is made in it ahead, doubling up
+    to the limit: the framework's stream grows a megabyte at a time, which copies all it holds
+    each time where the system cannot grow a block where it is (Windows, a sanitizer's
+    allocator), so a file of a gigabyte took a thousand copies. Used by one thread at a time. */
 class LimitedOutputStream final : public juce::OutputStream
 {
 public:
@@ -37,11 +40,17 @@ public:
 private:
     bool passOnGathered();
 
+    /** Passes `numBytes` at `data` on, with room made ahead in a stream in memory. */
+    bool passOn (const void* data, size_t numBytes);
+
     juce::OutputStream& destination;
     const size_t limit;
     std::uint64_t written = 0;
     bool pastLimit = false;
     bool failed = false;
+
+    juce::MemoryOutputStream* const memory;   ///< the other stream, where it is one in memory
+    std::uint64_t passedOn = 0, room = 0;
 
     std::array<char, 8192> gathered {};
     size_t numGathered = 0;
