@@ -39,7 +39,7 @@ namespace ProjectFile
         file was to be ("project", "template"), names the file and gives the reason: it does
         not exist, is empty, cannot be read, is larger than any project (FileSizeLimits::project;
         refused by its size, unread: "The project … is 50.0 GB (53,687,091,200 bytes), more than
-        the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read."), there is
+        the limit of 1.0 GB (1,073,741,824 bytes) for projects, so it was not read."), there is
         no memory for it, or it is not readable XML ("The template … is not readable XML: the
         text is not valid UTF-8 (at byte 40).", say). */
     DocumentResult readDocument (const juce::File& file, const juce::String& kind);

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-/** The largest file of each kind that is read whole (`Platform::readWholeFile`): far above any
-    real file of that kind, so that only a damaged or hostile file meets one, and far below what
-    would hold the message thread for seconds or take the machine's memory. A larger file is
-    refused by its size, before a byte of it is read, with the size and the limit named. The
-    README lists them.
+/** The largest file of each kind that is read whole (`Platform::readWholeFile`): above any file
+    of that kind the program makes in ordinary use, so that only a damaged or hostile file meets
+    one, and below what would take the machine's memory (or, but for projects, hold the message
+    thread for seconds). A larger file is refused by its size, before a byte of it is read, with
+    the size and the limit named. The README lists them.
 
     What the program writes of such a kind is held to the same limit (`fits`, the one rule for
     both): a save whose file would be larger writes nothing, keeps the file there as it was and
@@ -23,7 +23,8 @@ namespace Velmora::FileSizeLimits
         full-size backgrounds, a few dozen film strips, a family of fonts, some of them for
         Chinese or Japanese text) takes several hundred megabytes, and a project with an
         expansion applied carries its own face a second time (the base copy that gives it back):
-        close to a gigabyte. Reading one takes about three times its size in memory at most. */
+        close to a gigabyte. Saving or opening one takes some three times its size in memory
+        beside the open project (four where one picture is most of it), and tens of seconds. */
     inline constexpr size_t project = 1024 * mebibyte;
 
     /** An expansion's preset: one preset with its layers and samples (a few hundred bytes

@@ -160,8 +160,9 @@ juce::Result checkSizeToWrite (std::uint64_t size, const FileSizeLimits::Kind& k
         return juce::Result::ok();
 
     // Said as the reader says it when it refuses such a file, with what to do about it.
-    return juce::Result::fail ("it would be " + describeSize ((juce::int64) std::min (size, (std::uint64_t) std::numeric_limits<juce::int64>::max()))
-                               + ", more than the limit of " + describeSize ((juce::int64) kind.limit) + " for " + kind.kinds
+    const auto shown = (juce::int64) std::min (size, (std::uint64_t) std::numeric_limits<juce::int64>::max());
+    return juce::Result::fail ("it would be " + describeSize (shown) + ", more than the limit of "
+                               + describeSize ((juce::int64) kind.limit) + " for " + kind.kinds
                                + ", so the program would not open it. " + kind.remedy);
 }
 

@@ -92,7 +92,7 @@ namespace Velmora::Platform
 
         /** Why nothing was read, to follow the file's name in a message: "does not exist",
             "could not be read (Permission denied)", "is 50.0 GB (53,687,091,200 bytes), more
-            than the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read"
+            than the limit of 1.0 GB (1,073,741,824 bytes) for projects, so it was not read"
             (`kinds` says whose limit it is: "projects"), "could not be read: there is not
             enough memory for its 300.0 MB (314,572,800 bytes)". Empty when it was read. */
         juce::String describeFailure (const juce::String& kinds = "files of its kind") const;
