@@ -19,7 +19,6 @@
 #include "Parameters/Expansion.h"
 #include "Parameters/FXPresetFile.h"
 #include "Parameters/FileUtil.h"
-#include "Parameters/GUITree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ProjectFile.h"
 #include "Parameters/ProjectTree.h"
