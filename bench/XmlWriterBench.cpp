@@ -23,7 +23,11 @@ int main (int argc, char** argv)
 
     const auto framework = BenchSupport::bestCpuSeconds (runs, [&] { plain.reset(); project->writeTo (plain); });
     const auto check = BenchSupport::bestCpuSeconds (runs, [&] { passes = SafeXml::checkWritable (*project).wasOk() && passes; });
-    const auto written = BenchSupport::bestCpuSeconds (runs, [&] { checked.reset(); passes = SafeXml::write (*project, checked).wasOk() && passes; });
+    const auto written = BenchSupport::bestCpuSeconds (runs, [&]
+    {
+        checked.reset();
+        passes = SafeXml::write (*project, checked, Velmora::FileSizeLimits::projectFiles).wasOk() && passes;
+    });
 
     const auto mb = (double) plain.getDataSize() / BenchSupport::megabyte;
     std::printf ("project text: %.2f MB\n", mb);

@@ -387,7 +387,7 @@ juce::ValueTree readValueTree (juce::InputStream& chunkData)
     const auto size = chunkData.getTotalLength() - chunkData.getPosition();
 
     // The project tree, as a project file holds it: a chunk larger than any project is no tree.
-    if (size <= 0 || (juce::uint64) size > (juce::uint64) Velmora::FileSizeLimits::project)
+    if (size <= 0 || ! Velmora::FileSizeLimits::fits ((std::uint64_t) size, Velmora::FileSizeLimits::containerTrees.limit))
         return {};
 
     // A container is read inside a host: a chunk there is no memory for is no tree, never an

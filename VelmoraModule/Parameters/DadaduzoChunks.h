@@ -111,7 +111,7 @@ namespace Dadaduzo::Chunks
 
     /** Reads a whole chunk into memory and parses it as a value tree after checking it with
         `isWellFormedValueTree`. An invalid tree when the data is damaged or cut short, when the
-        chunk is larger than any project (FileSizeLimits::project; refused unread) and when
+        chunk is larger than any project (FileSizeLimits::containerTrees; refused unread) and when
         there is no memory for it. */
     juce::ValueTree readValueTree (juce::InputStream& chunkData);
 }

@@ -10,6 +10,7 @@
 #include "Utils/FileReplacement.h"
 #include "Utils/FolderListing.h"
 #include "Utils/JoiningWorkers.h"
+#include "Utils/LimitedOutputStream.h"
 #include "Utils/PrivateFolder.h"
 #include "Utils/RealPath.h"
 #include "Utils/RegularFile.h"
@@ -322,8 +323,17 @@ bool Writer::addInstrument (const juce::ValueTree& tree, juce::String* errorMess
     if (const auto checked = checkInstrument (tree); checked.failed())
         return refuse (checked.getErrorMessage());
 
+    // Held no further than the plug-ins read such a chunk: a larger tree is only counted.
     juce::MemoryOutputStream data (256);
-    tree.writeToStream (data);
+
+    {
+        Velmora::LimitedOutputStream limited (data, Velmora::FileSizeLimits::containerTrees.limit);
+        tree.writeToStream (limited);
+
+        if (const auto fits = Velmora::Platform::checkSizeToWrite (limited.getBytesWritten(), Velmora::FileSizeLimits::containerTrees);
+            fits.failed())
+            return refuse ("The plug-in's data cannot hold the project: " + fits.getErrorMessage() + ". Nothing was written.");
+    }
 
     // The plug-ins' own check of the chunk, over the bytes as they would be written.
     if (! Chunks::isWellFormedValueTree (data.getData(), data.getDataSize()))

@@ -44,8 +44,9 @@ public:
 
     /** Appends the tree (binary value-tree form) as the Instrument chunk, unique ID 0, once
         `checkInstrument` passes and the plug-ins' own check of the chunk
-        (`Chunks::isWellFormedValueTree`) takes the bytes. Otherwise nothing is appended and
-        `errorMessage` (when given) says why. */
+        (`Chunks::isWellFormedValueTree`, under the limit `Chunks::readValueTree` reads a
+        chunk to) takes the bytes. Otherwise nothing is appended and `errorMessage` (when
+        given) says why. */
     bool addInstrument (const juce::ValueTree& tree, juce::String* errorMessage = nullptr);
 
     /** Ok when the plug-ins take every text of `tree` back as it is: the chunk's reader

@@ -111,10 +111,11 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
     tree.setProperty (IDs::expansionUuid, juce::Uuid().toString(), nullptr);
 
     // Before anything is made or any string work is done on the texts: metadata the pack's
-    // reader would refuse leaves no pack behind.
+    // reader would refuse (a text it would not give back, more than it reads) leaves no pack
+    // behind.
     const auto xml = tree.createXml();
 
-    if (const auto checked = SafeXml::checkWritable (*xml); checked.failed())
+    if (const auto checked = SafeXml::checkWritable (*xml, Velmora::FileSizeLimits::expansionMetadata); checked.failed())
         return refuse (errorMessage, "Cannot create the expansion: " + checked.getErrorMessage() + ". Nothing was written.");
 
     const auto folderName = folderNameFor (packName);
@@ -142,7 +143,7 @@ juce::File Expansion::createExpansionFolder (const juce::File& parent, const juc
 
     const auto metadataFile = folder.getChildFile (k_metadataFile);
 
-    if (const auto written = SafeXml::writeFile (*xml, metadataFile); written.failed())
+    if (const auto written = SafeXml::writeFile (*xml, metadataFile, Velmora::FileSizeLimits::expansionMetadata); written.failed())
         return refuse (errorMessage, "Cannot write " + metadataFile.getFullPathName() + ". " + written.getErrorMessage());
 
     return folder;

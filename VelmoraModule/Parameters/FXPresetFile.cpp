@@ -42,7 +42,7 @@ juce::Result write (const juce::ValueTree& presetState, const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return juce::Result::fail ("Cannot create the folder " + file.getParentDirectory().getFullPathName());
 
-    if (const auto written = SafeXml::writeFile (element, file); written.failed())
+    if (const auto written = SafeXml::writeFile (element, file, Velmora::FileSizeLimits::fxPresetFiles); written.failed())
         return juce::Result::fail ("Cannot write the FX preset " + file.getFullPathName() + ". " + written.getErrorMessage());
 
     return juce::Result::ok();

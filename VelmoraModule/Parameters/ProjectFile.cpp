@@ -86,14 +86,14 @@ LoadResult projectOf (const DocumentResult& document, const juce::String& source
 }
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml, const Velmora::FileSizeLimits::Kind& kind)
 {
     // XML is checked and read back by the reader that opens it again before it replaces the
-    // old file: a name that is no XML name (an image named "Knob 1"), a control character or
-    // a text that is not UTF-8 would otherwise leave a file that never opens again, in place
-    // of one that did.
+    // old file: a name that is no XML name (an image named "Knob 1"), a control character, a
+    // text that is not UTF-8 or a file larger than that reader reads would otherwise leave a
+    // file that never opens again, in place of one that did.
     if (asXml)
-        return SafeXml::writeTree (tree, file);
+        return SafeXml::writeTree (tree, file, kind);
 
     if (! tree.isValid())
         return juce::Result::fail ("There is nothing to write to " + file.getFullPathName() + ".");

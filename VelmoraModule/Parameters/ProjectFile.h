@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -37,7 +39,7 @@ namespace ProjectFile
         file was to be ("project", "template"), names the file and gives the reason: it does
         not exist, is empty, cannot be read, is larger than any project (FileSizeLimits::project;
         refused by its size, unread: "The project … is 50.0 GB (53,687,091,200 bytes), more than
-        the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read."), there is
+        the limit of 1.0 GB (1,073,741,824 bytes) for projects, so it was not read."), there is
         no memory for it, or it is not readable XML ("The template … is not readable XML: the
         text is not valid UTF-8 (at byte 40).", say). */
     DocumentResult readDocument (const juce::File& file, const juce::String& kind);
@@ -53,8 +55,11 @@ namespace ProjectFile
         regular file (a device, a folder), which the rename would replace. XML is written by
         `SafeXml::writeTree`: a text the reader would not give back (not valid UTF-8, a
         control character, a name that is no XML name) is refused before anything is written,
-        with the element and attribute that hold it named. */
-    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
+        with the element and attribute that hold it named, and so is a text larger than the
+        reader of its `kind` reads (a project, a template), with its size, the limit and what
+        to do. */
+    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml,
+                            const Velmora::FileSizeLimits::Kind& kind = Velmora::FileSizeLimits::projectFiles);
 
     /** Reads a project file: `readDocument`, then the root must be VELMORA_STATE holding an
         INSTRUMENT. */

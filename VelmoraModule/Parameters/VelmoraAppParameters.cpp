@@ -274,7 +274,7 @@ bool VelmoraAppParameters::saveToDisk()
 
     const auto file = FileUtil::getVelmoraAppDataFileWindows();
 
-    if (const auto written = SafeXml::writeTree (state, file); written.failed())
+    if (const auto written = SafeXml::writeTree (state, file, Velmora::FileSizeLimits::settingsFiles); written.failed())
     {
         report ("The settings were not saved. " + written.getErrorMessage());
         return false;

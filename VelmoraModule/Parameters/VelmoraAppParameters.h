@@ -43,7 +43,9 @@ private:
     Kept in VelmoraAppData.xml (root VELMORA_APP_STATE) beside the other per-user files. The
     file is written after a project is opened or saved (asynchronously) and when the object is
     destroyed, as a project file is (`SafeXml::writeTree`): checked and read back before it
-    replaces the old file, which stays when the new text would not read. A path the file
+    replaces the old file, which stays when the new text would not read or would be larger than
+    the settings' limit (FileSizeLimits::settings), as a file grown by hand and then by the
+    program could be. A path the file
     could not hold (`SafeXml::checkText`: not valid UTF-8 text, a control character) is not
     remembered: the settings keep what they held, and the program goes on with the file. A
     settings file that cannot be read is renamed aside (VelmoraAppData.unreadable.xml) and the

@@ -257,6 +257,13 @@ juce::Result Data::checkReadsBack() const
     if (m_version.isNotEmpty() && ! isValidVersion (m_version))
         return juce::Result::fail ("The version \"" + m_version + "\" is no version. The identity record was not written.");
 
+    // Both readers take a record no larger than this (load, readFactoryIdentity).
+    constexpr Velmora::FileSizeLimits::Kind records { Velmora::FileSizeLimits::identityRecord, "identity records",
+                                                      "Give the plug-in and its manufacturer shorter names" };
+
+    if (const auto fits = Velmora::Platform::checkSizeToWrite (m_binaryData.size(), records); fits.failed())
+        return juce::Result::fail ("The identity record was not written: " + fits.getErrorMessage() + ".");
+
     ParsedRecord parsed;
 
     if (! parseRecord (m_binaryData.data(), m_binaryData.size(), parsed) || parsed.pluginName != m_pluginName

@@ -60,9 +60,10 @@ public:
 
     /** Ok when a reader (`parseRecord`) takes the binary image back with these very fields:
         the names and the version valid UTF-8 text (`Velmora::Utf8`), the version empty or one
-        `isValidVersion` takes. Otherwise the failure names the field and says that the record
-        is not written; a plug-in would load such a record as its default identity. The export
-        asks this before it writes the record. */
+        `isValidVersion` takes, and the record no larger than both readers read
+        (FileSizeLimits::identityRecord). Otherwise the failure names the field or the size and
+        says that the record is not written; a plug-in would load such a record as its default
+        identity. The export asks this before it writes the record. */
     juce::Result checkReadsBack() const;
 
     /** A new stream over a copy of the binary image; the caller owns it. */

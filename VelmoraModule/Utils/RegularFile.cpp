@@ -2,6 +2,7 @@
 #include "Utils/RegularFile.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RealPath.h"
 #include "Utils/SystemError.h"
 
@@ -154,6 +155,18 @@ juce::String WholeFile::describeFailure (const juce::String& kinds) const
     return {};
 }
 
+juce::Result checkSizeToWrite (std::uint64_t size, const FileSizeLimits::Kind& kind)
+{
+    if (FileSizeLimits::fits (size, kind.limit))
+        return juce::Result::ok();
+
+    // Said as the reader says it when it refuses such a file, with what to do about it.
+    const auto shown = (juce::int64) std::min (size, (std::uint64_t) std::numeric_limits<juce::int64>::max());
+    return juce::Result::fail ("it would be " + describeSize (shown) + ", more than the limit of "
+                               + describeSize ((juce::int64) kind.limit) + " for " + kind.kinds
+                               + ", so the program would not open it. " + kind.remedy);
+}
+
 WholeFile readWholeFile (RegularFileStream& in, size_t maxBytes)
 {
     WholeFile whole;
@@ -174,7 +187,7 @@ WholeFile readWholeFile (RegularFileStream& in, size_t maxBytes)
         }
 
         // Judged on the open file before anything is read or taken.
-        if ((juce::uint64) whole.size > (juce::uint64) maxBytes)
+        if (! FileSizeLimits::fits ((std::uint64_t) whole.size, maxBytes))
         {
             whole.outcome = WholeFile::Outcome::tooLarge;
             return whole;
@@ -214,7 +227,7 @@ WholeFile readWholeFile (RegularFileStream& in, size_t maxBytes)
             return whole;
         }
 
-        if (filled > maxBytes)
+        if (! FileSizeLimits::fits (filled, maxBytes))
         {
             whole.size = std::max (whole.size, (juce::int64) filled);
             whole.outcome = WholeFile::Outcome::tooLarge;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
 #include "Utils/InterruptedSaves.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -93,7 +95,7 @@ namespace Velmora::Platform
 
         /** Why nothing was read, to follow the file's name in a message: "does not exist",
             "could not be read (Permission denied)", "is 50.0 GB (53,687,091,200 bytes), more
-            than the limit of 512.0 MB (536,870,912 bytes) for projects, so it was not read"
+            than the limit of 1.0 GB (1,073,741,824 bytes) for projects, so it was not read"
             (`kinds` says whose limit it is: "projects"), "could not be read: there is not
             enough memory for its 300.0 MB (314,572,800 bytes)", "was not opened: a save of it
             by another account (nobody, user id 65534) was interrupted, …" (InterruptedSave).
@@ -126,6 +128,15 @@ namespace Velmora::Platform
     /** `bytes` as a size for a person to read with the exact count beside it: "50.0 GB
         (53,687,091,200 bytes)". */
     juce::String describeSize (juce::int64 bytes);
+
+    /** For a writer of a kind of file that is read whole: ok when a file of `size` bytes fits
+        the kind's limit by the readers' own rule (FileSizeLimits::fits), so it opens again.
+        Otherwise why it may not be written, to follow the name of the file and a word that
+        nothing was written (SafeXml::writeFile): "it would be 1.1 GB (1,181,116,006 bytes),
+        more than the limit of 1.0 GB (1,073,741,824 bytes) for projects, so the program would
+        not open it. " and what the user can do (`kind.remedy`). Asked before anything is
+        written, so the file there stays as it was. */
+    juce::Result checkSizeToWrite (std::uint64_t size, const FileSizeLimits::Kind& kind);
 
     /** The framework's hasIdenticalContentTo, both files opened through openFile: false
         unless both are regular files with the same bytes. */

@@ -145,8 +145,13 @@ public:
             return parsed;
         }
 
-        // Fed in pieces: expat counts lengths in int.
-        constexpr size_t piece = 1 << 20;
+        // Fed in pieces, as expat counts lengths in int, but pieces as large as that allows:
+        // an element cut by a piece is scanned again from its start with each piece that
+        // follows, so a start tag of some hundred megabytes (an embedded picture) fed in small
+        // pieces took time growing with the square of its length. A document within the
+        // projects' limit, the largest of any document read, is one piece.
+        constexpr size_t piece = size_t (1) << 30;
+        static_assert (Velmora::FileSizeLimits::project <= piece);
         size_t done = 0;
 
         do

@@ -2,6 +2,8 @@
 #include "Utils/SafeXmlWriter.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/LimitedOutputStream.h"
+#include "Utils/RegularFile.h"
 #include "Utils/SafeXml.h"
 #include "Utils/Utf8.h"
 
@@ -222,13 +224,36 @@ juce::Result checkWritable (const juce::XmlElement& element)
     return juce::Result::fail (walker.problem);
 }
 
-juce::Result write (const juce::XmlElement& element, juce::MemoryOutputStream& out, const juce::XmlElement::TextFormat& format)
+juce::Result checkWritable (const juce::XmlElement& element, const Velmora::FileSizeLimits::Kind& kind,
+                            const juce::XmlElement::TextFormat& format)
+{
+    if (const auto checked = checkWritable (element); checked.failed())
+        return checked;
+
+    // A limit of nothing passes nothing on: the text is only counted.
+    juce::MemoryOutputStream nothing;
+    Velmora::LimitedOutputStream counted (nothing, 0);
+    element.writeTo (counted, format);
+    return Velmora::Platform::checkSizeToWrite (counted.getBytesWritten(), kind);
+}
+
+juce::Result write (const juce::XmlElement& element, juce::MemoryOutputStream& out, const Velmora::FileSizeLimits::Kind& kind,
+                    const juce::XmlElement::TextFormat& format)
 {
     if (const auto checked = checkWritable (element); checked.failed())
         return checked;
 
     const auto start = out.getPosition();
-    element.writeTo (out, format);
+
+    // Held no further than the reader of its kind reads: a text larger than that is counted to
+    // its end, to say how large it would be, but never held whole.
+    {
+        Velmora::LimitedOutputStream limited (out, kind.limit);
+        element.writeTo (limited, format);
+
+        if (limited.isPastLimit())
+            return Velmora::Platform::checkSizeToWrite (limited.getBytesWritten(), kind);
+    }
 
     // The reader's own verdict on the text as written.
     if (const auto read = parse (static_cast<const char*> (out.getData()) + start, out.getDataSize() - (size_t) start); read.failed())
@@ -237,18 +262,19 @@ juce::Result write (const juce::XmlElement& element, juce::MemoryOutputStream& o
     return juce::Result::ok();
 }
 
-juce::Result writeFile (const juce::XmlElement& element, const juce::File& file, const juce::XmlElement::TextFormat& format)
+juce::Result writeFile (const juce::XmlElement& element, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind,
+                        const juce::XmlElement::TextFormat& format)
 {
     juce::MemoryOutputStream content;
 
-    if (const auto written = write (element, content, format); written.failed())
+    if (const auto written = write (element, content, kind, format); written.failed())
         return juce::Result::fail ("Nothing was written to " + file.getFullPathName() + " (a file there stays as it was): "
                                    + written.getErrorMessage() + ".");
 
     return Velmora::FileReplacement::replace (file, content.getData(), content.getDataSize());
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind)
 {
     if (! tree.isValid())
         return juce::Result::fail ("There is nothing to write to " + file.getFullPathName() + ".");
@@ -258,6 +284,6 @@ juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file)
     if (xml == nullptr)
         return juce::Result::fail ("The tree to write to " + file.getFullPathName() + " could not be turned into XML.");
 
-    return writeFile (*xml, file);
+    return writeFile (*xml, file, kind);
 }
 }

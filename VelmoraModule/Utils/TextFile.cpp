@@ -237,4 +237,13 @@ juce::Result write (const juce::File& file, const juce::String& text, const juce
 
     return FileReplacement::replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
+
+juce::Result write (const juce::File& file, const juce::String& text, const juce::String& what, const FileSizeLimits::Kind& kind)
+{
+    if (const auto fits = Platform::checkSizeToWrite (text.getNumBytesAsUTF8(), kind); fits.failed())
+        return juce::Result::fail ("Nothing was written to " + file.getFullPathName() + " (a file there stays as it was): "
+                                   + fits.getErrorMessage() + ".");
+
+    return write (file, text, what);
+}
 }

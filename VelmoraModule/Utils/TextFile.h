@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -54,4 +56,10 @@ namespace Velmora::TextFile
         it back. Otherwise nothing is written, and the failure names the file and says that
         `what` ("the folder path", say) is not text. The folder must exist. */
     juce::Result write (const juce::File& file, const juce::String& text, const juce::String& what);
+
+    /** `write`, for a file its reader takes only up to the limit of its `kind`: a text whose
+        UTF-8 is longer is not written either (Platform::checkSizeToWrite), and the failure
+        says so as `write` says why, so the file there stays as it was and is still read. */
+    juce::Result write (const juce::File& file, const juce::String& text, const juce::String& what,
+                        const FileSizeLimits::Kind& kind);
 }

@@ -254,7 +254,7 @@ MainComponent::~MainComponent()
 
     // Read back through the checked reader at the next start: written only when it reads.
     if (auto xml = deviceManager.createStateXml())
-        if (const auto written = SafeXml::writeFile (*xml, FileUtil::getAudioSettingsFile()); written.failed())
+        if (const auto written = SafeXml::writeFile (*xml, FileUtil::getAudioSettingsFile(), Velmora::FileSizeLimits::audioSetup); written.failed())
             writeStartupLog ("The audio device setup was not saved. " + written.getErrorMessage());
 
     deviceManager.removeMidiInputDeviceCallback ({}, this);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files of any size that take no disk (the bytes past their head are a hole that reads as
-// zeros), and how many bytes the calling thread has read, for tests of readers that must refuse
-// a file by its size before they read it.
+// zeros), and how many bytes the calling thread has read or written, for tests of readers that
+// must refuse a file by its size before they read it and of writers that must refuse one
+// before they write it.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -28,10 +30,9 @@ namespace Velmora::Testing
         return ::close (fd) == 0 && written;
     }
 
-    /** The bytes the calling thread has read through the system's read calls so far (its
-        `rchar`), whatever other threads of the process read meanwhile; -1 when the system does
-        not say. The number itself is read as well, a hundred bytes or so each time. */
-    inline std::int64_t bytesReadByThisThread()
+    /** A counter of the calling thread's input and output ("rchar:") from the system; -1 when
+        the system does not say. */
+    inline std::int64_t countOfThisThread (const char* counter)
     {
         const auto fd = ::open ("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
 
@@ -46,7 +47,23 @@ namespace Velmora::Testing
             return -1;
 
         const std::string io (text, (size_t) length);
-        const auto at = io.find ("rchar:");
-        return at == std::string::npos ? -1 : std::stoll (io.substr (at + 6));
+        const auto at = io.find (counter);
+        return at == std::string::npos ? -1 : std::stoll (io.substr (at + std::strlen (counter)));
+    }
+
+    /** The bytes the calling thread has read through the system's read calls so far (its
+        `rchar`), whatever other threads of the process read meanwhile; -1 when the system does
+        not say. The number itself is read as well, a hundred bytes or so each time. */
+    inline std::int64_t bytesReadByThisThread()
+    {
+        return countOfThisThread ("rchar:");
+    }
+
+    /** The bytes the calling thread has written through the system's write calls so far (its
+        `wchar`), for tests of writers that must refuse before they write; -1 when the system
+        does not say. */
+    inline std::int64_t bytesWrittenByThisThread()
+    {
+        return countOfThisThread ("wchar:");
     }
 }

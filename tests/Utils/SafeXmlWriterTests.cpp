@@ -98,7 +98,7 @@ TEST (SafeXmlWriter, ATextTheReaderWouldNotGiveBackIsNamedAndNothingIsWritten)
         EXPECT_TRUE (checked.failed());
         EXPECT_EQ (checked.getErrorMessage(), c.named);
 
-        const auto written = SafeXml::writeFile (*root, file);
+        const auto written = SafeXml::writeFile (*root, file, Velmora::FileSizeLimits::projectFiles);
         EXPECT_EQ (written.getErrorMessage(), "Nothing was written to " + file.getFullPathName()
                                                   + " (a file there stays as it was): " + c.named + ".");
         EXPECT_EQ (file.loadFileAsString(), "the old file");
@@ -126,7 +126,7 @@ TEST (SafeXmlWriter, WhatItWritesReadsBackAsItWas)
 
         auto root = project();
         root->createNewChildElement (c.element)->setAttribute (c.attribute, c.value);
-        ASSERT_TRUE (SafeXml::writeFile (*root, file).wasOk());
+        ASSERT_TRUE (SafeXml::writeFile (*root, file, Velmora::FileSizeLimits::projectFiles).wasOk());
 
         const auto read = SafeXml::parseFile (file);
         ASSERT_FALSE (read.failed()) << read.error;

@@ -170,7 +170,7 @@ void GUIView::writeTemplateFile (const juce::File& target, const juce::Array<int
 
     // Read back by the template browser's checked reader: a text it would refuse is named and
     // nothing is written.
-    if (const auto written = SafeXml::writeTree (templateTree, target); written.failed())
+    if (const auto written = SafeXml::writeTree (templateTree, target, Velmora::FileSizeLimits::templateFiles); written.failed())
     {
         auto notice = std::make_unique<juce::AlertWindow> ("Template Not Saved", written.getErrorMessage(),
                                                            juce::MessageBoxIconType::WarningIcon);

@@ -57,6 +57,7 @@ bool save (const juce::File& file, const States& states)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    return Velmora::TextFile::write (file, text, "A section title").wasOk();
+    constexpr Velmora::FileSizeLimits::Kind sectionStates { maxFileBytes, "section states", "Its sections open as they did" };
+    return Velmora::TextFile::write (file, text, "A section title", sectionStates).wasOk();
 }
 }

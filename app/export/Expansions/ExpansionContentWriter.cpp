@@ -31,10 +31,11 @@ const juce::Array<juce::Identifier>& ExpansionContentWriter::getImagePathPropert
     return properties;
 }
 
-bool ExpansionContentWriter::isWritable (const juce::ValueTree& tree, const juce::String& what)
+bool ExpansionContentWriter::isWritable (const juce::ValueTree& tree, const juce::String& what,
+                                         const Velmora::FileSizeLimits::Kind& kind)
 {
     const auto xml = tree.createXml();
-    const auto checked = xml != nullptr ? SafeXml::checkWritable (*xml) : juce::Result::fail ("it is no tree");
+    const auto checked = xml != nullptr ? SafeXml::checkWritable (*xml, kind) : juce::Result::fail ("it is no tree");
 
     if (checked.wasOk())
         return true;
@@ -47,7 +48,8 @@ bool ExpansionContentWriter::addPreset (const juce::ValueTree& preset)
 {
     // Checked before its name is used or a sample copied: a preset the pack's reader would
     // refuse leaves nothing in the pack.
-    if (! isWritable (preset, "The preset " + Velmora::Utf8::quoted (preset.getProperty (IDs::presetName, "Preset").toString())))
+    if (! isWritable (preset, "The preset " + Velmora::Utf8::quoted (preset.getProperty (IDs::presetName, "Preset").toString()),
+                      Velmora::FileSizeLimits::presetFiles))
         return false;
 
     const auto presetName = preset.getProperty (IDs::presetName, "Preset").toString();
@@ -73,7 +75,8 @@ bool ExpansionContentWriter::addPreset (const juce::ValueTree& preset)
     }
 
     const auto presets = pack.getChildFile (Expansion::k_presetsFolder);
-    return ensureFolder (presets) && writeTree (copy, presets.getChildFile (ExpansionNames::presetFileName (preset)));
+    return ensureFolder (presets) && writeTree (copy, presets.getChildFile (ExpansionNames::presetFileName (preset)),
+                                                 Velmora::FileSizeLimits::presetFiles);
 }
 
 bool ExpansionContentWriter::addGuiSkin (const juce::ValueTree& gui)
@@ -84,7 +87,7 @@ bool ExpansionContentWriter::addGuiSkin (const juce::ValueTree& gui)
         return false;
     }
 
-    if (! isWritable (gui, "The GUI skin"))
+    if (! isWritable (gui, "The GUI skin", Velmora::FileSizeLimits::skinFiles))
         return false;
 
     const auto guiFolder = pack.getChildFile (Expansion::k_guiFolder);
@@ -97,7 +100,7 @@ bool ExpansionContentWriter::addGuiSkin (const juce::ValueTree& gui)
         return false;
     }
 
-    return ensureFolder (guiFolder) && writeTree (copy, guiFolder.getChildFile (Expansion::k_guiSkinFile));
+    return ensureFolder (guiFolder) && writeTree (copy, guiFolder.getChildFile (Expansion::k_guiSkinFile), Velmora::FileSizeLimits::skinFiles);
 }
 
 bool ExpansionContentWriter::repointImages (juce::ValueTree node, const juce::File& folder)
@@ -185,9 +188,10 @@ bool ExpansionContentWriter::ensureFolder (const juce::File& folder)
     return false;
 }
 
-bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce::File& file)
+bool ExpansionContentWriter::writeTree (const juce::ValueTree& tree, const juce::File& file,
+                                        const Velmora::FileSizeLimits::Kind& kind)
 {
-    const auto written = SafeXml::writeTree (tree, file);
+    const auto written = SafeXml::writeTree (tree, file, kind);
 
     if (written.wasOk())
         return true;
@@ -208,6 +212,14 @@ juce::Result ExpansionContentWriter::writeBanner (Expansion& pack, const juce::F
 
     if (! juce::PNGImageFormat().writeImageToStream (image, png))
         return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ".");
+
+    // Read as any image is, under the images' limit: a picture that the PNG form makes larger
+    // than that would never show again.
+    constexpr Velmora::FileSizeLimits::Kind banners { Velmora::FileSizeLimits::image, "images", "Choose a smaller picture as the banner" };
+
+    if (const auto fits = Velmora::Platform::checkSizeToWrite (png.getDataSize(), banners); fits.failed())
+        return juce::Result::fail ("Nothing was written to " + target.getFullPathName() + " (a file there stays as it was): "
+                                   + fits.getErrorMessage() + ".");
 
     if (const auto written = Velmora::FileReplacement::replace (target, png.getData(), png.getDataSize()); written.failed())
         return juce::Result::fail ("Could not write the banner to " + target.getFullPathName() + ": " + written.getErrorMessage());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -17,9 +19,9 @@ class Expansion;
     under a new name ("kick_2.wav"), and one already there with the same content is not copied
     again. A preset or skin is only written when every file it points at arrived, so no
     written file points at a missing one, and only when the pack's reader would read it back
-    (`SafeXml::writeTree`); one holding a text that is not valid UTF-8 or a control character
-    is refused, naming it, before anything of it is copied. Every file lands through a
-    temporary file.
+    (`SafeXml::writeTree`); one holding a text that is not valid UTF-8 or a control character,
+    or one larger than the reader of its kind reads (FileSizeLimits), is refused, naming it,
+    before anything of it is copied. Every file lands through a temporary file.
 
     One object serves one run of adding presets: a file met twice is copied once. What went
     wrong is collected as lines for the user. Message thread.
@@ -58,13 +60,13 @@ private:
         False when that file could not be copied. */
     bool repointFile (juce::ValueTree node, const juce::Identifier& property, const juce::File& folder);
 
-    /** Whether the pack's reader would take `tree` back as it is (`SafeXml::checkWritable`);
-        notes why not, naming `what`. */
-    bool isWritable (const juce::ValueTree& tree, const juce::String& what);
+    /** Whether the pack's reader would take `tree` back as it is, a file of `kind`
+        (`SafeXml::checkWritable`); notes why not, naming `what`. */
+    bool isWritable (const juce::ValueTree& tree, const juce::String& what, const Velmora::FileSizeLimits::Kind& kind);
 
     bool repointImages (juce::ValueTree node, const juce::File& folder);
     bool ensureFolder (const juce::File& folder);
-    bool writeTree (const juce::ValueTree& tree, const juce::File& file);
+    bool writeTree (const juce::ValueTree& tree, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind);
 
     juce::File pack;
     std::map<juce::String, juce::File> copies;   // source path -> its copy in the pack

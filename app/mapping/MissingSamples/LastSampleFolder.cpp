@@ -6,6 +6,14 @@
 
 namespace LastSampleFolder
 {
+namespace
+{
+    /** A path, nothing more: a file that is larger or not text names no folder, and a folder
+        whose path is longer (thousands of folders deep) is not remembered. */
+    constexpr Velmora::FileSizeLimits::Kind settingsText { 64 * 1024, "the remembered sample folder",
+                                                           "The chooser starts in the folder remembered before" };
+}
+
 juce::File getSettingsFile()
 {
     return Velmora::Platform::getFolder (Velmora::Platform::Folder::userApplicationData)
@@ -18,8 +26,7 @@ juce::File getInitialFolder()
     const auto documents = Velmora::Platform::getFolder (Velmora::Platform::Folder::userDocuments);
     const auto settings = getSettingsFile();
 
-    // A path, nothing more: a file that is larger or not text names no folder.
-    const auto text = Velmora::TextFile::read (settings, 64 * 1024);
+    const auto text = Velmora::TextFile::read (settings, settingsText.limit);
 
     if (! text)
         return documents;
@@ -35,8 +42,9 @@ juce::File getInitialFolder()
 bool remember (const juce::File& folder)
 {
     const auto settings = getSettingsFile();
-    // A path that is not UTF-8 text would not read back: the folder remembered before stays.
+    // A path that is not UTF-8 text, or longer than is read, would not read back: the folder
+    // remembered before stays.
     return settings.getParentDirectory().createDirectory().wasOk()
-        && Velmora::TextFile::write (settings, folder.getFullPathName(), "The folder path").wasOk();
+        && Velmora::TextFile::write (settings, folder.getFullPathName(), "The folder path", settingsText).wasOk();
 }
 }

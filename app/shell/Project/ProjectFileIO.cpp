@@ -56,9 +56,9 @@ FileKind kindOfRootType (const juce::String& root)
     return root == "STATE" ? FileKind::oldProject : FileKind::other;
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml, const Velmora::FileSizeLimits::Kind& kind)
 {
-    return ProjectFile::writeTree (tree, file, asXml);
+    return ProjectFile::writeTree (tree, file, asXml, kind);
 }
 
 bool saveValueTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)

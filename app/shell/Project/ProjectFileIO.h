@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The file side of project handling: writing trees through temporary files, telling project
@@ -27,8 +29,10 @@ namespace ProjectFileIO
     /** The root element's name ("" when the file is not readable XML). */
     juce::String readRootType (const juce::File& file);
 
-    /** ProjectFile::writeTree: through a temporary file, checked, renamed over `file`. */
-    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);
+    /** ProjectFile::writeTree: through a temporary file, checked (under the limit of its
+        `kind`), renamed over `file`. */
+    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml,
+                            const Velmora::FileSizeLimits::Kind& kind = Velmora::FileSizeLimits::projectFiles);
 
     /** writeTree, as a yes or no. */
     bool saveValueTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);

@@ -14,6 +14,7 @@
 #include "Parameters/ProjectFile.h"
 #include "Parameters/VUndoManager.h"
 #include "Parameters/VelmoraAppParameters.h"
+#include "Utils/FileSizeLimits.h"
 #include "Utils/InterruptedSaves.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
@@ -470,7 +471,10 @@ void ProjectFiles::saveProjectAsTemplate()
 
                        const auto target = ProjectFileIO::templateFileFor (file);
 
-                       if (const auto written = ProjectFileIO::writeTree (savedGui.createCopy(), target, true); written.failed())
+                       const auto written = ProjectFileIO::writeTree (savedGui.createCopy(), target, true,
+                                                                      Velmora::FileSizeLimits::templateFiles);
+
+                       if (written.failed())
                            files.showWarning ("Save Failed", "Could not save the GUI template to:\n" + target.getFullPathName()
                                                                  + "\n\n" + written.getErrorMessage());
                    });

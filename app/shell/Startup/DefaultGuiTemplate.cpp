@@ -66,7 +66,7 @@ bool writeIfMissing (const juce::File& templatesFolder)
     if (file.exists())
         return true;
 
-    return templatesFolder.createDirectory() && SafeXml::writeTree (create(), file).wasOk();
+    return templatesFolder.createDirectory() && SafeXml::writeTree (create(), file, Velmora::FileSizeLimits::templateFiles).wasOk();
 }
 
 bool loadInto (juce::ValueTree& projectState, const juce::File& templatesFolder)
