@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker/InstallManifest.h"
 
+#include "Utils/RegularFile.h"
 #include "Utils/SafeJson.h"
 #include "Utils/Utf8.h"
 #include "Worker/FileWriting.h"
@@ -78,10 +79,16 @@ juce::Result write (const InstallManifest& manifest, const juce::File& file)
             return juce::Result::fail ("could not write the install manifest " + file.getFullPathName() + ": its member \""
                                        + member + "\" holds a path that is not valid UTF-8");
 
+    // One longer than the reader takes would read as no manifest, and lose every installation.
+    const auto json = toJson (manifest);
+
+    if (const auto fits = Velmora::Platform::checkSizeToWrite (json.getNumBytesAsUTF8(), kind); fits.failed())
+        return juce::Result::fail ("could not write the install manifest " + file.getFullPathName() + ": " + fits.getErrorMessage());
+
     if (auto folder = FileWriting::createFolder (file.getParentDirectory()); folder.failed())
         return folder;
 
-    if (const auto written = FileWriting::replaceWithText (file, toJson (manifest)); written.failed())
+    if (const auto written = FileWriting::replaceWithText (file, json); written.failed())
         return juce::Result::fail ("could not write the install manifest " + file.getFullPathName() + ": "
                                    + written.getErrorMessage());
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -61,11 +63,15 @@ namespace Velmora::Installer
         /** Replaces `file` (through a temporary file) with the JSON as UTF-8 without a
             byte-order mark; creates its folder. Every path is first checked by the reader's
             rule (valid UTF-8): one that is not fails, naming its member, and nothing is
-            written. */
+            written; so does a manifest longer than the reader takes (maxSizeInBytes). */
         juce::Result write (const InstallManifest& manifest, const juce::File& file);
 
         /** The largest manifest read; a larger file reads as none. */
         inline constexpr size_t maxSizeInBytes = 1024 * 1024;
+
+        /** The manifest as a kind of file read whole: `write` refuses to write a longer one. */
+        inline constexpr Velmora::FileSizeLimits::Kind kind { maxSizeInBytes, "install manifests",
+            "Uninstall, then install again: the manifest then names this installation alone" };
 
         /** The manifest in `file`; none when the file is missing, is no regular file (a link, a
             pipe, a device), is larger than maxSizeInBytes, or holds no JSON object. Missing

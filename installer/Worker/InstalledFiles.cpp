@@ -2,6 +2,7 @@
 #include "Worker/InstalledFiles.h"
 
 #include "Utils/RealPath.h"
+#include "Utils/RegularFile.h"
 #include "Utils/Utf8.h"
 #include "Worker/SafePaths.h"
 
@@ -121,6 +122,14 @@ juce::Result InstalledFiles::toText (juce::String& text) const
         lines.add (endPrefix + juce::String (lines.size() - 1));
 
     text = lines.joinIntoString ("\n") + "\n";
+
+    // A list longer than the uninstall reads would lose every file it names.
+    if (const auto fits = Velmora::Platform::checkSizeToWrite (text.getNumBytesAsUTF8(), listKind); fits.failed())
+    {
+        text.clear();
+        return juce::Result::fail ("the list of installed files was not written: " + fits.getErrorMessage());
+    }
+
     return juce::Result::ok();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/FileSizeLimits.h"
 #include "Utils/RealPath.h"
 
 #include <juce_core/juce_core.h>
@@ -93,6 +94,10 @@ namespace Velmora::Installer
 
         /** The largest list read back (some thousand times what an installation lists). */
         static constexpr size_t maxSizeInBytes = 16 * 1024 * 1024;
+
+        /** The list as a kind of file read whole: toText refuses to form a longer one. */
+        static constexpr Velmora::FileSizeLimits::Kind listKind { maxSizeInBytes, "lists of installed files",
+            "Uninstall, then install again: the list then names this installation alone" };
 
     private:
         Velmora::Platform::ItemSet files, folders, installFolders;

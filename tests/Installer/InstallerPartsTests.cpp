@@ -149,6 +149,53 @@ TEST (InstallerParts, ManifestsReadBackByTheirRules)
     EXPECT_LT (growth, Velmora::Testing::linearGrowthLimit);
 }
 
+// A record longer than its reader takes would read back as none and lose every installation
+// it names: the manifest is not written (the earlier one stays as it was) and the list of
+// installed files is not formed, each saying how long it would be, the limit and what to do.
+TEST (InstallerParts, ARecordLongerThanItsReaderTakesIsNeverWritten)
+{
+    WorkerFixture f;
+    const Installer::InstallManifest earlier { f.installFolder(), f.roots.instrumentBundle(), f.roots.effectBundle(),
+                                               f.roots.dataDirectory(), f.roots.shortcutFiles() };
+    ASSERT_TRUE (f.worker.writeManifest (earlier).wasOk());
+    juce::MemoryBlock earlierBytes;
+    ASSERT_TRUE (f.roots.manifestFile().loadFileAsData (earlierBytes));
+
+    // Paths a few kilobytes long, as deep install folders give, enough of them to pass the
+    // limit by one path.
+    const auto deepFolder = [] (int number, size_t limit, int count)
+    {
+        const auto length = (int) (limit / (size_t) count) + 64;
+        return juce::File ("/" + juce::String::repeatedString ("d/", length / 2) + juce::String (number));
+    };
+
+    auto manifest = earlier;
+    constexpr int manyFolders = 300;
+
+    for (int i = 0; i < manyFolders; ++i)
+        manifest.otherInstallDirs.add (deepFolder (i, Installer::ManifestFile::maxSizeInBytes, manyFolders));
+
+    const auto written = f.worker.writeManifest (manifest);
+    ASSERT_TRUE (written.failed());
+    EXPECT_TRUE (written.getErrorMessage().contains ("more than the limit of 1.0 MB")) << written.getErrorMessage();
+    EXPECT_TRUE (written.getErrorMessage().contains ("Uninstall, then install again")) << written.getErrorMessage();
+    juce::MemoryBlock nowBytes;
+    ASSERT_TRUE (f.roots.manifestFile().loadFileAsData (nowBytes));
+    EXPECT_TRUE (nowBytes == earlierBytes) << "the earlier manifest stays as it was";
+
+    Installer::InstalledFiles list;
+    constexpr int manyFiles = 4000;
+
+    for (int i = 0; i < manyFiles; ++i)
+        list.addFile (deepFolder (i, Installer::InstalledFiles::maxSizeInBytes, manyFiles));
+
+    juce::String text;
+    const auto formed = list.toText (text);
+    ASSERT_TRUE (formed.failed());
+    EXPECT_TRUE (formed.getErrorMessage().contains ("more than the limit of 16.0 MB")) << formed.getErrorMessage();
+    EXPECT_TRUE (text.isEmpty());
+}
+
 TEST (InstallerParts, AManifestOrListThatIsNoSmallRegularFileIsNotRead)
 {
     // The manifest is read at start-up and before the uninstall's checks: nothing in its
