@@ -36,8 +36,17 @@ namespace
         explicit Watcher (juce::Component& windowToWatch) : window (&windowToWatch)
         {
             window->addComponentListener (this);
-            window->addKeyListener (this);
             juce::Desktop::getInstance().addFocusChangeListener (this);
+
+            // The keys of the window and of every control in it come here first while the box
+            // does not hold the keyboard (a control the framework gave it would use them).
+            listenTo (*window);
+
+            if (const auto traverser = window->createKeyboardFocusTraverser())
+                for (auto* control : traverser->getAllComponents (window))
+                    listenTo (*control);
+
+            currentBox();
         }
 
         ~Watcher() override
@@ -63,9 +72,10 @@ namespace
             if (peer == nullptr || ! window->isShowing() || ! peer->isFocused())
                 return;
 
-            if (auto* box = findFirstTextBox (*window))
+            if (auto* box = currentBox())
             {
-                takeInto (*box);
+                if (takeInto (*box))
+                    typeHeldKeys();
             }
             else
             {
@@ -78,23 +88,106 @@ namespace
         }
 
     private:
+        /** The first text box, its text kept in step with what is typed (see the header). */
+        juce::TextEditor* currentBox()
+        {
+            if (window == nullptr)
+                return nullptr;
+
+            auto* box = textBox.getComponent();
+
+            if (box == nullptr || ! window->isParentOf (box))
+                box = findFirstTextBox (*window);
+
+            if (box != nullptr && box != textBox.getComponent())
+            {
+                if (auto* previous = textBox.getComponent())
+                    previous->removeKeyListener (this);
+
+                textBox = box;
+                box->addKeyListener (this);
+
+                // While another value refers to the box's text, the box writes every change into
+                // it at once, so the framework's late notice of text the program set (see the
+                // header) sets the text the box already holds, which changes nothing.
+                boxText.referTo (box->getTextValue());
+            }
+
+            return box;
+        }
+
         bool takeInto (juce::TextEditor& box)
         {
-            if (! box.hasKeyboardFocus (false))
+            const auto hadKeyboard = box.hasKeyboardFocus (false);
+
+            if (! hadKeyboard)
                 box.grabKeyboardFocus();
 
             if (! box.hasKeyboardFocus (false))
                 return false;
+
+            // What is typed replaces the text, as in every dialog that opens with text to edit
+            // (a box the user clicked into already keeps the caret where the click put it).
+            if (! hadKeyboard)
+                box.selectAll();
 
             // A window that takes the keyboard itself (a dialog window, a chooser) would take it
             // back from the box when the window manager's focus event comes in; it has a box to
             // hold it, and keys typed there still reach the window.
             window->setWantsKeyboardFocus (false);
 
-            textBox = &box;
-            box.addKeyListener (this);
             stopWatching();
             return true;
+        }
+
+        /** Types the keys held so far into the box, which holds the keyboard, as they came. A
+            button takes its key (Return for OK) as pressed while that key is down and acts when
+            it comes up: a held key of a button that is still down (it is being handled now) is
+            typed, with the rest, once it is up. */
+        void typeHeldKeys()
+        {
+            auto* box = textBox.getComponent();
+
+            if (heldKeys.isEmpty() || isTypingHeldKeys || box == nullptr || ! box->hasKeyboardFocus (false) || window == nullptr)
+                return;
+
+            for (const auto& key : heldKeys)
+            {
+                if (key.isCurrentlyDown() && findButtonFor (*window, key) != nullptr)
+                {
+                    if (! isTypingSoon)
+                    {
+                        isTypingSoon = true;
+                        juce::MessageManager::callAsync ([self = juce::ReferenceCountedObjectPtr<Watcher> (this)]
+                        {
+                            self->isTypingSoon = false;
+                            self->typeHeldKeys();
+                        });
+                    }
+
+                    return;
+                }
+            }
+
+            const juce::ReferenceCountedObjectPtr<Watcher> keepAlive (this);
+            const juce::ScopedValueSetter<bool> typing (isTypingHeldKeys, true);
+            const auto keys = std::exchange (heldKeys, {});
+
+            for (const auto& key : keys)
+            {
+                auto* peer = window != nullptr ? window->getPeer() : nullptr;
+
+                if (peer == nullptr)
+                    break;
+
+                peer->handleKeyPress (key);
+            }
+        }
+
+        void listenTo (juce::Component& component)
+        {
+            component.addKeyListener (this);
+            listenedTo.add (&component);
         }
 
         void stopWatching()
@@ -105,8 +198,11 @@ namespace
             isWatching = false;
             juce::Desktop::getInstance().removeFocusChangeListener (this);
 
-            if (window != nullptr)
-                window->removeKeyListener (this);
+            for (auto& component : listenedTo)
+                if (component != nullptr && component != textBox.getComponent())
+                    component->removeKeyListener (this);
+
+            listenedTo.clear();
         }
 
         void componentBroughtToFront (juce::Component&) override
@@ -122,6 +218,7 @@ namespace
         void componentBeingDeleted (juce::Component&) override
         {
             stopWatching();
+            heldKeys.clear();
             window->removeComponentListener (this);
             window = nullptr;
         }
@@ -136,21 +233,52 @@ namespace
             if (window == nullptr)
                 return false;
 
-            if (origin == textBox.getComponent())
+            auto* box = textBox.getComponent();
+
+            if (origin != nullptr && origin == box)
+            {
+                // The box has the keyboard (its own way, a click, or the watcher's): what was
+                // held is typed before this key.
+                stopWatching();
+                typeHeldKeys();
                 return dismissOnEscape (key);
+            }
+
+            if (! isWatching || (box = currentBox()) == nullptr)
+                return false;
+
+            // A key for the dialog while its box does not hold the keyboard. Escape closes the
+            // dialog at once; every other key waits for the box, in order.
+            if (key.isKeyCode (juce::KeyPress::escapeKey))
+            {
+                heldKeys.clear();
+                return dismissOnEscape (key);
+            }
+
+            heldKeys.add (key);
 
             // The framework decides whether a window has the focus when it reads the window
             // manager's focus event, by asking where the focus is then; when the focus changes
             // hands quickly (the main window's click, the dialog's activation) it can miss the
             // dialog's and leave the keyboard with the main window's control, while the window
             // manager has given the dialog the focus. The keys still reach the dialog, which is
-            // modal: the first one takes the keyboard into the text box and lands there.
-            auto* box = findFirstTextBox (*window);
+            // modal: the first one takes the keyboard into the text box. Before the window is on
+            // the screen nothing can take it, and the keys wait.
+            const juce::ReferenceCountedObjectPtr<Watcher> keepAlive (this);
 
-            if (box == nullptr || box->hasKeyboardFocus (false) || ! takeInto (*box))
-                return false;
+            if (takeInto (*box))
+                typeHeldKeys();
 
-            return dismissOnEscape (key) || box->keyPressed (key);
+            return true;
+        }
+
+        /** While the box does not hold the keyboard, the presses and releases of keys reach no
+            button of the dialog: a button's key (Return for OK) acts on release, and would act
+            before the box has what was typed. */
+        bool keyStateChanged (bool, juce::Component*) override
+        {
+            auto* box = isWatching && window != nullptr ? currentBox() : nullptr;
+            return box != nullptr && ! box->hasKeyboardFocus (false);
         }
 
         /** Escape typed into the text box does what it does in the dialog: a single-line box
@@ -175,7 +303,10 @@ namespace
 
         juce::Component* window;
         juce::Component::SafePointer<juce::TextEditor> textBox;
-        bool isWatching = true;
+        juce::Array<juce::Component::SafePointer<juce::Component>> listenedTo;
+        juce::Value boxText;
+        juce::Array<juce::KeyPress> heldKeys;
+        bool isWatching = true, isTypingHeldKeys = false, isTypingSoon = false;
 
         JUCE_DECLARE_NON_COPYABLE (Watcher)
     };

@@ -7,12 +7,20 @@
 namespace Velmora
 {
 /** The framework's file browser, which lists an entry as a folder when the framework's own
-    look says so and it passes this test: a socket does not. */
+    look says so and it passes this test: a socket does not.
+
+    A double click, and Return in the name box, open a file and enter a folder, as the
+    framework's browser does, with two differences. In a chooser of files that may be folders (a
+    plug-in bundle), a folder whose name has the chooser's patterns is opened as a file is. And
+    a name that names nothing (in a chooser that opens) is said to be missing, where the
+    framework's browser did nothing at all. */
 class FileChooser::Browser final : public juce::FileBrowserComponent
 {
 public:
-    Browser (int flags, const juce::File& start, const juce::FileFilter* filter)
-        : juce::FileBrowserComponent (flags, start, filter, nullptr)
+    Browser (int flagsToUse, const juce::File& start, const juce::FileFilter* filterToUse)
+        : juce::FileBrowserComponent (flagsToUse, start, filterToUse, nullptr),
+          flags (flagsToUse),
+          filter (filterToUse)
     {
         // The first listing began while the browser was being made, before this test answered.
         refresh();
@@ -22,24 +30,68 @@ public:
     {
         return Platform::isFolder (folder);
     }
+
+    /** Whether the chooser answers with this folder rather than entering it: in a chooser of
+        folders any folder, in a chooser of files that may be folders one whose name has its
+        patterns (the window's filter says which), in a chooser of files none. */
+    bool choosesFolder (const juce::File& folder) const
+    {
+        return (flags & canSelectDirectories) != 0 && filter != nullptr && filter->isDirectorySuitable (folder);
+    }
+
+    void fileDoubleClicked (const juce::File& file) override
+    {
+        if (Platform::isFolder (file))
+        {
+            if ((flags & canSelectFiles) != 0 && choosesFolder (file))
+            {
+                if (onOpen != nullptr)
+                    onOpen();
+
+                return;
+            }
+        }
+        else if (! isSaveMode() && ! file.exists())
+        {
+            if (onMissing != nullptr)
+                onMissing (file);
+
+            return;
+        }
+
+        juce::FileBrowserComponent::fileDoubleClicked (file);
+    }
+
+    /** Opens what the browser names, as the dialog's Open button does. */
+    std::function<void()> onOpen;
+
+    /** Tells the user that a name typed in the browser names nothing. */
+    std::function<void (const juce::File&)> onMissing;
+
+private:
+    const int flags;
+    const juce::FileFilter* const filter;
 };
 
 /** The browser in the framework's dialog window, as the framework's chooser makes them. */
-class FileChooser::Window final : public std::enable_shared_from_this<Window>
+class FileChooser::Window final : public std::enable_shared_from_this<Window>,
+                                  private juce::KeyListener
 {
 public:
     Window (FileChooser& chooser, int flags)
         : owner (chooser),
           filter ((flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? chooser.patterns : juce::String(),
-                  (flags & juce::FileBrowserComponent::canSelectDirectories) != 0 ? "*" : juce::String(), {}),
+                  folderPatterns (chooser, flags), {}),
           browser (flags, chooser.start, &filter),
           dialogBox (chooser.title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
                      browser.findColour (juce::AlertWindow::backgroundColourId), chooser.parent)
     {
     }
 
-    ~Window()
+    ~Window() override
     {
+        missingMessage.deleteAndZero();
+        dialogBox.removeKeyListener (this);
         dialogBox.exitModalState (0);
     }
 
@@ -54,12 +106,150 @@ public:
                 window->modalStateFinished (result);
         }), true);
 
+        keepTypingInNameBox();
+        openOnlyWhatIsChosen (self);
+
         // The name box: a name or a path typed there is chosen, or opened, by Return.
         DialogKeyboard::giveToFirstTextBox (dialogBox);
         giveKeyboardToNewFolderDialog (dialogBox);
     }
 
 private:
+    /** A chooser of files and folders takes a folder as a file takes its patterns: a plug-in's
+        bundle is a folder named like one. A chooser of folders takes any folder. */
+    static juce::String folderPatterns (const FileChooser& chooser, int flags)
+    {
+        if ((flags & juce::FileBrowserComponent::canSelectDirectories) == 0)
+            return {};
+
+        return (flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? chooser.patterns : juce::String ("*");
+    }
+
+    /** The browser's own text box, where a name is typed (its path box has one only while it is
+        being edited). */
+    juce::TextEditor* nameBox()
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                return box;
+
+        return nullptr;
+    }
+
+    /** Typing goes on into the name box whatever the user clicked on the way. The Up button
+        leaves the keyboard where it was (holding it, it took the keys typed after it for
+        nothing, and Return pressed it again and the dialog's Open button with it); a key with
+        text typed while another control of the browser has the keyboard (the list after a
+        click, the path box after a choice) and has no use for it goes into the name box, as
+        if typed there. */
+    void keepTypingInNameBox()
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->setMouseClickGrabsKeyboardFocus (false);
+
+        // Before the dialog's keyboard watcher, which thereby hears the keys first while it
+        // still waits for the window to hold the focus.
+        dialogBox.addKeyListener (this);
+    }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        const auto mods = key.getModifiers();
+
+        if (key.getTextCharacter() < ' ' || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+            return false;
+
+        auto* box = nameBox();
+
+        if (box == nullptr || box->isReadOnly() || box->hasKeyboardFocus (false)
+            || dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+            return false;
+
+        box->grabKeyboardFocus();
+        return box->hasKeyboardFocus (false) && box->keyPressed (key);
+    }
+
+    /** The dialog's Open button (and Return, its key, wherever it reaches it) answers with a
+        file, or with a folder the chooser takes; a folder it does not take is entered instead,
+        as a double click enters it, and the folder shown with nothing typed stays. The
+        framework's dialog answers with the folder shown whenever folders may be chosen, so a
+        chooser of files that may be folders handed that folder on as if it were a file. */
+    void openOnlyWhatIsChosen (const std::weak_ptr<Window>& self)
+    {
+        auto* open = findButtonFor (dialogBox, juce::KeyPress (juce::KeyPress::returnKey));
+
+        if (open == nullptr)
+            return;
+
+        openButton = open;
+        open->onClick = [self, openChosen = open->onClick]
+        {
+            if (auto window = self.lock())
+            {
+                for (int i = 0; i < window->browser.getNumSelectedFiles(); ++i)
+                {
+                    const auto chosen = window->browser.getSelectedFile (i);
+
+                    if (Platform::isFolder (chosen) && ! window->browser.choosesFolder (chosen))
+                    {
+                        window->browser.fileDoubleClicked (chosen);
+                        return;
+                    }
+                }
+            }
+
+            if (openChosen)
+                openChosen();
+        };
+
+        browser.onOpen = [self]
+        {
+            if (auto window = self.lock(); window != nullptr && window->openButton != nullptr)
+                window->openButton->triggerClick();
+        };
+
+        browser.onMissing = [self] (const juce::File& named)
+        {
+            if (auto window = self.lock())
+                window->sayMissing (named);
+        };
+    }
+
+    /** A name typed in a chooser that opens names nothing: says so over the chooser, which
+        stays, and gives the name box the keyboard again. */
+    void sayMissing (const juce::File& named)
+    {
+        missingMessage.deleteAndZero();
+
+        const auto text = "There is no \"" + named.getFileName() + "\" in " + named.getParentDirectory().getFullPathName() + ".";
+        auto* message = new juce::AlertWindow ("File Not Found", text, juce::MessageBoxIconType::WarningIcon, &dialogBox);
+        message->setDescription (text);   // what a screen reader reads out
+        message->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        missingMessage = message;
+
+        const std::weak_ptr<Window> self (shared_from_this());
+        message->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int)
+        {
+            if (auto window = self.lock())
+                DialogKeyboard::giveToFirstTextBox (window->dialogBox);
+        }), true);
+    }
+
+    static juce::Button* findButtonFor (juce::Component& root, const juce::KeyPress& key)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isRegisteredForShortcut (key))
+                return button;
+
+            if (auto* inner = findButtonFor (*child, key))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
     /** The browser's "New Folder" (of a chooser that saves) asks for the folder's name in an
         alert window the framework makes itself: it takes the keyboard as every dialog's does. */
     static void giveKeyboardToNewFolderDialog (juce::Component& parent)
@@ -97,6 +287,8 @@ private:
     juce::WildcardFileFilter filter;
     Browser browser;
     juce::FileChooserDialogBox dialogBox;
+    juce::Component::SafePointer<juce::Button> openButton;
+    juce::Component::SafePointer<juce::AlertWindow> missingMessage;
 };
 
 //==============================================================================

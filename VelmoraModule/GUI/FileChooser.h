@@ -15,6 +15,14 @@ namespace Velmora
         here a socket is not listed at all, nor can it be entered as a folder. Every chooser of the
         program, the plug-ins' tester and the installer is one of these.
 
+        Its name box keeps the keyboard across the browser's Up button, and text typed while
+        another of the browser's controls has it goes there too. Open and Return never answer
+        with a folder the chooser does not take (they enter it): a chooser of files takes no
+        folder, one of folders any, and one of files and folders (canSelectFiles with
+        canSelectDirectories) only a folder whose name has its patterns, as a plug-in bundle's
+        does, which a double click or Return then opens as a file. A name typed that names
+        nothing, in a chooser that opens, is said to be missing.
+
         Message thread. One request at a time; destroying the chooser cancels a pending one,
         whose callback is then never called. */
     class FileChooser

@@ -3,13 +3,15 @@
 // meets it: real clicks and keys through the X server (xdotool, XTEST), first on a bare
 // display and then under openbox, which maps the dialog a moment after the program asks and
 // hands it the focus by its own rules. What is typed must land in the box: the label takes the
-// new text, the folder is made.
+// new text, the folder is made. Also when the user types before the program has caught up (a
+// label edited at once after its drop), and in a chooser after its Up button.
 #include "App/Canvas/ElementsTestSupport.h"
 
 #include "App/ShellRig.h"
 
 #include "canvas/Containers/VPanelContainerDesign.h"
 #include "canvas/Elements/VLabelDesign.h"
+#include "designer/Assets/ComponentTreeBrowser.h"
 #include "designer/Assets/ImagesBrowserPage.h"
 #include "designer/Layers/LayerPanel.h"
 #include "designer/Managers/ContainerManager.h"
@@ -23,15 +25,21 @@
 #include "export/Forms/FormWindow.h"
 #include "export/Forms/InstallerBuilderDialog.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
+#include "playground/Playground.h"
 #include "playground/Tester/PluginFileChooser.h"
+#include "playground/Tester/PluginPanel.h"
+#include "shell/Services/ChooserFolders.h"
 #include "shell/Services/FileChooserService.h"
 
 #include "App/Designer/LayerTestSupport.h"
+#include "App/Playground/PlaygroundTestSupport.h"
 #include "Parameters/Expansion.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/InstrumentParameters.h"
 #include "Parameters/ProjectTree.h"
+#include "Parameters/VelmoraAppParameters.h"
 
+#include "Support/DesktopInput.h"
 #include "Support/DesktopWindows.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
@@ -629,6 +637,394 @@ TEST (TextDialogs, EveryDialogThatAsksForTextOpensWithTheKeyboardInIt)
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
             AppTests::pumpMessages();
             opened.fixture.reset();
+            AppTests::pumpMessages();
+        }
+    }
+}
+namespace
+{
+    /** The component browser beside the design canvas in one window, as the designer page has
+        them: an entry dragged from the browser is dropped on the canvas. */
+    struct BrowserAndCanvas final : juce::Component
+    {
+        explicit BrowserAndCanvas (GUIView& canvasToShow) : canvas (canvasToShow)
+        {
+            addAndMakeVisible (browser);
+            addAndMakeVisible (canvas);
+            setSize (browserWidth + canvas.getWidth(), juce::jmax (440, canvas.getHeight()));
+        }
+
+        void resized() override
+        {
+            browser.setBounds (0, 0, browserWidth, getHeight());
+            canvas.setTopLeftPosition (browserWidth, 0);
+        }
+
+        /** The browser's "Label" entry, in this component. */
+        juce::Rectangle<int> labelEntry()
+        {
+            auto& tree = browser.getTree();
+
+            for (int c = 0; c < browser.getRoot().getNumSubItems(); ++c)
+            {
+                auto* category = browser.getRoot().getSubItem (c);
+
+                for (int i = 0; i < category->getNumSubItems(); ++i)
+                    if (auto* entry = dynamic_cast<ComponentTreeBrowser::Item*> (category->getSubItem (i)); entry != nullptr && entry->name == "Label")
+                        return getLocalArea (&tree, entry->getItemPosition (true));
+            }
+
+            ADD_FAILURE() << "the browser lists no Label";
+            return {};
+        }
+
+        bool pointerIsOnLabelEntry()
+        {
+            return labelEntry().contains (getLocalPoint (nullptr, juce::Desktop::getMousePosition()));
+        }
+
+        static constexpr int browserWidth = 220;
+        ComponentTreeBrowser browser;
+        GUIView& canvas;
+    };
+
+    /** xdotool's words for moving the pointer to `at` in `component`. */
+    juce::StringArray pointerTo (juce::Component& component, juce::Point<int> at)
+    {
+        auto* top = component.getTopLevelComponent();
+        const auto inWindow = top->getLocalPoint (&component, at);
+        return { "mousemove", "--window", juce::String ((juce::uint64) xWindowOf (*top)), juce::String (inWindow.x),
+                 juce::String (inWindow.y) };
+    }
+
+    /** Types `text` and then, when asked, presses Return, through xdotool (whose "type" takes
+        every word after it for text). With `deliver` the program handles what comes meanwhile;
+        without, the keys wait in the X server until it does, as they do while it is busy. */
+    bool typeThrough (const juce::String& text, bool thenReturn, bool deliver)
+    {
+        const auto run = [deliver] (const juce::StringArray& words)
+        {
+            return deliver ? xdotool (words) : Velmora::Testing::runXdotool (words);
+        };
+
+        return (text.isEmpty() || run ({ "type", "--delay", "40", text }))
+            && (! thenReturn || run ({ "key", "Return" }));
+    }
+}
+
+// Under openbox, "Edit Label" opened by a double click right after the label was dropped lost
+// the first letters typed and added the rest to the old text ("Labelverb"), every time. The
+// program is still busy with the drop when the user starts typing: the keys typed before it
+// has handled the double click wait in the X server (here: xdotool runs while the program
+// handles nothing), and those typed after the dialog shows come at once. The first key typed
+// replaces the old text, and none is lost.
+TEST (TextDialogs, EditLabelRightAfterADropTakesEverythingTyped)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+
+    const struct Stage { const char* label; const char* name; bool hasWindowManager, focusesNewWindows; } stages[] {
+        { "on a display without a window manager",                   "bare",             false, false },
+        { "under openbox, which gives a new window the focus",       "openbox",          true,  true },
+        { "under openbox set never to give a new window the focus",  "openbox-no-focus", true,  false },
+    };
+
+    const struct Typing { const char* label; const char* name; juce::String atOnce, onceShown; } typings[] {
+        { "everything, Return too, typed with the double click",                 "at-once",  "Reverb", {} },
+        { "the first letters typed with the double click, the rest once it shows", "split",    "Re",     "verb" },
+        { "everything typed once the dialog shows",                              "after",    {},       "Reverb" },
+    };
+
+    for (const auto& stage : stages)
+    {
+        SCOPED_TRACE (stage.label);
+        std::unique_ptr<ScopedWindowManager> manager;
+
+        if (stage.hasWindowManager)
+        {
+            manager = std::make_unique<ScopedWindowManager> (stage.focusesNewWindows);
+            ASSERT_TRUE (manager->isRunning());
+        }
+
+        for (const auto& typed : typings)
+        {
+            SCOPED_TRACE (typed.label);
+            CanvasRig rig (projectWith ({}, 600, 400));
+            auto& canvas = rig.build();
+            BrowserAndCanvas content (canvas);
+            DesktopWindow window (content);
+            ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+
+            // The pointer on the browser's Label entry, where the window manager put the window
+            // and once the browser has laid its entries out.
+            for (int attempt = 0; attempt < 50 && ! content.pointerIsOnLabelEntry(); ++attempt)
+            {
+                ASSERT_TRUE (xdotool (pointerTo (content, content.labelEntry().getCentre())));
+                AppTests::pumpUntil ([&] { return content.pointerIsOnLabelEntry(); }, 200);
+            }
+
+            ASSERT_TRUE (content.pointerIsOnLabelEntry());
+
+            // The drag and the drop at (200, 160) on the canvas, as fast as xdotool moves.
+            const auto entry = content.labelEntry().getCentre();
+            const auto drop = content.getLocalPoint (&canvas, juce::Point<int> (200, 160));
+            auto drag = juce::StringArray { "mousedown", "1" };
+            drag.addArray (pointerTo (content, entry + juce::Point<int> (12, 0)));
+            drag.addArray (pointerTo (content, (entry + drop) / 2));
+            drag.addArray (pointerTo (content, drop));
+            drag.addArray ({ "mouseup", "1" });
+            drag.addArray (pointerTo (content, drop + juce::Point<int> (20, 20)));
+            ASSERT_TRUE (Velmora::Testing::runXdotool (drag));
+
+            ASSERT_TRUE (AppTests::pumpUntil ([&] { return designAt<VLabelDesign> (canvas, ElementKind::label) != nullptr; }, 20000))
+                << "the drop added no label";
+            AppTests::pumpMessages (100);
+            const juce::Component::SafePointer<VLabelDesign> label (designAt<VLabelDesign> (canvas, ElementKind::label));
+            const auto editWindow = [&] { return label != nullptr ? label->getEditWindow() : nullptr; };
+            const auto labelNode = rig.gui().getChildWithName (IDs::LABEL);
+            ASSERT_NE (label, nullptr);
+            ASSERT_EQ (labelNode[IDs::text].toString(), "Label");
+
+            // The double click on the new label and the first keys, sent before the program
+            // handles any of them.
+            ASSERT_TRUE (Velmora::Testing::runXdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
+            ASSERT_TRUE (typeThrough (typed.atOnce, typed.onceShown.isEmpty(), false));
+
+            if (typed.onceShown.isNotEmpty())
+            {
+                ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) editWindow(); }));
+                saveScreenshot (*editWindow(), "text-dialog-label-after-drop-" + juce::String (stage.name) + "-"
+                                                             + typed.name + ".png");
+                ASSERT_TRUE (typeThrough (typed.onceShown, true, true));
+            }
+
+            // Return gave the label the dialog's text and closed the dialog.
+            const auto edited = AppTests::pumpUntil ([&]
+            {
+                return labelNode[IDs::text].toString() != "Label" && editWindow() == nullptr;
+            }, 20000);
+            EXPECT_TRUE (edited) << "the dialog " << (editWindow() != nullptr ? "is still open, and reads \""
+                                                          + editWindow()->getTextEditorContents ("text") + "\""
+                                                      : juce::String ("left the label as it was"));
+            EXPECT_EQ (labelNode[IDs::text].toString(), "Reverb") << "the keyboard is in " << describeFocus();
+
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            AppTests::pumpMessages();
+        }
+    }
+}
+
+namespace
+{
+    juce::FileChooserDialogBox* chooserNamed (const juce::String& title)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                if (box->isShowing() && box->getName() == title)
+                    return box;
+
+        return nullptr;
+    }
+
+    template <typename Child>
+    Child* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Child*> (child))
+                return found;
+
+            if (auto* inner = findChild<Child> (*child))
+                return inner;
+        }
+
+        return nullptr;
+    }
+
+    /** What the user does in the chooser, in order. */
+    struct Step
+    {
+        enum Kind { clickUp, doubleClickInList, type, pressReturn, answerMissing } kind;
+        juce::String text;   ///< typed; the entry double-clicked; for answerMissing, the name the message must give
+    };
+}
+
+// In the Playground's "Load Plugin or Sample" chooser, after its Up button the text typed was
+// lost and Return answered with the folder shown, as if it were a file: the tester said
+// "Unsupported file type" and the next chooser started above it. Typing after any click goes
+// into the name box, Return opens the file or plug-in named there, enters a folder (the one
+// shown, with nothing typed, stays), and says so of a name that names nothing; the next
+// chooser starts where the last file or plug-in was chosen, as every chooser of the program does.
+TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+    const TempFolder folder;
+    const auto samples = folder / "Samples", deeper = samples.getChildFile ("Deeper"), plugins = folder / "Plugins";
+    ASSERT_TRUE (deeper.createDirectory().wasOk());
+    ASSERT_TRUE (plugins.getChildFile ("Reverb.vst3").createDirectory().wasOk());
+    ASSERT_TRUE (Velmora::Testing::writeTestSample (samples.getChildFile ("kick.wav")).existsAsFile());
+
+    const struct Case
+    {
+        const char* label;
+        juce::File start;
+        std::vector<Step> steps;
+        juce::String status;   ///< the tester's status at the end
+        juce::File stillShown;  ///< the folder the chooser shows when it stays open, else none
+        juce::File nextStart;
+    } cases[] {
+        { "a file's name typed after Up", deeper,
+          { { Step::clickUp, {} }, { Step::type, "kick.wav" }, { Step::pressReturn, {} } },
+          "Loaded sample: kick.wav", {}, samples },
+        { "Return with nothing typed after Up", deeper,
+          { { Step::clickUp, {} }, { Step::pressReturn, {} } },
+          "Opening file browser...", samples, deeper },
+        { "a folder's name, then a plug-in's", samples,
+          { { Step::clickUp, {} }, { Step::type, "Plugins" }, { Step::pressReturn, {} }, { Step::type, "Reverb.vst3" }, { Step::pressReturn, {} } },
+          "Loaded: Reverb", {}, plugins },
+        { "a folder opened in the list, then a plug-in's name", samples,
+          { { Step::clickUp, {} }, { Step::doubleClickInList, "Plugins" }, { Step::type, "Reverb.vst3" }, { Step::pressReturn, {} } },
+          "Loaded: Reverb", {}, plugins },
+        { "a name that names nothing", deeper,
+          { { Step::clickUp, {} }, { Step::type, "kick.wa" }, { Step::pressReturn, {} }, { Step::answerMissing, "kick.wa" },
+            { Step::type, "kick.wav" }, { Step::pressReturn, {} } },
+          "Loaded sample: kick.wav", {}, samples },
+    };
+
+    for (const auto underWindowManager : { false, true })
+    {
+        SCOPED_TRACE (underWindowManager ? "under openbox" : "on a display without a window manager");
+        std::unique_ptr<ScopedWindowManager> manager;
+
+        if (underWindowManager)
+        {
+            manager = std::make_unique<ScopedWindowManager>();
+            ASSERT_TRUE (manager->isRunning());
+        }
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            VelmoraAppParameters settings (nullptr);
+            ChooserFolders chooserFolders (settings);
+            chooserFolders.remember (ChooserFolders::plugins, c.start);
+
+            Playground page;
+            page.setChooserFolders (&chooserFolders);
+            page.getEngine().setPluginLoader (std::make_unique<Velmora::Testing::FakePluginLoader>());
+            page.setSize (1400, 800);
+            const auto open = [&]
+            {
+                page.getTester().getLoadButton().triggerClick();
+                juce::FileChooserDialogBox* box = nullptr;
+                EXPECT_TRUE (AppTests::pumpUntil ([&] { return (box = chooserNamed ("Load Plugin or Sample")) != nullptr; }, 10000));
+                return box;
+            };
+
+            auto* chooser = open();
+            ASSERT_NE (chooser, nullptr);
+            auto* browser = findChild<juce::FileBrowserComponent> (*chooser);
+            ASSERT_NE (browser, nullptr);
+            ASSERT_EQ (browser->getRoot().getFullPathName(), c.start.getFullPathName());
+            ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) chooserNamed ("Load Plugin or Sample"); }));
+            const juce::Component::SafePointer<juce::Component> shown (chooser);
+
+            for (const auto& step : c.steps)
+            {
+                switch (step.kind)
+                {
+                    case Step::clickUp:
+                    {
+                        const auto before = browser->getRoot();
+                        auto* up = findChild<juce::DrawableButton> (*browser);
+                        ASSERT_NE (up, nullptr);
+                        ASSERT_TRUE (clickOn (*up, 1));
+                        ASSERT_TRUE (AppTests::pumpUntil ([&] { return browser->getRoot() == before.getParentDirectory(); }));
+                        break;
+                    }
+
+                    case Step::doubleClickInList:
+                    {
+                        auto* list = findChild<juce::FileListComponent> (*browser);
+                        ASSERT_NE (list, nullptr);
+                        const auto entry = browser->getRoot().getChildFile (step.text);
+                        int row = -1;
+                        ASSERT_TRUE (AppTests::pumpUntil ([&]
+                        {
+                            for (int i = 0; i < list->directoryContentsList.getNumFiles() && ! list->directoryContentsList.isStillLoading(); ++i)
+                                if (list->directoryContentsList.getFile (i) == entry)
+                                    row = i;
+
+                            return row >= 0;
+                        }, 10000)) << step.text << " is not listed";
+
+                        const auto rowBounds = list->getRowPosition (row, true);
+                        ASSERT_TRUE (xdotool (pointerTo (*list, rowBounds.getCentre())));
+                        ASSERT_TRUE (AppTests::pumpUntil ([&] { return rowBounds.contains (list->getMouseXYRelative()); }));
+                        ASSERT_TRUE (xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
+                        ASSERT_TRUE (AppTests::pumpUntil ([&] { return browser->getRoot() == entry; })) << step.text << " was not opened";
+                        break;
+                    }
+
+                    case Step::type:
+                        ASSERT_TRUE (typeThrough (step.text, false, true));
+                        break;
+
+                    case Step::pressReturn:
+                        ASSERT_TRUE (typeThrough ({}, true, true));
+                        AppTests::pumpMessages (200);
+                        break;
+
+                    case Step::answerMissing:
+                    {
+                        juce::AlertWindow* message = nullptr;
+                        ASSERT_TRUE (AppTests::pumpUntil ([&] { return (message = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent())) != nullptr; }, 10000))
+                            << "nothing says that the name names nothing";
+                        EXPECT_EQ (message->getName(), "File Not Found");
+                        EXPECT_TRUE (message->getDescription().contains ("\"" + step.text + "\"")) << message->getDescription();
+                        ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); }));
+                        saveScreenshot (*message, juce::String ("load-chooser-missing-name-") + (underWindowManager ? "openbox" : "bare") + ".png");
+                        ASSERT_TRUE (typeThrough ({}, true, true));
+                        ASSERT_TRUE (AppTests::pumpUntil ([&] { return juce::Component::getCurrentlyModalComponent() == shown.getComponent(); }));
+                        ASSERT_TRUE (waitUntilShown ([&] { return shown.getComponent(); }));
+                        break;
+                    }
+                }
+            }
+
+            if (c.stillShown != juce::File())
+            {
+                ASSERT_NE (shown.getComponent(), nullptr) << "the chooser answered; the tester says \"" << page.getTester().getStatus() << "\"";
+                EXPECT_EQ (browser->getRoot().getFullPathName(), c.stillShown.getFullPathName());
+                chooser->exitModalState (0);
+                ASSERT_TRUE (AppTests::pumpUntil ([&] { return shown == nullptr; }));
+                EXPECT_EQ (page.getTester().getStatus(), "No file selected");
+            }
+            else
+            {
+                EXPECT_TRUE (AppTests::pumpUntil ([&] { return shown == nullptr; }, 10000))
+                    << "the chooser is still open; the keyboard is in " << describeFocus();
+                EXPECT_EQ (page.getTester().getStatus(), c.status);
+            }
+
+            if (auto* next = open())
+            {
+                auto* nextBrowser = findChild<juce::FileBrowserComponent> (*next);
+                ASSERT_NE (nextBrowser, nullptr);
+                EXPECT_EQ (nextBrowser->getRoot().getFullPathName(), c.nextStart.getFullPathName()) << "where the next chooser starts";
+                const juce::Component::SafePointer<juce::Component> nextShown (next);
+                next->exitModalState (0);
+                AppTests::pumpUntil ([&] { return nextShown == nullptr; });
+            }
+
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
             AppTests::pumpMessages();
         }
     }

@@ -29,6 +29,13 @@ namespace
             removeFromDesktop();
         }
     };
+
+    /** Types the text into the window, as the X server hands its keys to it. */
+    void typeInto (juce::Component& window, const juce::String& text)
+    {
+        for (const auto c : text)
+            window.getPeer()->handleKeyPress (juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (c), {}, c));
+    }
 }
 
 TEST (DialogKeyboard, KeysTypedIntoTheDialogWhileTheKeyboardIsElsewhereLandInItsTextBox)
@@ -77,5 +84,36 @@ TEST (DialogKeyboard, KeysTypedIntoTheDialogWhileTheKeyboardIsElsewhereLandInIts
     EXPECT_EQ (note.getText(), juce::String()) << "a read-only box above it is no box to type into";
 
     dialog.exitModalState (0);
+}
+
+// The framework tells a text box of the text it was given only later, through the message
+// queue, and then gives it that text again. Keys handled before that (typed as the dialog
+// opened, while the program was busy) were put back to the old text with the caret after it,
+// and the rest of what was typed was added to it: "Labelverb".
+TEST (DialogKeyboard, KeysTypedAsTheDialogOpensReplaceItsTextAndAreKept)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+
+    juce::AlertWindow alert ("Edit Label", "Enter new text:", juce::MessageBoxIconType::QuestionIcon);
+    alert.addTextEditor ("text", "Label");
+    alert.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    int result = -1;
+    alert.enterModalState (true, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }), false);
+    Velmora::DialogKeyboard::giveToFirstTextBox (alert);
+
+    // The first keys come in before the program's queue has been handled, the rest after.
+    typeInto (alert, "Re");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    typeInto (alert, "verb");
+    alert.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return result != -1; }));
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (alert.getTextEditorContents ("text"), "Reverb");
 }
 }

@@ -5,8 +5,10 @@
 
 #include "GUI/FileChooser.h"
 
-/** The tester's chooser (the framework's file browser, as every chooser): opens a file or a folder, since a VST3 plug-in is a bundle
-    folder as often as a file. Message thread; a new request replaces the pending one. */
+/** The tester's chooser (the framework's file browser, as every chooser): opens a file or a
+    folder named as its patterns name files, since a VST3 plug-in is a bundle folder as often as
+    a file; any other folder is entered, never answered with. Message thread; a new request
+    replaces the pending one. */
 class PluginFileChooser final : public FileChooserService
 {
 public:
