@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utils/FileReplacement.h"
 
+#include "Utils/BytePaths.h"
 #include "Utils/CarriedOver.h"
 #include "Utils/DescriptorWrites.h"
 #include "Utils/InterruptedSaves.h"
@@ -37,23 +38,8 @@ bool fileSystemHoldsNone (int error)
 
 namespace
 {
-    /** The folder part of a path of bytes ("/" for a file at the top). */
-    std::string folderOf (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-
-        if (slash == std::string::npos)
-            return ".";
-
-        return slash == 0 ? std::string ("/") : path.substr (0, slash);
-    }
-
-    /** The name part of a path of bytes. */
-    std::string nameOf (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-        return slash == std::string::npos ? path : path.substr (slash + 1);
-    }
+    using BytePaths::folderOf;
+    using BytePaths::nameOf;
 
     /** The target of the link at `path`, every byte as it is; nothing when it cannot be read. */
     std::optional<std::string> linkTarget (const std::string& path)

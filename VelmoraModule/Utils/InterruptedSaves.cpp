@@ -2,6 +2,7 @@
 #include "Utils/InterruptedSaves.h"
 
 #include "Utils/AccessLists.h"
+#include "Utils/BytePaths.h"
 #include "Utils/OtherUsers.h"
 #include "Utils/Platform.h"
 #include "Utils/RealPath.h"
@@ -51,22 +52,6 @@ namespace
             --length;
 
         return name.substr (0, length);
-    }
-
-    std::string folderOfCopy (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-
-        if (slash == std::string::npos)
-            return ".";
-
-        return slash == 0 ? std::string ("/") : path.substr (0, slash);
-    }
-
-    std::string nameInFolder (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-        return slash == std::string::npos ? path : path.substr (slash + 1);
     }
 
     /** An account as a message names it: its name where it has one, and its id. */
@@ -128,9 +113,9 @@ std::string interruptedSaveNameFor (std::string_view fileName, size_t longestNam
 
 std::string interruptedSavePathFor (const std::string& filePath)
 {
-    const auto folder = folderOfCopy (filePath);
+    const auto folder = BytePaths::folderOf (filePath);
     const auto longest = Platform::getLongestNameIn (juce::File (Utf8::forMessage (folder)));
-    return (folder == "/" ? std::string() : folder) + "/" + interruptedSaveNameFor (nameInFolder (filePath), longest);
+    return (folder == "/" ? std::string() : folder) + "/" + interruptedSaveNameFor (BytePaths::nameOf (filePath), longest);
 }
 
 juce::String InterruptedSave::describe() const

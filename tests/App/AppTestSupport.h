@@ -152,4 +152,33 @@ namespace AppTests
 
         return nullptr;
     }
+    /** The first component of type Wanted below `parent`, depth first; null when there is none. */
+    template <typename Wanted>
+    Wanted* firstChildOfType (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* wanted = dynamic_cast<Wanted*> (child))
+                return wanted;
+
+            if (auto* found = firstChildOfType<Wanted> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** The file chooser window titled `title` that is showing, the one shown last first; null
+        when there is none. */
+    inline juce::FileChooserDialogBox* showingChooserNamed (const juce::String& title)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                if (box->isShowing() && box->getName() == title)
+                    return box;
+
+        return nullptr;
+    }
 }

@@ -5,6 +5,7 @@
 // hands it the focus by its own rules. What is typed must land in the box: the label takes the
 // new text, the folder is made. Also when the user types before the program has caught up (a
 // label edited at once after its drop), and in a chooser after its Up button.
+#include "App/AppTestSupport.h"
 #include "App/Canvas/ElementsTestSupport.h"
 
 #include "App/ShellRig.h"
@@ -818,32 +819,6 @@ TEST (TextDialogs, EditLabelRightAfterADropTakesEverythingTyped)
 
 namespace
 {
-    juce::FileChooserDialogBox* chooserNamed (const juce::String& title)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-                if (box->isShowing() && box->getName() == title)
-                    return box;
-
-        return nullptr;
-    }
-
-    template <typename Child>
-    Child* findChild (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<Child*> (child))
-                return found;
-
-            if (auto* inner = findChild<Child> (*child))
-                return inner;
-        }
-
-        return nullptr;
-    }
 
     /** What the user does in the chooser, in order. */
     struct Step
@@ -924,16 +899,16 @@ TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
             {
                 page.getTester().getLoadButton().triggerClick();
                 juce::FileChooserDialogBox* box = nullptr;
-                EXPECT_TRUE (AppTests::pumpUntil ([&] { return (box = chooserNamed ("Load Plugin or Sample")) != nullptr; }, 10000));
+                EXPECT_TRUE (AppTests::pumpUntil ([&] { return (box = AppTests::showingChooserNamed ("Load Plugin or Sample")) != nullptr; }, 10000));
                 return box;
             };
 
             auto* chooser = open();
             ASSERT_NE (chooser, nullptr);
-            auto* browser = findChild<juce::FileBrowserComponent> (*chooser);
+            auto* browser = AppTests::firstChildOfType<juce::FileBrowserComponent> (*chooser);
             ASSERT_NE (browser, nullptr);
             ASSERT_EQ (browser->getRoot().getFullPathName(), c.start.getFullPathName());
-            ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) chooserNamed ("Load Plugin or Sample"); }));
+            ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) AppTests::showingChooserNamed ("Load Plugin or Sample"); }));
             const juce::Component::SafePointer<juce::Component> shown (chooser);
 
             for (const auto& step : c.steps)
@@ -943,7 +918,7 @@ TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
                     case Step::clickUp:
                     {
                         const auto before = browser->getRoot();
-                        auto* up = findChild<juce::DrawableButton> (*browser);
+                        auto* up = AppTests::firstChildOfType<juce::DrawableButton> (*browser);
                         ASSERT_NE (up, nullptr);
                         ASSERT_TRUE (clickOn (*up, 1));
                         ASSERT_TRUE (AppTests::pumpUntil ([&] { return browser->getRoot() == before.getParentDirectory(); }));
@@ -952,7 +927,7 @@ TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
 
                     case Step::doubleClickInList:
                     {
-                        auto* list = findChild<juce::FileListComponent> (*browser);
+                        auto* list = AppTests::firstChildOfType<juce::FileListComponent> (*browser);
                         ASSERT_NE (list, nullptr);
                         const auto entry = browser->getRoot().getChildFile (step.text);
                         int row = -1;
@@ -1016,7 +991,7 @@ TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
 
             if (auto* next = open())
             {
-                auto* nextBrowser = findChild<juce::FileBrowserComponent> (*next);
+                auto* nextBrowser = AppTests::firstChildOfType<juce::FileBrowserComponent> (*next);
                 ASSERT_NE (nextBrowser, nullptr);
                 EXPECT_EQ (nextBrowser->getRoot().getFullPathName(), c.nextStart.getFullPathName()) << "where the next chooser starts";
                 const juce::Component::SafePointer<juce::Component> nextShown (next);

@@ -8,6 +8,7 @@
 #include "ExportTestSupport.h"
 #include "export/BundleArchive.h"
 #include "Support/FatMount.h"
+#include "Support/FolderNames.h"
 #include "Support/NobodysProcess.h"
 #include "Support/PrivateMounts.h"
 #include "Utils/FolderListing.h"
@@ -87,18 +88,6 @@ namespace
         Tree tree;
         addTree (item.getFullPathName().toStdString(), {}, tree);
         return tree;
-    }
-
-    /** Every name in `folder`, hidden ones included, sorted. */
-    juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
-            names.add (item.getFileName());
-
-        names.sort (false);
-        return names;
     }
 
     std::unique_ptr<VelmoraPluginInfo::Data> identityWith (const char* code)

@@ -9,6 +9,7 @@
 #include "Parameters/DadaduzoReader.h"
 #include "Support/AsNobody.h"
 #include "Support/FatMount.h"
+#include "Support/FolderNames.h"
 #include "Support/PluginHost.h"
 #include "Utils/FolderListing.h"
 #include "Utils/Platform.h"
@@ -30,17 +31,6 @@ using namespace Velmora::Testing;
 namespace
 {
     const juce::String pluginName ("Fat Stick");
-
-    juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& item : Velmora::Platform::listFolder (folder, juce::File::findFilesAndDirectories))
-            names.add (item.getFileName());
-
-        names.sort (false);
-        return names;
-    }
 
     bool holdsTheProject (const juce::File& container)
     {

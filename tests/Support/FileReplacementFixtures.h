@@ -6,6 +6,7 @@
 #include "Support/AccessListBytes.h"
 #include "Support/AsNobody.h"
 #include "Support/FatMount.h"
+#include "Support/FolderNames.h"
 #include "Support/TestEnvironment.h"
 
 #include "Parameters/FXPresetFile.h"
@@ -59,17 +60,7 @@ namespace FileReplacementSupport
         return ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode) == 0;
     }
 
-    /** The names in a folder (hidden ones too): a temporary file left behind shows here. */
-    inline juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& item : Platform::listFolder (folder, juce::File::findFilesAndDirectories))
-            names.add (item.getFileName());
-
-        names.sort (false);
-        return names;
-    }
+    using Testing::namesIn;
 
     /** One writer of the user's files: where it writes, and a write of the `generation`th
         content, which differs from every other generation's. */

@@ -3,6 +3,7 @@
 // the side panel of the GUI designer page, the template drawer at the foot of its centre column,
 // the FX asset panel beside the design on the FX editor page, and drops from each of them on the
 // design canvas.
+#include "App/AppTestSupport.h"
 #include "App/ShellRig.h"
 
 #include "canvas/Canvas/GUIView.h"
@@ -101,20 +102,6 @@ namespace
         return nullptr;
     }
 
-    template <typename Wanted>
-    Wanted* findChild (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* wanted = dynamic_cast<Wanted*> (child))
-                return wanted;
-
-            if (auto* found = findChild<Wanted> (*child))
-                return found;
-        }
-
-        return nullptr;
-    }
 }
 
 /** The program's hub with the designer's browsers, opened on the GUI designer page. */
@@ -239,7 +226,7 @@ TEST_F (DesignerBrowsersInHub, DropsFromTheComponentTreeTheTemplateListAndTheFXP
     hub.getShowAssetBrowserButton().triggerClick();
     pump (100);
     ASSERT_NE (hub.getAssetBrowser(), nullptr);
-    auto* fxItem = findChild<DraggableComponentItem> (hub.getAssetBrowser()->getComponent());
+    auto* fxItem = AppTests::firstChildOfType<DraggableComponentItem> (hub.getAssetBrowser()->getComponent());
     ASSERT_NE (fxItem, nullptr);
     const auto linked = fxItem->getInfo().parameterId;
     ASSERT_TRUE (drop (hub, *fxItem, fxItem->createDragDescription(), canvasPointInHub (hub, { 80, 120 })));

@@ -24,35 +24,6 @@ namespace FrameworkChoosersTests
 {
 using namespace AppTests;
 
-namespace
-{
-    juce::FileChooserDialogBox* findChooserWindow (const juce::String& title)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-                if (box->isShowing() && box->getName() == title)
-                    return box;
-
-        return nullptr;
-    }
-
-    juce::FileBrowserComponent* findBrowser (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
-                return browser;
-
-            if (auto* inner = findBrowser (*child))
-                return inner;
-        }
-
-        return nullptr;
-    }
-}
-
 TEST (FrameworkChoosers, EveryChooserIsTheFrameworksBrowserAndRunsNoProgramFromPath)
 {
     if (! Velmora::Testing::hasDisplay())
@@ -106,15 +77,15 @@ TEST (FrameworkChoosers, EveryChooserIsTheFrameworksBrowserAndRunsNoProgramFromP
 
         c.open();
         juce::FileChooserDialogBox* box = nullptr;
-        ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow (c.title)) != nullptr; }, 10000));
-        auto* browser = findBrowser (*box);
+        ASSERT_TRUE (pumpUntil ([&] { return (box = showingChooserNamed (c.title)) != nullptr; }, 10000));
+        auto* browser = firstChildOfType<juce::FileBrowserComponent> (*box);
         ASSERT_NE (browser, nullptr);
         EXPECT_EQ (browser->isSaveMode(), c.saveMode);
 
         if (c.name.isEmpty())
         {
             box->exitModalState (0);
-            pumpUntil ([&] { return findChooserWindow (c.title) == nullptr; });
+            pumpUntil ([&] { return showingChooserNamed (c.title) == nullptr; });
             continue;
         }
 
@@ -157,8 +128,8 @@ TEST (FrameworkChoosers, ASocketNamedLikeAProjectIsNotEnteredAsAFolder)
                                [&] (const juce::File& file) { chosen = file; answered = true; });
 
     juce::FileChooserDialogBox* box = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow ("Choose an existing Velmora Project")) != nullptr; }, 10000));
-    auto* browser = findBrowser (*box);
+    ASSERT_TRUE (pumpUntil ([&] { return (box = showingChooserNamed ("Choose an existing Velmora Project")) != nullptr; }, 10000));
+    auto* browser = firstChildOfType<juce::FileBrowserComponent> (*box);
     ASSERT_NE (browser, nullptr);
     browser->setRoot (folder.getFile());
 
@@ -190,13 +161,13 @@ TEST (FrameworkChoosers, ASocketNamedLikeAProjectIsNotEnteredAsAFolder)
 
     // A folder is still entered.
     chooser->chooseFileToOpen ("Choose an existing Velmora Project", folder.getFile(), "*.vlmra", [] (const juce::File&) {});
-    ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow ("Choose an existing Velmora Project")) != nullptr; }, 10000));
-    browser = findBrowser (*box);
+    ASSERT_TRUE (pumpUntil ([&] { return (box = showingChooserNamed ("Choose an existing Velmora Project")) != nullptr; }, 10000));
+    browser = firstChildOfType<juce::FileBrowserComponent> (*box);
     ASSERT_NE (browser, nullptr);
     browser->fileDoubleClicked (folder / "Projects");
     EXPECT_EQ (browser->getRoot(), folder / "Projects");
     box->exitModalState (0);
-    pumpUntil ([&] { return findChooserWindow ("Choose an existing Velmora Project") == nullptr; });
+    pumpUntil ([&] { return showingChooserNamed ("Choose an existing Velmora Project") == nullptr; });
 }
 
 // This account's VST3 folder is hidden, and the browser lists no hidden folder: the Playground's
@@ -221,8 +192,8 @@ TEST (FrameworkChoosers, LoadPluginOpensInThisAccountsPlugInFolder)
     page.getTester().getLoadButton().triggerClick();
 
     juce::FileChooserDialogBox* box = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (box = findChooserWindow ("Load Plugin or Sample")) != nullptr; }, 10000));
-    auto* browser = findBrowser (*box);
+    ASSERT_TRUE (pumpUntil ([&] { return (box = showingChooserNamed ("Load Plugin or Sample")) != nullptr; }, 10000));
+    auto* browser = firstChildOfType<juce::FileBrowserComponent> (*box);
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getRoot().getFullPathName(), plugins.getFullPathName());
 
