@@ -5,6 +5,7 @@
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
 #include "export/ModuleInfoJson.h"
+#include "PluginInfo/PluginCodes.h"
 #include "Support/ForeignNames.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/PluginHost.h"
@@ -257,8 +258,12 @@ TEST (BundleExport, NamesBeyondAsciiReachEveryFormOfTheClassInformation)
         const auto name = juce::String::fromUTF8 (c.name);
         ExportManager manager;
         manager.getOptions().pluginType = c.pluginType;
+        // The codes an export of the project "KgGn" gives each kind, so that hosts that load
+        // both kept bundles find two plug-ins.
+        const auto kind = c.pluginType == 0 ? VelmoraPluginInfo::PluginKind::instrument : VelmoraPluginInfo::PluginKind::effect;
         VelmoraPluginInfo::Data identity;
-        identity.init (name, juce::String::fromUTF8 (vendor.c_str()), "KgGn");
+        identity.init (name, juce::String::fromUTF8 (vendor.c_str()), VelmoraPluginInfo::pluginCodeFor ("KgGn", kind),
+                       VelmoraPluginInfo::pluginCodeFor ("KgGn", VelmoraPluginInfo::PluginKind::instrument));
 
         // No other test process loads the exported bundles while they are being replaced.
         const ScopedExportedBundlesLock lock;
