@@ -20,10 +20,13 @@ namespace BundleArchive
     /** Writes the bundle of the template for the options' plug-in type, renamed after
         `identity`, with generated module information and the identity record (and the data
         container read from `container`, when given, as Contents/Resources/PluginData.rom), to
-        `out`. `shownZip` names the archive in the report. */
+        `out`. `shownZip` names the archive in the report. An archive that is unpacked at once
+        and never kept takes its files `stored`: deflating them would only cost time. */
+    enum class Entries { deflated, stored };
+
     juce::Result write (ExportManager& manager, juce::OutputStream& out, const juce::File& shownZip,
                         const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
-                        const std::function<bool()>& shouldStop = {});
+                        const std::function<bool()>& shouldStop = {}, Entries entries = Entries::deflated);
 
     /** `write` into the new file `name` of `folder`, made exclusively there and closed (its
         last close checked) before this returns. The file is removed again on failure.

@@ -36,7 +36,7 @@ namespace
         preceded by an entry for every folder of the bundle, so that the system's unzip gives
         every user read access (folders 0755, files 0644, the module 0755). */
     void addTemplateFiles (ExportZipBuilder& zip, const juce::File& source, const juce::String& bundleName,
-                           const juce::String& pluginName, juce::Time now)
+                           const juce::String& pluginName, juce::Time now, int compression)
     {
         const auto binaryFolder = Velmora::Platform::getBundleBinaryFolderName();
         const auto moduleExtension = Velmora::Platform::getBundleModuleExtension();
@@ -76,7 +76,7 @@ namespace
         // Links inside the template are followed to the end, whatever their targets name: the
         // bundle must hold real files.
         for (const auto& entry : entries)
-            zip.addFile (entry.content, entryCompression, entry.name, entry.attributes, ExportZipBuilder::Links::followed);
+            zip.addFile (entry.content, compression, entry.name, entry.attributes, ExportZipBuilder::Links::followed);
     }
 
 
@@ -165,7 +165,8 @@ namespace
         juce::MemoryOutputStream archive;
 
         // Named in messages where it is going, not where it is unpacked on its way.
-        if (const auto written = BundleArchive::write (manager, archive, target, identity, nullptr); written.failed())
+        if (const auto written = BundleArchive::write (manager, archive, target, identity, nullptr, {}, BundleArchive::Entries::stored);
+            written.failed())
             return written;
 
         const auto unzipFailed = [&manager, &folder] (const juce::String& why)
@@ -197,7 +198,7 @@ juce::String ExportManager::containerEntryName (const juce::String& pluginName)
 
 juce::Result BundleArchive::write (ExportManager& manager, juce::OutputStream& out, const juce::File& shownZip,
                                    const VelmoraPluginInfo::Data& identity, std::unique_ptr<juce::InputStream> container,
-                                   const std::function<bool()>& shouldStop)
+                                   const std::function<bool()>& shouldStop, Entries entries)
 {
     const auto pluginType = manager.getOptions().pluginType;
 
@@ -230,18 +231,19 @@ juce::Result BundleArchive::write (ExportManager& manager, juce::OutputStream& o
 
     ExportZipBuilder zip;
     zip.setShouldStop (shouldStop);
-    addTemplateFiles (zip, source, bundleName, pluginName, now);
+    const auto compression = entries == Entries::stored ? 0 : entryCompression;
+    addTemplateFiles (zip, source, bundleName, pluginName, now, compression);
 
     // The version hosts read here is the one the record hands the plug-in.
     const auto version = identity.getVersion().isNotEmpty() ? identity.getVersion()
                                                             : juce::String (VelmoraPluginInfo::Data::legacyVersion);
     zip.addEntry (streamOf (ModuleInfoJson::create (pluginName, identity.getManufacturerName(), identity.getManufacturerID(),
                                                     identity.getPluginID(), pluginType, version)),
-                  entryCompression, bundleName + "/Contents/Resources/moduleinfo.json", now, ExportZipBuilder::regularFileAttributes);
+                  compression, bundleName + "/Contents/Resources/moduleinfo.json", now, ExportZipBuilder::regularFileAttributes);
     manager.log ("Generated moduleinfo.json for: " + pluginName);
 
     const auto& record = identity.getBinaryData();
-    zip.addEntry (new juce::MemoryInputStream (record.data(), record.size(), true), entryCompression,
+    zip.addEntry (new juce::MemoryInputStream (record.data(), record.size(), true), compression,
                   bundleName + "/Contents/Resources/PluginInfo.dat", now, ExportZipBuilder::regularFileAttributes);
 
     // The bundle carries its own data, so it works wherever it is copied. The container is
