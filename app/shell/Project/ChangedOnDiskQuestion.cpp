@@ -18,7 +18,8 @@ void ChangedOnDiskQuestion::ask (const juce::String& whatChanged, std::function<
     }
 
     dialog = std::make_unique<juce::AlertWindow> ("Project Changed on Disk",
-                                                  whatChanged + "\n\nSaving now replaces what is there with the open project.",
+                                                  whatChanged + "\n\nOverwrite replaces what is there with the open project; Save As... "
+                                                                    "leaves it and saves the project under another name.",
                                                   juce::MessageBoxIconType::WarningIcon, parent);
     dialog->addButton ("Overwrite", overwrite);
     // Return keeps both: a key that throws someone's work away must not be the easy one.

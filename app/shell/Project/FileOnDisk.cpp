@@ -65,15 +65,15 @@ juce::String FileOnDisk::describeChangeTo (const FileOnDisk& now) const
         return exists ? "it was removed (or moved away)" : juce::String ("nothing is there");
 
     if (! exists)
-        return "a file of " + describeOwner (now.owner) + " was put there";
+        return "it is a file of " + describeOwner (now.owner) + ", " + describeContent (now);
 
-    const auto content = "it is now " + describeContent (now) + " (it was " + describeContent (*this) + ")";
+    const auto sizes = " (now " + describeContent (now) + "; before, " + describeContent (*this) + ")";
 
-    if (now.owner != owner)
-        return "a file of " + describeOwner (now.owner) + " took its place: " + content;
-
+    // A new file is its maker's: whoever put it there, unless root gave it another owner.
     if (now.device != device || now.inode != inode)
-        return "another file took its place: " + content;
+        return (now.owner == (std::uint32_t) ::geteuid() ? juce::String ("a new file took its place")
+                                                         : describeOwner (now.owner) + " put a new file in its place")
+               + sizes;
 
-    return "its content changed: " + content;
+    return "its content changed" + sizes;
 }

@@ -33,9 +33,10 @@ struct FileOnDisk
     /** The one rule: the same file with the same size and time of change, or nothing both times. */
     bool isSameAs (const FileOnDisk& other) const noexcept;
 
-    /** What differs in `now` from this, for a person: "it was removed (or moved away)", "a
-        file of another account (nobody, user id 65534) took its place: it is now …", "its
-        content changed: it is now 1204 bytes, last changed 2026-12-18 10:02:11 (it was 980
-        bytes, last changed 2026-12-18 09:58:40)". Without a full stop at its end. */
+    /** What differs in `now` from this, for a person: "it was removed (or moved away)",
+        "another account (nobody, user id 65534) put a new file in its place (now 1204 bytes,
+        last changed 2026-12-18 10:02:11; before, 980 bytes, last changed 2026-12-18 09:58:40)",
+        "its content changed (…)"; where nothing was there before, "it is a file of another
+        account (…), 1204 bytes, last changed …". Without a full stop at its end. */
     juce::String describeChangeTo (const FileOnDisk& now) const;
 };
