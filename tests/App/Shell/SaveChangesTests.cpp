@@ -152,7 +152,8 @@ TEST (SaveChanges, EveryWayOfReplacingTheProjectAsksAndHonoursTheAnswer)
 
 // Someone else saved the project's file after this program did. Every way of saving asks before
 // it writes over that (Ctrl+S, "Save" before another project opens, "Save" on quitting): Cancel
-// writes nothing and goes no further, Overwrite writes and goes on. Before, each wrote at once.
+// writes nothing and goes no further, Overwrite writes and goes on, Save As... writes where the
+// chooser says and goes on. Before, each wrote at once.
 TEST (SaveChanges, EveryWayOfSavingAsksBeforeItWritesOverAChangeOnDisk)
 {
     struct SaveWay
@@ -177,7 +178,7 @@ TEST (SaveChanges, EveryWayOfSavingAsksBeforeItWritesOverAChangeOnDisk)
 
     for (const auto& way : ways)
     {
-        for (const juce::String answer : { "Cancel", "Overwrite" })
+        for (const juce::String answer : { "Cancel", "Overwrite", "Save As..." })
         {
             SCOPED_TRACE (juce::String (way.label) + ", " + answer);
             EditedProjectRig rig;
@@ -202,7 +203,16 @@ TEST (SaveChanges, EveryWayOfSavingAsksBeforeItWritesOverAChangeOnDisk)
                 continue;
             }
 
-            EXPECT_EQ (instrumentNameInFile (rig.own), "Edited");
+            if (answer == "Save As...")
+            {
+                ASSERT_TRUE (rig.fileChooser->isPending());
+                EXPECT_EQ (rig.quits, 0) << "quit before the chooser was answered";
+                rig.fileChooser->answer (rig.folder / "Elsewhere");
+                pump (100);
+                EXPECT_EQ (instrumentNameInFile (rig.folder / "Elsewhere.vlmra"), "Edited");
+            }
+
+            EXPECT_EQ (instrumentNameInFile (rig.own), answer == "Overwrite" ? "Edited" : "Theirs");
             EXPECT_EQ (rig.quits, way.quits ? 1 : 0);
 
             if (way.replacedBy != nullptr)
