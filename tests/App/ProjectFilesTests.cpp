@@ -708,10 +708,15 @@ TEST (ProjectFiles, SaveAsRecordsTheFileOnlyAfterItWasWritten)
     EXPECT_EQ (rig.choices.size(), 2u);
     EXPECT_FALSE (rig.settings.hasUnsavedChanges());
 
-    // A project file deleted from disk is written again, without asking.
+    // A project file deleted from disk is written again once the user says so: someone may have
+    // removed it on purpose, so the save asks first, and Overwrite makes it again.
     (rig.folder / "mine.vlmra").deleteFile();
     rig.files.saveProject();
-    EXPECT_TRUE ((rig.folder / "mine.vlmra").existsAsFile());
+    auto* question = rig.files.getChangedOnDiskQuestion().getDialog();
+    ASSERT_NE (question, nullptr);
+    EXPECT_FALSE ((rig.folder / "mine.vlmra").exists());
+    question->triggerButtonClick ("Overwrite");
+    EXPECT_TRUE (pumpMessagesUntil ([&rig] { return (rig.folder / "mine.vlmra").existsAsFile(); }));
     EXPECT_EQ (rig.choices.size(), 2u);
 }
 

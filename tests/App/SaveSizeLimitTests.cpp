@@ -195,7 +195,14 @@ namespace
                   program.project = createProjectState();
                   fill (program.project, bytes, Form::xml);
                   program.chosen = f;
-                  program.files.saveProjectAs();
+                  bool finished = false;
+                  program.files.saveProjectAs ([&finished] (bool) { finished = true; });
+
+                  // The earlier file is none this program opened or saved: Save As asks first.
+                  if (auto* asked = program.files.getChangedOnDiskQuestion().getDialog(); asked != nullptr && ! finished)
+                      asked->triggerButtonClick ("Overwrite");
+
+                  EXPECT_TRUE (pumpMessagesUntil ([&finished] { return finished; }));
                   return program.saveFailure();
               },
               [] (const juce::File& f) { return ProjectFile::load (f).result; } },

@@ -150,7 +150,7 @@ void ProjectFiles::openChosenProject (const juce::File& file)
 
 juce::ValueTree ProjectFiles::loadOrExplain (const juce::File& file)
 {
-    auto loaded = ProjectFile::load (file);
+    auto loaded = loadAndNote (file);
 
     if (loaded.wasOk())
         return loaded.tree;
@@ -297,7 +297,7 @@ bool ProjectFiles::autoLoadRecentProject()
         return false;
     }
 
-    auto loaded = ProjectFileIO::loadInstrumentFromDisk (file);
+    auto loaded = loadAndNote (file).tree;
 
     if (! loaded.isValid())
         return false;
@@ -332,6 +332,11 @@ juce::Result ProjectFiles::writeProjectFile (const juce::File& file)
 {
     const auto outcome = ProjectWrite::write (project, hooks.treeToWrite, file);
     filesLeftOut = outcome.filesLeftOut;
+
+    // What this save left there is what the next one expects to find.
+    if (outcome.result.wasOk())
+        filesSeen.saved (file);
+
     return outcome.result;
 }
 
@@ -375,11 +380,7 @@ void ProjectFiles::saveProject (std::function<void (bool)> done)
 {
     if (const auto file = getUsableProjectFile(); file != juce::File())
     {
-        const auto written = writeProject (file);
-
-        if (done)
-            done (written);
-
+        writeProjectChecked (file, std::move (done));
         return;
     }
 
@@ -435,15 +436,20 @@ void ProjectFiles::saveProjectAs (std::function<void (bool)> done)
                      true, false },
                    [weakThis = juce::WeakReference<ProjectFiles> (this), done = std::move (done)] (const juce::File& file)
                    {
-                       const auto written = weakThis != nullptr && file != juce::File()
-                                            && weakThis->writeProject (withProjectExtension (file));
+                       if (weakThis == nullptr || file == juce::File())
+                       {
+                           if (done)
+                               done (false);
+
+                           return;
+                       }
 
                        // Where a project was written is where the next project chooser starts.
-                       if (written)
-                           weakThis->chooserFolders.remember (ChooserFolders::projects, file);
-
-                       if (done)
-                           done (written);
+                       weakThis->writeProjectChecked (withProjectExtension (file), done, [weakThis, file]
+                                                      {
+                                                          if (weakThis != nullptr)
+                                                              weakThis->chooserFolders.remember (ChooserFolders::projects, file);
+                                                      });
                    });
 }
 

@@ -3,7 +3,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "shell/Project/ChangedOnDiskQuestion.h"
+#include "shell/Project/FilesSeen.h"
 #include "shell/Services/ChooserFolders.h"
+
+#include "Parameters/ProjectFile.h"
 
 #include <functional>
 #include <memory>
@@ -99,7 +103,8 @@ public:
 
     //==============================================================================
     /** Save to the current file, or Save As when there is none (or its folder is gone).
-        `done` hears whether the project was written. */
+        `done` hears whether the project was written. Save and Save As write only once
+        `checkBeforeWriting` lets them. */
     void saveProject (std::function<void (bool written)> done = {});
     void saveProjectAs (std::function<void (bool written)> done = {});
     void saveProjectAsTemplate();
@@ -114,8 +119,21 @@ public:
 
     /** What every save writes (Save, Save As, the save on quit): the project as a save takes
         it (`hooks.treeToWrite`), prepared, with the sample key fields reset (ProjectWrite).
-        Shows nothing and leaves the unsaved flag alone. */
+        Shows nothing and leaves the unsaved flag alone; a completed write notes the file as it
+        left it (FilesSeen), which the next save expects to find there. */
     juce::Result writeProjectFile (const juce::File& file);
+
+    /** Before a save writes `file` (Save, Save As, the save on quit or before another project
+        opens): runs `write` at once when the file is as this program last opened or saved it
+        there (FilesSeen), or when the program never had a file there and nothing stands there.
+        Otherwise someone changed, replaced or removed it meanwhile, or put a file there, and
+        the user is asked (ChangedOnDiskQuestion): "Overwrite" runs `write`, "Save As..." runs
+        `saveAs`, "Cancel" runs `cancelled`, and nothing is written before the answer. */
+    void checkBeforeWriting (const juce::File& file, std::function<void()> write, std::function<void()> saveAs,
+                             std::function<void()> cancelled);
+
+    /** The question asked before a save writes over a file that changed on disk. */
+    ChangedOnDiskQuestion& getChangedOnDiskQuestion() noexcept { return changedOnDisk; }
 
     /** The images and fonts the last save or load could not read, one line each. */
     const juce::StringArray& getFilesLeftOut() const noexcept { return filesLeftOut; }
@@ -175,6 +193,12 @@ private:
     void clearUndoHistory();
     void loadImportedFontsOfProject();
     void prepareTree (juce::ValueTree& tree);
+    /** ProjectFile::load, noting the file as it was read (FilesSeen). */
+    ProjectFile::LoadResult loadAndNote (const juce::File& file);
+    /** writeProject once checkBeforeWriting lets it, then `written` (when it was); "Save As..."
+        goes to saveProjectAs. */
+    void writeProjectChecked (const juce::File& file, std::function<void (bool written)> done,
+                              std::function<void()> written = {});
 
     juce::ValueTree& project;
     VelmoraAppParameters& settings;
@@ -186,6 +210,8 @@ private:
     juce::String lastWarningMessage;
     juce::StringArray filesLeftOut;
     juce::File fileNotInRecentProjects;   // the last file that was said not to be listed
+    FilesSeen filesSeen;
+    ChangedOnDiskQuestion changedOnDisk { parent };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectFiles)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectFiles)

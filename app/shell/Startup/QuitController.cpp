@@ -88,6 +88,16 @@ void QuitController::saveOnQuit()
         return;
     }
 
+    chooseFileAndQuit();
+}
+
+void QuitController::chooseFileAndQuit()
+{
+    auto* hub = findHub != nullptr ? findHub() : nullptr;
+
+    if (hub == nullptr)
+        return;
+
     // The project's name, where the project choosers were last answered.
     const auto initialFile = hub->getProjectFiles().suggestProjectFile();
     juce::WeakReference<QuitController> safe (this);
@@ -107,6 +117,30 @@ void QuitController::saveOnQuit()
 }
 
 void QuitController::writeProjectAndQuit (const juce::File& file)
+{
+    auto* hub = findHub != nullptr ? findHub() : nullptr;
+
+    if (hub == nullptr)
+        return;
+
+    // As every save: a file that changed on disk since the program opened or saved it there
+    // is not written over without asking; "Cancel" leaves the program open.
+    juce::WeakReference<QuitController> safe (this);
+    hub->getProjectFiles().checkBeforeWriting (file,
+                                               [safe, file]
+                                               {
+                                                   if (safe != nullptr)
+                                                       safe->writeCheckedProjectAndQuit (file);
+                                               },
+                                               [safe]
+                                               {
+                                                   if (safe != nullptr)
+                                                       safe->chooseFileAndQuit();
+                                               },
+                                               {});
+}
+
+void QuitController::writeCheckedProjectAndQuit (const juce::File& file)
 {
     auto* hub = findHub != nullptr ? findHub() : nullptr;
 

@@ -13,7 +13,10 @@ class MainComponent;
     (Escape). "Save" writes the project to its own file; only a project that has none (or
     whose folder is gone) asks for a file, starting in the projects folder, and gets ".vlmra"
     when the name has no such extension. The file is written through a temporary file and the
-    program quits only once it is written; when writing fails it says why and stays open.
+    program quits only once it is written; when writing fails it says why and stays open. As
+    every save, it asks before it writes over a file that changed on disk since the program
+    opened or saved it there (ProjectFiles::checkBeforeWriting): "Save As..." asks for a file
+    as above, "Cancel" leaves the program open.
 
     While the question or an error message is up, further quit requests (a second click on the
     window's close button) do nothing, so an answer always reaches the dialog it belongs to.
@@ -43,7 +46,9 @@ public:
 
 private:
     void quitDialogFinished (int result);
+    void chooseFileAndQuit();
     void writeProjectAndQuit (const juce::File& file);
+    void writeCheckedProjectAndQuit (const juce::File& file);
     void showSaveFailure (const juce::String& reason);
 
     std::function<MainComponent*()> findHub;

@@ -150,6 +150,79 @@ TEST (SaveChanges, EveryWayOfReplacingTheProjectAsksAndHonoursTheAnswer)
     }
 }
 
+// Someone else saved the project's file after this program did. Every way of saving asks before
+// it writes over that (Ctrl+S, "Save" before another project opens, "Save" on quitting): Cancel
+// writes nothing and goes no further, Overwrite writes and goes on, Save As... writes where the
+// chooser says and goes on. Before, each wrote at once.
+TEST (SaveChanges, EveryWayOfSavingAsksBeforeItWritesOverAChangeOnDisk)
+{
+    struct SaveWay
+    {
+        const char* label;
+        std::function<void (EditedProjectRig&)> start;
+        const char* replacedBy;   ///< the instrument name once the way went on, or null
+        bool quits;
+    };
+
+    const SaveWay ways[] = {
+        { "Ctrl+S", [] (EditedProjectRig& r) { r.hub().saveProject(); }, nullptr, false },
+        { "Save before Open Recent", [] (EditedProjectRig& r) { r.hub().openRecentProject (r.other); r.answer ("Save"); }, "Other", false },
+        { "Save on quitting", [] (EditedProjectRig& r) { r.quitController.systemRequestedQuit(); r.answer ("Save"); }, nullptr, true },
+    };
+
+    const auto changedOnDiskQuestion = []
+    {
+        auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return modal != nullptr && modal->getName() == "Project Changed on Disk" ? modal : nullptr;
+    };
+
+    for (const auto& way : ways)
+    {
+        for (const juce::String answer : { "Cancel", "Overwrite", "Save As..." })
+        {
+            SCOPED_TRACE (juce::String (way.label) + ", " + answer);
+            EditedProjectRig rig;
+            ASSERT_FALSE (testing::Test::HasFatalFailure());
+
+            auto theirs = createGreenDefaultAppState();
+            theirs.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Theirs", nullptr);
+            ASSERT_TRUE (ProjectFile::save (theirs, rig.own).wasOk());
+
+            way.start (rig);
+            ASSERT_TRUE (pumpUntil ([&] { return changedOnDiskQuestion() != nullptr; })) << "written without asking";
+            EXPECT_EQ (instrumentNameInFile (rig.own), "Theirs");
+            changedOnDiskQuestion()->triggerButtonClick (answer);
+            pump (100);
+
+            if (answer == "Cancel")
+            {
+                EXPECT_EQ (instrumentNameInFile (rig.own), "Theirs");
+                EXPECT_EQ (instrumentNameIn (rig.hub().getState()), "Edited");
+                EXPECT_TRUE (rig.hub().getAppParameters().hasUnsavedChanges());
+                EXPECT_EQ (rig.quits, 0);
+                continue;
+            }
+
+            if (answer == "Save As...")
+            {
+                ASSERT_TRUE (rig.fileChooser->isPending());
+                EXPECT_EQ (rig.quits, 0) << "quit before the chooser was answered";
+                rig.fileChooser->answer (rig.folder / "Elsewhere");
+                pump (100);
+                EXPECT_EQ (instrumentNameInFile (rig.folder / "Elsewhere.vlmra"), "Edited");
+            }
+
+            EXPECT_EQ (instrumentNameInFile (rig.own), answer == "Overwrite" ? "Edited" : "Theirs");
+            EXPECT_EQ (rig.quits, way.quits ? 1 : 0);
+
+            if (way.replacedBy != nullptr)
+                EXPECT_EQ (instrumentNameIn (rig.hub().getState()), juce::String (way.replacedBy));
+            else
+                EXPECT_FALSE (rig.hub().getAppParameters().hasUnsavedChanges());
+        }
+    }
+}
+
 TEST (SaveChanges, NothingUnsavedReplacesAtOnceAndAProjectWithoutAFileIsSavedAsFirst)
 {
     {
