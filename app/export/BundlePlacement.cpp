@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A bundle unpacked beside its target put in the target's place, through the descriptors of
 // both folders: as a whole where the file system keeps a folder's content when the folder is
-// renamed, else file by file. An earlier bundle at the target steps aside under a free name
-// beside it and is removed only once the new one is in place; when the new one cannot take
-// the place, the earlier one goes back, or stays under that name, which the failure gives.
+// renamed, else file by file, the module last in and first out. An earlier bundle at the
+// target steps aside under a free name beside it and is removed only once the new one is in
+// place; when the new one cannot take the place, the earlier one goes back, or stays under
+// that name, which the failure gives. What exports cut short left there is cleared first.
 #include "export/BundleArchive.h"
 
 #include "Utils/FileReplacement.h"
@@ -309,6 +310,16 @@ namespace
         return inner.fd >= 0 && Velmora::Platform::removeEverythingIn (inner.fd) && ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0;
     }
 
+    /** Whether the bundle `name` in the folder open as `folder` holds a module (an entry in
+        its Contents/<binary folder>). */
+    bool holdsModule (int folder, const std::string& name)
+    {
+        const auto bundle = openFolder (folder, name);
+        const auto modules = bundle.fd >= 0 ? openBelow (bundle.fd, "Contents/" + Velmora::Platform::getBundleBinaryFolderName().toStdString())
+                                            : Descriptor();
+        return modules.fd >= 0 && ! entriesOf (modules.fd).empty();
+    }
+
     /** Removes the empty folders below the folder open as `folder`, the deepest first. */
     void removeEmptyFolders (int folder)
     {
@@ -585,12 +596,36 @@ void BundleArchive::clearLeftovers (const Velmora::Platform::PrivateFolder& stag
             continue;
 
         const auto shown = shownFolder.getChildFile (textOf (*bundle));
+        auto taken = ::fstatat (folder, bundle->c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
 
-        if (::fstatat (folder, bundle->c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        if (! taken && errno != ENOENT)
+            continue;
+
+        // A folder of this account's without a module at the bundle's name is a placement file
+        // by file cut short, no plug-in: what of the earlier bundle stayed there takes back the
+        // rest; where the new one's files stand there instead, they go.
+        if (taken && S_ISDIR (there.st_mode) && there.st_uid == ::geteuid() && ! holdsModule (folder, *bundle))
         {
-            if (errno != ENOENT)
-                continue;
+            if (const auto named = openFolder (folder, *bundle); named.fd >= 0)
+            {
+                Moves moves;
 
+                if (moveEachFile (item.getDescriptor(), named.fd, shown, true, Module::last, moves).wasOk())
+                {
+                    removeEmptyFolders (item.getDescriptor());
+                    ::unlinkat (folder, name.c_str(), AT_REMOVEDIR);
+                    cleared.putBack.add (textOf (*bundle) + " back from " + textOf (name));
+                    continue;
+                }
+
+                moveBack (moves, item.getDescriptor(), named.fd, shown);
+            }
+
+            taken = ! removeItem (folder, *bundle);
+        }
+
+        if (! taken)
+        {
             // Its name is empty: it goes back there, whole where a renamed folder keeps its
             // content, else file by file, its module last.
             if (! wholeRenames.has_value())

@@ -79,29 +79,30 @@ namespace
     {
         return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
     }
+
+    /** Whether `name` is one asideName gives for some bundle. */
+    bool isAsideName (const std::string& name)
+    {
+        const auto start = name.rfind (asideStart);
+
+        if (start == std::string::npos || name.back() != ')')
+            return false;
+
+        const auto number = name.substr (start + asideStart.size(), name.size() - 1 - start - asideStart.size());
+
+        if (number.empty())
+            return true;
+
+        // " 2", " 3", ...: as asideName writes them, no other way.
+        return number.size() >= 2 && number[0] == ' ' && number.find_first_not_of ("0123456789", 1) == std::string::npos
+            && number[1] != '0' && number != " 1";
+    }
 }
 
 std::string asideName (const std::string& bundleName, int number, size_t longest)
 {
     const std::string tail = number == 1 ? asideStart + ")" : asideStart + " " + std::to_string (number) + ")";
     return Velmora::Platform::firstBytesOf (textOf (bundleName), longest > tail.size() ? longest - tail.size() : 0).toStdString() + tail;
-}
-
-bool isAsideName (const std::string& name)
-{
-    const auto start = name.rfind (asideStart);
-
-    if (start == std::string::npos || name.back() != ')')
-        return false;
-
-    const auto number = name.substr (start + asideStart.size(), name.size() - 1 - start - asideStart.size());
-
-    if (number.empty())
-        return true;
-
-    // " 2", " 3", ...: as asideName writes them, no other way.
-    return number.size() >= 2 && number[0] == ' ' && number.find_first_not_of ("0123456789", 1) == std::string::npos
-        && number[1] != '0' && number != " 1";
 }
 
 std::optional<std::string> bundleOfAside (const std::string& name)

@@ -39,9 +39,8 @@ namespace ExportLeftovers
         leaves room in a name of `longest` bytes. */
     std::string asideName (const std::string& bundleName, int number, size_t longest);
 
-    /** Whether `name` is one asideName gives for some bundle (the bundle's name, where it is
-        whole in it: a name cut to fit gives none). */
-    bool isAsideName (const std::string& name);
+    /** The bundle whose earlier one asideName gives `name`: none for any other name, and for
+        one cut to fit (which no longer says whose it is). */
     std::optional<std::string> bundleOfAside (const std::string& name);
 
     /** Whether `name` is a working folder's of `prefix` (none for no prefix). */

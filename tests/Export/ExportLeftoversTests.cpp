@@ -205,7 +205,7 @@ TEST (ExportLeftovers, AnExportPluginCutShortLeavesNoSecondPluginAndTheNextOneCl
 // Three Publishes killed as they write the container, the bundle's package and the copy in
 // application data leave their working folders and staged files; the next Publish removes them
 // all, says so, and leaves the export folder and application data holding its results alone.
-TEST (ExportLeftovers, PublishesCutShortLeaveNothingTheNextPublishDoesNotRemoveAndReport)
+TEST (ExportLeftovers, PublishesCutShortLeaveOnlyWhatTheNextPublishRemovesAndReports)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "an ordinary account and a traced process need root";
