@@ -221,9 +221,12 @@ juce::File SampleEncryption::decipherInto (const Velmora::Platform::PrivateFolde
 {
     const auto data = decipheredBytes (encFile, key);
 
+    // A missing copy is a missing sample, which its caller names as such.
     if (data.isEmpty())
     {
-        why = "Could not read " + encFile.getFullPathName() + (encFile.existsAsFile() ? juce::String() : ": " + Velmora::Platform::systemErrorText (ENOENT));
+        if (encFile.existsAsFile())
+            why = "Could not read " + encFile.getFullPathName() + " (it is empty, unreadable or larger than a sample may be)";
+
         return {};
     }
 

@@ -39,7 +39,8 @@ struct SampleEncryption
         results go, rather than the temporary folder, which is often far smaller): the file
         made there, named through the folder's descriptor; the caller removes it from the
         folder. Where it cannot be made, an invalid file or one that does not exist, with `why`
-        naming the file and giving the system's reason ("No space left on device"). */
+        naming the file and giving the system's reason ("No space left on device"); `why` stays
+        empty where the enciphered copy is missing. */
     static juce::File decipherInto (const Velmora::Platform::PrivateFolder& folder, const juce::File& encFile, const juce::String& key,
                                     const juce::String& fileEndingToUse, juce::String& why);
 
