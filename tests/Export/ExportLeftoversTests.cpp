@@ -203,9 +203,10 @@ TEST (ExportLeftovers, AnExportPluginCutShortLeavesNoSecondPluginAndTheNextOneCl
 }
 
 // Three Publishes killed as they write the container, the bundle's package and the copy in
-// application data leave their working folders and staged files; the next Publish removes them
-// all, says so, and leaves the export folder and application data holding its results alone.
-TEST (ExportLeftovers, PublishesCutShortLeaveOnlyWhatTheNextPublishRemovesAndReports)
+// application data, and a "Test as Velmora" killed as it writes its container, leave their
+// working folders and staged files; the next export of each kind removes them all, says so,
+// and leaves nothing but its results where they go.
+TEST (ExportLeftovers, PublishesAndTestsCutShortLeaveOnlyWhatTheNextOneRemovesAndReports)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "an ordinary account and a traced process need root";
@@ -221,20 +222,25 @@ TEST (ExportLeftovers, PublishesCutShortLeaveOnlyWhatTheNextPublishRemovesAndRep
 
     const ExportProject fixture (samples.folder, 24000);
     fixture.makeSamplesNoise (24000);
-
     const auto folder = exports.folder;
-    const auto publishAsNobody = [&]
+
+    // Publish, or "Test as Velmora" (quick), as the status window would end it.
+    const auto exportAsNobody = [&fixture, folder] (bool quick)
     {
-        ExportManager manager ("tester", {});
-        fixture.fillOptions (manager.getOptions(), folder, false);
-        manager.getOptions().exportWindows = true;
-        ExportBuildSequence sequence (manager);
-        const auto ok = sequence.runSequence();
-        return ((ok ? juce::String ("ok\n") : juce::String ("failed\n")) + sequence.getStatusText()).toStdString();
+        return [&fixture, folder, quick]
+        {
+            ExportManager manager ("tester", {});
+            fixture.fillOptions (manager.getOptions(), quick ? FileUtil::getPluginAppDataDir ("Thornquill", "Velmora") : folder, quick);
+            manager.getOptions().exportWindows = ! quick;
+            ExportBuildSequence sequence (manager);
+            const auto ok = sequence.runSequence();
+            return ((ok ? juce::String ("ok\n") : juce::String ("failed\n")) + sequence.getStatusText()).toStdString();
+        };
     };
 
     // Killed before the `count`th write into a file whose path `writes` takes.
-    const auto writing = [] (std::function<bool (const std::string& path)> writes, int count)
+    using Kill = std::function<bool (const TracedCall&)>;
+    const auto writing = [] (std::function<bool (const std::string& path)> writes, int count) -> Kill
     {
         return [writes, count, seen = 0] (const TracedCall& call) mutable
         {
@@ -244,32 +250,50 @@ TEST (ExportLeftovers, PublishesCutShortLeaveOnlyWhatTheNextPublishRemovesAndRep
 
     const auto appDataPath = appData.folder.getFullPathName().toStdString();
     const auto packagePath = folder.getChildFile ("Alpha_VST3.zip").getFullPathName().toStdString();
+    const auto container = writing ([] (const std::string& path) { return path.find ("/.VelmoraExport_") != std::string::npos
+                                                                       && path.size() > 15 && path.compare (path.size() - 15, 15, "/PluginData.rom") == 0; }, 2);
 
-    const std::vector<std::pair<const char*, std::function<bool (const TracedCall&)>>> kills {
-        { "as the container is written",
-          writing ([] (const std::string& path) { return path.find ("/.VelmoraExport_") != std::string::npos
-                                                      && path.size() > 15 && path.compare (path.size() - 15, 15, "/PluginData.rom") == 0; }, 2) },
-        { "as the copy in application data is written",
-          writing ([appDataPath] (const std::string& path) { return path.rfind (appDataPath, 0) == 0 && path.find (".PluginData.rom.") != std::string::npos; }, 1) },
-        { "as the bundle's package is written",
-          writing ([packagePath] (const std::string& path) { return path.find ("Alpha_VST3.zip") != std::string::npos && path != packagePath; }, 2) },
+    struct Case
+    {
+        const char* label;
+        bool quick;
+        std::vector<std::pair<const char*, Kill>> kills;
+        std::function<std::vector<std::pair<juce::File, juce::String>>()> left;   ///< each folder's names once the next export ran
     };
 
-    for (const auto& [label, kill] : kills)
+    const Case cases[] = {
+        { "Publish", false,
+          { { "as the container is written", container },
+            { "as the copy in application data is written",
+              writing ([appDataPath] (const std::string& path) { return path.rfind (appDataPath, 0) == 0 && path.find (".PluginData.rom.") != std::string::npos; }, 1) },
+            { "as the bundle's package is written",
+              writing ([packagePath] (const std::string& path) { return path.find ("Alpha_VST3.zip") != std::string::npos && path != packagePath; }, 2) } },
+          [folder] { return std::vector<std::pair<juce::File, juce::String>> { { folder, "Alpha_Data | Alpha_VST3.zip" },
+                                                                               { folder.getChildFile ("Alpha_Data"), "PluginData.rom" },
+                                                                               { FileUtil::getPluginAppDataDir ("Beta", "Alpha"), "PluginData.rom" } }; } },
+        { "Test as Velmora", true,
+          { { "as the container is written", container } },
+          [] { return std::vector<std::pair<juce::File, juce::String>> { { FileUtil::getPluginAppDataDir ("Thornquill", "Velmora"), "PluginData.rom" } }; } },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (label);
-        const auto ended = runKilledBeforeCall (becomeNobody, publishAsNobody, kill);
-        ASSERT_TRUE (ended.killed) << ended.said;
+        SCOPED_TRACE (c.label);
+
+        for (const auto& [label, kill] : c.kills)
+        {
+            SCOPED_TRACE (label);
+            const auto ended = runKilledBeforeCall (becomeNobody, exportAsNobody (c.quick), kill);
+            ASSERT_TRUE (ended.killed) << ended.said;
+        }
+
+        const auto said = juce::String (runAsNobody (exportAsNobody (c.quick)));
+        EXPECT_EQ (said.upToFirstOccurrenceOf ("\n", false, false), "ok") << said;
+        EXPECT_TRUE (said.contains (cutShort) && said.contains ("removed")) << said;
+
+        for (const auto& [place, names] : c.left())
+            EXPECT_EQ (namesIn (place).joinIntoString (" | "), names) << place.getFullPathName();
     }
-
-    const auto said = juce::String (runAsNobody (publishAsNobody));
-    EXPECT_EQ (said.upToFirstOccurrenceOf ("\n", false, false), "ok") << said;
-    EXPECT_TRUE (said.contains (cutShort) && said.contains ("removed")) << said;
-
-    const auto installed = FileUtil::getPluginAppDataDir ("Beta", "Alpha");
-    EXPECT_EQ (namesIn (folder).joinIntoString (" | "), "Alpha_Data | Alpha_VST3.zip");
-    EXPECT_EQ (namesIn (folder.getChildFile ("Alpha_Data")).joinIntoString (" | "), "PluginData.rom");
-    EXPECT_EQ (namesIn (installed).joinIntoString (" | "), "PluginData.rom");
 }
 
 // On a FAT stick, where the earlier bundle steps aside and the new one moves in file by file,
