@@ -207,8 +207,9 @@ PrivateFolder PrivateFolder::makeIn (const juce::File& parent, const juce::Strin
         }
 
         // Held (flock, exclusive) for as long as this object lives: whoever finds it later
-        // unlocked knows the job that made it has ended, whichever way.
-        if (::flock (made, LOCK_EX | LOCK_NB) != 0)
+        // unlocked knows the job that made it has ended, whichever way. Where the file system
+        // takes no such lock, no one can take it, and no one takes the folder for unlocked.
+        if (::flock (made, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         {
             ::close (made);
             continue;
