@@ -20,11 +20,13 @@
       ".vst3" either;
     - the staged files that replace its results (FileReplacement::StagedFile,
       `.<target>.XXXXXXXX.tmp`), a zip's among them.
-    A live export holds an exclusive flock on each (the working folder from the moment it is
-    made, a staged file once it holds what it is to become). What is owned by this account,
-    stands at one of those names and is locked by no one is a cut-short export's: the next
-    one puts an earlier bundle back where its name is empty, removes the rest, and says so.
-    Nothing else is touched. */
+    A live export holds an exclusive flock on its working folder from the moment it is made
+    and on each staged file once it holds what it is to become; an earlier bundle stepped aside
+    holds none, and counts as left only while no working folder of a bundle's export there is
+    locked. What is owned by this account, stands at one of those names and is locked by no one
+    is a cut-short export's: the next one of the kind puts an earlier bundle back where its name
+    is empty, removes the rest, and says so (BundleArchive::clearLeftovers,
+    ExportOptions::makeWorkFolder). Nothing else is touched. */
 namespace ExportLeftovers
 {
     /** The working folders' prefixes (six letters and digits follow). */
