@@ -470,16 +470,32 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
     struct Slot
     {
         ResolvedSampleFile resolved;
+        const ::Velmora::Platform::PrivateFolder* copiesIn = nullptr;
         juce::String name, storedPath, foundPath;
         juce::MemoryBlock encoded;
         bool encodedOk = false;
         std::exception_ptr failure;   // what the encoding threw, if it did
         std::atomic<bool> finished { false };
 
-        ~Slot()
+        ~Slot() { release(); }
+
+        /** Removes the deciphered copy, where it made one. */
+        void release()
         {
-            if (resolved.isTemporaryCopy)
+            if (! resolved.isTemporaryCopy)
+                return;
+
+            if (copiesIn != nullptr)
+            {
+                if (copiesIn->holds (resolved.file))
+                    copiesIn->removeFile (resolved.file.getFileName());
+            }
+            else
+            {
                 SampleEncryption::releaseTempAudioFile (resolved.file);
+            }
+
+            resolved.isTemporaryCopy = false;
         }
     };
 
@@ -498,7 +514,8 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         const auto index = (int) slots.size();
         const auto& sample = samples.getReference (index);
         auto slot = std::make_unique<Slot>();
-        slot->resolved = resolveSampleFile (sample);
+        slot->copiesIn = decipherFolder;
+        slot->resolved = resolveSampleFile (sample, decipherFolder);
         slot->name = sample.getProperty (sampleName).toString();
         slot->storedPath = sample.getProperty (sampleFilePath).toString();
         slot->foundPath = slot->resolved.file != juce::File() ? slot->resolved.file.getFullPathName() : slot->storedPath;
@@ -557,7 +574,11 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
         if (! Velmora::Platform::isRegularFile (slot.resolved.file))
         {
             pool.cancelPendingAndWait();
-            errorMessage = "ERROR: MISSING SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
+
+            // A deciphered copy that could not be made says where and why, on the first line.
+            errorMessage = slot.resolved.whyNoCopy.isNotEmpty()
+                             ? "ERROR: Could not decipher the sample " + slot.name + ": " + slot.resolved.whyNoCopy
+                             : "ERROR: MISSING SAMPLE: " + slot.name + "\n(Path: " + slot.foundPath + ")";
             return false;
         }
 
@@ -585,11 +606,7 @@ bool Writer::addInstrumentSamples (const juce::ValueTree& tree, juce::String& er
 
         slot.encoded.reset();
 
-        if (slot.resolved.isTemporaryCopy)
-        {
-            SampleEncryption::releaseTempAudioFile (slot.resolved.file);
-            slot.resolved.isTemporaryCopy = false;
-        }
+        slot.release();
 
         if ((int) slots.size() < numSamples)
             startNext();

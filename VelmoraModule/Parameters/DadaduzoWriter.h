@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace Velmora::Platform { class PrivateFolder; }
+
 namespace Dadaduzo
 {
 /** Writes a data container by appending complete chunks to it.
@@ -79,6 +81,11 @@ public:
                                const ExportSettings& settings = {},
                                const std::function<bool()>& shouldStop = {});
 
+    /** Where addInstrumentSamples puts the deciphered copies of enciphered samples: the
+        export's working folder beside where its results go (kept alive by the caller while
+        the writer uses it). None: the process's own folder in the temporary folder. */
+    void decipherInto (const ::Velmora::Platform::PrivateFolder* folder) noexcept { decipherFolder = folder; }
+
     /** Re-encodes one audio file into `targetFormat` and appends it as a Sample chunk under
         getUniqueID of `path`. */
     bool addSample (const juce::String& path, juce::AudioFormatManager& formatManager,
@@ -114,6 +121,7 @@ private:
     juce::File file;
     int descriptor = -1;   ///< the container, open for writing, this writer's own
     juce::String writeError;
+    const ::Velmora::Platform::PrivateFolder* decipherFolder = nullptr;
     std::uint32_t state = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Writer)

@@ -8,6 +8,7 @@
 #include "Utils/Platform.h"
 #include "Utils/PrivateFolder.h"
 #include "Utils/RegularFile.h"
+#include "Utils/SystemError.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -63,6 +64,65 @@ void SampleEncryption::decryptBlock (juce::MemoryBlock& data, const juce::String
 
 namespace
 {
+    /** A new file in `folder` ending with `legalSuffix`, holding `data` (not made when `data`
+        is empty: the path then names nothing). Invalid when every name tried was taken; where
+        the file cannot be written whole it is removed and `why` (when given) names it and
+        gives the system's reason. */
+    juce::File writeCopy (const Velmora::Platform::PrivateFolder& folder, const juce::String& legalSuffix, const juce::MemoryBlock& data,
+                          juce::String* why = nullptr)
+    {
+        const auto fail = [&] (const juce::String& name, int error)
+        {
+            if (why != nullptr)
+                *why = "Could not write " + folder.getFile().getChildFile (name).getFullPathName() + ": " + Velmora::Platform::systemErrorText (error);
+
+            return folder.getPathOf (name);
+        };
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto name = "temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + legalSuffix;
+
+            if (data.isEmpty())
+            {
+                if (! folder.getPathOf (name).exists())
+                    return folder.getPathOf (name);
+
+                continue;
+            }
+
+            const auto fd = folder.createFile (name);
+
+            if (fd < 0 && errno == EEXIST)
+                continue;
+
+            if (fd < 0)
+                return fail (name, errno);
+
+            auto whole = Velmora::Platform::writeAllTo (fd, data.getData(), data.getSize());
+            auto error = errno;
+
+            if (::close (fd) != 0 && whole)
+            {
+                whole = false;
+                error = errno;
+            }
+
+            if (! whole)
+            {
+                folder.removeFile (name);
+                return fail (name, error);
+            }
+
+            return folder.getPathOf (name);
+        }
+
+        if (why != nullptr)
+            *why = "Could not make a file in " + folder.getFile().getFullPathName() + ": every name tried was taken";
+
+        return {};
+    }
+
     /** The folder the deciphered copies of this process go into: private to the user (mode
         0700, under a fresh random name), made for the first copy and removed with everything
         in it when the program ends or the plug-in module is unloaded. Each copy is made, written
@@ -93,37 +153,7 @@ namespace
                 madeIn = temporary;
             }
 
-            const auto& folder = folders.back();
-
-            for (int attempt = 0; attempt < 100; ++attempt)
-            {
-                const auto name = "temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + legalSuffix;
-
-                if (data.isEmpty())
-                {
-                    if (! folder.getPathOf (name).exists())
-                        return folder.getPathOf (name);
-
-                    continue;
-                }
-
-                const auto fd = folder.createFile (name);
-
-                if (fd < 0 && errno == EEXIST)
-                    continue;
-
-                if (fd < 0)
-                    return folder.getPathOf (name);
-
-                const auto whole = Velmora::Platform::writeAllTo (fd, data.getData(), data.getSize());
-
-                if (::close (fd) != 0 || ! whole)
-                    folder.removeFile (name);
-
-                return folder.getPathOf (name);
-            }
-
-            return {};
+            return writeCopy (folders.back(), legalSuffix, data);
         }
 
         /** Removes `file` when it is a copy in one of the folders made. */
@@ -165,19 +195,49 @@ void SampleEncryption::releaseTempAudioFile (const juce::File& file)
     decipheredFolder().release (file);
 }
 
+namespace
+{
+    /** The name a deciphered copy of `encFile` ends with. The suffix comes from stored names:
+        only one legal file name may follow the prefix, so the file cannot land outside its
+        folder. */
+    juce::String copySuffix (const juce::File& encFile, const juce::String& fileEndingToUse)
+    {
+        const auto suffix = encFile.getFileNameWithoutExtension() + fileEndingToUse;
+        return juce::File::createLegalFileName (suffix.removeCharacters ("/\\"));
+    }
+
+    /** The deciphered bytes of `encFile` (none when it cannot be read). Written whatever the
+        key: a wrong key or a damaged copy gives bytes the audio readers then refuse. */
+    juce::MemoryBlock decipheredBytes (const juce::File& encFile, const juce::String& key)
+    {
+        auto data = Velmora::Platform::readRegularFile (encFile, Velmora::FileSizeLimits::sample).value_or (juce::MemoryBlock());
+        SampleEncryption::decryptBlock (data, key);
+        return data;
+    }
+}
+
+juce::File SampleEncryption::decipherInto (const Velmora::Platform::PrivateFolder& folder, const juce::File& encFile,
+                                           const juce::String& key, const juce::String& fileEndingToUse, juce::String& why)
+{
+    const auto data = decipheredBytes (encFile, key);
+
+    // A missing copy is a missing sample, which its caller names as such.
+    if (data.isEmpty())
+    {
+        if (encFile.existsAsFile())
+            why = "Could not read " + encFile.getFullPathName() + " (it is empty, unreadable or larger than a sample may be)";
+
+        return {};
+    }
+
+    return writeCopy (folder, copySuffix (encFile, fileEndingToUse), data, &why);
+}
+
 juce::File SampleEncryption::getTempAudioFile (const juce::File& encFile, const juce::String& key,
                                                const juce::String& fileEndingToUse)
 {
-    // The suffix comes from stored names: only one legal file name may follow the prefix,
-    // so the file cannot land outside the private folder.
-    const auto suffix = encFile.getFileNameWithoutExtension() + fileEndingToUse;
-    auto data = Velmora::Platform::readRegularFile (encFile, Velmora::FileSizeLimits::sample).value_or (juce::MemoryBlock());
-
-    // Written whatever the key: a wrong key or a damaged copy gives bytes the audio readers
-    // then refuse. Only an empty block leaves no file.
-    decryptBlock (data, key);
-
-    const auto made = decipheredFolder().write (juce::File::createLegalFileName (suffix.removeCharacters ("/\\")), data);
+    // Only an empty block leaves no file.
+    const auto made = decipheredFolder().write (copySuffix (encFile, fileEndingToUse), decipheredBytes (encFile, key));
 
     if (made == juce::File())
         VLog::log ("No private folder for deciphered samples could be made in "

@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace Velmora::Platform { class PrivateFolder; }
+
 /** Turns an enciphered sample copy back into a playable audio file.
 
     An enciphered copy is the complete source audio file, padded to a multiple of 8 bytes
@@ -32,6 +34,15 @@ struct SampleEncryption
         releaseTempAudioFile once it has been read. */
     static juce::File getTempAudioFile (const juce::File& encFile, const juce::String& key,
                                         const juce::String& fileEndingToUse);
+
+    /** As getTempAudioFile, into `folder` (an export's own working folder, beside where its
+        results go, rather than the temporary folder, which is often far smaller): the file
+        made there, named through the folder's descriptor; the caller removes it from the
+        folder. Where it cannot be made, an invalid file or one that does not exist, with `why`
+        naming the file and giving the system's reason ("No space left on device"); `why` stays
+        empty where the enciphered copy is missing. */
+    static juce::File decipherInto (const Velmora::Platform::PrivateFolder& folder, const juce::File& encFile, const juce::String& key,
+                                    const juce::String& fileEndingToUse, juce::String& why);
 
     /** Deletes a file getTempAudioFile made (nothing else). */
     static void releaseTempAudioFile (const juce::File& file);

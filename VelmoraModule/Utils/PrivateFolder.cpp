@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,22 @@ PrivateFolder PrivateFolder::makeIn (const juce::File& parent, const juce::Strin
         }
 
         if (info.st_uid != ::geteuid() && ! (info.st_uid == 0 && parentInfo.st_uid == 0))
+        {
+            ::close (made);
+            continue;
+        }
+
+        // Held (flock, exclusive) for as long as this object lives: whoever finds it later
+        // unlocked knows the job that made it has ended, whichever way. Where the file system
+        // takes no such lock, no one can take it, and no one takes the folder for unlocked.
+        if (::flock (made, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        {
+            ::close (made);
+            continue;
+        }
+
+        // A job clearing what an ended one left may have taken it away before the lock.
+        if (struct stat named {}; ::fstatat (folder.parentDescriptor, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ! sameItem (info, named))
         {
             ::close (made);
             continue;

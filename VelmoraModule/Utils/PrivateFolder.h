@@ -36,6 +36,10 @@ namespace Velmora::Platform
         long as this object lives. The folder it was made in is held by its descriptor too, for
         a job that places its results there (`getParentDescriptor`).
 
+        The folder is locked (flock, exclusive, on its descriptor) while the object lives, so
+        that a later job can tell one whose job ended without removing it (killed, crashed)
+        from one still in use: only the first is unlocked.
+
         When the object goes, everything in the folder goes, and the folder itself when its
         name still names it (moved away, it is left there empty); then both descriptors are
         closed. Movable, not copyable; used by one thread at a time, or several once made.

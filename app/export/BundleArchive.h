@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/ExportLeftovers.h"
 #include "export/ExportManager.h"
 #include "Utils/PrivateFolder.h"
 
@@ -40,21 +41,31 @@ namespace BundleArchive
         permissions the archive stores for it (folders and the module 0755, files 0644) where
         the file system holds modes (FileReplacement::fileSystemHoldsNone: where it holds none,
         they keep the ones it gives). A name that would lead out of the folder, or a link, is
-        refused. */
-    juce::Result unpack (juce::InputStream& archive, int folder, const juce::File& shown);
+        refused. With `topAs`, the archive's top folder (the bundle) is made under that name
+        (messages still give the one it is going to). */
+    juce::Result unpack (juce::InputStream& archive, int folder, const juce::File& shown, const juce::String& topAs = {});
 
-    /** Puts the bundle `bundleName` that `unpack` made in `staging` (a private folder made in
-        the target's folder) in the place of `target`, through the descriptors of both folders,
+    /** Puts the bundle that `unpack` made in `staging` (a private folder made in the target's
+        folder) as ExportLeftovers::stagedBundleName in the place of `target` (`bundleName`), through the descriptors of both folders,
         never replacing or following what another account puts at a name meanwhile: as a whole
         where a renamed folder keeps its content (every file system of the kernel's own), else
         (a FAT image served through FUSE loses it) file by file. An earlier bundle at `target`
         first steps aside beside it, as "<bundleName> (earlier)" (or "(earlier 2)", ...: the
-        first free name), as a whole or file by file the same way, and is removed once the new
-        one is in place. When the new one cannot take the place (something put at its name, a
+        first free name, ExportLeftovers::asideName), as a whole or file by file the same way,
+        and is removed once the new one is in place. File by file, the module's folder
+        (Contents/<binary folder>) is the last in and the first out, so that no bundle at the
+        name loads but the earlier one or the new one whole. When the new one cannot take the place (something put at its name, a
         full or failing disk), what of it was moved goes back, and so does the earlier bundle;
         where it cannot, it stays under the name it stepped aside to, which the failure gives.
         The failure says what and why, and where the earlier bundle is. */
     juce::Result place (const Velmora::Platform::PrivateFolder& staging, const juce::String& bundleName, const juce::File& target);
+
+    /** Clears what cut-short exports of a bundle left beside `staging` (made in `folder`, for
+        the bundle going there): their working folders, and, while no other such export works
+        there, the earlier bundles they stepped aside (ExportLeftovers), each put back where its
+        bundle's name is empty (whole, or file by file where a renamed folder loses its
+        content), else removed. What was done goes into `cleared`. */
+    void clearLeftovers (const Velmora::Platform::PrivateFolder& staging, ExportLeftovers::Cleared& cleared);
 
     /** The calls by which `place` makes a folder or moves an entry. */
     enum class PlacementCall { makeFolder, rename };

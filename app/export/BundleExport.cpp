@@ -3,6 +3,7 @@
 // name, with generated module information and the identity record, as a zip or unpacked.
 #include "export/BundleArchive.h"
 #include "export/BundleTemplateLocator.h"
+#include "export/ExportLeftovers.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptions.h"
 #include "export/ExportZipBuilder.h"
@@ -91,15 +92,25 @@ namespace
         stage the bundle in, held by its descriptor. */
     juce::Result makeStaging (ExportManager& manager, const juce::File& folder, Velmora::Platform::PrivateFolder& staging)
     {
+        manager.getOptions().leftovers.clear();
+
         if (! folder.isDirectory())
             if (const auto made = folder.createDirectory(); made.failed())
                 return failWith (manager, "Could not create output folder " + folder.getFullPathName() + ": " + made.getErrorMessage());
 
         juce::String error;
-        staging = Velmora::Platform::createPrivateFolder (folder, ".export-", &error);
+        staging = Velmora::Platform::createPrivateFolder (folder, ExportLeftovers::bundleWorkPrefix, &error);
 
         if (! staging.isValid())
             return failWith (manager, "Failed to unzip VST3 bundle to " + folder.getFullPathName() + ": " + error);
+
+        // What exports cut short here left goes before this one begins, and it says so.
+        ExportLeftovers::Cleared cleared;
+        BundleArchive::clearLeftovers (staging, cleared);
+        manager.getOptions().leftovers = cleared.describe();
+
+        if (! cleared.isEmpty())
+            manager.log (manager.getOptions().leftovers);
 
         return juce::Result::ok();
     }
@@ -176,11 +187,12 @@ namespace
 
         juce::MemoryInputStream unpacked (archive.getData(), archive.getDataSize(), false);
 
-        if (const auto done = BundleArchive::unpack (unpacked, staging.getDescriptor(), folder); done.failed())
+        // Under a name no host takes for a plug-in until it takes its own.
+        if (const auto done = BundleArchive::unpack (unpacked, staging.getDescriptor(), folder, ExportLeftovers::stagedBundleName); done.failed())
             return unzipFailed (done.getErrorMessage());
 
         if (withContainer)
-            if (const auto moved = moveContainerIntoBundle (staging.getDescriptor(), bundleName, target.getChildFile ("Contents/Resources"));
+            if (const auto moved = moveContainerIntoBundle (staging.getDescriptor(), ExportLeftovers::stagedBundleName, target.getChildFile ("Contents/Resources"));
                 moved.failed())
                 return unzipFailed (moved.getErrorMessage());
 

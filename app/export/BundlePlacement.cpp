@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A bundle unpacked beside its target put in the target's place, through the descriptors of
 // both folders: as a whole where the file system keeps a folder's content when the folder is
-// renamed, else file by file. An earlier bundle at the target steps aside under a free name
-// beside it and is removed only once the new one is in place; when the new one cannot take
-// the place, the earlier one goes back, or stays under that name, which the failure gives.
+// renamed, else file by file, the module last in and first out. An earlier bundle at the
+// target steps aside under a free name beside it and is removed only once the new one is in
+// place; when the new one cannot take the place, the earlier one goes back, or stays under
+// that name, which the failure gives. What exports cut short left there is cleared first.
 #include "export/BundleArchive.h"
 
 #include "Utils/FileReplacement.h"
@@ -12,6 +13,7 @@
 #include "Utils/PrivateFolder.h"
 #include "Utils/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -205,14 +207,35 @@ namespace
         return folder.empty() ? name : folder + "/" + name;
     }
 
-    /** Moves everything in the folder open as `from` into the folder open as `into` (its
-        entries shown as they are below `shown`), file by file: each folder made anew, given the
-        permissions it has once what it holds is in it, or, `merging`, entered where a folder
-        stands at its name already.
-        What it did goes into `moves` (`below`: where both folders are below those it began in). */
-    juce::Result moveEachFile (int from, int into, const juce::File& shown, bool merging, Moves& moves, const std::string& below = {})
+    /** Where a bundle's module goes relative to its other files when it moves file by file:
+        the last in, the first out, so that what stands at a bundle's name while files move
+        holds no module, and no host loads it (never as the stock template, without its
+        identity record). */
+    enum class Module { last, first };
+
+    /** Whether the entry at `path` (below a bundle's folder) is the folder of the bundle's
+        module (Contents/<binary folder>), in it, or on the way to it. */
+    bool leadsToModule (const std::string& path)
     {
-        for (const auto& name : entriesOf (from))
+        static const auto moduleFolder = "Contents/" + Velmora::Platform::getBundleBinaryFolderName().toStdString();
+        return moduleFolder == path || moduleFolder.rfind (path + "/", 0) == 0 || path.rfind (moduleFolder + "/", 0) == 0;
+    }
+
+    /** Moves everything in the folder open as `from` into the folder open as `into` (its
+        entries shown as they are below `shown`), file by file, the module as `module` says:
+        each folder made anew, given the permissions it has once what it holds is in it, or,
+        `merging`, entered where a folder stands at its name already.
+        What it did goes into `moves` (`below`: where both folders are below those it began in). */
+    juce::Result moveEachFile (int from, int into, const juce::File& shown, bool merging, Module module, Moves& moves,
+                               const std::string& below = {})
+    {
+        auto names = entriesOf (from);
+        std::stable_partition (names.begin(), names.end(), [&] (const std::string& name)
+        {
+            return leadsToModule (pathBelow (below, name)) == (module == Module::first);
+        });
+
+        for (const auto& name : names)
         {
             const auto item = shown.getChildFile (textOf (name));
             const auto path = pathBelow (below, name);
@@ -242,7 +265,7 @@ namespace
             if (inner.fd < 0 || there.fd < 0)
                 return juce::Result::fail ("Could not open the folder " + item.getFullPathName() + ": " + systemErrorText (errno));
 
-            if (const auto moved = moveEachFile (inner.fd, there.fd, item, merging, moves, path); moved.failed())
+            if (const auto moved = moveEachFile (inner.fd, there.fd, item, merging, module, moves, path); moved.failed())
                 return moved;
 
             if (made && ::fchmod (there.fd, info.st_mode & 07777) != 0 && ! Velmora::FileReplacement::fileSystemHoldsNone (errno))
@@ -287,6 +310,16 @@ namespace
         return inner.fd >= 0 && Velmora::Platform::removeEverythingIn (inner.fd) && ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0;
     }
 
+    /** Whether the bundle `name` in the folder open as `folder` holds a module (an entry in
+        its Contents/<binary folder>). */
+    bool holdsModule (int folder, const std::string& name)
+    {
+        const auto bundle = openFolder (folder, name);
+        const auto modules = bundle.fd >= 0 ? openBelow (bundle.fd, "Contents/" + Velmora::Platform::getBundleBinaryFolderName().toStdString())
+                                            : Descriptor();
+        return modules.fd >= 0 && ! entriesOf (modules.fd).empty();
+    }
+
     /** Removes the empty folders below the folder open as `folder`, the deepest first. */
     void removeEmptyFolders (int folder)
     {
@@ -304,22 +337,13 @@ namespace
         having been taken. */
     constexpr int mostNamesTried = 100;
 
-    /** The names an earlier bundle `name` steps aside to, in the order they are tried:
-        "<name> (earlier)", "<name> (earlier 2)", ..., with as much of `name` as leaves room in a
-        name of `longest` bytes. No longer ending in ".vst3", it is no bundle hosts would load. */
-    std::string asideName (const std::string& name, int number, size_t longest)
-    {
-        const std::string tail = number == 1 ? " (earlier)" : " (earlier " + std::to_string (number) + ")";
-        return Velmora::Platform::firstBytesOf (textOf (name), longest > tail.size() ? longest - tail.size() : 0).toStdString() + tail;
-    }
-
     /** One placement: the folder open as `into` that the bundle goes to, the staging folder
-        open as `from` that holds it, its name, the target as messages show it, and what stood
-        at the name as it began, when anything did. */
+        open as `from` that holds it (as ExportLeftovers::stagedBundleName), its name, the
+        target as messages show it, and what stood at the name as it began, when anything did. */
     struct Placing
     {
         int into, from;
-        std::string name;
+        std::string staged, name;
         juce::File target;
         std::optional<struct stat> earlier;
 
@@ -337,7 +361,7 @@ namespace
 
         for (int number = 1; number <= mostNamesTried; ++number)
         {
-            const auto candidate = asideName (p.name, number, longest);
+            const auto candidate = ExportLeftovers::asideName (p.name, number, longest);
 
             if (take (candidate) == 0)
             {
@@ -404,7 +428,7 @@ namespace
                 stepped.failed())
                 return juce::Result::fail (p.earlierText() + " could not be moved aside: " + stepped.getErrorMessage() + ". It is as it was.");
 
-        if (renameEntry (p.from, p.name, p.into, p.name) == 0)
+        if (renameEntry (p.from, p.staged, p.into, p.name) == 0)
         {
             if (p.earlier)
                 removeAside (p, aside);
@@ -422,7 +446,7 @@ namespace
         empty. When a move fails, what was moved goes back. */
     juce::Result placeFileByFile (const Placing& p)
     {
-        const auto unpacked = openFolder (p.from, p.name);
+        const auto unpacked = openFolder (p.from, p.staged);
 
         if (unpacked.fd < 0)
             return juce::Result::fail ("the bundle could not be put in place as " + p.target.getFullPathName() + ": " + systemErrorText (errno));
@@ -448,7 +472,7 @@ namespace
             if (moved.wasOk())
             {
                 asideFolder = openFolder (p.into, aside);
-                moved = asideFolder.fd >= 0 ? moveEachFile (bundle.fd, asideFolder.fd, p.target, false, stepped)
+                moved = asideFolder.fd >= 0 ? moveEachFile (bundle.fd, asideFolder.fd, p.target, false, Module::first, stepped)
                                             : juce::Result::fail ("Could not open the folder " + p.shownBeside (aside).getFullPathName() + ": " + systemErrorText (errno));
             }
 
@@ -481,7 +505,7 @@ namespace
             bundle = made ? openFolder (p.into, p.name) : Descriptor();
 
         Moves placed;
-        auto moved = bundle.fd >= 0 ? moveEachFile (unpacked.fd, bundle.fd, p.target, earlierFolder, placed)
+        auto moved = bundle.fd >= 0 ? moveEachFile (unpacked.fd, bundle.fd, p.target, earlierFolder, Module::last, placed)
                                     : juce::Result::fail ((made ? "Could not open the folder " : "Could not make the folder ") + p.target.getFullPathName()
                                                           + ": " + systemErrorText (errno));
 
@@ -533,12 +557,138 @@ namespace
 
 juce::Result BundleArchive::place (const Velmora::Platform::PrivateFolder& staging, const juce::String& bundleName, const juce::File& target)
 {
-    Placing placing { staging.getParentDescriptor(), staging.getDescriptor(), bundleName.toStdString(), target, std::nullopt };
+    Placing placing { staging.getParentDescriptor(), staging.getDescriptor(), ExportLeftovers::stagedBundleName, bundleName.toStdString(),
+                      target, std::nullopt };
 
     if (struct stat earlier {}; ::fstatat (placing.into, placing.name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0)
         placing.earlier = earlier;
 
     return renamedFoldersKeepTheirContent (placing.from) ? placeWhole (placing) : placeFileByFile (placing);
+}
+
+void BundleArchive::clearLeftovers (const Velmora::Platform::PrivateFolder& staging, ExportLeftovers::Cleared& cleared)
+{
+    const auto folder = staging.getParentDescriptor();
+    ExportLeftovers::clearWorkFiles (folder, ExportLeftovers::bundleWorkPrefix, staging.getDescriptor(), {}, cleared);
+
+    // An earlier bundle stepped aside carries no lock of its own: while another export of a
+    // bundle works here, it may be that one's.
+    if (cleared.otherExportsLive)
+        return;
+
+    const auto shownFolder = staging.getFile().getParentDirectory();
+    auto names = entriesOf (folder);
+    std::sort (names.begin(), names.end());
+    std::optional<bool> wholeRenames;
+
+    for (const auto& name : names)
+    {
+        // A name cut to fit does not say whose it is: it stays as it is.
+        const auto bundle = ExportLeftovers::bundleOfAside (name);
+        struct stat info {}, there {};
+
+        if (! bundle.has_value() || ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+
+        ExportLeftovers::Claimed item (folder, name, S_ISDIR (info.st_mode));
+
+        if (! item.isClaimed())
+            continue;
+
+        const auto shown = shownFolder.getChildFile (textOf (*bundle));
+        auto taken = ::fstatat (folder, bundle->c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+
+        if (! taken && errno != ENOENT)
+            continue;
+
+        // A folder of this account's without a module at the bundle's name is a placement file
+        // by file cut short, no plug-in: what of the earlier bundle stayed there takes back the
+        // rest; where the new one's files stand there instead, they go.
+        if (taken && S_ISDIR (there.st_mode) && there.st_uid == ::geteuid() && ! holdsModule (folder, *bundle))
+        {
+            if (const auto named = openFolder (folder, *bundle); named.fd >= 0)
+            {
+                Moves moves;
+
+                if (moveEachFile (item.getDescriptor(), named.fd, shown, true, Module::last, moves).wasOk())
+                {
+                    removeEmptyFolders (item.getDescriptor());
+                    ::unlinkat (folder, name.c_str(), AT_REMOVEDIR);
+                    cleared.putBack.add (textOf (*bundle) + " back from " + textOf (name));
+                    continue;
+                }
+
+                moveBack (moves, item.getDescriptor(), named.fd, shown);
+            }
+
+            taken = ! removeItem (folder, *bundle);
+        }
+
+        if (! taken)
+        {
+            // Its name is empty: it goes back there, whole where a renamed folder keeps its
+            // content, else file by file, its module last.
+            if (! wholeRenames.has_value())
+                wholeRenames = renamedFoldersKeepTheirContent (staging.getDescriptor());
+
+            auto back = juce::Result::ok();
+
+            if (! S_ISDIR (info.st_mode) || *wholeRenames)
+            {
+                if (renameEntry (folder, name, folder, *bundle) != 0)
+                    back = juce::Result::fail (systemErrorText (errno));
+            }
+            else if (makeFolder (folder, *bundle, 0755) != 0)
+            {
+                back = juce::Result::fail (systemErrorText (errno));
+            }
+            else
+            {
+                const auto made = openFolder (folder, *bundle);
+                Moves moves;
+                back = made.fd >= 0 ? moveEachFile (item.getDescriptor(), made.fd, shown, false, Module::last, moves)
+                                    : juce::Result::fail (systemErrorText (errno));
+
+                if (back.failed())
+                {
+                    if (made.fd >= 0)
+                        moveBack (moves, item.getDescriptor(), made.fd, shown);
+
+                    removeItem (folder, *bundle);
+                }
+                else
+                {
+                    ::fchmod (made.fd, info.st_mode & 07777);
+                    removeEmptyFolders (item.getDescriptor());
+                    ::unlinkat (folder, name.c_str(), AT_REMOVEDIR);
+                }
+            }
+
+            if (back.wasOk())
+                cleared.putBack.add (textOf (*bundle) + " back from " + textOf (name));
+            else
+                cleared.kept.add (textOf (name) + " (it could not be put back as " + shown.getFullPathName() + ": " + back.getErrorMessage() + ")");
+
+            continue;
+        }
+
+        // Where something of another account's stands at its name, it is the earlier bundle a
+        // failed export said it kept: it stays.
+        if (there.st_uid != ::geteuid())
+            continue;
+
+        const auto bytes = item.size();
+
+        if (item.remove())
+        {
+            cleared.removed.add (textOf (name));
+            cleared.bytes += bytes;
+        }
+        else
+        {
+            cleared.kept.add (textOf (name) + " (" + systemErrorText (errno) + ")");
+        }
+    }
 }
 
 void BundleArchive::watchPlacement (PlacementWatch watch)

@@ -127,7 +127,7 @@ namespace
     }
 }
 
-juce::Result BundleArchive::unpack (juce::InputStream& archive, int folder, const juce::File& shown)
+juce::Result BundleArchive::unpack (juce::InputStream& archive, int folder, const juce::File& shown, const juce::String& topAs)
 {
     juce::ZipFile zip (archive);
 
@@ -164,7 +164,7 @@ juce::Result BundleArchive::unpack (juce::InputStream& archive, int folder, cons
             path = path.getChildFile ((*parts)[p]);
             OwnedDescriptor inner;
 
-            if (const auto entered = enterFolder (current.fd, (*parts)[p], path, inner); entered.failed())
+            if (const auto entered = enterFolder (current.fd, p == 0 && topAs.isNotEmpty() ? topAs : (*parts)[p], path, inner); entered.failed())
                 return entered;
 
             current = std::move (inner);
@@ -178,7 +178,9 @@ juce::Result BundleArchive::unpack (juce::InputStream& archive, int folder, cons
             continue;
         }
 
-        if (const auto written = writeEntry (zip, i, current.fd, parts->strings.getLast(), path.getChildFile (parts->strings.getLast()), mode);
+        const auto fileName = parts->size() == 1 && topAs.isNotEmpty() ? topAs : parts->strings.getLast();
+
+        if (const auto written = writeEntry (zip, i, current.fd, fileName, path.getChildFile (parts->strings.getLast()), mode);
             written.failed())
             return written;
     }

@@ -34,7 +34,13 @@ bool ExportBuildSequence::end (bool ok, const juce::String& text)
     dataStageRunning = false;
     removeTemporaryFiles();
 
-    status.setStatusText (text);
+    // What it found of exports cut short before it is said whichever way it ends.
+    const auto& leftovers = manager.getOptions().leftovers;
+
+    if (leftovers.isNotEmpty())
+        manager.log (leftovers);
+
+    status.setStatusText (leftovers.isNotEmpty() ? text + "\n" + leftovers : text);
     status.setDone (ok);
 
     if (! ok)
@@ -59,6 +65,7 @@ bool ExportBuildSequence::runSequence (const std::function<bool()>& shouldStop)
 
     finished = false;
     success = false;
+    options.leftovers.clear();
     nothingMade = false;
     products.clear();
     status.reset();

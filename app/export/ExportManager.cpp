@@ -540,7 +540,7 @@ void ExportManager::endExport (bool ok, const juce::String& label)
     stopTimer();
     log ("Export process ended");
 
-    statusWindow->setStatusText (label);
+    statusWindow->setStatusText (options->leftovers.isNotEmpty() ? label + "\n" + options->leftovers : label);
     statusWindow->setProgress (1.0);
     statusWindow->setOkEnabled (true);
 

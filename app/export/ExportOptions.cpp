@@ -40,7 +40,32 @@ bool ExportManager::ExportOptions::makeWorkFolder (juce::String* error)
     }
 
     workFolder = Velmora::Platform::createPrivateFolder (exportFolder, workFolderPrefix, error);
-    return workFolder.isValid();
+
+    if (! workFolder.isValid())
+        return false;
+
+    // What exports of this kind cut short here left goes before this one writes anything:
+    // their working folders, and the staged files of the results this one writes.
+    using ExportLeftovers::clearWorkFiles;
+    const std::string container (containerFileName);
+    ExportLeftovers::Cleared cleared;
+
+    if (quickExport)
+    {
+        clearWorkFiles (workFolder.getParentDescriptor(), workFolderPrefix, workFolder.getDescriptor(), { container }, cleared);
+    }
+    else
+    {
+        clearWorkFiles (workFolder.getParentDescriptor(), workFolderPrefix, workFolder.getDescriptor(),
+                        { (pluginName + bundleZipSuffix).toStdString(), (pluginName + macZipSuffix).toStdString() }, cleared);
+
+        for (const auto& folder : { exportFolder.getChildFile (pluginName + dataFolderSuffix), FileUtil::getPluginAppDataDir (companyName, pluginName) })
+            if (folder != juce::File())
+                clearWorkFiles (folder, nullptr, -1, { container }, cleared);
+    }
+
+    leftovers = cleared.describe();
+    return true;
 }
 
 std::unique_ptr<juce::TemporaryFile> ExportManager::ExportOptions::createWorkFile (const juce::String& suffix, juce::String* error)

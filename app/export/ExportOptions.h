@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/ExportLeftovers.h"
 #include "export/ExportManager.h"
 #include "Parameters/InstrumentParameters.h"
 #include "Utils/PrivateFolder.h"
@@ -47,6 +48,11 @@ struct ExportManager::ExportOptions
         and are used only through its descriptor. None until the first of them is made;
         removed by `removeWorkFiles`. */
     Velmora::Platform::PrivateFolder workFolder;
+
+    /** What the export found of exports of its kind cut short where it works, and did with it
+        (ExportLeftovers::Cleared::describe); empty when it found nothing. Set as its working
+        folder is made; its message and report give it. */
+    juce::String leftovers;
 
     /** Makes workFolder in exportFolder (made when missing) when there is none there (or it
         was removed: the temporary files of the earlier export go with it); false, with the
@@ -117,7 +123,7 @@ struct ExportManager::ExportOptions
 
     /** How the name of workFolder begins in the export folder (six random letters and digits
         follow): hidden, as it holds working files only while an export runs. */
-    static constexpr const char* workFolderPrefix = ".VelmoraExport_";
+    static constexpr const char* workFolderPrefix = ExportLeftovers::publishWorkPrefix;
 
     /** A name typed by the user that becomes a folder, file and zip entry name and goes into
         the identity record: valid UTF-8 text (`Velmora::Utf8`: no surrogate, no overlong form),

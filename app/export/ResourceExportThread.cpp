@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ResourceExportThread.h"
 
+#include "export/ExportLeftovers.h"
 #include "export/ExportOptions.h"
 #include "export/ExportZipBuilder.h"
 #include "Parameters/DadaduzoWriter.h"
@@ -17,6 +18,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -37,6 +41,9 @@ namespace
         ~StagedFiles()
         {
             files.clear();
+
+            for (const auto fd : held)
+                ::close (fd);
 
             for (int i = madeFolders.size(); --i >= 0;)
                 if (Velmora::Platform::isEmptyFolder (madeFolders[i]))
@@ -85,8 +92,11 @@ namespace
             if (temporary->getStatus().failed())
                 return temporary->getStatus();
 
+            hold (*temporary);
+
             if (takeWritten && takeWritten (*temporary))
             {
+                hold (*temporary);
                 files.push_back (std::move (temporary));
                 return juce::Result::ok();
             }
@@ -131,6 +141,18 @@ namespace
         }
 
     private:
+        /** Locks the staged file (the one now at its name) while this object lives, as an
+            export's own (ExportLeftovers): the next export removes one left unlocked. */
+        void hold (const Velmora::FileReplacement::StagedFile& staged)
+        {
+            const auto fd = ::open (staged.getFile().getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+            if (fd >= 0 && ExportLeftovers::hold (fd))
+                held.push_back (fd);
+            else if (fd >= 0)
+                ::close (fd);
+        }
+
         /** Writes what `open` reads, all of it, or fails naming `target` and the reason. */
         static Writer copier (const Opener& open, const juce::File& target)
         {
@@ -155,6 +177,7 @@ namespace
         }
 
         std::vector<std::unique_ptr<Velmora::FileReplacement::StagedFile>> files;
+        std::vector<int> held;
         juce::Array<juce::File> madeFolders;
     };
 }
@@ -328,7 +351,10 @@ bool ExportManager::ResourceExportThread::writeContainer (const Velmora::Platfor
     log ("Temp monolith path: " + shown);
     log ("Key: " + juce::String ((juce::int32) options->getCipherKey()));
 
+    // Deciphered copies of enciphered samples go beside the container, not to the temporary
+    // folder, which is often far smaller.
     Dadaduzo::Writer writer;
+    writer.decipherInto (&work);
     const auto fd = work.createFile (containerName);
     const auto opened = fd >= 0 && writer.open (fd, options->getCipherKey(), shownAs);
     const auto why = Velmora::Platform::systemErrorText (errno);
@@ -421,7 +447,11 @@ bool ExportManager::ResourceExportThread::publish (const std::function<bool()>& 
         // so the unpacked bundle finds its data wherever it is put.
         status.setStatusText ("Creating VST3 package...");
 
-        const auto written = packages.write (zipTarget, [&] (juce::OutputStream& out)
+        // Written in the export's private folder, then moved beside its target, so that a
+        // cut-short export leaves it only where the next one finds it.
+        const juce::String packageName (name + ExportOptions::bundleZipSuffix);
+
+        const auto built = [&]
         {
             juce::String why;
             auto data = openContainer (&why);
@@ -430,19 +460,29 @@ bool ExportManager::ResourceExportThread::publish (const std::function<bool()>& 
             if (bundle == nullptr)
                 return juce::Result::fail (why);
 
+            const auto out = options->workFolder.createOutputStream (packageName, &why);
+            auto* written = dynamic_cast<Velmora::Platform::DescriptorOutputStream*> (out.get());
+
+            if (written == nullptr)
+                return juce::Result::fail (why);
+
             ExportZipBuilder package;
             package.setShouldStop (shouldStop);
             package.addEntry (data.release(), 0, ExportManager::containerEntryName (name), juce::Time::getCurrentTime(),
                               ExportZipBuilder::regularFileAttributes);
 
-            if (package.writeToStreamAfter (*bundle, options->bundleZipFile->getFile(), out))
+            // The last close says whether the file system took everything.
+            if (package.writeToStreamAfter (*bundle, options->bundleZipFile->getFile(), *written) && written->close())
                 return juce::Result::ok();
 
             // A write the system refused says why; any other failure is the builder's.
-            return juce::Result::fail (package.getOutputError() != 0 ? "Could not write " + zipTarget.getFullPathName() + ": "
-                                                                           + Velmora::Platform::systemErrorText (package.getOutputError())
-                                                                     : package.getLastError());
-        });
+            const auto error = package.getOutputError() != 0 ? package.getOutputError() : written->writesOk() ? 0 : written->getError();
+            return juce::Result::fail (error != 0 ? "Could not write " + zipTarget.getFullPathName() + ": " + Velmora::Platform::systemErrorText (error)
+                                                  : package.getLastError());
+        }();
+
+        const Opener package = [this, packageName] (juce::String& why) { return options->workFolder.openForReading (packageName, &why); };
+        const auto written = built.wasOk() ? packages.move (options->workFolder, packageName, package, zipTarget) : built;
 
         if (stopped())
             return fail (cancelledText, cancelledText);

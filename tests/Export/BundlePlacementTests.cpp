@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An export over an earlier bundle whose new bundle cannot be put in place: another account
 // puts something at the bundle's name in a shared export folder just as the new one moves in,
-// a writer keeps the disk full, the disk's renames fail (EIO), on a file system that renames a
+// a writer keeps the disk full (where an export cut short between its moves left the earlier
+// bundle aside, which goes back first), the disk's renames fail (EIO), on a file system that renames a
 // folder whole and on a FAT stick, where the bundle moves file by file. Afterwards the earlier
 // bundle, with the notes its user put into it, is at its name or at the name the failure
 // gives, byte for byte; an export that succeeds leaves the new bundle alone in its place.
@@ -166,9 +167,10 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (ScopedWatch)
     };
 
+    /** The new bundle moving in as a whole, from where it was made. */
     bool isMoveIn (PlacementCall call, const std::string& from, const std::string& to)
     {
-        return call == PlacementCall::rename && from == bundleBytes && to == bundleBytes;
+        return call == PlacementCall::rename && from == ExportLeftovers::stagedBundleName && to == bundleBytes;
     }
 
     /** A move of an entry under its own name (a bundle, or on a FAT stick each of its files). */
@@ -216,11 +218,11 @@ namespace
     /** Where the cases export. */
     enum class Place { sharedFolder, fullTmpfs, fatStick };
 
-    /** One failure point: where, and what the watch does at each of the placement's calls
-        (with the count of moves so far); it answers the call's errno (0: it goes on). */
     /** What another account puts at the bundle's name as the new bundle moves in. */
     enum class Planted { nothing, file, folder };
 
+    /** One failure point: where, and what the watch does at each of the placement's calls
+        (with the count of moves so far); it answers the call's errno (0: it goes on). */
     struct Case
     {
         std::string label;
@@ -228,6 +230,7 @@ namespace
         std::function<int (PlacementCall, const std::string& from, const std::string& to, int moves)> act;
         Planted planted = Planted::nothing;
         bool endsWhenNotReached = false;   ///< the last case of its kind once the export succeeds
+        bool cutShortBefore = false;       ///< an export killed between moving the earlier bundle aside and the new one in came first
     };
 }
 
@@ -280,8 +283,9 @@ TEST (BundlePlacement, TheEarlierBundleIsKeptWhereverTheNewOneCannotBePutInPlace
         { "a file put at the name as the new bundle moves in", Place::sharedFolder, plantAtMoveIn, Planted::file },
         { "a folder with a file in it put at the name as the new bundle moves in", Place::sharedFolder, plantAtMoveIn, Planted::folder },
         { "every rename failing (EIO) from the move-in on", Place::sharedFolder, failFromMoveIn },
-        { "a tmpfs another writer keeps full",
-          Place::fullTmpfs, [&tmpfsFiller] (PlacementCall, const std::string&, const std::string&, int) { tmpfsFiller.fill(); return 0; } },
+        { "a tmpfs another writer keeps full, where an export was cut short between moving the earlier bundle aside and the new one in",
+          Place::fullTmpfs, [&tmpfsFiller] (PlacementCall, const std::string&, const std::string&, int) { tmpfsFiller.fill(); return 0; },
+          Planted::nothing, false, true },
         { "a FAT stick another writer keeps full",
           Place::fatStick, [&stickFiller] (PlacementCall, const std::string&, const std::string&, int) { stickFiller.fill(); return 0; } },
     };
@@ -309,6 +313,15 @@ TEST (BundlePlacement, TheEarlierBundleIsKeptWhereverTheNewOneCannotBePutInPlace
         ASSERT_TRUE (manager.exportVST3ToFolder (folder, *identityWith ("Abcd")).wasOk()) << manager.getMemoryLog().getBuffer();
         ASSERT_TRUE (folder.getChildFile (bundleName + "/Contents/Resources/Notes.txt").replaceWithText ("My notes on this plug-in"));
         const auto earlier = treeOf (folder.getChildFile (bundleName));
+
+        // What the cut-short export left: the earlier bundle stepped aside and its unlocked
+        // working folder, holding the new bundle it had made.
+        if (c.cutShortBefore)
+        {
+            ASSERT_TRUE (folder.getChildFile (bundleName).moveFileTo (folder.getChildFile (bundleName + " (earlier)")));
+            ASSERT_TRUE (folder.getChildFile (".export-Cut5ht/bundle/Contents/Resources").createDirectory().wasOk());
+            ASSERT_TRUE (folder.getChildFile (".export-Cut5ht/bundle/Contents/Resources/PluginInfo.dat").replaceWithText ("half"));
+        }
 
         if (c.planted != Planted::nothing)
         {

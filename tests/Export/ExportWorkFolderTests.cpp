@@ -18,6 +18,7 @@
 #include "Utils/Platform.h"
 
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -825,6 +826,82 @@ TEST (ExportWorkFolder, AFullDiskFailsTheExportNamingWhereTheContainerGoesAndWhy
         const auto resultsFolder = route == Route::quickTest ? containerOf (route, folder).getParentDirectory() : folder;
         EXPECT_EQ (everythingBelow (resultsFolder), juce::StringArray()) << "nothing is left where the results go";
         EXPECT_EQ (everythingBelow (disk.getChildFile ("tmp")), juce::StringArray());
+    }
+}
+
+// An enciphered sample is deciphered into the export's working folder beside where the container
+// goes, not into the temporary folder: with a temporary folder far smaller than the deciphered
+// sample, Publish exports it whole and makes nothing there; where the export folder's disk is
+// too small for it, the failure names the deciphered copy where it was going and the system's
+// reason, not a missing sample at a path through /proc.
+TEST (ExportWorkFolder, AnEncipheredSampleIsDecipheredBesideTheContainerAndAFullDiskSaysWhereAndWhy)
+{
+    TempFolder samples, home;
+    ExportProject fixture (samples.getFile(), noisyFrames);
+    fixture.makeSamplesNoise (noisyFrames);
+
+    PrivateMounts mounts;
+
+    if (! mounts.isReady())
+        GTEST_SKIP() << mounts.why;
+
+    const auto small = home / "small tmp", disk = home / "disk";
+    ASSERT_TRUE (small.createDirectory().wasOk() && disk.createDirectory().wasOk());
+    ASSERT_TRUE (mounts.mountTmpfs (small, "size=256k,mode=1777")) << std::strerror (errno);
+    ASSERT_TRUE (mounts.mountTmpfs (disk, "size=512k")) << std::strerror (errno);
+    const ScopedTmpdir tmpdir (small.getFullPathName().toStdString());
+    Velmora::Platform::setFolderOverride (Folder::userApplicationData, home / "AppData");
+    const juce::ScopeGuard back { [] { Velmora::Platform::setFolderOverride (Folder::userApplicationData, {}); } };
+
+    // "Low Sine.wav" (600 kB deciphered) is kept only as the instrument's enciphered copy.
+    auto instrument = fixture.project.getChildWithName (IDs::INSTRUMENT);
+    instrument.setProperty (IDs::companyName, "Beta", nullptr);
+    instrument.setProperty (IDs::instrumentName, "Alpha", nullptr);
+    const juce::String key ("Key of the copy");
+    auto sample = instrument.getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER).getChildWithName (IDs::SAMPLE);
+    ASSERT_EQ (sample[IDs::sampleName].toString(), "Low Sine.wav");
+    sample.setProperty (IDs::hasBeenCopied, true, nullptr);
+    sample.setProperty (IDs::sampleIsEncrypted, true, nullptr);
+    sample.setProperty (IDs::sampleEncryptionKey, key, nullptr);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (fixture.samples[0].loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), (size_t) 512 << 10) << "the deciphered sample is larger than either small folder";
+    juce::BlowFish (key.toRawUTF8(), (int) key.getNumBytesAsUTF8()).encrypt (bytes);
+    const auto copies = FileUtil::getPluginSamplesFolder ("Beta", "Alpha");
+    ASSERT_TRUE (copies.createDirectory().wasOk());
+    ASSERT_TRUE (copies.getChildFile ("Low Sine_enc.renc").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const struct { const char* label; juce::File folder; bool exports; } cases[] = {
+        { "a temporary folder smaller than the deciphered sample", home / "Exports", true },
+        { "an export folder on a disk too small for it", disk.getChildFile ("Exports"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EntriesMadeIn watch (small);
+        ASSERT_TRUE (watch.isWatching());
+
+        ExportManager manager ("tester", {});
+        juce::String message;
+        const auto exported = exportBy (Route::publishDataStage, fixture, c.folder, manager, message);
+        EXPECT_EQ (exported, c.exports) << message << "\n" << manager.getMemoryLog().getBuffer();
+        EXPECT_EQ (watch.names(), juce::StringArray()) << "nothing is made in the temporary folder";
+
+        if (c.exports)
+        {
+            EXPECT_TRUE (holdsTheInstrument (containerOf (Route::publishDataStage, c.folder), fixture));
+        }
+        else
+        {
+            const auto line = message.upToFirstOccurrenceOf ("\n", false, false);
+            EXPECT_TRUE (line.contains ("Low Sine.wav") && line.contains (c.folder.getFullPathName() + "/") && line.contains (std::strerror (ENOSPC)))
+                << message;
+            EXPECT_FALSE (message.contains ("/proc/")) << message;
+        }
+
+        EXPECT_EQ (everythingBelow (c.folder).joinIntoString (" | ").contains ("temp_"), false) << "no deciphered copy is left";
     }
 }
 }

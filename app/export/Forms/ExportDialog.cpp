@@ -322,10 +322,13 @@ void ExportDialog::exportPlugin()
     juce::MouseCursor::hideWaitCursor();
 
     // A failure names the file and the reason: the report it was written into is the form's own.
+    // And says what it found of an export cut short there, and did with it.
+    const auto leftovers = options.leftovers.isNotEmpty() ? "\n\n" + options.leftovers : juce::String();
+
     if (exported)
-        alert ({ juce::MessageBoxIconType::InfoIcon, "Export", "VST3 exported successfully to " + outputFolder.getFullPathName() });
+        alert ({ juce::MessageBoxIconType::InfoIcon, "Export", "VST3 exported successfully to " + outputFolder.getFullPathName() + leftovers });
     else
-        warn ("VST3 export failed " + enDash() + " " + exported.getErrorMessage());
+        warn ("VST3 export failed " + enDash() + " " + exported.getErrorMessage() + leftovers);
 }
 
 void ExportDialog::testPlugin()
