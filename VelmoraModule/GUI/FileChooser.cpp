@@ -22,8 +22,77 @@ public:
           flags (flagsToUse),
           filter (filterToUse)
     {
+        // The framework's browser makes the name box of a chooser of several files read-only
+        // for good; here it takes typing as every chooser's does (see selectionChanged).
+        if (choosesSeveral())
+            if (auto* box = nameBox())
+                box->setReadOnly (false);
+
         // The first listing began while the browser was being made, before this test answered.
         refresh();
+    }
+
+    /** The browser's own text box, where a name is typed (its path box has one only while it is
+        being edited). */
+    juce::TextEditor* nameBox() const
+    {
+        for (auto* child : getChildren())
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                return box;
+
+        return nullptr;
+    }
+
+    /** In a chooser of several files the name box is read-only only while it shows several
+        entries picked in the list, which the framework's browser then answers with (a name
+        typed there would be taken for one file named "a.wav, b.wav"); otherwise what it
+        holds is the answer, as in every other chooser. */
+    void selectionChanged() override
+    {
+        juce::FileBrowserComponent::selectionChanged();
+
+        if (! choosesSeveral())
+            return;
+
+        if (auto* box = nameBox())
+        {
+            const auto picked = numberPickedInList();
+
+            if (picked > 1)
+                box->setReadOnly (true);
+            else if (picked == 1)
+                box->setReadOnly (false);
+        }
+    }
+
+    /** A key with text typed while the name box shows several entries picked in the list: the
+        box takes typing again, and what is typed replaces them. False when the box is
+        read-only for any other reason. */
+    bool typeOverPicked()
+    {
+        auto* box = nameBox();
+
+        if (! choosesSeveral() || box == nullptr || ! box->isReadOnly())
+            return false;
+
+        box->setReadOnly (false);
+        box->selectAll();
+        return true;
+    }
+
+    /** What the chooser answers with: the entries picked in the list while the name box shows
+        several of them, else the one file or folder the name box names. */
+    juce::Array<juce::File> answer() const
+    {
+        juce::Array<juce::File> chosen;
+        const auto* box = nameBox();
+        const auto count = box != nullptr && box->isReadOnly() ? getNumSelectedFiles()
+                                                               : juce::jmin (1, getNumSelectedFiles());
+
+        for (int i = 0; i < count; ++i)
+            chosen.add (getSelectedFile (i));
+
+        return chosen;
     }
 
     bool isDirectorySuitable (const juce::File& folder) const override
@@ -69,6 +138,38 @@ public:
     std::function<void (const juce::File&)> onMissing;
 
 private:
+    bool choosesSeveral() const noexcept
+    {
+        return (flags & canSelectMultipleItems) != 0 && (flags & filenameBoxIsReadOnly) == 0;
+    }
+
+    /** How many of the entries selected in the list the chooser takes, as the framework's
+        browser judges them when it names them in the name box. */
+    int numberPickedInList() const
+    {
+        const juce::DirectoryContentsDisplayComponent* list = nullptr;
+
+        for (auto* child : getChildren())
+            if ((list = dynamic_cast<const juce::DirectoryContentsDisplayComponent*> (child)) != nullptr)
+                break;
+
+        if (list == nullptr)
+            return 0;
+
+        int picked = 0;
+
+        for (int i = 0; i < list->getNumSelectedFiles(); ++i)
+        {
+            const auto entry = list->getSelectedFile (i);
+
+            if (entry.isDirectory() ? choosesFolder (entry)
+                                    : (flags & canSelectFiles) != 0 && entry.exists() && (filter == nullptr || filter->isFileSuitable (entry)))
+                ++picked;
+        }
+
+        return picked;
+    }
+
     const int flags;
     const juce::FileFilter* const filter;
 };
@@ -125,17 +226,6 @@ private:
         return (flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? chooser.patterns : juce::String ("*");
     }
 
-    /** The browser's own text box, where a name is typed (its path box has one only while it is
-        being edited). */
-    juce::TextEditor* nameBox()
-    {
-        for (auto* child : browser.getChildren())
-            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
-                return box;
-
-        return nullptr;
-    }
-
     /** Typing goes on into the name box whatever the user clicked on the way. The Up button
         leaves the keyboard where it was (holding it, it took the keys typed after it for
         nothing, and Return pressed it again and the dialog's Open button with it); a key with
@@ -160,9 +250,21 @@ private:
         if (key.getTextCharacter() < ' ' || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
             return false;
 
-        auto* box = nameBox();
+        auto* box = browser.nameBox();
 
-        if (box == nullptr || box->isReadOnly() || box->hasKeyboardFocus (false)
+        if (box == nullptr)
+            return false;
+
+        // Typed over entries picked in the list (the box may hold the keyboard, read-only).
+        if (browser.typeOverPicked())
+        {
+            if (! box->hasKeyboardFocus (false))
+                box->grabKeyboardFocus();
+
+            return box->hasKeyboardFocus (false) && box->keyPressed (key);
+        }
+
+        if (box->isReadOnly() || box->hasKeyboardFocus (false)
             || dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
             return false;
 
@@ -274,13 +376,7 @@ private:
 
     void modalStateFinished (int result)
     {
-        juce::Array<juce::File> chosen;
-
-        if (result != 0)
-            for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
-                chosen.add (browser.getSelectedFile (i));
-
-        owner.finished (chosen);
+        owner.finished (result != 0 ? browser.answer() : juce::Array<juce::File>());
     }
 
     FileChooser& owner;

@@ -119,7 +119,7 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
     // What is opened is judged, and everything below reads that file: a named pipe put in its
     // place is a file that is not there, never one waited on. A file larger than any project
     // is refused by its size before a byte of it is read.
-    const auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::project);
+    auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::project);
 
     if (! whole.wasRead())
         document.result = juce::Result::fail ("The " + kind + " " + name + " " + whole.describeFailure (kind + "s") + ".");
@@ -130,8 +130,9 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
         return document;
 
     // Never a document that makes the reader open other files (a DOCTYPE may name some), and
-    // bytes that are not UTF-8 or nest too deep are refused before any tree is built.
-    return documentOf (SafeXml::parse (whole.bytes.getData(), whole.bytes.getSize()), kind, name);
+    // bytes that are not UTF-8 or nest too deep are refused before any tree is built. The
+    // bytes go as soon as the reader has its copy: a large project is not held three times.
+    return documentOf (SafeXml::parse (std::move (whole.bytes)), kind, name);
 }
 
 LoadResult load (const juce::File& file)

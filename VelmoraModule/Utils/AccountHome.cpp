@@ -247,11 +247,11 @@ namespace
             const auto here = reached + "/" + juce::String::fromUTF8 (name.data(), (int) name.size());
             const bool isLast = next + 1 == names.size();
 
-            // The runtime folder is its account's alone, whatever the umask (as its standard
-            // asks); every other folder is made as programs make one.
-            const mode_t mode = juce::String (variable) == "XDG_RUNTIME_DIR" ? 0700 : 0777;
-
-            if (::mkdirat (folder.get(), name.c_str(), mode) == 0)
+            // Made in a shared place, each is the account's alone (0700), whatever the umask:
+            // one made as programs make one (0777 less the umask) let every account read the
+            // settings, logs and traces kept there under the umask 022, and was refused as one
+            // the group may change under the umask 002 with a primary group others are in.
+            if (::mkdirat (folder.get(), name.c_str(), 0700) == 0)
             {
                 HeldFolder madeHere (::openat (folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 struct stat madeInfo {};

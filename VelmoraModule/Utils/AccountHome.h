@@ -34,8 +34,9 @@ namespace Velmora::Platform
         A shared place such as /tmp (root's, its sticky bit set, so that no one may rename or
         remove there what is not theirs: judgeWorkingPlace): a name not taken yet is anyone's
         to take, so the folder is made now, with any missing on its way, each exclusively and
-        never through a link, and each judged as made before anything is made in it (this
-        account's alone, and no one else may change it); a name found taken meanwhile is
+        never through a link, the account's alone (0700, whatever the umask), and each judged
+        as made before anything is made in it (this account's alone, and no one else may
+        change it); a name found taken meanwhile is
         judged as any folder that is there, opened without following a link. Anything else
         (another account's folder, or root's where this account may not make one): the folder
         is another account's to make, and nothing is made. The folders made are kept only when

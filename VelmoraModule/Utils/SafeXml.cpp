@@ -6,6 +6,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -110,8 +111,11 @@ struct Frame
 class Builder
 {
 public:
-    Builder()
-        : parser (XML_ParserCreate ("UTF-8"))
+    /** `buildsElements` false: the document is read as it would be, to the same verdict, but
+        nothing is built of it. */
+    explicit Builder (bool buildsElements = true)
+        : parser (XML_ParserCreate ("UTF-8")),
+          building (buildsElements)
     {
         if (parser == nullptr)
             return;
@@ -132,7 +136,10 @@ public:
             XML_ParserFree (parser);
     }
 
-    Parsed run (const char* data, size_t size)
+    /** Reads the document. `release`, when given, lets go of the caller's bytes as soon as the
+        parser holds its own copy of them (it copies what it is given before it reads it), so
+        a document read from a file is not held twice while it is built. */
+    Parsed run (const char* data, size_t size, const std::function<void()>& release = {})
     {
         Parsed parsed;
 
@@ -152,29 +159,39 @@ public:
         // projects' limit, the largest of any document read, is one piece.
         constexpr size_t piece = size_t (1) << 30;
         static_assert (Velmora::FileSizeLimits::project <= piece);
-        size_t done = 0;
 
-        do
+        if (release != nullptr && size <= piece)
         {
-            const auto length = std::min (piece, size - done);
-            const bool last = done + length == size;
+            // Copied into the parser's buffer as it would copy it itself, and read from there.
+            auto* buffer = XML_GetBuffer (parser, (int) size);
 
-            if (XML_Parse (parser, data + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
-            {
-                if (noMemory || XML_GetErrorCode (parser) == XML_ERROR_NO_MEMORY)
-                    return memoryFailure();
+            if (buffer == nullptr)
+                return memoryFailure();
 
-                parsed.error = "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser))
-                             + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser)) + ": "
-                             + (refusal.isNotEmpty() ? refusal : juce::String (XML_ErrorString (XML_GetErrorCode (parser))));
-                return parsed;
-            }
+            std::memcpy (buffer, data, size);
+            release();
 
-            done += length;
+            if (XML_ParseBuffer (parser, (int) size, XML_TRUE) != XML_STATUS_OK)
+                return failure();
         }
-        while (done < size);
+        else
+        {
+            size_t done = 0;
 
-        if (root == nullptr)
+            do
+            {
+                const auto length = std::min (piece, size - done);
+                const bool last = done + length == size;
+
+                if (XML_Parse (parser, data + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+                    return failure();
+
+                done += length;
+            }
+            while (done < size);
+        }
+
+        if (! sawRoot)
             parsed.error = "no document element";
 
         parsed.element = std::move (root);
@@ -183,6 +200,19 @@ public:
 
 private:
     static Builder& of (void* userData) { return *static_cast<Builder*> (userData); }
+
+    /** Why the parser stopped: for want of memory, or where and why the document is refused. */
+    Parsed failure() const
+    {
+        if (noMemory || XML_GetErrorCode (parser) == XML_ERROR_NO_MEMORY)
+            return memoryFailure();
+
+        Parsed parsed;
+        parsed.error = "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser))
+                     + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser)) + ": "
+                     + (refusal.isNotEmpty() ? refusal : juce::String (XML_ErrorString (XML_GetErrorCode (parser))));
+        return parsed;
+    }
 
     /** Runs a handler's work. Nothing may be thrown through expat's frames: a failed
         allocation stops the parser, and the document is refused for want of memory. */
@@ -238,7 +268,7 @@ private:
         if ((int) stack.size() >= maxDepth)
             return refuse ("elements are nested deeper than " + juce::String (maxDepth) + " levels");
 
-        auto element = std::make_unique<juce::XmlElement> (elementName (name));
+        auto element = building ? std::make_unique<juce::XmlElement> (elementName (name)) : nullptr;
         int count = 0;
 
         for (auto** a = attributes; a[0] != nullptr; a += 2)
@@ -246,7 +276,8 @@ private:
             if (++count > maxAttributes)
                 return refuse ("an element has more than " + juce::String (maxAttributes) + " attributes");
 
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+            if (element != nullptr)
+                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
         }
 
         stack.push_back ({ std::move (element), {} });
@@ -262,6 +293,10 @@ private:
 
         auto frame = std::move (stack.back());
         stack.pop_back();
+        sawRoot = sawRoot || stack.empty();
+
+        if (! building)
+            return;
 
         for (auto child = frame.children.rbegin(); child != frame.children.rend(); ++child)
             frame.element->prependChildElement (child->release());
@@ -286,7 +321,7 @@ private:
     {
         guarded (userData, [&] (Builder& self)
         {
-            if (! self.stack.empty())
+            if (! self.stack.empty() && self.building)
                 self.text.append (s, (size_t) length);
         });
     }
@@ -330,16 +365,23 @@ private:
     }
 
     XML_Parser parser;
+    const bool building;
     std::vector<Frame> stack;
     std::unique_ptr<juce::XmlElement> root;
     std::string text;
+    bool sawRoot = false;
     bool inCdata = false;
     bool noMemory = false;
     juce::String refusal;
 };
 }
 
-Parsed parse (const void* data, size_t sizeInBytes)
+namespace
+{
+/** parse, check and parseFile: the text up to a zero byte, its element names
+    marked where they need it, read by a builder that builds elements or not. With `release`,
+    the bytes are let go of once the parser holds a copy of what it reads. */
+Parsed readDocument (const void* data, size_t sizeInBytes, bool buildsElements, const std::function<void()>& release = {})
 {
     const auto* bytes = static_cast<const char*> (data);
 
@@ -353,15 +395,38 @@ Parsed parse (const void* data, size_t sizeInBytes)
 
     try
     {
-        if (const auto marked = markLeadingNames (bytes, sizeInBytes); ! marked.empty())
-            return Builder().run (marked.data(), marked.size());
+        if (auto marked = markLeadingNames (bytes, sizeInBytes); ! marked.empty())
+        {
+            if (release != nullptr)
+                release();
 
-        return Builder().run (bytes, sizeInBytes);
+            return Builder (buildsElements).run (marked.data(), marked.size(), [&marked] { std::string().swap (marked); });
+        }
+
+        return Builder (buildsElements).run (bytes, sizeInBytes, release);
     }
     catch (const std::bad_alloc&)
     {
         return memoryFailure();
     }
+}
+}
+
+Parsed parse (const void* data, size_t sizeInBytes)
+{
+    return readDocument (data, sizeInBytes, true);
+}
+
+Parsed parse (juce::MemoryBlock&& bytes)
+{
+    auto held = std::move (bytes);
+    return readDocument (held.getData(), held.getSize(), true, [&held] { held.reset(); });
+}
+
+juce::Result check (const void* data, size_t sizeInBytes)
+{
+    const auto read = readDocument (data, sizeInBytes, false);
+    return read.error.isEmpty() ? juce::Result::ok() : juce::Result::fail (read.error);
 }
 
 Parsed parse (const juce::String& text)
@@ -372,7 +437,7 @@ Parsed parse (const juce::String& text)
 
 Parsed parseFile (const juce::File& file, size_t maxBytes)
 {
-    const auto whole = Velmora::Platform::readWholeFile (file, maxBytes);
+    auto whole = Velmora::Platform::readWholeFile (file, maxBytes);
 
     if (! whole.wasRead())
     {
@@ -382,7 +447,7 @@ Parsed parseFile (const juce::File& file, size_t maxBytes)
         return refused;
     }
 
-    auto parsed = parse (whole.bytes.getData(), whole.bytes.getSize());
+    auto parsed = parse (std::move (whole.bytes));
 
     if (parsed.failed())
         parsed.error = file.getFullPathName() + ": " + parsed.error;

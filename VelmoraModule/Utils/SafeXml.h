@@ -50,9 +50,18 @@ namespace SafeXml
     /** Parses the UTF-8 form of the text. */
     Parsed parse (const juce::String& text);
 
+    /** Parses bytes it takes over (a file read whole), letting go of them as soon as the
+        parser holds its own copy, so a large document is not held twice beside what is built
+        of it. */
+    Parsed parse (juce::MemoryBlock&& bytes);
+
+    /** Whether the bytes read as a document, to the verdict `parse` gives them, without
+        building anything of them: ok, or fails with parse's error. */
+    juce::Result check (const void* data, size_t sizeInBytes);
+
     /** Reads the file's bytes (Platform::readWholeFile: a file larger than `maxBytes` is
-        refused by its size, unread) and parses them. The document is never allowed to name
-        other files to be read. `error` names the file. */
+        refused by its size, unread) and parses them as the bytes parse takes over. The
+        document is never allowed to name other files to be read. `error` names the file. */
     Parsed parseFile (const juce::File& file, size_t maxBytes = Velmora::FileSizeLimits::project);
 
     /** A value tree from an element, as the framework's `ValueTree::fromXml` makes it, with

@@ -255,9 +255,10 @@ juce::Result write (const juce::XmlElement& element, juce::MemoryOutputStream& o
             return Velmora::Platform::checkSizeToWrite (limited.getBytesWritten(), kind);
     }
 
-    // The reader's own verdict on the text as written.
-    if (const auto read = parse (static_cast<const char*> (out.getData()) + start, out.getDataSize() - (size_t) start); read.failed())
-        return juce::Result::fail ("the text written does not read back as XML (" + read.error + ")");
+    // The reader's own verdict on the text as written (nothing built of it: a tree beside the
+    // text held a large project's size once more while it was saved).
+    if (const auto read = check (static_cast<const char*> (out.getData()) + start, out.getDataSize() - (size_t) start); read.failed())
+        return juce::Result::fail ("the text written does not read back as XML (" + read.getErrorMessage() + ")");
 
     return juce::Result::ok();
 }

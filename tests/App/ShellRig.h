@@ -123,7 +123,7 @@ namespace Velmora::Testing
     };
 
     /** The main window around a hub on the test audio device (44100 Hz, 512 samples), shown
-        on the test display, with a fake file chooser. */
+        on the test display, with a fake file chooser unless the services bring one. */
     struct ShellRig
     {
         explicit ShellRig (juce::ValueTree state = {}, ShellServices services = {})
@@ -132,9 +132,14 @@ namespace Velmora::Testing
             FontLibrary::addRef();
 
             services.prepareDeviceManager = [] (juce::AudioDeviceManager& manager) { TestAudioDeviceType::install (manager); };
-            auto chooser = std::make_unique<FakeFileChooser>();
-            fileChooser = chooser.get();
-            services.fileChooser = std::move (chooser);
+
+            // A chooser the test hands in (the program's own, say) stays; otherwise a fake.
+            if (services.fileChooser == nullptr)
+            {
+                auto chooser = std::make_unique<FakeFileChooser>();
+                fileChooser = chooser.get();
+                services.fileChooser = std::move (chooser);
+            }
 
             window = std::make_unique<MainWindow> ("Velmora", state.isValid() ? state : createGreenDefaultAppState(),
                                                    std::move (services));
@@ -153,7 +158,7 @@ namespace Velmora::Testing
         MainComponent& hub() { return *window->getMainComponent(); }
 
         ScopedDisplayLock displayLock;
-        FakeFileChooser* fileChooser = nullptr;
+        FakeFileChooser* fileChooser = nullptr;   ///< none when the services brought a chooser
         std::unique_ptr<MainWindow> window;
         TestAudioDevice* device = nullptr;
         int closeRequests = 0;

@@ -25,6 +25,7 @@
 #include "export/Expansions/ExpansionBrowser.h"
 #include "export/Forms/FormWindow.h"
 #include "export/Forms/InstallerBuilderDialog.h"
+#include "mapping/Editor/MappingEditor.h"
 #include "mapping/SampleBrowser/SampleBrowser.h"
 #include "playground/Playground.h"
 #include "playground/Tester/PluginFileChooser.h"
@@ -1002,6 +1003,202 @@ TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
             AppTests::pumpMessages();
         }
+    }
+}
+}
+
+namespace TextDialogKeyboardTests
+{
+namespace
+{
+    /** The name box of a chooser's browser. */
+    juce::TextEditor* nameBoxOf (juce::FileChooserDialogBox& chooser)
+    {
+        auto* browser = AppTests::firstChildOfType<juce::FileBrowserComponent> (chooser);
+        return browser != nullptr ? AppTests::firstChildOfType<juce::TextEditor> (*browser) : nullptr;
+    }
+
+    int samplesInFirstLayer (MainComponent& hub)
+    {
+        return hub.getEngineHost()->getInstrumentParameters().getCurrentPreset()->getLayerParameters (0)->getNumSamples();
+    }
+
+    /** Clicks the middle of a component, the pointer first taken off it: the program still
+        takes it for over the button that opened a chooser which has closed since. */
+    bool clickAfresh (juce::Component& target)
+    {
+        return xdotool ({ "mousemove", "1", "1" }) && AppTests::pumpUntil ([&] { return ! target.isMouseOver (true); })
+            && clickOn (target, 1);
+    }
+
+    /** Clicks the button that opens the chooser titled `title` until it shows (at most three
+        times): under openbox the first click on the main window after a chooser closed is now
+        and then not delivered to the program, here as with any window. */
+    bool openChooserWith (juce::Component& button, const juce::String& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (clickAfresh (button) && AppTests::pumpUntil ([&] { return AppTests::showingChooserNamed (title) != nullptr; }, 3000))
+                return true;
+
+        return false;
+    }
+
+    /** Clicks the entry `name` in the chooser's list through the X server, with Ctrl held
+        when asked (which adds it to those picked). */
+    ::testing::AssertionResult clickEntry (juce::FileChooserDialogBox& chooser, const juce::String& name, bool withCtrl)
+    {
+        auto* browser = AppTests::firstChildOfType<juce::FileBrowserComponent> (chooser);
+        auto* list = browser != nullptr ? AppTests::firstChildOfType<juce::FileListComponent> (*browser) : nullptr;
+
+        if (list == nullptr)
+            return ::testing::AssertionFailure() << "the chooser has no list";
+
+        const auto entry = browser->getRoot().getChildFile (name);
+        int row = -1;
+        AppTests::pumpUntil ([&]
+        {
+            for (int i = 0; i < list->directoryContentsList.getNumFiles() && ! list->directoryContentsList.isStillLoading(); ++i)
+                if (list->directoryContentsList.getFile (i) == entry)
+                    row = i;
+
+            return row >= 0;
+        }, 10000);
+
+        if (row < 0)
+            return ::testing::AssertionFailure() << name << " is not listed";
+
+        const auto rowBounds = list->getRowPosition (row, true);
+
+        if (! xdotool (pointerTo (*list, rowBounds.getCentre()))
+            || ! AppTests::pumpUntil ([&] { return rowBounds.contains (list->getMouseXYRelative()); }))
+            return ::testing::AssertionFailure() << "the pointer never reached " << name;
+
+        const auto clicked = withCtrl ? xdotool ({ "keydown", "ctrl", "click", "1", "keyup", "ctrl" }) : xdotool ({ "click", "1" });
+        return clicked ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "xdotool failed";
+    }
+}
+
+// Under openbox the two sample import choosers, which take several files (Ctrl+I on the Sample
+// Editor, the sample browser's Import), opened with nothing in their name box: a click showed
+// its outline, but what was typed never appeared and Escape left the chooser open. They take
+// typing as every chooser does: a name typed there shows, Escape closes the chooser, and Return
+// imports the file named.
+TEST (TextDialogs, TheSampleImportChoosersTakeWhatIsTyped)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const TempFolder appData, samples;
+    Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, appData.getFile());
+    const juce::ScopeGuard noOverride { [] { Velmora::Platform::setFolderOverride (Velmora::Platform::Folder::userApplicationData, {}); } };
+    for (const auto* name : { "Kick.wav", "Snare.wav" })
+        ASSERT_TRUE (Velmora::Testing::writeTestSample (samples / name).existsAsFile());
+
+    const ScopedWindowManager manager;
+    ASSERT_TRUE (manager.isRunning());
+
+    ShellServices services;
+    services.fileChooser = FileChooserService::createNative();
+    ShellRig rig ({}, std::move (services));
+    auto& hub = rig.hub();
+    auto* sampleBrowser = hub.getSampleBrowser();
+    ASSERT_NE (sampleBrowser, nullptr);
+    hub.getChooserFolders().remember (ChooserFolders::samples, samples / "Kick.wav");
+    hub.setPage (MainComponent::sampleEditorPage);
+    ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) rig.window.get(); }));
+
+    const struct Case
+    {
+        const char* label;
+        juce::String title;
+        std::function<bool()> open;
+        std::function<bool()> imported;
+    } cases[] {
+        { "Ctrl+I on the Sample Editor", "Choose a Sample to import...",
+          [&] { return clickAfresh (*hub.getMappingEditor()) && xdotool ({ "key", "ctrl+i" }); },
+          [&, before = samplesInFirstLayer (hub)] { return samplesInFirstLayer (hub) == before + 1; } },
+        { "the sample browser's Import", "Import audio files",
+          [&]
+          {
+              auto* import = findButton (*sampleBrowser, "Import");
+              return import != nullptr && openChooserWith (*import, "Import audio files");
+          },
+          [&] { return sampleBrowser->getLibraryRoot().findChildFiles (juce::File::findFiles, true, "Kick.wav").size() == 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        for (const auto thenReturn : { false, true })
+        {
+            SCOPED_TRACE (thenReturn ? "a name and Return" : "a name and Escape");
+            ASSERT_TRUE (c.open());
+            juce::FileChooserDialogBox* chooser = nullptr;
+            ASSERT_TRUE (AppTests::pumpUntil ([&] { return (chooser = AppTests::showingChooserNamed (c.title)) != nullptr; }, 10000))
+                << "no chooser opened; the keyboard is in " << describeFocus();
+            ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) AppTests::showingChooserNamed (c.title); }));
+            const juce::Component::SafePointer<juce::Component> shown (chooser);
+            auto* box = nameBoxOf (*chooser);
+            ASSERT_NE (box, nullptr);
+
+            ASSERT_TRUE (typeThrough ("Kick.wav", false, true));
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return box->getText() == "Kick.wav"; }))
+                << "the name box reads \"" << box->getText() << "\"; the keyboard is in " << describeFocus();
+            saveScreenshot (*chooser, juce::String ("import-chooser-typed-") + (c.title.startsWith ("Import") ? "browser" : "editor") + ".png");
+
+            ASSERT_TRUE (thenReturn ? typeThrough ({}, true, true) : xdotool ({ "key", "Escape" }));
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return shown == nullptr || ! shown->isShowing(); }, 10000))
+                << "the chooser is still open; the keyboard is in " << describeFocus();
+            EXPECT_EQ (c.imported(), thenReturn) << "what the chooser answered was " << (thenReturn ? "not " : "") << "imported";
+
+            if (shown != nullptr)
+                dynamic_cast<juce::FileChooserDialogBox*> (shown.getComponent())->exitModalState (0);
+
+            AppTests::pumpUntil ([&] { return shown == nullptr; });
+        }
+    }
+
+    // Several files picked in the list are named in the box, which is read-only then (they are
+    // the answer); a name typed replaces them, and Return with them picked imports them all.
+    for (const auto thenReturn : { false, true })
+    {
+        SCOPED_TRACE (thenReturn ? "two files picked and Return" : "two files picked, then a name typed");
+        auto* import = findButton (*sampleBrowser, "Import");
+        ASSERT_TRUE (import != nullptr && openChooserWith (*import, "Import audio files"));
+        juce::FileChooserDialogBox* chooser = nullptr;
+        ASSERT_TRUE (AppTests::pumpUntil ([&] { return (chooser = AppTests::showingChooserNamed ("Import audio files")) != nullptr; }, 10000));
+        ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) AppTests::showingChooserNamed ("Import audio files"); }));
+        const juce::Component::SafePointer<juce::Component> shown (chooser);
+        auto* box = nameBoxOf (*chooser);
+        ASSERT_NE (box, nullptr);
+
+        ASSERT_TRUE (clickEntry (*chooser, "Kick.wav", false));
+        ASSERT_TRUE (clickEntry (*chooser, "Snare.wav", true));
+        EXPECT_TRUE (AppTests::pumpUntil ([&] { return box->getText() == "Kick.wav, Snare.wav"; })) << "the name box reads \"" << box->getText() << "\"";
+        EXPECT_TRUE (box->isReadOnly());
+
+        if (thenReturn)
+        {
+            ASSERT_TRUE (typeThrough ({}, true, true));
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return shown == nullptr || ! shown->isShowing(); }, 10000)) << "the chooser is still open";
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return sampleBrowser->getLibraryRoot().findChildFiles (juce::File::findFiles, true, "Snare.wav").size() == 1; }))
+                << "the second file picked was not imported";
+        }
+        else
+        {
+            ASSERT_TRUE (typeThrough ("Kick.wav", false, true));
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return box->getText() == "Kick.wav"; }))
+                << "the name box reads \"" << box->getText() << "\"; the keyboard is in " << describeFocus();
+            EXPECT_FALSE (box->isReadOnly());
+            ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+            EXPECT_TRUE (AppTests::pumpUntil ([&] { return shown == nullptr || ! shown->isShowing(); }, 10000)) << "the chooser is still open";
+        }
+
+        if (shown != nullptr)
+            dynamic_cast<juce::FileChooserDialogBox*> (shown.getComponent())->exitModalState (0);
+
+        AppTests::pumpUntil ([&] { return shown == nullptr; });
     }
 }
 }

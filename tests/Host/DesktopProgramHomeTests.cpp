@@ -69,11 +69,35 @@ TEST (DesktopProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
     EXPECT_TRUE (waitForNoWindowNamed ("Velmora"));
 }
 
+namespace
+{
+    /** Starts the program with each of its folder variables naming a folder not made yet in
+        /tmp: its window shows, and each folder (and the one on its way) is the account's alone. */
+    void startsWithItsFoldersMadeInTmp()
+    {
+        const FoldersToBeMadeInTmp folders ({ "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" });
+
+        {
+            const ScopedDisplayLock displayLock;
+            juce::ChildProcess program;
+            ASSERT_TRUE (program.start (folders.words (VELMORA_APP_PATH), 0));
+            EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora"));
+            EXPECT_TRUE (isStillRunning (program));
+            program.kill();
+            program.waitForProcessToFinish (10000);
+            EXPECT_TRUE (waitForNoWindowNamed ("Velmora"));
+        }
+
+        EXPECT_EQ (folders.whatIsWrong(), "");
+        EXPECT_TRUE (folders.folderOf ("XDG_STATE_HOME").getChildFile ("Thornquill/Traces/Velmora_startup.log").existsAsFile());
+    }
+}
+
 // A folder a variable names in the system's temporary folder (root's /tmp, its sticky bit set)
 // that was not there yet stopped the program: it "would be made in /tmp, which belongs to root",
 // and the message spoke of su and sudo to a user who had used neither. Each of the program's
 // folder variables may name one: the program starts, and the folder (and one on its way) is
-// made, the account's own, with the mode the umask gives a folder. A name another account took
+// made, the account's alone (0700) whatever the umask. A name another account took
 // there first (a folder, a link) still stops it before any window, naming whose it is and
 // nothing of su or sudo, and nothing is made in it. Run as an ordinary account, with nobody
 // beside it.
@@ -87,21 +111,7 @@ TEST (DesktopProgram, StartsWithFoldersNotMadeYetInTheTemporaryFolderAndStopsAtN
     if (! hasDisplay())
         GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
 
-    const FoldersToBeMadeInTmp folders ({ "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" });
-
-    {
-        const ScopedDisplayLock displayLock;
-        juce::ChildProcess program;
-        ASSERT_TRUE (program.start (folders.words (VELMORA_APP_PATH), 0));
-        EXPECT_TRUE (waitForPaintedWindowNamed ("Velmora"));
-        EXPECT_TRUE (isStillRunning (program));
-        program.kill();
-        program.waitForProcessToFinish (10000);
-        EXPECT_TRUE (waitForNoWindowNamed ("Velmora"));
-    }
-
-    EXPECT_EQ (folders.whatIsWrong(), "");
-    EXPECT_TRUE (folders.folderOf ("XDG_STATE_HOME").getChildFile ("Thornquill/Traces/Velmora_startup.log").existsAsFile());
+    startsWithItsFoldersMadeInTmp();
 
     if (! planted.areThere())
     {
@@ -112,5 +122,20 @@ TEST (DesktopProgram, StartsWithFoldersNotMadeYetInTheTemporaryFolderAndStopsAtN
     const juce::ScopeGuard removeOwn { [&] { Velmora::Platform::deleteRecursively (planted.ownTarget()); } };
     ASSERT_TRUE (planted.ownTarget().createDirectory());
     expectNamesAnotherAccountTookRefused (planted, VELMORA_APP_PATH, "Velmora", "XDG_CACHE_HOME");
+}
+
+// Under the umask 002 with a primary group other accounts are in ("users"), the program made its
+// folders in /tmp open to that group, then refused them as folders the group may change, and did
+// not start. They are made its own alone, and it starts. Run as an ordinary account whose
+// primary group lists another account.
+TEST (DesktopProgram, StartsWithFoldersNotMadeYetInTheTemporaryFolderUnderAPrimaryGroupOthersAreIn)
+{
+    if (! OrdinaryAccount::goesOnHere (OrdinaryAccount::PrimaryGroup::shared))
+        return;
+
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    startsWithItsFoldersMadeInTmp();
 }
 }

@@ -62,8 +62,8 @@ TEST (InstallerProgram, StartsWithXdgFoldersOfItsOwnElsewhere)
 // that was not there yet stopped the installer: VELMORA_INSTALL_PREFIX=/tmp/vi-1234 "would be
 // made in /tmp, which belongs to root", and the message spoke of su and sudo to a user who had
 // used neither. Each folder variable it judges may name one: the installer starts, and the
-// folder (and one on its way) is made, the account's own, with the mode the umask gives a
-// folder. A name another account took there first (a folder, a link) still stops it before any
+// folder (and one on its way) is made, the account's alone (0700) whatever the umask. A name
+// another account took there first (a folder, a link) still stops it before any
 // window, naming whose it is and nothing of su or sudo, and nothing is made in it. Run as an
 // ordinary account, with nobody beside it.
 TEST (InstallerProgram, StartsWithFoldersNotMadeYetInTheTemporaryFolderAndStopsAtNamesAnotherAccountTookThere)

@@ -38,17 +38,9 @@ namespace Velmora::Testing
         return account != nullptr ? juce::String (account->pw_name) : "uid " + juce::String ((int) ::geteuid());
     }
 
-    /** The mode a folder made now gets: 0777 less the umask. */
-    inline mode_t folderModeByTheUmask()
-    {
-        const auto mask = ::umask (022);
-        ::umask (mask);
-        return 0777 & ~mask;
-    }
-
-    /** Why `folder` is not a folder this account made under its umask (a folder, no link, of
-        this account's, with folderModeByTheUmask); empty when it is. */
-    inline std::string whyNotMadeAsOwn (const juce::File& folder, mode_t expected = folderModeByTheUmask())
+    /** Why `folder` is not a folder this account made for itself in a shared place (a folder,
+        no link, of this account's, with the mode 0700 whatever the umask); empty when it is. */
+    inline std::string whyNotMadeAsOwn (const juce::File& folder, mode_t expected = 0700)
     {
         struct stat info {};
         const auto path = folder.getFullPathName().toStdString();
@@ -195,8 +187,8 @@ namespace Velmora::Testing
             return {};
         }
 
-        /** Why a folder of them, or one made on its way, is not this account's as made under
-            its umask (whyNotMadeAsOwn; the runtime folder 0700), naming the variable; empty when each is. */
+        /** Why a folder of them, or one made on its way, is not this account's alone as made
+            (whyNotMadeAsOwn), naming the variable; empty when each is. */
         std::string whatIsWrong() const
         {
             std::string wrong;
@@ -206,11 +198,8 @@ namespace Velmora::Testing
                 juce::Array<juce::File> made { tops[(int) i] };
                 made.addIfNotAlreadyThere (folders[(int) i]);
 
-                // The runtime folder is made for its account alone, whatever the umask.
-                const auto expected = juce::String (variables[i]) == "XDG_RUNTIME_DIR" ? (mode_t) 0700 : folderModeByTheUmask();
-
                 for (const auto& folder : made)
-                    if (const auto why = whyNotMadeAsOwn (folder, expected); ! why.empty())
+                    if (const auto why = whyNotMadeAsOwn (folder); ! why.empty())
                         wrong += std::string (variables[i]) + ": " + why + "\n";
             }
 

@@ -141,13 +141,11 @@ TEST (AccountHome, AnOrdinaryAccountWithRootsFolderIsToldToRunWithoutTheVariable
 // A folder a variable names in the system's temporary folder (root's, its sticky bit set) that
 // is not there yet stopped the program and the installer: it "would be made in /tmp, which
 // belongs to root", and the message spoke of su and sudo to a user who had used neither. Such a
-// folder is made there, and what it has to pass through on its way, as the account's own, with
-// the mode the umask gives a folder, and judged as made: one that every account may change
-// (made under the umask 000) is refused and removed again. A name another account took there
-// first (a folder, a link, one on the way) is refused, naming whose it is, and nothing is made
-// in it; the message speaks of su and sudo, which hand a process the folders of the account
-// that called them, only where one of the two accounts is root. Run as an ordinary account,
-// with nobody beside it.
+// folder is made there, and what it has to pass through on its way, as the account's alone
+// (0700), and judged as made. A name another account took there first (a folder, a link, one on
+// the way) is refused, naming whose it is, and nothing is made in it; the message speaks of su
+// and sudo, which hand a process the folders of the account that called them, only where one of
+// the two accounts is root. Run as an ordinary account, with nobody beside it.
 TEST (AccountHome, AFolderNotMadeYetInTheTemporaryFolderIsMadeAsItsOwnAndANameAnotherAccountTookIsRefused)
 {
     const PlantedNames planted;
@@ -155,11 +153,11 @@ TEST (AccountHome, AFolderNotMadeYetInTheTemporaryFolderIsMadeAsItsOwnAndANameAn
     if (! OrdinaryAccount::goesOnHere())
         return;
 
-    const auto made = freshNameInTmp ("made"), onTheWay = freshNameInTmp ("on-the-way"), openToAll = freshNameInTmp ("open");
+    const auto made = freshNameInTmp ("made"), onTheWay = freshNameInTmp ("on-the-way");
     const auto deeper = onTheWay.getChildFile ("deeper");
     const juce::ScopeGuard removeThem { [&]
     {
-        for (const auto& own : { made, onTheWay, openToAll, planted.ownTarget() })
+        for (const auto& own : { made, onTheWay, planted.ownTarget() })
             if (own.isDirectory() && (own != planted.ownTarget() || planted.areThere()))
                 Velmora::Platform::deleteRecursively (own);
     } };
@@ -181,19 +179,14 @@ TEST (AccountHome, AFolderNotMadeYetInTheTemporaryFolderIsMadeAsItsOwnAndANameAn
         const char* label;
         juce::File named;
         juce::String expected;
-        std::vector<juce::File> madeAsOwn;   // each made, this account's, with the umask's mode
+        std::vector<juce::File> madeAsOwn;   // each made, this account's alone
         bool needsPlanted = false;
-        int umask = -1;   // the process's own unless given
     };
 
     const auto folder = planted.folder(), link = planted.linkToFolder(), linkToOwn = planted.linkToOwn();
     const std::vector<Case> cases {
         { "a folder not made yet", made, "own", { made } },
         { "a folder not made yet, with one to be made on its way", deeper, "own", { onTheWay, deeper } },
-        { "a folder made under the umask 000, which every account may change: removed again", openToAll,
-          "VELMORA_TEST_FOLDER names the folder " + openToAll.getFullPathName() + ", which could not be made as "
-              + runningAccountName() + "'s own in /tmp: the folder " + openToAll.getFullPathName() + " can be changed by other "
-              "accounts. Run it without VELMORA_TEST_FOLDER (env -u VELMORA_TEST_FOLDER)", {}, false, 0 },
         { "a folder another account made there first", folder, refused (folder, "belongs to nobody"), {}, true },
         { "a folder to be made in one another account made there first", folder.getChildFile ("cache"),
           refused (folder.getChildFile ("cache"), "does not exist yet and would be made in " + folder.getFullPathName()
@@ -217,23 +210,49 @@ TEST (AccountHome, AFolderNotMadeYetInTheTemporaryFolderIsMadeAsItsOwnAndANameAn
         }
 
         ::setenv (variable, c.named.getFullPathName().toRawUTF8(), 1);
-        const auto umaskBefore = ::umask (c.umask >= 0 ? (mode_t) c.umask : 0);
-        ::umask (c.umask >= 0 ? (mode_t) c.umask : umaskBefore);
         EXPECT_EQ (judged(), c.expected);
-        ::umask (umaskBefore);
 
         for (const auto& folderMade : c.madeAsOwn)
             EXPECT_EQ (whyNotMadeAsOwn (folderMade), "");
     }
 
     ::unsetenv (variable);
-    EXPECT_FALSE (openToAll.exists()) << "the folder refused was left";
 
     if (planted.areThere())
     {
         EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0) << "something was made in nobody's folder";
         EXPECT_EQ (planted.ownTarget().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0)
             << "something was made through nobody's link";
+    }
+}
+
+// A folder a variable names in a shared place (XDG_CONFIG_HOME=/tmp/x), made by the program,
+// took 0777 less the umask: under the umask 022 the settings, logs and traces kept there were
+// readable by every account, and under the umask 002 with a primary group other accounts are in
+// ("users") it was refused as one the group may change, and the program did not start. Made
+// there, each folder is the account's alone (0700) whatever the umask; the one on its way too.
+// Run as an ordinary account whose primary group lists another account.
+TEST (AccountHome, AFolderMadeInTheTemporaryFolderIsTheAccountsAloneWhateverTheUmask)
+{
+    if (! OrdinaryAccount::goesOnHere (OrdinaryAccount::PrimaryGroup::shared))
+        return;
+
+    for (const mode_t mask : { (mode_t) 022, (mode_t) 002, (mode_t) 0 })
+    {
+        SCOPED_TRACE ("under the umask " + juce::String::formatted ("%03o", (unsigned) mask).toStdString());
+        const auto top = freshNameInTmp ("private"), deeper = top.getChildFile ("config");
+        const juce::ScopeGuard removeIt { [&] { Velmora::Platform::deleteRecursively (top); } };
+
+        ::setenv (variable, deeper.getFullPathName().toRawUTF8(), 1);
+        const auto umaskBefore = ::umask (mask);
+        const auto verdict = judged();
+        ::umask (umaskBefore);
+        ::unsetenv (variable);
+
+        EXPECT_EQ (verdict, "own");
+
+        for (const auto& folder : { top, deeper })
+            EXPECT_EQ (whyNotMadeAsOwn (folder), "");
     }
 }
 }
