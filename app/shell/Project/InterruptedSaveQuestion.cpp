@@ -3,6 +3,8 @@
 
 #include "Utils/Utf8.h"
 
+#include <unistd.h>
+
 InterruptedSaveQuestion::InterruptedSaveQuestion (juce::Component* parentComponent)
     : parent (parentComponent)
 {
