@@ -173,10 +173,14 @@ std::optional<Mark> Mark::fromValue (std::string_view value)
     return mark;
 }
 
+juce::String InterruptedSave::describeSaver() const
+{
+    return savedBy == ::geteuid() ? juce::String ("this account") : "another account (" + savingAccount (savedBy) + ")";
+}
+
 juce::String InterruptedSave::describe() const
 {
-    const auto by = savedBy == ::geteuid() ? juce::String ("this account") : "another account (" + savingAccount (savedBy) + ")";
-    return "was not opened: a save of it by " + by + " was interrupted, so it may hold part of the new content and part of the old. "
+    return "was not opened: a save of it by " + describeSaver() + " was interrupted, so it may hold part of the new content and part of the old. "
            "The whole new content is in " + Utf8::forMessage (copyPath) + ": open that copy to go on from it, or open this file as it "
            "is. The copy may be deleted once the work is safe; the next save of this file that completes ends it in any case";
 }

@@ -95,6 +95,10 @@ namespace Velmora::FileReplacement
             and part of the old. The whole new content is in …/Song (interrupted save).vlmra" and
             how to go on and how to be rid of the copy (without a full stop at its end). */
         juce::String describe() const;
+
+        /** Whose save it was, as messages name it: "this account", or "another account
+            (nobody, user id 65534)". */
+        juce::String describeSaver() const;
     };
 
     /** The copy of an interrupted save of `file` (the file its links lead to) that counts, when

@@ -1007,6 +1007,7 @@ TEST (ProjectFiles, AProjectWhoseSaveWasInterruptedAsksWhatToOpenAndEachAnswerOp
         const auto message = InterruptedSaveQuestion::messageFor (kind, file, *Velmora::FileReplacement::findInterruptedSave (file));
         EXPECT_TRUE (message.contains (file.getFullPathName()) && message.contains (copy.getFullPathName())) << message;
         EXPECT_TRUE (message.contains ("may be deleted once the work is safe")) << message;
+        EXPECT_TRUE (message.contains ("by another account (nobody, user id 65534) was interrupted")) << message;
     };
 
     const auto answer = [&] (int chosen)

@@ -3,8 +3,6 @@
 
 #include "Utils/Utf8.h"
 
-#include <unistd.h>
-
 InterruptedSaveQuestion::InterruptedSaveQuestion (juce::Component* parentComponent)
     : parent (parentComponent)
 {
@@ -20,9 +18,8 @@ juce::String InterruptedSaveQuestion::titleFor (const juce::String& kind)
 juce::String InterruptedSaveQuestion::messageFor (const juce::String& kind, const juce::File& file,
                                                   const Velmora::FileReplacement::InterruptedSave& found)
 {
-    const auto by = found.savedBy == ::geteuid() ? juce::String ("this account") : juce::String ("another account");
     const auto copy = Velmora::Utf8::forMessage (found.copyPath);
-    return "A save of the " + kind + ":\n" + file.getFullPathName() + "\nby " + by + " was interrupted, so the file may hold part of "
+    return "A save of the " + kind + ":\n" + file.getFullPathName() + "\nby " + found.describeSaver() + " was interrupted, so the file may hold part of "
            "the new content and part of the old. The whole new content is in:\n" + copy + "\n\n"
            "Open the copy to go on from it (a save then writes this " + kind + " whole), or open the file as it is.\n\n"
            "The copy may be deleted once the work is safe; the next save of this " + kind + " that completes ends it in any case.";
