@@ -162,14 +162,14 @@ void EffectsProcessor::applyPresetValue (PresetParameters::CopyTarget target, fl
 }
 
 //==============================================================================
-void EffectsProcessor::loadFXPreset (const juce::File& file)
+void EffectsProcessor::loadFXPreset (const juce::File& file, Velmora::Platform::Reading reading)
 {
     auto* preset = instrumentParameters.getCurrentPreset();
 
     if (preset == nullptr)
         return;
 
-    const auto fxPreset = FXPresetFile::read (file);
+    const auto fxPreset = FXPresetFile::read (file, reading);
 
     if (! fxPreset.isValid())
         return;

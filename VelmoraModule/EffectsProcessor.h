@@ -8,6 +8,7 @@
 #include "DSP/StereoChainUpdater.h"
 #include "DSP/VisualEQProcessor.h"
 #include "Parameters/InstrumentParameters.h"
+#include "Utils/RegularFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -52,8 +53,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
 
     /** Copies an FX chain preset into the current preset as the undo step "Load FX Preset".
-        A missing, unreadable or foreign file changes nothing. */
-    void loadFXPreset (const juce::File& file);
+        A missing, unreadable or foreign file changes nothing, and so does one whose save was
+        cut short (FXPresetFile::read) unless it is read `asItIs`. */
+    void loadFXPreset (const juce::File& file, Velmora::Platform::Reading reading = Velmora::Platform::Reading::document);
 
     /** The current preset's effect values; the defaults without a current preset. */
     EffectParams getEffectParams() const noexcept;

@@ -48,9 +48,9 @@ juce::Result write (const juce::ValueTree& presetState, const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::ValueTree read (const juce::File& file)
+juce::ValueTree read (const juce::File& file, Velmora::Platform::Reading reading)
 {
-    const auto bytes = Velmora::Platform::readRegularFile (file, Velmora::FileSizeLimits::fxPreset);
+    const auto bytes = Velmora::Platform::readRegularFile (file, Velmora::FileSizeLimits::fxPreset, nullptr, reading);
 
     if (! bytes)
         return {};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Utils/RegularFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -36,8 +38,10 @@ namespace FXPresetFile
     juce::Result write (const juce::ValueTree& presetState, const juce::File& file);
 
     /** The file's FX_PRESET element as a tree whose properties are text values; an invalid
-        tree when the file is missing, unreadable, not XML or has another root element. */
-    juce::ValueTree read (const juce::File& file);
+        tree when the file is missing, unreadable, not XML or has another root element, or
+        when a save of it was cut short as it wrote into it and its whole copy counts
+        (FileReplacement::findInterruptedSave), unless it is read `asItIs`. */
+    juce::ValueTree read (const juce::File& file, Velmora::Platform::Reading reading = Velmora::Platform::Reading::document);
 
     /** The same for the bytes of such a file. */
     juce::ValueTree parse (const void* data, size_t sizeInBytes);

@@ -86,21 +86,22 @@ LoadResult projectOf (const DocumentResult& document, const juce::String& source
 }
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml, const Velmora::FileSizeLimits::Kind& kind)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml, const Velmora::FileSizeLimits::Kind& kind,
+                        juce::StringArray* notes)
 {
     // XML is checked and read back by the reader that opens it again before it replaces the
     // old file: a name that is no XML name (an image named "Knob 1"), a control character, a
     // text that is not UTF-8 or a file larger than that reader reads would otherwise leave a
     // file that never opens again, in place of one that did.
     if (asXml)
-        return SafeXml::writeTree (tree, file, kind);
+        return SafeXml::writeTree (tree, file, kind, notes);
 
     if (! tree.isValid())
         return juce::Result::fail ("There is nothing to write to " + file.getFullPathName() + ".");
 
     juce::MemoryOutputStream content;
     tree.writeToStream (content);
-    return Velmora::FileReplacement::replace (file, content.getData(), content.getDataSize());
+    return Velmora::FileReplacement::replace (file, content.getData(), content.getDataSize(), notes);
 }
 
 juce::Result save (const juce::ValueTree& project, const juce::File& file)
@@ -111,7 +112,7 @@ juce::Result save (const juce::ValueTree& project, const juce::File& file)
     return writeTree (project, file, true);
 }
 
-DocumentResult readDocument (const juce::File& file, const juce::String& kind)
+DocumentResult readDocument (const juce::File& file, const juce::String& kind, Velmora::Platform::Reading reading)
 {
     const auto name = file.getFullPathName();
     DocumentResult document;
@@ -119,7 +120,7 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
     // What is opened is judged, and everything below reads that file: a named pipe put in its
     // place is a file that is not there, never one waited on. A file larger than any project
     // is refused by its size before a byte of it is read.
-    auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::project);
+    auto whole = Velmora::Platform::readWholeFile (file, Velmora::FileSizeLimits::project, reading);
 
     if (! whole.wasRead())
         document.result = juce::Result::fail ("The " + kind + " " + name + " " + whole.describeFailure (kind + "s") + ".");
@@ -135,9 +136,9 @@ DocumentResult readDocument (const juce::File& file, const juce::String& kind)
     return documentOf (SafeXml::parse (std::move (whole.bytes)), kind, name);
 }
 
-LoadResult load (const juce::File& file)
+LoadResult load (const juce::File& file, Velmora::Platform::Reading reading)
 {
-    return projectOf (readDocument (file, "project"), file.getFullPathName());
+    return projectOf (readDocument (file, "project", reading), file.getFullPathName());
 }
 
 LoadResult parse (const void* data, size_t sizeInBytes, const juce::String& sourceName)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Utils/FileSizeLimits.h"
+#include "Utils/RegularFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -41,8 +42,11 @@ namespace ProjectFile
         refused by its size, unread: "The project … is 50.0 GB (53,687,091,200 bytes), more than
         the limit of 1.0 GB (1,073,741,824 bytes) for projects, so it was not read."), there is
         no memory for it, or it is not readable XML ("The template … is not readable XML: the
-        text is not valid UTF-8 (at byte 40).", say). */
-    DocumentResult readDocument (const juce::File& file, const juce::String& kind);
+        text is not valid UTF-8 (at byte 40).", say). A save of it that was cut short as it
+        wrote into it, whose whole copy counts (FileReplacement::findInterruptedSave), fails it
+        naming the copy, unless it is read `asItIs` (the user chose to open the file as it is). */
+    DocumentResult readDocument (const juce::File& file, const juce::String& kind,
+                                 Velmora::Platform::Reading reading = Velmora::Platform::Reading::document);
 
     /** Writes the project as XML. Fails, leaving any existing file untouched, when the tree is
         not a project root or the file cannot be written. */
@@ -57,13 +61,15 @@ namespace ProjectFile
         control character, a name that is no XML name) is refused before anything is written,
         with the element and attribute that hold it named, and so is a text larger than the
         reader of its `kind` reads (a project, a template), with its size, the limit and what
-        to do. */
+        to do. What the replacement did beside the file first (FileReplacement::StagedFile::getNotes)
+        is added to `notes`, where given. */
     juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml,
-                            const Velmora::FileSizeLimits::Kind& kind = Velmora::FileSizeLimits::projectFiles);
+                            const Velmora::FileSizeLimits::Kind& kind = Velmora::FileSizeLimits::projectFiles,
+                            juce::StringArray* notes = nullptr);
 
     /** Reads a project file: `readDocument`, then the root must be VELMORA_STATE holding an
         INSTRUMENT. */
-    LoadResult load (const juce::File& file);
+    LoadResult load (const juce::File& file, Velmora::Platform::Reading reading = Velmora::Platform::Reading::document);
 
     /** Reads a project from XML text; `sourceName` names the source in error messages. */
     LoadResult parse (const juce::String& xmlText, const juce::String& sourceName = "project");

@@ -2,6 +2,7 @@
 #include "Utils/CarriedOver.h"
 
 #include "Utils/FileReplacement.h"
+#include "Utils/InterruptedSaves.h"
 
 #include "Utils/AccessLists.h"
 #include "Utils/OtherUsers.h"
@@ -181,8 +182,9 @@ CarriedOver carryOver (int fd, const std::string& oldPath, const struct stat& ol
     for (const auto& name : *names)
     {
         // Powers given to a program, like the set-ID bits: a save never hands them on. What
-        // the kernel keeps itself it gives the new file itself.
-        if (name == "security.capability" || keptByTheKernel (name))
+        // the kernel keeps itself it gives the new file itself. The mark of a save that wrote
+        // into the old file and was cut short ends with the old file: the new one is whole.
+        if (name == "security.capability" || keptByTheKernel (name) || name == markName)
             continue;
 
         const auto value = attributeOf (oldPath, name);

@@ -34,7 +34,8 @@ namespace Velmora::FileReplacement
         account its own groups); then every extended attribute the new file does not have
         already with the same value (never file capabilities, powers given to a program, like
         the set-ID bits, nor what the kernel keeps itself from the file's bytes, IMA's hash
-        and EVM's seal, which would not fit the new bytes); then the permission bits, less the
+        and EVM's seal, which would not fit the new bytes, nor the mark of an interrupted save
+        of the old file, InterruptedSaves.h, which a whole new file ends); then the permission bits, less the
         set-user-ID and set-group-ID bits. An access list the new file took from its folder's
         default list, which the old file did not have, is taken away.
 

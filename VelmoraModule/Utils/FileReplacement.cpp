@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +168,9 @@ namespace
 
             if (const auto fd = ::open (candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); fd >= 0)
             {
+                // Locked while its save lives: the next save of the target tells by the lock
+                // that a staged file is no leftover (removeLeftoversBeside).
+                (void) ::flock (fd, LOCK_EX | LOCK_NB);
                 descriptor = fd;
                 return candidate;
             }
@@ -262,13 +268,6 @@ namespace
         return ::lstat (path.c_str(), &now) == 0 && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
     }
 
-    /** Removes the file at `path` when it is still the one `file` describes. */
-    void removeIfTheSame (const std::string& path, const struct stat& file)
-    {
-        if (isTheSame (path, file))
-            ::unlink (path.c_str());
-    }
-
     /** Syncs the folder of `path`, so that a name given or taken away there lasts a power loss.
         0 when done, or where its file system has no way to (it says EINVAL); else the error. */
     int syncFolderOf (const std::string& path)
@@ -284,37 +283,81 @@ namespace
         return synced ? 0 : error;
     }
 
-    /** Gives the staged file at `from` (which `staged` describes) the name of the copy of an
-        interrupted save, `copyPath`: where nothing stands, or in place of a regular file there,
-        the copy an earlier interrupted save of the same file left (`earlierCopy` then set), whose
-        content this one's supersedes. Never in place of anything else (a link, a folder), nor
-        through it. Why not, when it did not take the name. */
-    juce::String placeCopy (const std::string& from, const std::string& copyPath, const struct stat& staged, bool& earlierCopy)
+    /** Removes the file at `path` while it is still the one `file` describes and unchanged
+        since (its size and the time of its last change). */
+    void removeIfUnchanged (const std::string& path, const struct stat& file)
     {
-        const auto error = takeFreeName (from, copyPath);
+        struct stat now {};
 
-        if (error != 0 && error != EEXIST)
-            return "its whole copy could not be named " + Utf8::forMessage (copyPath) + ": " + Platform::systemErrorText (error);
+        if (::lstat (path.c_str(), &now) == 0 && Mark::of ({}, file).names (now))
+            ::unlink (path.c_str());
+    }
 
-        if (error == EEXIST)
+    /** The value of the mark of the file open at `fd`, when it has one. */
+    std::optional<std::string> markOf (int fd)
+    {
+        std::string value (4096, '\0');
+        const auto got = ::fgetxattr (fd, markName, value.data(), value.size());
+
+        if (got < 0)
+            return std::nullopt;
+
+        value.resize ((size_t) got);
+        return value;
+    }
+
+    /** Removes what saves of the file at `target` that were cut short before their copy was
+        named left beside it: staged files at its temporary names (isTemporaryNameFor) that are
+        regular files of this account's and that no live save holds (each locks its own). What
+        it removed, one note each. Anything else is left as it is. */
+    juce::StringArray removeLeftoversBeside (const std::string& target)
+    {
+        juce::StringArray notes;
+        const auto folder = folderOf (target);
+        const auto longest = Platform::getLongestNameIn (juce::File (Utf8::forMessage (folder)));
+        const auto name = nameOf (target);
+        const auto start = temporaryNameStartFor (name, longest);
+        std::vector<std::string> found;
+
+        if (auto* listing = ::opendir (folder.c_str()); listing != nullptr)
         {
-            struct stat there {};
+            while (const auto* entry = ::readdir (listing))
+            {
+                const std::string_view candidate (entry->d_name);
 
-            if (::lstat (copyPath.c_str(), &there) != 0 || ! S_ISREG (there.st_mode))
-                return "something other than a copy of an earlier save stands at " + Utf8::forMessage (copyPath)
-                     + " (a link or a folder), where the whole copy of this one must be";
+                if (candidate.substr (0, start.size()) == start && isTemporaryNameFor (name, candidate, longest))
+                    found.emplace_back (candidate);
+            }
 
-            earlierCopy = true;
-
-            if (::rename (from.c_str(), copyPath.c_str()) != 0)
-                return "the whole copy of an earlier save of it, " + Utf8::forMessage (copyPath)
-                     + ", could not be replaced: " + Platform::systemErrorText (errno);
+            ::closedir (listing);
         }
 
-        if (! isTheSame (copyPath, staged))
-            return "another file was put at " + Utf8::forMessage (copyPath) + " as its whole copy took that name";
+        for (const auto& leftover : found)
+        {
+            const auto path = (folder == "/" ? std::string() : folder) + "/" + leftover;
+            struct stat there {}, opened {};
 
-        return {};
+            if (::lstat (path.c_str(), &there) != 0 || ! S_ISREG (there.st_mode) || there.st_uid != ::geteuid())
+                continue;
+
+            const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+            if (fd < 0)
+                continue;
+
+            // Not locked: the save that staged it is gone. Removed only while it is that file.
+            if (::fstat (fd, &opened) == 0 && opened.st_dev == there.st_dev && opened.st_ino == there.st_ino
+                && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && isTheSame (path, opened) && ::unlink (path.c_str()) == 0)
+                notes.add ("Removed " + Utf8::forMessage (path) + ", the new content of a save of " + Utf8::forMessage (target)
+                           + " that was cut short before it was complete (" + juce::File::descriptionOfSizeInBytes ((juce::int64) opened.st_size) + ").");
+
+            ::close (fd);
+        }
+
+        if (! notes.isEmpty())
+            (void) syncFolderOf (target);
+
+        return notes;
     }
 }
 
@@ -397,6 +440,10 @@ StagedFile::StagedFile (const juce::File& file, Replacing replacingToUse)
     // it; a program's own file keeps nothing of the old one and has the installer's mode; a new
     // file of the user's is made as every program makes one, the system taking away what the
     // umask or the folder's default access list says (never narrowed by a chmod after).
+    // What saves of this file cut short before their copy was named left beside it.
+    if (replacing == Replacing::usersFile)
+        notes = removeLeftoversBeside (resolved);
+
     const auto mode = replacing == Replacing::ownProgram ? 0755
                     : replacing == Replacing::ownFile    ? 0644
                     : existed                            ? 0600
@@ -508,62 +555,59 @@ juce::Result StagedFile::commit()
         return juce::Result::fail ("Could not replace " + shownTarget + ": another file was put at the name of the new one as it "
                                    "took its place, so what stands there now is not what was written.");
 
-    // The file is whole again: a copy an earlier save that wrote into it and was interrupted
-    // left beside it has nothing more to say (this save's content takes the place of that one's,
-    // as it would had that save completed).
-    if (replacing == Replacing::usersFile)
-    {
-        const auto copyPath = interruptedSavePathFor (resolved);
-
-        if (struct stat copy {}; ::lstat (copyPath.c_str(), &copy) == 0 && S_ISREG (copy.st_mode))
-        {
-            removeIfTheSame (copyPath, copy);
-            (void) syncFolderOf (copyPath);
-        }
-    }
-
+    // A copy an earlier save that wrote into the old file and was interrupted left beside it
+    // counts no more: its mark went with the old file. The copy stays, its user's to keep.
     return juce::Result::ok();
 }
 
 juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
 {
-    // The whole new content stands beside the file, under the name every reader looks for
-    // before it takes the file as good (InterruptedSaves.h), from before the first byte of the
-    // file is touched until the file holds all of it.
-    const auto copyPath = interruptedSavePathFor (resolved);
+    // The whole new content stands beside the file under a free name, and the file carries a
+    // mark naming it (InterruptedSaves.h), from before the first byte of the file is touched
+    // until the file holds all of it.
+    const auto folder = folderOf (resolved);
+    const auto longest = Platform::getLongestNameIn (juce::File (Utf8::forMessage (folder)));
+    const auto pathOf = [&folder] (const std::string& name) { return (folder == "/" ? std::string() : folder) + "/" + name; };
+    std::string copyPath;
     struct stat staged {};
-    bool placing = false, copyPlaced = false, earlierCopy = false;
+    bool placing = false, copyPlaced = false, marked = false, markable = true;
+    std::optional<std::string> earlierMark;
+    int fd = -1;
 
     const auto failed = [&] (const juce::String& reason, bool touched)
     {
-        // Kept once the file was touched, or where it took the place of an earlier save's copy
-        // (the file may still hold part of that save); else the file is as it was.
-        keepStaged = copyPlaced && (touched || earlierCopy);
+        // Kept once the file was touched, with the mark naming it; else the file is as it was,
+        // with the mark it had (an earlier save's, or none), and this save's copy goes.
+        keepStaged = copyPlaced && touched;
 
         if (copyPlaced && ! keepStaged)
-            removeIfTheSame (copyPath, staged);
+            removeIfUnchanged (copyPath, staged);
+
+        if (marked && ! touched && fd >= 0)
+        {
+            if (earlierMark.has_value())
+                (void) ::fsetxattr (fd, markName, earlierMark->data(), earlierMark->size(), 0);
+            else
+                (void) ::fremovexattr (fd, markName);
+        }
 
         // The staged file's name is the copy's now, or another's: the destructor leaves it.
         if (copyPlaced || (placing && ! isTheSame (temporary, staged)))
             temporary.clear();
 
-        const auto kept = touched ? ". The file may hold only part of the new content; all of it is kept in "
-                                  : ". The file is as it was after an earlier save of it was interrupted; all of the new content is kept in ";
+        const auto kept = ". The file may hold only part of the new content; all of it is kept in " + Utf8::forMessage (copyPath)
+                        + (markable ? juce::String (", which opening the file offers until a save of it completes.")
+                                    : juce::String (" (this file system keeps no mark on the file, so opening it will not say so)."));
         return juce::Result::fail ("Could not write into " + shownTarget + ": " + reason + ". A new file cannot take its place, as "
-                                   + whyNotReplaced + (keepStaged ? kept + Utf8::forMessage (copyPath) + ", which opening the file names until a save of it completes."
-                                                                  : juce::String (". The file is as it was.")));
+                                   + whyNotReplaced + (keepStaged ? kept : juce::String (". The file is as it was.")));
     };
 
-    if (::fstat (descriptor, &staged) != 0)
-        return failed (Platform::systemErrorText (errno), false);
-
-    const auto fd = ::open (resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open (resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
     if (fd < 0)
         return failed (Platform::systemErrorText (errno), false);
 
-    bool closed = false;
-    const juce::ScopeGuard closeIt { [fd, &closed] { if (! closed) ::close (fd); } };
+    const juce::ScopeGuard closeIt { [&fd] { if (fd >= 0) ::close (fd); } };
     struct stat file {};
 
     if (::fstat (fd, &file) != 0 || ! S_ISREG (file.st_mode) || (std::uint64_t) file.st_dev != oldDevice
@@ -572,24 +616,66 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
 
     // Room for all of it first, where the file system can say: a full disk stops the write
     // before it begins.
-    if (staged.st_size > 0 && ::fallocate (fd, FALLOC_FL_KEEP_SIZE, 0, staged.st_size) != 0
-        && errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS && errno != EINVAL)
+    if (struct stat size {}; ::fstat (descriptor, &size) == 0 && size.st_size > 0
+        && ::fallocate (fd, FALLOC_FL_KEEP_SIZE, 0, size.st_size) != 0 && errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS
+        && errno != EINVAL)
         return failed (Platform::systemErrorText (errno), false);
 
     // The copy lets whoever may read the file read it, and is whole on the disk (its errors
-    // told) before it takes its name; the name is on the disk before the file is touched, so
-    // after a power loss too the copy is either there whole or the file as it was.
+    // told) before the mark names it; the mark is on the disk before the copy takes its name,
+    // and the name before the file is touched: after a power loss too the file is as it was,
+    // or its mark names the whole copy, or nothing that is there.
     giveCopyTheAccessOf (descriptor, resolved, file);
 
-    if (::fsync (descriptor) != 0)
+    if (::fsync (descriptor) != 0 || ::fstat (descriptor, &staged) != 0)
         return failed (Platform::systemErrorText (errno), false);
+
+    if (const auto earlier = markOf (fd); earlier.has_value())
+        earlierMark = earlier;
 
     placing = true;
 
-    if (const auto error = placeCopy (temporary, copyPath, staged, earlierCopy); error.isNotEmpty())
-        return failed (error, false);
+    for (int number = 1; number <= mostCopyNames && ! copyPlaced; ++number)
+    {
+        const auto copyName = interruptedSaveNameFor (nameOf (resolved), longest, number);
+        copyPath = pathOf (copyName);
 
-    copyPlaced = true;
+        // Whatever stands at a copy's name (an earlier copy, a user's file) stays as it is.
+        if (struct stat there {}; ::lstat (copyPath.c_str(), &there) == 0)
+            continue;
+
+        if (markable)
+        {
+            const auto mark = Mark::of (copyName, staged).toValue();
+
+            if (::fsetxattr (fd, markName, mark.data(), mark.size(), 0) == 0)
+                marked = true;
+            else if (errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS)
+                markable = false;
+            else
+                return failed ("it could not be marked as being written (" + Platform::systemErrorText (errno) + ")", false);
+
+            if (marked && ::fsync (fd) != 0)
+                return failed (Platform::systemErrorText (errno), false);
+        }
+
+        const auto error = takeFreeName (temporary, copyPath);
+
+        if (error == EEXIST)
+            continue; // taken meanwhile: the next free name, marked again
+
+        if (error != 0)
+            return failed ("its whole copy could not be named " + Utf8::forMessage (copyPath) + ": " + Platform::systemErrorText (error), false);
+
+        copyPlaced = true;
+    }
+
+    if (! copyPlaced)
+        return failed ("every name tried for its whole copy beside it was taken (" + Utf8::forMessage (pathOf (interruptedSaveNameFor (nameOf (resolved), longest, 1)))
+                       + " and the numbers up to " + juce::String (mostCopyNames) + ")", false);
+
+    if (! isTheSame (copyPath, staged))
+        return failed ("another file was put at " + Utf8::forMessage (copyPath) + " as its whole copy took that name", false);
 
     if (const auto error = syncFolderOf (copyPath); error != 0)
         return failed ("the folder of " + Utf8::forMessage (copyPath) + " could not be synced: " + Platform::systemErrorText (error), false);
@@ -621,22 +707,30 @@ juce::Result StagedFile::writeIntoTarget (const juce::String& whyNotReplaced)
     if (struct stat written {}; ::fstat (fd, &written) == 0 && (written.st_mode & (S_ISUID | S_ISGID)) != 0)
         (void) ::fchmod (fd, written.st_mode & 07777 & ~(S_ISUID | S_ISGID));
 
-    closed = true;
-
-    if (::close (fd) != 0)
-        return failed (Platform::systemErrorText (errno), true);
-
-    // Whole in its place, on the disk: the copy goes, and with it what readers say.
+    // Whole in its place, on the disk: its own copy goes while it is what this save made
+    // (its user may have opened it and saved work into it meanwhile), then the mark.
     committed = true;
     ::close (std::exchange (descriptor, -1));
-    removeIfTheSame (copyPath, staged);
+    removeIfUnchanged (copyPath, staged);
     (void) syncFolderOf (copyPath);
+
+    if (marked)
+        (void) ::fremovexattr (fd, markName);
+
+    const auto closed = ::close (std::exchange (fd, -1)) == 0;
+
+    if (! closed)
+        return juce::Result::fail ("Could not write into " + shownTarget + " completely: " + Platform::systemErrorText (errno));
+
     return juce::Result::ok();
 }
 
-juce::Result replace (const juce::File& file, const void* data, size_t size)
+juce::Result replace (const juce::File& file, const void* data, size_t size, juce::StringArray* notes)
 {
     StagedFile staged (file);
+
+    if (notes != nullptr)
+        notes->addArray (staged.getNotes());
 
     if (const auto written = staged.write (data, size); written.failed())
         return written;
@@ -696,6 +790,9 @@ juce::Result StagedFile::takeFrom (int folder, const juce::String& name)
     // on commit, as to any staged file.
     if (const auto carried = carryOver (fd, temporary, made); carried.failure.isNotEmpty() || carried.notCarried.isNotEmpty())
         return fail (carried.failure.isNotEmpty() ? carried.failure : carried.notCarried);
+
+    // Locked as the staged file it becomes, before it takes that name.
+    (void) ::flock (fd, LOCK_EX | LOCK_NB);
 
     // In the place of the empty file, which is the name the commit knows.
     if (::renameat (folder, bytes.c_str(), AT_FDCWD, temporary.c_str()) != 0)

@@ -34,14 +34,17 @@
     when it is one of its own; its access list or a security label, where the system refuses
     it), the new file does not take the old one's place: the bytes are written into the file
     itself from the whole temporary file. Before the first byte of the file is touched, that
-    copy is given the file's group and who may read it (as far as this account can give them)
-    and takes the name every reader looks for (InterruptedSaves.h: "Song (interrupted
-    save).vlmra" beside "Song.vlmra"), its bytes and its name on the disk; it stays there until
-    the file holds all of them (written, cut to their length, on the disk) and is removed only
-    then. A write so cut short (a kill, a crash, a power loss, a full disk) leaves the new bytes
-    whole in that copy, named in the failure, and every reader of the file says so in place of
-    reading it as good; one stopped before it began leaves the file as it was. Any save of the
-    file that completes takes such a copy away. Written into, the file keeps its owner, group, mode,
+    copy is given the file's group and who may read it (as far as this account can give them),
+    the file is marked with the copy's name and identity, and the copy takes that name, a free
+    one every reader of a document finds by the mark (InterruptedSaves.h: "Song (interrupted
+    save).vlmra" beside "Song.vlmra", or the next free number), its bytes and its name on the
+    disk; once the file holds all of them (written, cut to their length, on the disk) the save
+    removes its own copy, while it is unchanged, and then the mark. A write so cut short (a
+    kill, a crash, a power loss, a full disk) leaves the new bytes whole in that copy, named in
+    the failure, and the loaders of documents offer it in place of reading the file as good;
+    one stopped before it began leaves the file as it was. Any save of the file that completes
+    ends such a copy (a new file carries no mark; a write into the file replaces it and takes
+    it away), and leaves it where it stands: a save removes no file but its own. Written into, the file keeps its owner, group, mode,
     access list and attributes; the system takes its set-ID bits away as such a write by
     another account always does, so no one gains a right. An attribute that decides nothing
     of access (user or trusted data, a security attribute no security module judges the file
@@ -91,11 +94,12 @@ namespace Velmora::FileReplacement
         only on `commit` and is deleted otherwise, when the object goes: how `replace` writes,
         for writers that give their bytes through a stream or a file of their own. Made at
         once (empty) for the target `replace` would replace, checked as `replace` checks it,
-        under the name `replace` gives its temporary files (isTemporaryNameFor). A write
-        stopped before the commit by a kill, which no destructor sees, leaves that file
-        behind; a kill while the commit writes into the target leaves it as the copy of an
-        interrupted save (InterruptedSaves.h), which holds the new bytes whole. Used by one
-        thread at a time. */
+        under the name `replace` gives its temporary files (isTemporaryNameFor), and locked
+        (flock) while the object lives. A write stopped before the commit by a kill, which no
+        destructor sees, leaves that file behind, unlocked, and the next StagedFile of the
+        user's file removes it (getNotes); a kill while the commit writes into the target
+        leaves it as the copy of an interrupted save (InterruptedSaves.h), which holds the new
+        bytes whole. Used by one thread at a time. */
     class StagedFile
     {
     public:
@@ -118,6 +122,12 @@ namespace Velmora::FileReplacement
         /** The file given to be replaced. */
         const juce::File& getTargetFile() const noexcept { return target; }
 
+        /** What it did beside the user's file before it staged its own, for the saver to show:
+            each staged file that a save of the same file cut short before its copy was named
+            left (at the target's temporary names, this account's, held by no live save, which
+            locks its own), removed, one line each. Empty when there was none. */
+        const juce::StringArray& getNotes() const noexcept { return notes; }
+
         /** Appends all `size` bytes of `data`; fails, naming the target, when the system takes
             fewer (a full device may take part of a write without an error). */
         juce::Result write (const void* data, size_t size);
@@ -138,8 +148,8 @@ namespace Velmora::FileReplacement
             where a new file cannot take its place (see above). The failure names the target
             and the reason; the target is then as it was, or, where a write into it was cut
             short, the failure names the copy of the interrupted save that holds the new bytes
-            whole, which is then kept. A copy an earlier interrupted save of the target left is
-            taken away once this one completes. */
+            whole, which is then kept. A copy an earlier interrupted save of the target left
+            counts no more once this one completes, and stays where it is. */
         juce::Result commit();
 
     private:
@@ -147,6 +157,7 @@ namespace Velmora::FileReplacement
         Replacing replacing;
         juce::Result status = juce::Result::ok();
         juce::String shownTarget;
+        juce::StringArray notes;
         std::string resolved, temporary;
         bool existed = false, committed = false;
         bool keepStaged = false;   ///< a write into the target was cut short: the new bytes stay whole here
@@ -167,8 +178,9 @@ namespace Velmora::FileReplacement
         rename would replace, a file the system keeps as it is (immutable, append-only), a file
         its owner or this account may not write, links that lead round in a loop, and a file
         whose folder does not exist. The failure names the file and the reason. It is a
-        `StagedFile` written with the bytes and committed. */
-    juce::Result replace (const juce::File& file, const void* data, size_t size);
+        `StagedFile` written with the bytes and committed; its notes are added to `notes`,
+        where given. */
+    juce::Result replace (const juce::File& file, const void* data, size_t size, juce::StringArray* notes = nullptr);
 
     /** Whether a failure to give a file or a folder a mode or an attribute says only that its
         file system holds none of it (FAT through FUSE: ENOSYS; exFAT: EPERM) or that this

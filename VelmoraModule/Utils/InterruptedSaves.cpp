@@ -23,8 +23,8 @@ namespace
 {
     constexpr std::string_view copyMark = " (interrupted save)";
 
-    /** The bytes of " (interrupted save " and eight hexadecimal digits and ")". */
-    constexpr size_t longMarkBytes = 28;
+    /** What a mark's value begins with. */
+    constexpr std::string_view markVersion = "copy1";
 
     /** 32 bits of FNV-1a over the bytes of a name: the same for the same name on every system. */
     std::uint32_t hashOfName (std::string_view name)
@@ -81,7 +81,7 @@ namespace
     }
 }
 
-std::string interruptedSaveNameFor (std::string_view fileName, size_t longestName)
+std::string interruptedSaveNameFor (std::string_view fileName, size_t longestName, int number)
 {
     // The extension stays at the end: the chooser of the file's kind lists the copy.
     const auto dot = fileName.find_last_of ('.');
@@ -94,45 +94,129 @@ std::string interruptedSaveNameFor (std::string_view fileName, size_t longestNam
         extension = fileName.substr (dot);
     }
 
-    if (stem.size() + copyMark.size() + extension.size() <= longestName)
-        return std::string (stem) + std::string (copyMark) + std::string (extension);
+    const auto numbered = number > 1 ? " " + std::to_string (number) : std::string();
+    const auto mark = std::string (copyMark.substr (0, copyMark.size() - 1)) + numbered + ")";
 
-    char longMark[longMarkBytes + 1] {};
-    std::snprintf (longMark, sizeof (longMark), " (interrupted save %08x)", (unsigned int) hashOfName (fileName));
+    if (stem.size() + mark.size() + extension.size() <= longestName)
+        return std::string (stem) + mark + std::string (extension);
+
+    char hash[9] {};
+    std::snprintf (hash, sizeof (hash), "%08x", (unsigned int) hashOfName (fileName));
+    const auto longMark = " (interrupted save " + std::string (hash) + numbered + ")";
 
     // An extension that leaves no room for the rest is part of the name.
-    if (extension.size() + longMarkBytes >= longestName)
+    if (extension.size() + longMark.size() >= longestName)
     {
         stem = fileName;
         extension = {};
     }
 
-    const auto room = longestName > longMarkBytes + extension.size() ? longestName - longMarkBytes - extension.size() : 0;
+    const auto room = longestName > longMark.size() + extension.size() ? longestName - longMark.size() - extension.size() : 0;
     return std::string (firstBytesOfName (stem, room)) + longMark + std::string (extension);
 }
 
-std::string interruptedSavePathFor (const std::string& filePath)
+std::string interruptedSavePathFor (const std::string& filePath, int number)
 {
     const auto folder = BytePaths::folderOf (filePath);
     const auto longest = Platform::getLongestNameIn (juce::File (Utf8::forMessage (folder)));
-    return (folder == "/" ? std::string() : folder) + "/" + interruptedSaveNameFor (BytePaths::nameOf (filePath), longest);
+    return (folder == "/" ? std::string() : folder) + "/" + interruptedSaveNameFor (BytePaths::nameOf (filePath), longest, number);
+}
+
+Mark Mark::of (const std::string& copyName, const struct stat& info)
+{
+    return { copyName, (std::uint64_t) info.st_dev, (std::uint64_t) info.st_ino, (std::uint64_t) info.st_size,
+             (std::int64_t) info.st_mtim.tv_sec * 1000000000 + (std::int64_t) info.st_mtim.tv_nsec };
+}
+
+bool Mark::names (const struct stat& info) const
+{
+    const auto identity = of (copyName, info);
+    return S_ISREG (info.st_mode) && identity.device == device && identity.inode == inode && identity.size == size
+        && identity.modifiedNs == modifiedNs;
+}
+
+std::string Mark::toValue() const
+{
+    // One line of numbers, then the name (which may hold any byte but "/" and zero).
+    return std::string (markVersion) + " " + std::to_string (device) + " " + std::to_string (inode) + " " + std::to_string (size) + " "
+         + std::to_string (modifiedNs) + "\n" + copyName;
+}
+
+std::optional<Mark> Mark::fromValue (std::string_view value)
+{
+    const auto lineEnd = value.find ('\n');
+
+    if (lineEnd == std::string_view::npos)
+        return std::nullopt;
+
+    const std::string numbers (value.substr (0, lineEnd));
+    Mark mark;
+    mark.copyName = std::string (value.substr (lineEnd + 1));
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified = 0;
+    char version[16] {};
+    int used = 0;
+
+    if (std::sscanf (numbers.c_str(), "%15s %llu %llu %llu %lld%n", version, &device, &inode, &size, &modified, &used) != 5
+        || (size_t) used != numbers.size() || std::string_view (version) != markVersion)
+        return std::nullopt;
+
+    // A name in the file's folder, never a path.
+    if (mark.copyName.empty() || mark.copyName == "." || mark.copyName == ".." || mark.copyName.find ('/') != std::string::npos
+        || mark.copyName.find ('\0') != std::string::npos)
+        return std::nullopt;
+
+    mark.device = device;
+    mark.inode = inode;
+    mark.size = size;
+    mark.modifiedNs = modified;
+    return mark;
+}
+
+juce::String InterruptedSave::describeSaver() const
+{
+    return savedBy == ::geteuid() ? juce::String ("this account") : "another account (" + savingAccount (savedBy) + ")";
 }
 
 juce::String InterruptedSave::describe() const
 {
-    const auto by = savedBy == ::geteuid() ? juce::String ("this account") : "another account (" + savingAccount (savedBy) + ")";
-    return "was not opened: a save of it by " + by + " was interrupted, so it may hold part of the new content and part of the old. "
-           "The whole new content is in " + Utf8::forMessage (copyPath) + ": open that to go on from it. This file opens again "
-           "once a save of it completes";
+    return "was not opened: a save of it by " + describeSaver() + " was interrupted, so it may hold part of the new content and part of the old. "
+           "The whole new content is in " + Utf8::forMessage (copyPath) + ": open that copy to go on from it, or open this file as it "
+           "is. The copy may be deleted once the work is safe; the next save of this file that completes ends it in any case";
 }
 
 std::optional<InterruptedSave> findInterruptedSave (const juce::File& file)
 {
-    // Beside the file its links lead to, as the save that wrote into it put it there.
-    const auto copyPath = interruptedSavePathFor (Platform::realPathBytes (file));
+    // The mark of the file its links lead to, naming a copy beside it.
+    const auto filePath = Platform::realPathBytes (file);
+    std::string value (512, '\0');
+    auto got = ::getxattr (filePath.c_str(), markName, value.data(), value.size());
+
+    if (got < 0 && errno == ERANGE)
+    {
+        const auto needed = ::getxattr (filePath.c_str(), markName, nullptr, 0);
+
+        if (needed <= 0 || needed > 65536)
+            return std::nullopt;
+
+        value.resize ((size_t) needed);
+        got = ::getxattr (filePath.c_str(), markName, value.data(), value.size());
+    }
+
+    if (got <= 0)
+        return std::nullopt;
+
+    value.resize ((size_t) got);
+    const auto mark = Mark::fromValue (value);
+
+    if (! mark.has_value())
+        return std::nullopt;
+
+    const auto folder = BytePaths::folderOf (filePath);
+    const auto copyPath = (folder == "/" ? std::string() : folder) + "/" + mark->copyName;
     struct stat info {};
 
-    if (::lstat (copyPath.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::lstat (copyPath.c_str(), &info) != 0 || ! mark->names (info))
         return std::nullopt;
 
     return InterruptedSave { copyPath, info.st_uid };

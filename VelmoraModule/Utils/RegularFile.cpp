@@ -248,7 +248,7 @@ WholeFile readWholeFile (RegularFileStream& in, size_t maxBytes)
     return whole;
 }
 
-WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
+WholeFile readWholeFile (const juce::File& path, size_t maxBytes, Reading reading)
 {
     try
     {
@@ -264,8 +264,8 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
             return whole;
         }
 
-        // What a save cut short left is never read as good.
-        if (auto interrupted = FileReplacement::findInterruptedSave (path))
+        // A document a save cut short left part new and part old is not read as good.
+        if (auto interrupted = reading == Reading::document ? FileReplacement::findInterruptedSave (path) : std::nullopt)
         {
             WholeFile whole;
             whole.limit = maxBytes;
@@ -286,9 +286,9 @@ WholeFile readWholeFile (const juce::File& path, size_t maxBytes)
     }
 }
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing)
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing, Reading reading)
 {
-    auto whole = readWholeFile (path, maxBytes);
+    auto whole = readWholeFile (path, maxBytes, reading);
 
     if (missing != nullptr)
         *missing = whole.outcome == WholeFile::Outcome::missing;

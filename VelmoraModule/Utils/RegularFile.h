@@ -103,17 +103,25 @@ namespace Velmora::Platform
         juce::String describeFailure (const juce::String& kinds = "files of its kind") const;
     };
 
+    /** Whether a read looks for the copy of an interrupted save of the file: the one decision
+        of which files do. Only the documents a user opens and may share (projects, templates,
+        FX chain presets: `document`) do, and their loaders ask what to open when one counts.
+        Every other file (fonts, images, the system's texts, settings, a plug-in's identity
+        record) is read `asItIs`, whatever stands beside it: nothing put beside such a file
+        changes what is read. */
+    enum class Reading { asItIs, document };
+
     /** The one reader of a whole file from outside (a project, a template, a preset, a
         settings file, a font, an image): the regular file at `path`, opened through openFile,
         when it holds at most `maxBytes`. Its size is judged on the open file before any byte
         is read, so a larger one is refused at once, whatever its size; and no more than one
         byte past `maxBytes` is ever read, however the file grows meanwhile. A failed
         allocation fails this read (outOfMemory), never the caller. Each kind of file has its
-        limit in FileSizeLimits. A file beside which a save that wrote into it left the whole
-        copy of its content (FileReplacement::findInterruptedSave: the save was cut short, so
-        the file may be part new and part old) is never read as good: `interrupted`, naming
-        the copy. Any thread but the audio thread. */
-    WholeFile readWholeFile (const juce::File& path, size_t maxBytes);
+        limit in FileSizeLimits. A document whose save was cut short as it wrote into it
+        (FileReplacement::findInterruptedSave: a copy that counts, so the file may be part new
+        and part old) is not read: `interrupted`, naming the copy. Any thread but the audio
+        thread. */
+    WholeFile readWholeFile (const juce::File& path, size_t maxBytes, Reading reading = Reading::asItIs);
 
     /** The same read of a regular file its caller opened and judged by rules of its own (the
         installer's records, opened without following a link), read from where it stands: the
@@ -123,7 +131,8 @@ namespace Velmora::Platform
 
     /** readWholeFile's bytes alone: nothing when they were not read (then `missing`, when
         given, says whether no regular file was there). */
-    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing = nullptr);
+    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& path, size_t maxBytes, bool* missing = nullptr,
+                                                      Reading reading = Reading::asItIs);
 
     /** `bytes` as a size for a person to read with the exact count beside it: "50.0 GB
         (53,687,091,200 bytes)". */

@@ -435,9 +435,9 @@ Parsed parse (const juce::String& text)
     return parse (utf8, std::strlen (utf8));
 }
 
-Parsed parseFile (const juce::File& file, size_t maxBytes)
+Parsed parseFile (const juce::File& file, size_t maxBytes, Velmora::Platform::Reading reading)
 {
-    auto whole = Velmora::Platform::readWholeFile (file, maxBytes);
+    auto whole = Velmora::Platform::readWholeFile (file, maxBytes, reading);
 
     if (! whole.wasRead())
     {
@@ -510,9 +510,9 @@ juce::ValueTree readTree (const juce::File& file, juce::String* error)
     return readTree (file, Velmora::FileSizeLimits::project, error);
 }
 
-juce::ValueTree readTree (const juce::File& file, size_t maxBytes, juce::String* error)
+juce::ValueTree readTree (const juce::File& file, size_t maxBytes, juce::String* error, Velmora::Platform::Reading reading)
 {
-    auto parsed = parseFile (file, maxBytes);
+    auto parsed = parseFile (file, maxBytes, reading);
     juce::ValueTree tree;
 
     // A document's root is never a text element: only a want of memory makes no tree of it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Utils/FileSizeLimits.h"
+#include "Utils/RegularFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -61,8 +62,11 @@ namespace SafeXml
 
     /** Reads the file's bytes (Platform::readWholeFile: a file larger than `maxBytes` is
         refused by its size, unread) and parses them as the bytes parse takes over. The
-        document is never allowed to name other files to be read. `error` names the file. */
-    Parsed parseFile (const juce::File& file, size_t maxBytes = Velmora::FileSizeLimits::project);
+        document is never allowed to name other files to be read. `error` names the file. A
+        document (`reading`) whose save was cut short as it wrote into it, and whose whole copy
+        counts, is refused, naming the copy. */
+    Parsed parseFile (const juce::File& file, size_t maxBytes = Velmora::FileSizeLimits::project,
+                      Velmora::Platform::Reading reading = Velmora::Platform::Reading::asItIs);
 
     /** A value tree from an element, as the framework's `ValueTree::fromXml` makes it, with
         text elements left out (a tree has no place for them). Invalid for a text element, and
@@ -73,8 +77,10 @@ namespace SafeXml
         refused, with the reason in `error` when it is given. */
     juce::ValueTree readTree (const juce::File& file, juce::String* error = nullptr);
 
-    /** `readTree` of a file of a kind whose limit is `maxBytes` (FileSizeLimits). */
-    juce::ValueTree readTree (const juce::File& file, size_t maxBytes, juce::String* error = nullptr);
+    /** `readTree` of a file of a kind whose limit is `maxBytes` (FileSizeLimits), read as
+        `reading` says (parseFile). */
+    juce::ValueTree readTree (const juce::File& file, size_t maxBytes, juce::String* error = nullptr,
+                              Velmora::Platform::Reading reading = Velmora::Platform::Reading::asItIs);
 
     /** The document of the framework's binary XML form that `AudioProcessor::copyXmlToBinary`
         writes ("VC2!", a 32-bit little-endian length, the UTF-8 text, a zero byte). */

@@ -264,7 +264,7 @@ juce::Result write (const juce::XmlElement& element, juce::MemoryOutputStream& o
 }
 
 juce::Result writeFile (const juce::XmlElement& element, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind,
-                        const juce::XmlElement::TextFormat& format)
+                        const juce::XmlElement::TextFormat& format, juce::StringArray* notes)
 {
     juce::MemoryOutputStream content;
 
@@ -272,10 +272,11 @@ juce::Result writeFile (const juce::XmlElement& element, const juce::File& file,
         return juce::Result::fail ("Nothing was written to " + file.getFullPathName() + " (a file there stays as it was): "
                                    + written.getErrorMessage() + ".");
 
-    return Velmora::FileReplacement::replace (file, content.getData(), content.getDataSize());
+    return Velmora::FileReplacement::replace (file, content.getData(), content.getDataSize(), notes);
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind,
+                        juce::StringArray* notes)
 {
     if (! tree.isValid())
         return juce::Result::fail ("There is nothing to write to " + file.getFullPathName() + ".");
@@ -285,6 +286,6 @@ juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, con
     if (xml == nullptr)
         return juce::Result::fail ("The tree to write to " + file.getFullPathName() + " could not be turned into XML.");
 
-    return writeFile (*xml, file, kind);
+    return writeFile (*xml, file, kind, {}, notes);
 }
 }

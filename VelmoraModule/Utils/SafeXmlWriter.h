@@ -57,10 +57,13 @@ namespace SafeXml
     /** `write`, then the text replaces `file` as a whole (`Velmora::FileReplacement`). A
         document that fails the check, or that is larger than its kind's readers read, leaves
         the file as it was, and the failure says so: "Nothing was written to <file> (a file
-        there stays as it was): <why>." */
+        there stays as it was): <why>." What the replacement did beside the file before it
+        wrote (FileReplacement::StagedFile::getNotes) is added to `notes`, where given. */
     juce::Result writeFile (const juce::XmlElement& element, const juce::File& file,
-                            const Velmora::FileSizeLimits::Kind& kind, const juce::XmlElement::TextFormat& format = {});
+                            const Velmora::FileSizeLimits::Kind& kind, const juce::XmlElement::TextFormat& format = {},
+                            juce::StringArray* notes = nullptr);
 
     /** The tree as the framework turns it into XML (`ValueTree::createXml`), by `writeFile`. */
-    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind);
+    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, const Velmora::FileSizeLimits::Kind& kind,
+                            juce::StringArray* notes = nullptr);
 }

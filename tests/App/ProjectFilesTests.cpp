@@ -12,6 +12,7 @@
 #include "shell/EmbeddedImages.h"
 #include "shell/Home/ProjectScan.h"
 #include "shell/Project/ProjectFileIO.h"
+#include "shell/Project/InterruptedSaveQuestion.h"
 #include "shell/Project/ProjectFiles.h"
 #include "shell/Project/ProjectOpenTrace.h"
 #include "shell/Resolving/MissingAssetCheck.h"
@@ -30,6 +31,7 @@
 
 #include <optional>
 #include <pwd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -954,19 +956,20 @@ TEST (ProjectFiles, StartUpReopensTheLastEditedProjectIntoTheSameTree)
     EXPECT_FALSE (rig.files.autoLoadRecentProject());
 }
 
-// In a folder two accounts share, a save of the owner's project by the other account that was
-// killed as it wrote into the file leaves it part new and part old. No way of opening it takes
-// it as good: each says that a save of it was interrupted and names the copy that holds the
-// whole new content, which the owner can read and which opens as a project; a start that would
-// reopen it says the same. Once the other account saves it whole again, it opens as before.
-TEST (ProjectFiles, AProjectWhoseSaveWasInterruptedIsNotOpenedAndItsWholeCopyIsNamedAndOpens)
+// In a folder two accounts share, a save of the owner's project by the other account was killed
+// once its whole copy was named. Every way of opening the project, the start that reopens it and
+// New From Template ask what to open, naming both files and how to be rid of the copy, and change
+// nothing meanwhile. Cancel opens nothing; "Open This File As It Is" opens the file as it is;
+// "Open the Copy" opens the copy's content as the file's project, unsaved, so that Save writes
+// the file whole: then it opens at once, and the copy is still there.
+TEST (ProjectFiles, AProjectWhoseSaveWasInterruptedAsksWhatToOpenAndEachAnswerOpensIt)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another account's file needs root to make";
 
     const auto* daemon = ::getpwnam ("daemon");
     ASSERT_NE (daemon, nullptr) << "there is no account daemon";
-    const auto owner = daemon->pw_uid, ownersGroup = daemon->pw_gid;
+    const auto owner = daemon->pw_uid;
     constexpr gid_t nogroup = 65534;
 
     ProjectFilesRig rig;
@@ -976,69 +979,125 @@ TEST (ProjectFiles, AProjectWhoseSaveWasInterruptedIsNotOpenedAndItsWholeCopyIsN
     const auto file = team.getChildFile ("Song.vlmra");
     const auto copy = team.getChildFile ("Song (interrupted save).vlmra");
 
-    // Larger than the first block a save writes into a file.
     const auto projectNamed = [] (const juce::String& name)
     {
         auto project = createProjectState();
         project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, name, nullptr);
-        project.setProperty ("notes", juce::String::repeatedString ("take ", 40000), nullptr);
         return project;
     };
 
-    const auto savedAsNobody = [&file] (const juce::ValueTree& project)
-    {
-        const auto written = ProjectFileIO::writeTree (project, file, true);
-        return written.wasOk() ? std::string() : written.getErrorMessage().toStdString();
-    };
+    const auto nameOfProject = [&rig] { return rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(); };
 
     ASSERT_TRUE (ProjectFileIO::saveValueTree (projectNamed ("Old"), file, true));
     ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), owner, nogroup), 0);
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0664), 0);
 
-    const auto ended = runAsNobodyKilledAfterWrite ([&] { return savedAsNobody (projectNamed ("New")); });
+    const auto ended = runAsNobodyKilledAfterCall ([&]
+    {
+        const auto written = ProjectFileIO::writeTree (projectNamed ("New"), file, true);
+        return written.wasOk() ? std::string() : written.getErrorMessage().toStdString();
+    }, SYS_renameat2);
     ASSERT_TRUE (ended.killed) << ended.said;
     ASSERT_TRUE (copy.existsAsFile());
+
+    auto& question = rig.files.getInterruptedSaveQuestion();
+
+    // The question is up, says what happened, and nothing changed; `answer` answers it.
+    const auto expectAsked = [&] (const juce::String& kind)
+    {
+        auto* dialog = question.getDialog();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (dialog->isCurrentlyModal());
+        EXPECT_EQ (dialog->getName(), "A save of this " + kind + " was interrupted");
+        const auto message = InterruptedSaveQuestion::messageFor (kind, file, *Velmora::FileReplacement::findInterruptedSave (file));
+        EXPECT_TRUE (message.contains (file.getFullPathName()) && message.contains (copy.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains ("may be deleted once the work is safe")) << message;
+        EXPECT_TRUE (message.contains ("by another account (nobody, user id 65534) was interrupted")) << message;
+    };
+
+    const auto answer = [&] (int chosen)
+    {
+        auto* dialog = question.getDialog();
+        dialog->exitModalState (chosen);
+        EXPECT_TRUE (pumpMessagesUntil ([dialog] { return ! dialog->isVisible(); }));
+    };
 
     for (const auto& [how, open] : rig.opens())
     {
         SCOPED_TRACE (how);
         const auto before = rig.project.createCopy();
+        const auto replacedBefore = rig.replacedCount;
         open (file);
-        const auto message = rig.files.getLastWarningMessage();
-        rig.expectOpenRefused (before, file, "a save of it by another account (nobody, user id 65534) was interrupted, so it may hold part of "
-                                             "the new content and part of the old. The whole new content is in " + copy.getFullPathName());
-        EXPECT_TRUE (message.endsWith ("\n\nThe open project was left as it was.")) << message;
+        expectAsked ("project");
+        expectSameTree (rig.project, before);
+        EXPECT_EQ (rig.replacedCount, replacedBefore);
+
+        answer (InterruptedSaveQuestion::cancelled);
+        expectSameTree (rig.project, before);
+        EXPECT_EQ (rig.replacedCount, replacedBefore);
+
+        open (file);
+        answer (InterruptedSaveQuestion::openAsItIs);
+        EXPECT_EQ (nameOfProject(), "Old");
+        EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+
+        open (file);
+        answer (InterruptedSaveQuestion::openCopy);
+        EXPECT_EQ (nameOfProject(), "New");
+        EXPECT_EQ (rig.settings.getCurrentProjectFile(), file);
+        EXPECT_TRUE (rig.settings.hasUnsavedChanges()) << "the copy's content is not yet saved to the file";
+        EXPECT_EQ (rig.replacedCount, replacedBefore + 2);
     }
 
-    // The owner may read the copy, and it opens as the project the save was writing.
-    EXPECT_EQ (runAsAccount (owner, ownersGroup, [&copy]
-    {
-        const auto loaded = ProjectFile::load (copy);
-        return loaded.wasOk() ? std::string() : loaded.result.getErrorMessage().toStdString();
-    }), "");
-
-    rig.files.openChosenProject (copy);
-    EXPECT_EQ (rig.files.getLastWarningMessage(), "");
-    EXPECT_EQ (rig.replacedCount, 1);
-    EXPECT_EQ (rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(), "New");
-
-    // A start that would reopen it says why it does not, once the program is up.
+    // A start that would reopen it asks once the program is up, and opens what is chosen.
     rig.settings.loadProjectFile (file);
+    const auto replacedBefore = rig.replacedCount;
     EXPECT_FALSE (rig.files.autoLoadRecentProject());
-    ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.alertTitle() == "Could not open project"; }));
-    const auto atStart = rig.files.getLastWarningMessage();
-    EXPECT_TRUE (atStart.contains (file.getFullPathName())) << atStart;
-    EXPECT_TRUE (atStart.contains ("was interrupted")) << atStart;
-    EXPECT_TRUE (atStart.contains (copy.getFullPathName())) << atStart;
-    EXPECT_TRUE (atStart.endsWith ("\n\nThe program started with a new project.")) << atStart;
-    rig.files.getAlertWindow()->exitModalState (1);
+    ASSERT_TRUE (pumpMessagesUntil ([&question] { return question.getDialog() != nullptr && question.getDialog()->isCurrentlyModal(); }));
+    expectAsked ("project");
+    answer (InterruptedSaveQuestion::openCopy);
+    EXPECT_EQ (nameOfProject(), "New");
+    EXPECT_EQ (rig.replacedCount, replacedBefore + 1);
 
-    // Saved whole again, it opens as good, and the copy is gone.
-    EXPECT_EQ (runAsNobody ([&] { return savedAsNobody (projectNamed ("Newer")); }), "");
-    EXPECT_FALSE (Velmora::Platform::isItem (copy));
+    // A template is asked about as a project is.
+    {
+        const auto before = rig.project.createCopy();
+        rig.files.newProjectFromTemplate (file);
+        ASSERT_NE (question.getDialog(), nullptr);
+        EXPECT_EQ (question.getDialog()->getName(), "A save of this template was interrupted");
+        answer (InterruptedSaveQuestion::cancelled);
+        expectSameTree (rig.project, before);
+    }
+
+    // Saved from the copy, the file is whole and opens at once; the copy stays.
     rig.files.openChosenProject (file);
-    EXPECT_EQ (rig.project.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(), "Newer");
-    EXPECT_EQ (rig.replacedCount, 2);
+    answer (InterruptedSaveQuestion::openCopy);
+    rig.files.saveProject();
+    EXPECT_EQ (rig.files.getLastWarningMessage(), "");
+    EXPECT_FALSE (rig.settings.hasUnsavedChanges());
+    EXPECT_FALSE (Velmora::FileReplacement::findInterruptedSave (file).has_value());
+    rig.files.openChosenProject (file);
+    EXPECT_TRUE (question.getDialog() == nullptr || ! question.getDialog()->isCurrentlyModal());
+    EXPECT_EQ (nameOfProject(), "New");
+    EXPECT_TRUE (copy.existsAsFile());
+}
+
+// A project saved where a save of it that was cut short before its copy was named left its
+// staged file: the save removes it and says so in its message.
+TEST (ProjectFiles, ASaveRemovesWhatASaveOfTheFileCutShortLeftAndSaysSo)
+{
+    ProjectFilesRig rig;
+    const auto file = rig.folder / "Song.vlmra";
+    ASSERT_TRUE (rig.files.writeProject (file));
+    const auto leftover = rig.folder / ".Song.vlmra.0badf00d.tmp";
+    ASSERT_TRUE (leftover.replaceWithText ("half a project"));
+
+    ASSERT_TRUE (rig.files.writeProject (file));
+    EXPECT_FALSE (leftover.exists());
+    ASSERT_EQ (rig.alertTitle(), "Saved");
+    const auto message = rig.files.getLastWarningMessage();
+    EXPECT_TRUE (message.contains ("Removed " + leftover.getFullPathName())) << message;
+    rig.files.getAlertWindow()->exitModalState (1);
 }
 
 namespace

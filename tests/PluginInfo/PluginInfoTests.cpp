@@ -3,7 +3,13 @@
 #include "PluginInfo/PluginInfo.h"
 #include "Support/InvalidUtf8.h"
 #include "Support/TestEnvironment.h"
+#include "Utils/FileSizeLimits.h"
+#include "Utils/InterruptedSaves.h"
+#include "Utils/RegularFile.h"
 #include "Utils/TraceFile.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -373,5 +379,42 @@ TEST (FactoryIdentityReader, ReadsRecordsSilentlyAndRefusesForeignOnes)
     FactoryFields fields = defaults;
     VelmoraPluginInfo::readFactoryIdentity (folder.getFile(), fields); // a folder, not a file
     EXPECT_EQ (fields.pluginName, "VelmoraFX");
+}
+
+// A plug-in's identity record is no document: whatever stands beside it, the copy of an
+// interrupted save that counts included (the record marked, the copy whole at its name), both
+// readers take the record itself, so nothing put beside a bundle's record gives the plug-in
+// another identity. The same record read as a document says the save was interrupted.
+TEST (PluginInfo, ARecordIsReadAsItIsWhateverStandsBesideIt)
+{
+    Velmora::Testing::TempFolder folder;
+    Data written;
+    written.init ("Alpha", "Beta", 11, 22, "3.0.1");
+    const auto record = writeFile (folder, written.getBinaryData());
+    const auto copy = folder / "PluginInfo (interrupted save).dat";
+    ASSERT_TRUE (copy.replaceWithText ("planted"));
+
+    struct stat copyStatus {};
+    ASSERT_EQ (::lstat (copy.getFullPathName().toRawUTF8(), &copyStatus), 0);
+    const auto mark = Velmora::FileReplacement::Mark::of (copy.getFileName().toStdString(), copyStatus).toValue();
+    const auto marked = ::setxattr (record.getFullPathName().toRawUTF8(), Velmora::FileReplacement::markName, mark.data(), mark.size(), 0) == 0;
+
+    if (marked)
+    {
+        EXPECT_EQ (Velmora::Platform::readWholeFile (record, Velmora::FileSizeLimits::identityRecord, Velmora::Platform::Reading::document).outcome,
+                   Velmora::Platform::WholeFile::Outcome::interrupted);
+    }
+
+    Data read;
+    setDefaults (read);
+    read.load (record);
+    EXPECT_EQ (read.getPluginName(), "Alpha");
+    EXPECT_EQ (read.getPluginID(), 11);
+    EXPECT_EQ (read.getVersion(), "3.0.1");
+
+    VelmoraPluginInfo::FactoryFields fields { "VelmoraFX", "Your Company", 1, 2, "9.9.9" };
+    VelmoraPluginInfo::readFactoryIdentity (record, fields);
+    EXPECT_EQ (fields.pluginName, "Alpha");
+    EXPECT_EQ (fields.pluginCode, 11);
 }
 }

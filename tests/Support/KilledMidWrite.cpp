@@ -40,6 +40,11 @@ namespace
 
 KilledProcess runAsNobodyKilledAfterWrite (const std::function<std::string()>& body, int writes)
 {
+    return runAsNobodyKilledAfterCall (body, SYS_pwrite64, writes);
+}
+
+KilledProcess runAsNobodyKilledAfterCall (const std::function<std::string()>& body, long call, int writes)
+{
     KilledProcess ended;
     int channel[2];
 
@@ -107,16 +112,16 @@ KilledProcess runAsNobodyKilledAfterWrite (const std::function<std::string()>& b
             continue;
         }
 
-        __ptrace_syscall_info call {};
+        __ptrace_syscall_info info {};
 
-        if (::ptrace (PTRACE_GET_SYSCALL_INFO, child, (void*) sizeof (call), &call) <= 0)
+        if (::ptrace (PTRACE_GET_SYSCALL_INFO, child, (void*) sizeof (info), &info) <= 0)
             continue;
 
-        if (call.op == PTRACE_SYSCALL_INFO_ENTRY)
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
         {
-            inWrite = call.entry.nr == SYS_pwrite64;
+            inWrite = (long) info.entry.nr == call;
         }
-        else if (call.op == PTRACE_SYSCALL_INFO_EXIT && inWrite && ++written == writes)
+        else if (info.op == PTRACE_SYSCALL_INFO_EXIT && inWrite && ++written == writes)
         {
             ::kill (child, SIGKILL);
 

@@ -24,4 +24,8 @@ namespace Velmora::Testing
         process ended, where it did not end well). Waits for that process alone, which either
         reaches the write or ends. Root only. */
     KilledProcess runAsNobodyKilledAfterWrite (const std::function<std::string()>& body, int writes = 1);
+
+    /** The same, ended right after its `calls`th system call numbered `call` (SYS_fsetxattr,
+        SYS_renameat2, ...) has returned: a kill at any step of a save. */
+    KilledProcess runAsNobodyKilledAfterCall (const std::function<std::string()>& body, long call, int calls = 1);
 }

@@ -31,6 +31,8 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace FileOwnershipTests
@@ -193,11 +195,12 @@ TEST (FileReplacement, ASaveInASharedFolderNeverChangesWhoOwnsOrMayWriteTheFile)
 // leaves the file with a new head and an old tail at its old length, and the new bytes whole
 // beside it under the name of the copy of an interrupted save, named in the failure. The file
 // stays the other account's; the copy has its group and mode, so its owner reads it; and
-// every read of the file says that a save of it was interrupted, naming the copy, in place of
-// taking it as good. The next save that completes makes the file whole and takes the copy
-// away, and the file reads as good again: the saver's, which writes into the file again; the
-// owner's, which cannot give a new file the group either; and one that puts a new file in its
-// place (root's, which can give it all).
+// every read of the file as a document says that a save of it was interrupted, naming the
+// copy, in place of taking it as good. The next save that completes makes the file whole and
+// ends the copy, which stays as it is (a save removes only its own), and the file reads as
+// good again: the saver's, which writes into the file again; the owner's, which cannot give a
+// new file the group either; and one that puts a new file in its place (root's, which can
+// give it all).
 TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewBytesWholeBesideIt)
 {
     if (::geteuid() != 0)
@@ -313,7 +316,7 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
         // Its owner is told, and reads the whole new content in the copy.
         const auto owners = Testing::runAsAccount (daemon.user, daemon.group, [&file, &copy, &newBytes]
         {
-            const auto read = Platform::readWholeFile (file, FileSizeLimits::project);
+            const auto read = Platform::readWholeFile (file, FileSizeLimits::project, Platform::Reading::document);
 
             if (read.outcome != Platform::WholeFile::Outcome::interrupted)
                 return std::string ("the file was read as good");
@@ -324,14 +327,14 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
                 || told.find (copy.getFullPathName().toStdString()) == std::string::npos)
                 return "told: " + told;
 
-            const auto whole = Platform::readWholeFile (copy, FileSizeLimits::project);
+            const auto whole = Platform::readWholeFile (copy, FileSizeLimits::project, Platform::Reading::document);
             return whole.wasRead() && whole.bytes == juce::MemoryBlock (newBytes.data(), newBytes.size()) ? std::string()
                                                                                                          : "the copy cannot be read: " + whole.describeFailure().toStdString();
         });
 
         EXPECT_EQ (owners, "");
 
-        // The next save completes, and takes the copy away.
+        // The next save completes and ends the copy, which stays as it was.
         const auto saveLast = [&] { return save (lastBytes, Stop::none); };
         const auto saidLast = c.next == NextSaver::saver ? Testing::runAsNobody (saveLast)
                             : c.next == NextSaver::owner ? Testing::runAsAccount (daemon.user, daemon.group, saveLast)
@@ -339,17 +342,19 @@ TEST (FileReplacement, AWriteIntoAnotherAccountsFileCutShortOrKilledKeepsTheNewB
         EXPECT_EQ (saidLast, "the write was done");
         EXPECT_EQ (statusOf (file).st_uid, daemon.user);
         EXPECT_EQ (statusOf (file).st_gid, nogroup);
-        EXPECT_EQ (namesIn (shared), juce::StringArray { "p.vlmra" });
+        EXPECT_EQ (namesIn (shared), (juce::StringArray { "p (interrupted save).vlmra", "p.vlmra" }));
+        EXPECT_TRUE (bytesOf (copy) == juce::MemoryBlock (newBytes.data(), newBytes.size()));
         EXPECT_TRUE (bytesOf (file) == juce::MemoryBlock (lastBytes.data(), lastBytes.size()));
-        EXPECT_TRUE (Platform::readWholeFile (file, FileSizeLimits::project).wasRead());
+        EXPECT_TRUE (Platform::readWholeFile (file, FileSizeLimits::project, Platform::Reading::document).wasRead());
+        EXPECT_FALSE (FileReplacement::findInterruptedSave (file).has_value());
     }
 }
 
-// A save of every kind of document killed as it writes into another account's file is never
-// read as good: the one read of a whole file (projects, templates, FX chain presets, settings
-// texts all go through it) and the project loader say that it was interrupted and where the
-// whole new content is, which the file's owner can read and which is what the save was to
-// write. The saver's next save completes it, and the file opens as good again.
+// A save of every kind of file killed as it writes into another account's file is never read
+// as a good document: the one read of a whole file, as documents read (projects, templates,
+// FX chain presets), and the project loader say that it was interrupted and where the whole
+// new content is, which the file's owner can read and which is what the save was to write.
+// The saver's next save completes it, and the file opens as good again; the copy stays.
 TEST (FileReplacement, EveryKindOfSaveKilledAsItWritesIntoAnotherAccountsFileIsNeverReadAsGood)
 {
     if (::geteuid() != 0)
@@ -412,7 +417,7 @@ TEST (FileReplacement, EveryKindOfSaveKilledAsItWritesIntoAnotherAccountsFileIsN
         // The owner is told where the whole new content is, and reads it there.
         const auto owners = Testing::runAsAccount (daemon.user, daemon.group, [&target, &copy, expectedSize, &oldBytes]
         {
-            const auto read = Platform::readWholeFile (target, FileSizeLimits::project);
+            const auto read = Platform::readWholeFile (target, FileSizeLimits::project, Platform::Reading::document);
 
             if (read.wasRead())
                 return std::string ("the file was read as good");
@@ -434,18 +439,20 @@ TEST (FileReplacement, EveryKindOfSaveKilledAsItWritesIntoAnotherAccountsFileIsN
         EXPECT_EQ (modeOf (copy), mode);
 
         EXPECT_EQ (writtenAsNobody (writer, target), "");
-        EXPECT_EQ (documentsIn (shared), juce::StringArray { target.getFileName() });
-        EXPECT_TRUE (Platform::readWholeFile (target, FileSizeLimits::project).wasRead());
+        EXPECT_EQ (documentsIn (shared), (juce::StringArray { copyName, target.getFileName() }));
+        EXPECT_TRUE (Platform::readWholeFile (target, FileSizeLimits::project, Platform::Reading::document).wasRead());
+        EXPECT_FALSE (FileReplacement::findInterruptedSave (target).has_value());
         EXPECT_EQ (statusOf (target).st_uid, daemon.user);
     }
 }
 
-// What another account puts at the name of the copy of an interrupted save of a file it may
-// not change can make a reader say that a save was interrupted, and no more: a link there is
-// no copy, is never followed, and a save that writes into the file does not begin while it
-// stands there; a file there is said to be the copy, and is replaced by the next save's copy,
-// which then goes; a folder there stops the save as a link does.
-TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameOnlyMakesReadersSaySoAndIsNeverFollowed)
+// In a folder every account may write (1777, as /tmp), what another account puts at the name
+// of the copy of an interrupted save of a file is no sign of anything: without the file's mark,
+// which only an account that may write the file can set, a link, a file or a folder there is
+// never taken for a copy, never followed, never removed, and the owner reads and saves the file
+// as ever. An account that may not write the file cannot mark it; one that may, but put only a
+// file at the name, has made no copy either.
+TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameWithoutTheFilesMarkIsNothing)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another account's file needs root to make";
@@ -454,6 +461,10 @@ TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameOnlyMakesReadersSaySo
     ASSERT_TRUE (daemon.found) << "there is no account daemon";
     OpenFolder base ("velmora-owners");
     ASSERT_NE (base.folder, juce::File());
+
+    if (const auto why = whyNoAttributes (base.folder); ! why.empty())
+        GTEST_SKIP() << why;
+
     const auto elsewhere = base.make ("daemon's own", daemon.user, daemon.group, 0755);
     const auto theirs = elsewhere.getChildFile ("their.vlmra");
 
@@ -461,13 +472,14 @@ TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameOnlyMakesReadersSaySo
     {
         const char* label;
         const char* what;    ///< "link", "file" or "folder"
-        bool saidToBeInterrupted, saveCompletes;
+        int fileMode;        ///< 0644: the planter may not write the file; 0666: it may
     };
 
     const Case cases[] = {
-        { "a link to another file of the owner's", "link", false, false },
-        { "a file", "file", true, true },
-        { "a folder", "folder", false, false },
+        { "a link to another file of the owner's", "link", 0644 },
+        { "a file", "file", 0644 },
+        { "a folder", "folder", 0644 },
+        { "a file, by an account that may write the file but did not mark it", "file", 0666 },
     };
 
     int folderNumber = 0;
@@ -475,12 +487,12 @@ TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameOnlyMakesReadersSaySo
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto shared = base.make ("shared " + juce::String (++folderNumber), daemon.user, nogroup, 0775);
-        const auto file = shared.getChildFile ("p.vlmra");
-        const auto copy = shared.getChildFile ("p (interrupted save).vlmra");
+        const auto open = base.make ("open " + juce::String (++folderNumber), 0, 0, 01777);
+        const auto file = open.getChildFile ("p.vlmra");
+        const auto copy = open.getChildFile ("p (interrupted save).vlmra");
         ASSERT_TRUE (file.replaceWithText ("the old project"));
-        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), daemon.user, nogroup), 0);
-        ASSERT_TRUE (setMode (file, 0664));
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), daemon.user, daemon.group), 0);
+        ASSERT_TRUE (setMode (file, c.fileMode));
         ASSERT_TRUE (theirs.replaceWithText ("the owner's other project"));
         ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), daemon.user, daemon.group), 0);
         ASSERT_TRUE (setMode (theirs, 0644));
@@ -491,40 +503,41 @@ TEST (FileReplacement, WhatAnotherAccountPutsAtTheCopysNameOnlyMakesReadersSaySo
             const auto put = what == "link" ? ::symlink (theirs.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0
                            : what == "file" ? copy.replaceWithText ("planted")
                                             : copy.createDirectory().wasOk();
-            return put ? std::string() : std::string ("could not put it there");
+
+            if (! put)
+                return std::string ("could not put it there");
+
+            if (c.fileMode == 0666)
+                return std::string();
+
+            // A mark naming it is refused to an account that may not write the file.
+            struct stat planted {};
+            ::lstat (copy.getFullPathName().toRawUTF8(), &planted);
+            const auto mark = FileReplacement::Mark::of (copy.getFileName().toStdString(), planted).toValue();
+            return ::setxattr (file.getFullPathName().toRawUTF8(), FileReplacement::markName, mark.data(), mark.size(), 0) != 0
+                       ? std::string() : std::string ("the file was marked by an account that may not write it");
         }), "");
 
-        const auto read = Platform::readWholeFile (file, FileSizeLimits::project);
-        EXPECT_EQ (read.outcome == Platform::WholeFile::Outcome::interrupted, c.saidToBeInterrupted);
-        EXPECT_EQ (read.wasRead(), ! c.saidToBeInterrupted);
-
-        if (c.saidToBeInterrupted)
+        const auto owners = Testing::runAsAccount (daemon.user, daemon.group, [&]
         {
-            EXPECT_TRUE (read.describeFailure().contains (copy.getFullPathName())) << read.describeFailure();
-        }
+            const auto read = Platform::readWholeFile (file, FileSizeLimits::project, Platform::Reading::document);
 
-        const auto said = writtenAsNobody ({ "", {}, [] (const juce::File& target, int)
-                                             {
-                                                 const std::string text ("the new project");
-                                                 return FileReplacement::replace (target, text.data(), text.size());
-                                             } },
-                                           file);
+            if (! read.wasRead())
+                return "the owner could not read its file: " + read.describeFailure().toStdString();
 
+            const std::string text ("the new project");
+            const auto saved = FileReplacement::replace (file, text.data(), text.size());
+            return saved.wasOk() ? std::string() : saved.getErrorMessage().toStdString();
+        });
+
+        EXPECT_EQ (owners, "");
+        EXPECT_EQ (file.loadFileAsString(), "the new project");
         EXPECT_EQ (theirs.loadFileAsString(), "the owner's other project") << "nothing is written through a link";
-        EXPECT_EQ (statusOf (theirs).st_uid, daemon.user);
+        EXPECT_EQ (namesIn (open), (juce::StringArray { "p (interrupted save).vlmra", "p.vlmra" })) << "what was put there stays";
 
-        if (c.saveCompletes)
+        if (juce::String (c.what) == "file")
         {
-            EXPECT_EQ (said, "");
-            EXPECT_EQ (file.loadFileAsString(), "the new project");
-            EXPECT_EQ (namesIn (shared), juce::StringArray { "p.vlmra" });
-        }
-        else
-        {
-            EXPECT_NE (said.find (copy.getFullPathName().toStdString()), std::string::npos) << said;
-            EXPECT_NE (said.find ("The file is as it was."), std::string::npos) << said;
-            EXPECT_EQ (file.loadFileAsString(), "the old project");
-            EXPECT_EQ (namesIn (shared), (juce::StringArray { "p (interrupted save).vlmra", "p.vlmra" }));
+            EXPECT_EQ (copy.loadFileAsString(), "planted");
         }
     }
 }
@@ -807,5 +820,195 @@ TEST (FileReplacement, ANewFileTakesANameOnlyWhereNothingStandsAndNeverFollowsAL
             EXPECT_TRUE (Platform::isFolder (name));
         }
     }
+}
+
+// A save into another account's file killed at each of its steps leaves the file as it was, or
+// a mark naming a copy that stands there whole (which counts), or a mark naming nothing that
+// matches (which counts for nothing); a kill before the copy is named leaves the staged file,
+// which the saver's next save removes and says so. That next save completes, leaves the file
+// whole and unmarked, and leaves the copy (if one was left) as it is.
+TEST (FileReplacement, ASaveKilledAtEachStepOfAWriteIntoTheFileLeavesAStateTheNextSaveEnds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to make";
+
+    const auto daemon = daemonAccount();
+    ASSERT_TRUE (daemon.found) << "there is no account daemon";
+    OpenFolder base ("velmora-owners");
+    ASSERT_NE (base.folder, juce::File());
+
+    if (const auto why = whyNoAttributes (base.folder); ! why.empty())
+        GTEST_SKIP() << why;
+
+    const auto pattern = [] (size_t size, char first)
+    {
+        std::string bytes (size, '\0');
+
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (char) (first + (i * 7) % 26);
+
+        return bytes;
+    };
+
+    const auto oldBytes = pattern (200 * 1024, 'A'), newBytes = pattern (150 * 1024, 'a'), lastBytes = pattern (100 * 1024, 'k');
+
+    enum class Held { old, mixed, whole };
+
+    struct Case
+    {
+        const char* label;
+        long call;
+        int calls;
+        Held held;          ///< what the file holds after the kill
+        bool copyCounts;    ///< the copy at the first name counts
+        bool copyLeft;      ///< a copy stands at the first name
+        bool stagedLeft;    ///< the staged file is left at a temporary name
+        bool marked;        ///< the file carries a mark
+    };
+
+    // In the order of the save's steps (the staged file's sync is the first sync, the mark's
+    // the second).
+    const Case cases[] = {
+        { "after its staged file is whole", SYS_fsync, 1, Held::old, false, false, true, false },
+        { "after the mark is set", SYS_fsync, 2, Held::old, false, false, true, true },
+        { "after the copy is named", SYS_renameat2, 1, Held::old, true, true, false, true },
+        { "after its first write into the file", SYS_pwrite64, 1, Held::mixed, true, true, false, true },
+        { "after the file is cut to length", SYS_ftruncate, 1, Held::whole, true, true, false, true },
+        { "after its copy is removed", SYS_unlink, 1, Held::whole, false, false, false, true },
+        { "after the mark is removed", SYS_fremovexattr, 1, Held::whole, false, false, false, false },
+    };
+
+    int folderNumber = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto shared = base.make ("shared " + juce::String (++folderNumber), daemon.user, nogroup, 0775);
+        const auto file = shared.getChildFile ("p.vlmra");
+        const auto copy = shared.getChildFile ("p (interrupted save).vlmra");
+        ASSERT_TRUE (file.replaceWithData (oldBytes.data(), oldBytes.size()));
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), daemon.user, nogroup), 0);
+        ASSERT_TRUE (setMode (file, 0664));
+
+        const auto save = [&file] (const std::string& bytes)
+        {
+            juce::StringArray notes;
+            const auto saved = FileReplacement::replace (file, bytes.data(), bytes.size(), &notes);
+            return saved.wasOk() ? notes.joinIntoString ("\n").toStdString() : "failed: " + saved.getErrorMessage().toStdString();
+        };
+
+        const auto ended = Testing::runAsNobodyKilledAfterCall ([&] { return save (newBytes); }, c.call, c.calls);
+        ASSERT_TRUE (ended.killed) << ended.said;
+
+        const auto held = bytesOf (file);
+        const std::string text (static_cast<const char*> (held.getData()), held.getSize());
+        EXPECT_EQ (text == oldBytes, c.held == Held::old);
+        EXPECT_EQ (text == newBytes, c.held == Held::whole);
+        EXPECT_EQ (getxattr (file.getFullPathName().toRawUTF8(), FileReplacement::markName, nullptr, 0) > 0, c.marked);
+        EXPECT_EQ (copy.existsAsFile(), c.copyLeft);
+
+        const auto found = FileReplacement::findInterruptedSave (file);
+        EXPECT_EQ (found.has_value(), c.copyCounts);
+        EXPECT_EQ (Platform::readWholeFile (file, FileSizeLimits::project, Platform::Reading::document).wasRead(), ! c.copyCounts);
+
+        if (c.copyLeft)
+        {
+            EXPECT_TRUE (bytesOf (copy) == juce::MemoryBlock (newBytes.data(), newBytes.size()));
+        }
+
+        juce::StringArray staged;
+
+        for (const auto& name : namesIn (shared))
+            if (name.startsWith (".p.vlmra."))
+                staged.add (name);
+
+        EXPECT_EQ (staged.size(), c.stagedLeft ? 1 : 0) << namesIn (shared).joinIntoString (", ");
+
+        // The saver's next save completes, removes what it left and says so.
+        const auto said = Testing::runAsNobody ([&] { return save (lastBytes); });
+        EXPECT_EQ (said.rfind ("failed", 0), std::string::npos) << said;
+        EXPECT_EQ (said.find ("Removed " + shared.getChildFile (staged.isEmpty() ? "-" : staged[0]).getFullPathName().toStdString()) != std::string::npos,
+                   c.stagedLeft) << said;
+        EXPECT_TRUE (bytesOf (file) == juce::MemoryBlock (lastBytes.data(), lastBytes.size()));
+        EXPECT_LT (getxattr (file.getFullPathName().toRawUTF8(), FileReplacement::markName, nullptr, 0), 0);
+        EXPECT_FALSE (FileReplacement::findInterruptedSave (file).has_value());
+        EXPECT_EQ (namesIn (shared), (c.copyLeft ? juce::StringArray { "p (interrupted save).vlmra", "p.vlmra" } : juce::StringArray { "p.vlmra" }));
+    }
+}
+
+// In a team's folder with the sticky bit (3775: members may not delete each other's files), uB's
+// save into uA's project is killed as it writes. uA is asked about it, and reads the whole copy;
+// a save of uA's completes and the file opens again at once, though the copy (uB's) stays, as
+// the sticky bit keeps it. uA goes on in the copy and saves work into it; a third member, uC,
+// then saves the project (its copy takes the next free name and goes), and so does uB: the
+// project opens as good, and uA's work in the copy is never touched.
+TEST (FileReplacement, InAStickyTeamFolderACompletedSaveEndsAnotherMembersCopyWhichKeepsWhatWasSavedIntoIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "other accounts' files need root to make";
+
+    const auto daemon = daemonAccount();
+    const auto* bin = ::getpwnam ("bin");
+    ASSERT_TRUE (daemon.found && bin != nullptr) << "the accounts daemon and bin are needed";
+    OpenFolder base ("velmora-owners");
+    ASSERT_NE (base.folder, juce::File());
+
+    if (const auto why = whyNoAttributes (base.folder); ! why.empty())
+        GTEST_SKIP() << why;
+
+    // Each member runs with the team's group, nogroup.
+    const auto uA = daemon.user, uC = bin->pw_uid;
+    const auto team = base.make ("team", 0, nogroup, 03775);
+    const auto file = team.getChildFile ("Song.vlmra");
+    const auto copy = team.getChildFile ("Song (interrupted save).vlmra");
+
+    const auto saveAs = [&file] (const std::string& bytes) { return [&file, bytes]
+    {
+        const auto saved = FileReplacement::replace (file, bytes.data(), bytes.size());
+        return saved.wasOk() ? std::string() : saved.getErrorMessage().toStdString();
+    }; };
+
+    const auto readAsDocument = [] (const juce::File& document)
+    {
+        const auto read = Platform::readWholeFile (document, FileSizeLimits::project, Platform::Reading::document);
+        return read.wasRead() ? read.bytes.toString().toStdString() : "not read: " + read.describeFailure().toStdString();
+    };
+
+    const std::string oldText (100 * 1024, 'o'), uBsText (90 * 1024, 'b');
+    ASSERT_EQ (Testing::runAsAccount (uA, nogroup, saveAs (oldText)), "");
+    ASSERT_TRUE (setMode (file, 0664));
+
+    const auto ended = Testing::runAsNobodyKilledAfterWrite ([&] { return saveAs (uBsText)(); });
+    ASSERT_TRUE (ended.killed) << ended.said;
+
+    // uA is told, and reads the whole copy.
+    EXPECT_EQ (Testing::runAsAccount (uA, nogroup, [&]
+    {
+        const auto told = readAsDocument (file);
+        return told.find ("was interrupted") != std::string::npos && told.find (copy.getFullPathName().toStdString()) != std::string::npos
+                   && readAsDocument (copy) == uBsText ? std::string() : "told: " + told;
+    }), "");
+
+    // uA saves newer work whole: the file opens as it is at once; uB's copy stays.
+    EXPECT_EQ (Testing::runAsAccount (uA, nogroup, saveAs ("uA's newer work")), "");
+    EXPECT_EQ (Testing::runAsAccount (uA, nogroup, [&] { return readAsDocument (file); }), "uA's newer work");
+    EXPECT_EQ (readAsDocument (copy), uBsText);
+
+    // uA goes on in the copy, and saves work into it.
+    EXPECT_EQ (Testing::runAsAccount (uA, nogroup, [&]
+    {
+        const std::string work ("uA's work in the copy");
+        const auto saved = FileReplacement::replace (copy, work.data(), work.size());
+        return saved.wasOk() ? std::string() : saved.getErrorMessage().toStdString();
+    }), "");
+
+    // uC and uB save the project: each completes, and the copy keeps uA's work.
+    EXPECT_EQ (Testing::runAsAccount (uC, nogroup, saveAs ("uC's save")), "");
+    EXPECT_EQ (readAsDocument (file), "uC's save");
+    EXPECT_EQ (Testing::runAsNobody (saveAs ("uB's save")), "");
+    EXPECT_EQ (Testing::runAsAccount (uA, nogroup, [&] { return readAsDocument (file); }), "uB's save");
+    EXPECT_EQ (copy.loadFileAsString(), "uA's work in the copy");
+    EXPECT_EQ (namesIn (team), (juce::StringArray { "Song (interrupted save).vlmra", "Song.vlmra" }));
+    EXPECT_EQ (statusOf (file).st_uid, uA);
 }
 }

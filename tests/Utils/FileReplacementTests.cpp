@@ -158,6 +158,103 @@ TEST (FileReplacement, AStagedFileFitsBesideAnyNameAndLeavesNothingUnlessCommitt
     EXPECT_EQ (namesIn (folder.getFile()), juce::StringArray { target.getFileName() });
 }
 
+// A save killed while it staged its bytes (no destructor ran) leaves its staged file beside the
+// file, at one of the file's temporary names. The next save of that file removes it and says so;
+// it leaves alone a staged file a live save holds, another account's, one at another file's
+// temporary name, and anything at a temporary name that is no regular file.
+TEST (FileReplacement, TheNextSaveRemovesTheStagedFilesThatSavesOfItsFileCutShortLeftAndSaysSo)
+{
+    Testing::TempFolder folder;
+    const auto target = folder / "Song.vlmra";
+    ASSERT_TRUE (FileReplacement::replace (target, "old", 3).wasOk());
+
+    // A process that stages the file's new bytes and ends without a word, as a kill ends it.
+    const auto leaveStaged = [&target]
+    {
+        const auto child = ::fork();
+
+        if (child == 0)
+        {
+            juce::Random::getSystemRandom().setSeedRandomly();
+            auto* staged = new FileReplacement::StagedFile (target);
+            ::_exit (staged->write ("cut", 3).wasOk() ? 0 : 1);
+        }
+
+        int status = 0;
+        return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    };
+
+    // The hidden names in the folder, but those of `but`.
+    const auto stagedNames = [&folder] (const juce::StringArray& but = {})
+    {
+        juce::StringArray names;
+
+        for (const auto& name : namesIn (folder.getFile()))
+            if (name.startsWith (".") && ! but.contains (name))
+                names.add (name);
+
+        return names;
+    };
+
+    // What is not the leftover of a save of this file: a live save's, another file's, a folder.
+    FileReplacement::StagedFile live (target);
+    ASSERT_TRUE (live.getStatus().wasOk());
+    const auto other = folder / "Other.vlmra";
+    ASSERT_TRUE (FileReplacement::replace (other, "other", 5).wasOk());
+    const auto othersName = [&] { FileReplacement::StagedFile otherStaged (other); return otherStaged.getFile().getFileName(); }();
+    ASSERT_TRUE ((folder / othersName).replaceWithText ("another file's"));
+    const juce::String folderName (".Song.vlmra.0badf00d.tmp");
+    ASSERT_TRUE ((folder / folderName).createDirectory().wasOk());
+    const auto kept = stagedNames();
+
+    // A second such save removes what the first left, and leaves its own.
+    ASSERT_TRUE (leaveStaged());
+    const auto first = stagedNames();
+    ASSERT_TRUE (leaveStaged());
+    const auto left = stagedNames (kept);
+    ASSERT_EQ (first.size(), kept.size() + 1);
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_FALSE (first.contains (left[0]));
+
+    juce::StringArray notes;
+    ASSERT_TRUE (FileReplacement::replace (target, "new", 3, &notes).wasOk());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    ASSERT_EQ (notes.size(), 1) << notes.joinIntoString ("\n");
+
+    for (const auto& name : left)
+    {
+        EXPECT_FALSE ((folder / name).exists()) << name;
+        EXPECT_TRUE (notes.joinIntoString ("\n").contains ("Removed " + (folder / name).getFullPathName())) << notes.joinIntoString ("\n");
+    }
+
+    EXPECT_TRUE (live.getFile().existsAsFile()) << "a live save's staged file stays";
+    EXPECT_EQ ((folder / othersName).loadFileAsString(), "another file's");
+    EXPECT_TRUE ((folder / folderName).isDirectory());
+
+    // The live save still completes; nothing more is left to say.
+    ASSERT_TRUE (live.write ("live", 4).wasOk());
+    EXPECT_TRUE (live.commit().wasOk());
+    EXPECT_EQ (target.loadFileAsString(), "live");
+    FileReplacement::StagedFile next (target);
+    EXPECT_TRUE (next.getNotes().isEmpty()) << next.getNotes().joinIntoString ("\n");
+
+    // Another account's leftover stays.
+    if (::geteuid() == 0)
+    {
+        const auto before = stagedNames();
+        ASSERT_TRUE (leaveStaged());
+        const auto theirs = stagedNames (before);
+        ASSERT_EQ (theirs.size(), 1);
+        const auto theirName = theirs[0];
+
+        ASSERT_TRUE (theirName.isNotEmpty());
+        ASSERT_EQ (::chown ((folder / theirName).getFullPathName().toRawUTF8(), Testing::nobodyAccount, Testing::nobodyAccount), 0);
+        FileReplacement::StagedFile afterTheirs (target);
+        EXPECT_TRUE (afterTheirs.getNotes().isEmpty());
+        EXPECT_TRUE ((folder / theirName).existsAsFile());
+    }
+}
+
 // In a folder another account may write, that account can put a file of its own at the name of
 // the new file while it is written: what takes the target's place is only the file the bytes
 // went into, in every mode, or nothing.
@@ -356,6 +453,20 @@ TEST (FileReplacement, TheCopyOfAnInterruptedSaveIsNamedAfterItsFileAndFitsBesid
         auto other = c.name;
         other[dot - 1] = other[dot - 1] == 'n' ? 'm' : 'n';
         EXPECT_NE (FileReplacement::interruptedSaveNameFor (other, c.longestName), copy);
+    }
+
+    // A second copy, and later ones, take the next number; beside a long name too, each its own.
+    EXPECT_EQ (FileReplacement::interruptedSaveNameFor ("Song.vlmra", 255, 2), "Song (interrupted save 2).vlmra");
+    EXPECT_EQ (FileReplacement::interruptedSaveNameFor ("Song", 255, 100), "Song (interrupted save 100)");
+
+    for (const auto& name : { std::string (249, 'n') + ".vlmra", accents (124) + ".vlmra" })
+    {
+        const auto second = FileReplacement::interruptedSaveNameFor (name, 255, 2), last = FileReplacement::interruptedSaveNameFor (name, 255, 100);
+        EXPECT_LE (second.size(), 255u);
+        EXPECT_LE (last.size(), 255u);
+        EXPECT_TRUE (Utf8::isValid (last.data(), last.size())) << last;
+        EXPECT_NE (second, FileReplacement::interruptedSaveNameFor (name, 255, 1));
+        EXPECT_NE (second, last);
     }
 
     // Beside the longest names a folder takes, the copy's name is one it takes.

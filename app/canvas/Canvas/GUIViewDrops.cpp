@@ -133,9 +133,10 @@ void GUIView::dropTemplate (const juce::var& description, juce::Point<int> at)
     if (! Velmora::Platform::isRegularFile (file) || ! isInTemplatesFolder (file))
         return;
 
-    // Read like a project file, through the guarded reader. The paste takes only a selection
-    // template: a whole face kept as a template (root GUI) is left alone.
-    const auto tree = SafeXml::readTree (file);
+    // Read like a project file, through the guarded reader (a template whose save was cut short
+    // is not pasted). The paste takes only a selection template: a whole face kept as a
+    // template (root GUI) is left alone.
+    const auto tree = SafeXml::readTree (file, Velmora::FileSizeLimits::project, nullptr, Velmora::Platform::Reading::document);
 
     if (tree.isValid())
         pasteTemplate (tree, at);

@@ -56,9 +56,10 @@ FileKind kindOfRootType (const juce::String& root)
     return root == "STATE" ? FileKind::oldProject : FileKind::other;
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml, const Velmora::FileSizeLimits::Kind& kind)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml, const Velmora::FileSizeLimits::Kind& kind,
+                        juce::StringArray* notes)
 {
-    return ProjectFile::writeTree (tree, file, asXml, kind);
+    return ProjectFile::writeTree (tree, file, asXml, kind, notes);
 }
 
 bool saveValueTree (const juce::ValueTree& tree, const juce::File& file, bool asXml)

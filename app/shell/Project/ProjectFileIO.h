@@ -32,7 +32,8 @@ namespace ProjectFileIO
     /** ProjectFile::writeTree: through a temporary file, checked (under the limit of its
         `kind`), renamed over `file`. */
     juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file, bool asXml,
-                            const Velmora::FileSizeLimits::Kind& kind = Velmora::FileSizeLimits::projectFiles);
+                            const Velmora::FileSizeLimits::Kind& kind = Velmora::FileSizeLimits::projectFiles,
+                            juce::StringArray* notes = nullptr);
 
     /** writeTree, as a yes or no. */
     bool saveValueTree (const juce::ValueTree& tree, const juce::File& file, bool asXml);

@@ -119,7 +119,10 @@ void ProjectFiles::loadProject()
 
 void ProjectFiles::openChosenProject (const juce::File& file)
 {
-    switch (ProjectFileIO::readFileKind (file))
+    if (askedAboutInterruptedSave ("project", file, [] (ProjectFiles& files, const juce::File& f) { files.openChosenProject (f); }))
+        return;
+
+    switch (ProjectFileIO::readFileKind (readFrom (file)))
     {
         case ProjectFileIO::FileKind::project:
         {
@@ -153,10 +156,52 @@ juce::ValueTree ProjectFiles::loadOrExplain (const juce::File& file)
     auto loaded = loadAndNote (file);
 
     if (loaded.wasOk())
-        return loaded.tree;
+    {
+        if (answeredSource.has_value())
+            answeredSource->loaded = true;
 
-    explainNotOpened ("project", file, loaded.result);
+        return loaded.tree;
+    }
+
+    explainNotOpened ("project", readFrom (file), loaded.result);
     return {};
+}
+
+//==============================================================================
+bool ProjectFiles::askedAboutInterruptedSave (const juce::String& kind, const juce::File& file,
+                                              std::function<void (ProjectFiles&, const juce::File&)> reopen)
+{
+    if (answeredSource.has_value() || ! Velmora::FileReplacement::findInterruptedSave (file).has_value())
+        return false;
+
+    interruptedSaveQuestion.thenOpen (kind, file, [weakThis = juce::WeakReference<ProjectFiles> (this), kind, file, reopen]
+                                                  (const juce::File& source, Velmora::Platform::Reading reading, bool fromCopy)
+    {
+        if (weakThis == nullptr)
+            return;
+
+        auto& files = *weakThis;
+        files.answeredSource = AnsweredSource { source, reading, fromCopy, false };
+        reopen (files, file);
+        const auto opened = files.answeredSource.has_value() && files.answeredSource->loaded;
+        files.answeredSource.reset();
+
+        // The copy's content is the file's project, not yet saved to it: Save writes it there.
+        if (fromCopy && opened && kind == "project")
+            files.settings.projectDataChanged();
+    });
+
+    return true;
+}
+
+juce::File ProjectFiles::readFrom (const juce::File& file) const
+{
+    return answeredSource.has_value() ? answeredSource->readFrom : file;
+}
+
+Velmora::Platform::Reading ProjectFiles::readingNow() const
+{
+    return answeredSource.has_value() ? answeredSource->reading : Velmora::Platform::Reading::document;
 }
 
 void ProjectFiles::explainNotOpened (const juce::String& kind, const juce::File& file, const juce::Result& failure,
@@ -177,6 +222,12 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
 {
     writeProjectOpenTrace ("loadProjectFromFile begin: " + file.getFullPathName());
 
+    if (askedAboutInterruptedSave ("project", file, [] (ProjectFiles& files, const juce::File& f) { files.loadProjectFromFile (f); }))
+    {
+        writeProjectOpenTrace ("loadProjectFromFile asked about an interrupted save");
+        return;
+    }
+
     if (! Velmora::Platform::isRegularFile (file))
     {
         writeProjectOpenTrace ("loadProjectFromFile file missing");
@@ -186,7 +237,7 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
 
     try
     {
-        const auto rootType = ProjectFileIO::readRootType (file);
+        const auto rootType = ProjectFileIO::readRootType (readFrom (file));
         const auto kind = ProjectFileIO::kindOfRootType (rootType);
         writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootTypeForTrace (rootType));
 
@@ -243,7 +294,11 @@ void ProjectFiles::loadProjectFromFile (const juce::File& file)
 void ProjectFiles::openRecentProject (const juce::File& file)
 {
     writeProjectOpenTrace ("createOpenFileFunction begin: " + file.getFullPathName());
-    const auto rootType = ProjectFileIO::readRootType (file);
+
+    if (askedAboutInterruptedSave ("project", file, [] (ProjectFiles& files, const juce::File& f) { files.openRecentProject (f); }))
+        return;
+
+    const auto rootType = ProjectFileIO::readRootType (readFrom (file));
     const auto kind = ProjectFileIO::kindOfRootType (rootType);
     writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootTypeForTrace (rootType));
 
@@ -283,19 +338,20 @@ bool ProjectFiles::autoLoadRecentProject()
 
     const auto file = settings.getLastEditedFile();
 
-    if (ProjectFileIO::readFileKind (file) != ProjectFileIO::FileKind::project)
+    // A save of it that was cut short is asked about once the program is up: the whole new
+    // content is beside it, and the user would not know to look for it.
+    if (Velmora::FileReplacement::findInterruptedSave (file).has_value())
     {
-        // A save of it that was cut short is said once the program is up: the whole new
-        // content is beside it, and the user would not know to look for it.
-        if (Velmora::FileReplacement::findInterruptedSave (file).has_value())
-            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<ProjectFiles> (this), file, failure = ProjectFile::load (file).result]
-                                             {
-                                                 if (weakThis != nullptr)
-                                                     weakThis->explainNotOpened ("project", file, failure, "The program started with a new project.");
-                                             });
-
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<ProjectFiles> (this), file]
+                                         {
+                                             if (weakThis != nullptr)
+                                                 weakThis->loadProjectFromFile (file);
+                                         });
         return false;
     }
+
+    if (ProjectFileIO::readFileKind (file) != ProjectFileIO::FileKind::project)
+        return false;
 
     auto loaded = loadAndNote (file).tree;
 
@@ -332,6 +388,7 @@ juce::Result ProjectFiles::writeProjectFile (const juce::File& file)
 {
     const auto outcome = ProjectWrite::write (project, hooks.treeToWrite, file);
     filesLeftOut = outcome.filesLeftOut;
+    saveNotes = outcome.notes;
 
     // What this save left there is what the next one expects to find.
     if (outcome.result.wasOk())
@@ -363,14 +420,23 @@ bool ProjectFiles::writeProject (const juce::File& file)
         notes.add ("These files could not be read, so it does not carry them:\n" + filesLeftOut.joinIntoString ("\n"));
 
     // Said once for each file: every later Save to it would only repeat it.
-    if (listed.failed() && file != fileNotInRecentProjects)
+    const auto notListed = listed.failed() && file != fileNotInRecentProjects;
+
+    if (notListed)
     {
         fileNotInRecentProjects = file;
         notes.add ("It could not be added to the recent projects: " + listed.getErrorMessage() + ".");
     }
 
+    // What the save cleared away beside the file first (leftovers of a save cut short).
+    for (const auto& note : saveNotes)
+        juce::Logger::writeToLog (note);
+
+    if (! saveNotes.isEmpty())
+        notes.add (saveNotes.joinIntoString ("\n"));
+
     if (! notes.isEmpty())
-        showWarning (filesLeftOut.isEmpty() ? "Saved, Not in Recent Projects" : "Saved Without Some Files",
+        showWarning (! filesLeftOut.isEmpty() ? "Saved Without Some Files" : notListed ? "Saved, Not in Recent Projects" : "Saved",
                      "The project was saved to:\n" + file.getFullPathName() + "\n\n" + notes.joinIntoString ("\n\n"));
 
     return true;
@@ -498,13 +564,16 @@ void ProjectFiles::newProjectFromTemplate (const juce::File& file)
     // the new empty project.
     std::unique_ptr<juce::XmlElement> document;
 
+    if (askedAboutInterruptedSave ("template", file, [] (ProjectFiles& files, const juce::File& f) { files.newProjectFromTemplate (f); }))
+        return;
+
     if (Velmora::Platform::isRegularFile (file))
     {
-        auto read = ProjectFile::readDocument (file, "template");
+        auto read = ProjectFile::readDocument (readFrom (file), "template", readingNow());
 
         if (read.result.failed())
         {
-            explainNotOpened ("template", file, read.result);
+            explainNotOpened ("template", readFrom (file), read.result);
             return;
         }
 

@@ -5,12 +5,14 @@
 
 #include "shell/Project/ChangedOnDiskQuestion.h"
 #include "shell/Project/FilesSeen.h"
+#include "shell/Project/InterruptedSaveQuestion.h"
 #include "shell/Services/ChooserFolders.h"
 
 #include "Parameters/ProjectFile.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VelmoraAppParameters;
 
@@ -97,8 +99,9 @@ public:
 
     /** At start-up: opens the project edited last, if any. The engine host is built before
         this runs, so it returns true when a project was loaded and the hub must reload. One
-        that is not opened because a save of it was interrupted is said at once after the
-        start (as an open says it), so that its whole new content is not forgotten. */
+        whose save was interrupted (a whole copy of it counts) is not opened at start: once the
+        program is up, the question an open asks (InterruptedSaveQuestion) is asked, so that
+        its whole new content is not forgotten, and the answer opens it as the home page does. */
     bool autoLoadRecentProject();
 
     //==============================================================================
@@ -177,12 +180,36 @@ public:
     void launchOldProjectWarning();
     void showWarning (const juce::String& title, const juce::String& message);
 
+    /** What every open of a project or a template asks when a save of the file was cut short
+        as it wrote into it (a whole copy of it counts): open the copy, open the file as it is,
+        or cancel. A project opened from the copy is the file's project, unsaved: its next
+        Save writes the file whole (which ends the copy); the copy stays where it is. */
+    InterruptedSaveQuestion& getInterruptedSaveQuestion() noexcept { return interruptedSaveQuestion; }
+
     /** The warning shown last (kept until the next one replaces it), or null. */
     juce::AlertWindow* getAlertWindow() const noexcept { return alertWindow.get(); }
     const juce::String& getLastWarningMessage() const noexcept { return lastWarningMessage; }
 
 private:
     void launchChooser (const FileChoice& choice, ChooserResult result);
+
+    /** What an open reads once the interrupted-save question was answered: the copy, or the
+        file as it is; none otherwise (the file, as a document). */
+    struct AnsweredSource
+    {
+        juce::File readFrom;
+        Velmora::Platform::Reading reading = Velmora::Platform::Reading::document;
+        bool fromCopy = false, loaded = false;
+    };
+
+    /** True when a copy of an interrupted save of `file` counts and the question was asked:
+        the open stops there, and the answer runs `reopen` (the same open) reading what was
+        chosen. False when the open goes on (no such copy, or the answer is being carried out). */
+    bool askedAboutInterruptedSave (const juce::String& kind, const juce::File& file, std::function<void (ProjectFiles&, const juce::File&)> reopen);
+    /** The file an open reads for `file`: the copy chosen in answer, else `file`. */
+    juce::File readFrom (const juce::File& file) const;
+    Velmora::Platform::Reading readingNow() const;
+
     /** The project of the file, or an invalid tree after showing why it cannot be opened. */
     juce::ValueTree loadOrExplain (const juce::File& file);
     /** "Could not open <kind>", the file, the reason, and what became of the open project
@@ -209,6 +236,9 @@ private:
     std::unique_ptr<juce::AlertWindow> alertWindow;
     juce::String lastWarningMessage;
     juce::StringArray filesLeftOut;
+    juce::StringArray saveNotes;          // what the last save did beside the file first
+    InterruptedSaveQuestion interruptedSaveQuestion { parent };
+    std::optional<AnsweredSource> answeredSource;
     juce::File fileNotInRecentProjects;   // the last file that was said not to be listed
     FilesSeen filesSeen;
     ChangedOnDiskQuestion changedOnDisk { parent };

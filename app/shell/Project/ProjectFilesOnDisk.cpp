@@ -6,9 +6,11 @@
 ProjectFile::LoadResult ProjectFiles::loadAndNote (const juce::File& file)
 {
     // The reader keeps its descriptor to itself: a look just before and one just after tell
-    // whether what was read is the file that stood there.
+    // whether what was read is the file that stood there. Where the user chose to open the
+    // whole copy of a save of it that was cut short, the project is still this file's: what
+    // stands at its name now is what its next save replaces.
     const auto beforeReading = FileOnDisk::of (file);
-    auto loaded = ProjectFile::load (file);
+    auto loaded = ProjectFile::load (readFrom (file), readingNow());
 
     if (loaded.wasOk())
         filesSeen.opened (file, beforeReading);

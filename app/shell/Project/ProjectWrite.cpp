@@ -74,7 +74,7 @@ Outcome write (juce::ValueTree& project, const TreeToWrite& treeToWrite, const j
     outcome.filesLeftOut = assignComponentParentTabs (written);
     ProjectFileIO::resetSampleKeyFields (written);
 
-    outcome.result = ProjectFileIO::writeTree (written, file, true);
+    outcome.result = ProjectFileIO::writeTree (written, file, true, Velmora::FileSizeLimits::projectFiles, &outcome.notes);
 
     if (outcome.result.failed())
         return outcome;

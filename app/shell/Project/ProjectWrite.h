@@ -25,6 +25,7 @@ namespace ProjectWrite
     {
         juce::Result result = juce::Result::ok();
         juce::StringArray filesLeftOut;   ///< images and fonts that could not be read, one line each
+        juce::StringArray notes;          ///< what the save did beside the file first (leftovers it removed), one line each
     };
 
     using TreeToWrite = std::function<juce::ValueTree (const juce::ValueTree& project)>;

@@ -76,7 +76,8 @@ bool loadInto (juce::ValueTree& projectState, const juce::File& templatesFolder)
     if (! Velmora::Platform::isRegularFile (file))
         return false;
 
-    const auto gui = SafeXml::readTree (file);
+    // A default face whose save was cut short is not taken: the stock face stays.
+    const auto gui = SafeXml::readTree (file, Velmora::FileSizeLimits::project, nullptr, Velmora::Platform::Reading::document);
     auto existing = projectState.getChildWithName (IDs::GUI);
 
     if (! gui.hasType (IDs::GUI) || ! existing.isValid())

@@ -24,10 +24,15 @@ void MainComponent::wireGUIViewCallbacks()
     if (canvas == nullptr)
         return;
 
+    // A preset whose save was cut short is asked about first, as a project is.
     canvas->onFXPresetSelected = [this] (const juce::File& file)
     {
-        if (audioModuleManager != nullptr)
-            audioModuleManager->getEffects().loadFXPreset (file);
+        projectFiles->getInterruptedSaveQuestion().thenOpen ("FX chain preset", file,
+                                                              [this] (const juce::File& readFrom, Velmora::Platform::Reading reading, bool)
+                                                              {
+                                                                  if (audioModuleManager != nullptr)
+                                                                      audioModuleManager->getEffects().loadFXPreset (readFrom, reading);
+                                                              });
     };
 
     // A designed preset selector picks a preset of the open project by its number; the engine
