@@ -235,7 +235,7 @@ TEST (ChangedOnDisk, ATeammatesSaveBetweenOpenAndSaveIsAskedAndEachAnswerDoesWha
 
     const std::vector<Case> cases {
         { "uB saves its own file, which a new file replaces; Cancel", true, Change::savesAnew, "another account (nobody, user id 65534) put a new file in its place", Answer::cancel },
-        { "uB saves uA's file, writing into it; Overwrite", false, Change::savesIntoTheFile, "its content changed", Answer::overwrite },
+        { "uB saves uA's file, writing into it; Overwrite", false, Change::savesIntoTheFile, "it was changed where it stands", Answer::overwrite },
         { "uB saves its own file; Save As...", true, Change::savesAnew, "another account (nobody, user id 65534) put a new file in its place", Answer::saveAs },
         { "uB removes the file; Overwrite makes it again", false, Change::removes, "it was removed", Answer::overwrite },
     };

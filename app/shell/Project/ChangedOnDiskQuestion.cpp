@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Project/ChangedOnDiskQuestion.h"
 
+#include "shell/Project/FirstFocus.h"
+
 ChangedOnDiskQuestion::ChangedOnDiskQuestion (juce::Component* parentComponent) : parent (parentComponent)
 {
 }
@@ -18,13 +20,14 @@ void ChangedOnDiskQuestion::ask (const juce::String& whatChanged, std::function<
     }
 
     dialog = std::make_unique<juce::AlertWindow> ("Project Changed on Disk",
-                                                  whatChanged + "\n\nOverwrite replaces what is there with the open project; Save As... "
-                                                                    "leaves it and saves the project under another name.",
+                                                  whatChanged + "\n\nOverwrite saves the open project to this file; Save As... leaves the "
+                                                                    "file as it is and saves the project under another name.",
                                                   juce::MessageBoxIconType::WarningIcon, parent);
     dialog->addButton ("Overwrite", overwrite);
     // Return keeps both: a key that throws someone's work away must not be the easy one.
     dialog->addButton ("Save As...", saveAs, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", cancelled, juce::KeyPress (juce::KeyPress::escapeKey));
+    FirstFocus::onAnswer (*dialog, "Save As...");
     dialog->setColour (juce::AlertWindow::textColourId, juce::Colour (0xffffffff));
     dialog->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00807d));
 

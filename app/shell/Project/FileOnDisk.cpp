@@ -75,5 +75,5 @@ juce::String FileOnDisk::describeChangeTo (const FileOnDisk& now) const
                                                          : describeOwner (now.owner) + " put a new file in its place")
                + sizes;
 
-    return "its content changed" + sizes;
+    return "it was changed where it stands" + sizes;
 }

@@ -36,7 +36,7 @@ struct FileOnDisk
     /** What differs in `now` from this, for a person: "it was removed (or moved away)",
         "another account (nobody, user id 65534) put a new file in its place (now 1204 bytes,
         last changed 2026-12-18 10:02:11; before, 980 bytes, last changed 2026-12-18 09:58:40)",
-        "its content changed (…)"; where nothing was there before, "it is a file of another
+        "it was changed where it stands (…)"; where nothing was there before, "it is a file of another
         account (…), 1204 bytes, last changed …". Without a full stop at its end. */
     juce::String describeChangeTo (const FileOnDisk& now) const;
 };

@@ -25,7 +25,7 @@ public:
     /** Empty when a save may write `file` without asking: it is as this program last opened or
         saved it there, or the program never had a file there and nothing stands there. Else
         what the user is told before anything is written: the file, and what changed since
-        ("… was changed on disk since you opened it: its content changed: …"). */
+        ("… was changed on disk since you opened it: it was changed where it stands (…)"). */
     juce::String whatChangedAt (const juce::File& file) const;
 
 private:

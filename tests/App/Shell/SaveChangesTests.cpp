@@ -3,6 +3,7 @@
 #include "Support/ShippedAssets.h"
 
 #include "shell/Home/HomePage.h"
+#include "shell/Project/ChangedOnDiskQuestion.h"
 #include "shell/Project/SaveChangesQuestion.h"
 #include "shell/Startup/QuitController.h"
 
@@ -349,5 +350,65 @@ TEST (SaveChanges, ASecondCloseRequestWhileTheQuestionIsUpLeavesAWorkingWindow)
     rig.quitController.systemRequestedQuit();
     rig.answer ("Don't save");
     EXPECT_EQ (rig.quits, 1);
+}
+}
+
+namespace SaveChangesTests
+{
+// A question opens with the keyboard on one of its buttons, and a button with the keyboard
+// answers Return itself: Return must give the answer the question names for it, never the
+// first button's ("Don't save", "Overwrite"), which throws work away.
+TEST (SaveChanges, ReturnGivesTheAnswerEachQuestionNamesForIt)
+{
+    ShellRig rig;
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::AlertWindow* (std::function<void (int)>)> open;
+        const char* returnAnswer;
+        int expected;
+    };
+
+    std::unique_ptr<juce::AlertWindow> saveChanges;
+    ChangedOnDiskQuestion changedOnDisk (nullptr);
+
+    const Case cases[] = {
+        { "Save current instrument?",
+          [&] (std::function<void (int)> answered)
+          {
+              saveChanges = SaveChangesQuestion::createDialog ("Unsaved changes", nullptr);
+              saveChanges->enterModalState (true, juce::ModalCallbackFunction::create ([answered] (int answer) { answered (answer); }), false);
+              return saveChanges.get();
+          },
+          "Save", SaveChangesQuestion::save },
+        { "Project Changed on Disk",
+          [&] (std::function<void (int)> answered)
+          {
+              changedOnDisk.ask ("The file … was changed on disk since you opened it", [answered] (ChangedOnDiskQuestion::Answer answer) { answered (answer); });
+              return changedOnDisk.getDialog();
+          },
+          "Save As...", ChangedOnDiskQuestion::saveAs },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        int answer = -1;
+        auto* question = c.open ([&answer] (int given) { answer = given; });
+        ASSERT_NE (question, nullptr);
+        ASSERT_TRUE (question->isCurrentlyModal());
+
+        // Where the keyboard goes as the question opens.
+        auto* first = question->createKeyboardFocusTraverser()->getDefaultComponent (question);
+        auto* button = dynamic_cast<juce::Button*> (first);
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getButtonText(), c.returnAnswer);
+
+        // Return there answers the question.
+        EXPECT_TRUE (static_cast<juce::Component*> (button)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        ASSERT_TRUE (pumpUntil ([&] { return answer >= 0; }));
+        EXPECT_EQ (answer, c.expected);
+    }
 }
 }
