@@ -109,6 +109,26 @@ namespace
                 + manager.getOptions().leftovers).toStdString();
     }
 
+    /** Makes exports of the instrument copy a stand-in of its template: the template's files
+        with a module of a few bytes. What is checked of a placement on a slow stick is which
+        files stand where, never what the module does; the sanitized builds' module (half a
+        gigabyte) would otherwise be copied through FUSE three times at each kill. */
+    void exportAStandInTemplate (const juce::File& folder)
+    {
+        const auto real = BundleTemplateLocator::find (0, Velmora::Platform::getExecutableFile(), [] (const juce::String&) {});
+        ASSERT_TRUE (real.isDirectory());
+        const auto standIn = folder.getChildFile (real.getFileName());
+        ASSERT_TRUE (real.copyDirectoryTo (standIn));
+
+        const auto modules = Velmora::Platform::listFolder (standIn.getChildFile ("Contents").getChildFile (Velmora::Platform::getBundleBinaryFolderName()),
+                                                            juce::File::findFiles, "*" + Velmora::Platform::getBundleModuleExtension());
+        ASSERT_EQ (modules.size(), 1);
+        ASSERT_TRUE (modules.getFirst().replaceWithText ("a stand-in of the module"));
+
+        // An installed template wins over this build's own.
+        BundleTemplateLocator::setMachineWideFolders ({ folder });
+    }
+
     /** Where a case's kills land: a fresh watch for each killed export (it counts). */
     using KillPoint = std::function<std::function<bool (const TracedCall&)>()>;
 
@@ -303,10 +323,13 @@ TEST (ExportLeftovers, PublishesAndTestsCutShortLeaveOnlyWhatTheNextOneRemovesAn
 // clears what it left.
 TEST (ExportLeftovers, OnAFatStickAKillAtAnyMoveLeavesAtTheNameOnlyTheEarlierOrTheNewPlugin)
 {
-    FatMount stick ("rw+", 24 + 3 * (int) (templateModuleBytes().getSize() >> 20));
+    FatMount stick ("rw+", 24);
 
     if (! stick.why.empty())
         GTEST_SKIP() << stick.why;
+
+    TempFolder templates;
+    exportAStandInTemplate (templates.getFile());
 
     const auto folder = stick.folder.getChildFile ("exports");
     const auto bundle = folder.getChildFile (bundleName);
