@@ -138,29 +138,6 @@ namespace
         return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
     }
 
-    /** The entries of the folder open as `folder`, through a listing of its own. */
-    std::vector<std::string> entriesOf (int folder)
-    {
-        std::vector<std::string> names;
-        const auto listingFd = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        auto* listing = listingFd >= 0 ? ::fdopendir (listingFd) : nullptr;
-
-        if (listing == nullptr)
-        {
-            if (listingFd >= 0)
-                ::close (listingFd);
-
-            return names;
-        }
-
-        while (const auto* entry = ::readdir (listing))
-            if (const std::string name (entry->d_name); name != "." && name != "..")
-                names.push_back (name);
-
-        ::closedir (listing);
-        return names;
-    }
-
     bool isFolder (int folder, const std::string& name)
     {
         struct stat info {};
@@ -184,7 +161,7 @@ namespace
                                  return fd >= 0 && ::close (fd) == 0; }()
                         && renameEntry (folder, "probe", folder, "probe renamed") == 0
                         && [&] { const auto renamed = openFolder (folder, "probe renamed");
-                                 return renamed.fd >= 0 && entriesOf (renamed.fd) == std::vector<std::string> { "inside" }; }();
+                                 return renamed.fd >= 0 && ExportLeftovers::namesIn (renamed.fd) == std::vector<std::string> { "inside" }; }();
 
         for (const auto* name : { "probe/inside", "probe renamed/inside" })
             ::unlinkat (folder, name, 0);
@@ -229,7 +206,7 @@ namespace
     juce::Result moveEachFile (int from, int into, const juce::File& shown, bool merging, Module module, Moves& moves,
                                const std::string& below = {})
     {
-        auto names = entriesOf (from);
+        auto names = ExportLeftovers::namesIn (from);
         std::stable_partition (names.begin(), names.end(), [&] (const std::string& name)
         {
             return leadsToModule (pathBelow (below, name)) == (module == Module::first);
@@ -317,13 +294,13 @@ namespace
         const auto bundle = openFolder (folder, name);
         const auto modules = bundle.fd >= 0 ? openBelow (bundle.fd, "Contents/" + Velmora::Platform::getBundleBinaryFolderName().toStdString())
                                             : Descriptor();
-        return modules.fd >= 0 && ! entriesOf (modules.fd).empty();
+        return modules.fd >= 0 && ! ExportLeftovers::namesIn (modules.fd).empty();
     }
 
     /** Removes the empty folders below the folder open as `folder`, the deepest first. */
     void removeEmptyFolders (int folder)
     {
-        for (const auto& name : entriesOf (folder))
+        for (const auto& name : ExportLeftovers::namesIn (folder))
         {
             if (const auto inner = openFolder (folder, name); inner.fd >= 0)
             {
@@ -577,7 +554,7 @@ void BundleArchive::clearLeftovers (const Velmora::Platform::PrivateFolder& stag
         return;
 
     const auto shownFolder = staging.getFile().getParentDirectory();
-    auto names = entriesOf (folder);
+    auto names = ExportLeftovers::namesIn (folder);
     std::sort (names.begin(), names.end());
     std::optional<bool> wholeRenames;
 
@@ -677,17 +654,7 @@ void BundleArchive::clearLeftovers (const Velmora::Platform::PrivateFolder& stag
         if (there.st_uid != ::geteuid())
             continue;
 
-        const auto bytes = item.size();
-
-        if (item.remove())
-        {
-            cleared.removed.add (textOf (name));
-            cleared.bytes += bytes;
-        }
-        else
-        {
-            cleared.kept.add (textOf (name) + " (" + systemErrorText (errno) + ")");
-        }
+        cleared.remove (item, name);
     }
 }
 

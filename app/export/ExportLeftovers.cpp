@@ -27,35 +27,12 @@ namespace
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     }
 
-    /** The entries of the folder open as `folder`, through a listing of its own. */
-    std::vector<std::string> entriesOf (int folder)
-    {
-        std::vector<std::string> names;
-        const auto listingFd = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        auto* listing = listingFd >= 0 ? ::fdopendir (listingFd) : nullptr;
-
-        if (listing == nullptr)
-        {
-            if (listingFd >= 0)
-                ::close (listingFd);
-
-            return names;
-        }
-
-        while (const auto* entry = ::readdir (listing))
-            if (const std::string name (entry->d_name); name != "." && name != "..")
-                names.push_back (name);
-
-        ::closedir (listing);
-        return names;
-    }
-
     /** The bytes the files below the folder open as `folder` hold, never following a link. */
     std::int64_t bytesBelow (int folder)
     {
         std::int64_t bytes = 0;
 
-        for (const auto& name : entriesOf (folder))
+        for (const auto& name : namesIn (folder))
         {
             struct stat info {};
 
@@ -117,6 +94,28 @@ std::optional<std::string> bundleOfAside (const std::string& name)
         return std::nullopt;
 
     return bundle;
+}
+
+std::vector<std::string> namesIn (int folder)
+{
+    std::vector<std::string> names;
+    const auto listingFd = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    auto* listing = listingFd >= 0 ? ::fdopendir (listingFd) : nullptr;
+
+    if (listing == nullptr)
+    {
+        if (listingFd >= 0)
+            ::close (listingFd);
+
+        return names;
+    }
+
+    while (const auto* entry = ::readdir (listing))
+        if (const std::string name (entry->d_name); name != "." && name != "..")
+            names.push_back (name);
+
+    ::closedir (listing);
+    return names;
 }
 
 bool isWorkFolderName (const std::string& name, const char* prefix)
@@ -245,7 +244,7 @@ void clearWorkFiles (int folder, const char* prefix, int own, const std::vector<
     const auto longest = Velmora::Platform::getLongestNameIn (folder);
     const Velmora::FileReplacement::TemporaryNames staged (stagedTargets, longest);
 
-    for (const auto& name : entriesOf (folder))
+    for (const auto& name : namesIn (folder))
     {
         const auto workFolder = isWorkFolderName (name, prefix);
 
@@ -263,17 +262,22 @@ void clearWorkFiles (int folder, const char* prefix, int own, const std::vector<
         if (! item.isClaimed())
             continue;
 
-        const auto bytes = item.size();
+        cleared.remove (item, name);
+    }
+}
 
-        if (item.remove())
-        {
-            cleared.removed.add (textOf (name));
-            cleared.bytes += bytes;
-        }
-        else
-        {
-            cleared.kept.add (textOf (name) + " (" + Velmora::Platform::systemErrorText (errno) + ")");
-        }
+void Cleared::remove (Claimed& item, const std::string& name)
+{
+    const auto size = item.size();
+
+    if (item.remove())
+    {
+        removed.add (textOf (name));
+        bytes += size;
+    }
+    else
+    {
+        kept.add (textOf (name) + " (" + Velmora::Platform::systemErrorText (errno) + ")");
     }
 }
 

@@ -45,6 +45,10 @@ namespace ExportLeftovers
         one cut to fit (which no longer says whose it is). */
     std::optional<std::string> bundleOfAside (const std::string& name);
 
+    /** The names in the folder open as `folder` (but "." and ".."), through a listing of its
+        own; none where it cannot be listed. */
+    std::vector<std::string> namesIn (int folder);
+
     /** Whether `name` is a working folder's of `prefix` (none for no prefix). */
     bool isWorkFolderName (const std::string& name, const char* prefix);
 
@@ -88,6 +92,10 @@ namespace ExportLeftovers
         bool otherExportsLive = false;    ///< another export of the kind works there now
 
         bool isEmpty() const { return putBack.isEmpty() && removed.isEmpty() && kept.isEmpty(); }
+
+        /** Removes the claimed leftover `name` and notes it: removed, with its bytes, or kept
+            with the system's reason. */
+        void remove (Claimed& item, const std::string& name);
 
         /** One line: "An earlier export was cut short: put ... back from ...; removed 2
             unfinished exports' files (177 MB): ..."; empty when nothing was found. */
