@@ -42,6 +42,7 @@
 #include "Parameters/VelmoraAppParameters.h"
 
 #include "Support/DesktopInput.h"
+#include "Support/DoubleClickWatch.h"
 #include "Support/DesktopWindows.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
@@ -143,6 +144,38 @@ namespace
         return tool.waitForProcessToFinish (20000) && tool.getExitCode() == 0;
     }
 
+    /** How often a test sends a double click that reached the program too slowly to be one. */
+    constexpr int maxDoubleClickTries = 5;
+
+    /** Double-clicks where the pointer is, delivering the program's messages meanwhile; again
+        while the two clicks reach the program too far apart to be one (see DoubleClickWatch). */
+    bool doubleClickHere()
+    {
+        DoubleClickWatch watch;
+
+        for (int attempt = 0; attempt < maxDoubleClickTries; ++attempt)
+        {
+            watch.reset();
+
+            if (! xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }))
+                return false;
+
+            if (! AppTests::pumpUntil ([&] { return watch.sawTwoClicks(); }, 20000))
+            {
+                ADD_FAILURE() << "the program did not take both clicks: " << watch.describe();
+                return false;
+            }
+
+            if (! watch.cameTooSlowly())
+                return true;
+
+            AppTests::pumpUntil ([&] { return watch.isPastDoubleClickTime(); }, 5000);
+        }
+
+        ADD_FAILURE() << "xdotool's double click came too slowly in every try: " << watch.describe();
+        return false;
+    }
+
     /** Clicks (or double-clicks) the middle of a component through the X server. A window
         manager may still move a window it has just shown, so the click waits until the program
         sees the pointer over the component. */
@@ -161,8 +194,10 @@ namespace
             AppTests::pumpUntil ([&] { return target.isMouseOver (true); }, 200);
         }
 
-        return target.isMouseOver (true)
-            && xdotool ({ "click", "--repeat", juce::String (clicks), "--delay", "120", "1" });
+        if (! target.isMouseOver (true))
+            return false;
+
+        return clicks == 2 ? doubleClickHere() : xdotool ({ "click", "--repeat", juce::String (clicks), "--delay", "120", "1" });
     }
 
     juce::String describeFocus()
@@ -753,67 +788,98 @@ TEST (TextDialogs, EditLabelRightAfterADropTakesEverythingTyped)
         for (const auto& typed : typings)
         {
             SCOPED_TRACE (typed.label);
-            CanvasRig rig (projectWith ({}, 600, 400));
-            auto& canvas = rig.build();
-            BrowserAndCanvas content (canvas);
-            DesktopWindow window (content);
-            ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+            DoubleClickWatch watch;
+            bool cameTooSlowly = false;
 
-            // The pointer on the browser's Label entry, where the window manager put the window
-            // and once the browser has laid its entries out.
-            for (int attempt = 0; attempt < 50 && ! content.pointerIsOnLabelEntry(); ++attempt)
+            // One try: a new label dropped, double-clicked and typed into.
+            const auto tryOnce = [&]
             {
-                ASSERT_TRUE (xdotool (pointerTo (content, content.labelEntry().getCentre())));
-                AppTests::pumpUntil ([&] { return content.pointerIsOnLabelEntry(); }, 200);
+                CanvasRig rig (projectWith ({}, 600, 400));
+                auto& canvas = rig.build();
+                BrowserAndCanvas content (canvas);
+                DesktopWindow window (content);
+                ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
+
+                // The pointer on the browser's Label entry, where the window manager put the window
+                // and once the browser has laid its entries out.
+                for (int attempt = 0; attempt < 50 && ! content.pointerIsOnLabelEntry(); ++attempt)
+                {
+                    ASSERT_TRUE (xdotool (pointerTo (content, content.labelEntry().getCentre())));
+                    AppTests::pumpUntil ([&] { return content.pointerIsOnLabelEntry(); }, 200);
+                }
+
+                ASSERT_TRUE (content.pointerIsOnLabelEntry());
+
+                // The drag and the drop at (200, 160) on the canvas, as fast as xdotool moves.
+                const auto entry = content.labelEntry().getCentre();
+                const auto drop = content.getLocalPoint (&canvas, juce::Point<int> (200, 160));
+                auto drag = juce::StringArray { "mousedown", "1" };
+                drag.addArray (pointerTo (content, entry + juce::Point<int> (12, 0)));
+                drag.addArray (pointerTo (content, (entry + drop) / 2));
+                drag.addArray (pointerTo (content, drop));
+                drag.addArray ({ "mouseup", "1" });
+                drag.addArray (pointerTo (content, drop + juce::Point<int> (20, 20)));
+                ASSERT_TRUE (Velmora::Testing::runXdotool (drag));
+
+                ASSERT_TRUE (AppTests::pumpUntil ([&] { return designAt<VLabelDesign> (canvas, ElementKind::label) != nullptr; }, 20000))
+                    << "the drop added no label";
+                AppTests::pumpMessages (100);
+                const juce::Component::SafePointer<VLabelDesign> label (designAt<VLabelDesign> (canvas, ElementKind::label));
+                const auto editWindow = [&] { return label != nullptr ? label->getEditWindow() : nullptr; };
+                const auto labelNode = rig.gui().getChildWithName (IDs::LABEL);
+                ASSERT_NE (label, nullptr);
+                ASSERT_EQ (labelNode[IDs::text].toString(), "Label");
+
+                // The double click on the new label and the first keys, sent before the program
+                // handles any of them.
+                watch.reset();
+                ASSERT_TRUE (Velmora::Testing::runXdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
+                ASSERT_TRUE (typeThrough (typed.atOnce, typed.onceShown.isEmpty(), false));
+                ASSERT_TRUE (AppTests::pumpUntil ([&] { return watch.sawTwoClicks(); }, 20000)) << watch.describe();
+
+                if ((cameTooSlowly = watch.cameTooSlowly()))
+                {
+                    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+                    AppTests::pumpMessages();
+                    return;
+                }
+
+                if (typed.onceShown.isNotEmpty())
+                {
+                    ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) editWindow(); }));
+                    saveScreenshot (*editWindow(), "text-dialog-label-after-drop-" + juce::String (stage.name) + "-"
+                                                                 + typed.name + ".png");
+                    ASSERT_TRUE (typeThrough (typed.onceShown, true, true));
+                }
+
+                // Return gave the label the dialog's text and closed the dialog.
+                const auto edited = AppTests::pumpUntil ([&]
+                {
+                    return labelNode[IDs::text].toString() != "Label" && editWindow() == nullptr;
+                }, 20000);
+                EXPECT_TRUE (edited) << "the dialog " << (editWindow() != nullptr ? "is still open, and reads \""
+                                                              + editWindow()->getTextEditorContents ("text") + "\""
+                                                          : juce::String ("left the label as it was"));
+                EXPECT_EQ (labelNode[IDs::text].toString(), "Reverb") << "the keyboard is in " << describeFocus();
+
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+                AppTests::pumpMessages();
+            };
+
+            for (int attempt = 0; attempt < maxDoubleClickTries; ++attempt)
+            {
+                tryOnce();
+
+                if (! cameTooSlowly || ::testing::Test::HasFatalFailure())
+                    break;
+
+                AppTests::pumpUntil ([&] { return watch.isPastDoubleClickTime(); }, 5000);
             }
 
-            ASSERT_TRUE (content.pointerIsOnLabelEntry());
+            if (::testing::Test::HasFatalFailure())
+                return;
 
-            // The drag and the drop at (200, 160) on the canvas, as fast as xdotool moves.
-            const auto entry = content.labelEntry().getCentre();
-            const auto drop = content.getLocalPoint (&canvas, juce::Point<int> (200, 160));
-            auto drag = juce::StringArray { "mousedown", "1" };
-            drag.addArray (pointerTo (content, entry + juce::Point<int> (12, 0)));
-            drag.addArray (pointerTo (content, (entry + drop) / 2));
-            drag.addArray (pointerTo (content, drop));
-            drag.addArray ({ "mouseup", "1" });
-            drag.addArray (pointerTo (content, drop + juce::Point<int> (20, 20)));
-            ASSERT_TRUE (Velmora::Testing::runXdotool (drag));
-
-            ASSERT_TRUE (AppTests::pumpUntil ([&] { return designAt<VLabelDesign> (canvas, ElementKind::label) != nullptr; }, 20000))
-                << "the drop added no label";
-            AppTests::pumpMessages (100);
-            const juce::Component::SafePointer<VLabelDesign> label (designAt<VLabelDesign> (canvas, ElementKind::label));
-            const auto editWindow = [&] { return label != nullptr ? label->getEditWindow() : nullptr; };
-            const auto labelNode = rig.gui().getChildWithName (IDs::LABEL);
-            ASSERT_NE (label, nullptr);
-            ASSERT_EQ (labelNode[IDs::text].toString(), "Label");
-
-            // The double click on the new label and the first keys, sent before the program
-            // handles any of them.
-            ASSERT_TRUE (Velmora::Testing::runXdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
-            ASSERT_TRUE (typeThrough (typed.atOnce, typed.onceShown.isEmpty(), false));
-
-            if (typed.onceShown.isNotEmpty())
-            {
-                ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) editWindow(); }));
-                saveScreenshot (*editWindow(), "text-dialog-label-after-drop-" + juce::String (stage.name) + "-"
-                                                             + typed.name + ".png");
-                ASSERT_TRUE (typeThrough (typed.onceShown, true, true));
-            }
-
-            // Return gave the label the dialog's text and closed the dialog.
-            const auto edited = AppTests::pumpUntil ([&]
-            {
-                return labelNode[IDs::text].toString() != "Label" && editWindow() == nullptr;
-            }, 20000);
-            EXPECT_TRUE (edited) << "the dialog " << (editWindow() != nullptr ? "is still open, and reads \""
-                                                          + editWindow()->getTextEditorContents ("text") + "\""
-                                                      : juce::String ("left the label as it was"));
-            EXPECT_EQ (labelNode[IDs::text].toString(), "Reverb") << "the keyboard is in " << describeFocus();
-
-            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-            AppTests::pumpMessages();
+            EXPECT_FALSE (cameTooSlowly) << "xdotool's double click came too slowly in every try: " << watch.describe();
         }
     }
 }
@@ -944,7 +1010,7 @@ TEST (TextDialogs, TheLoadChooserTakesWhatIsTypedAfterItsUpButton)
                         const auto rowBounds = list->getRowPosition (row, true);
                         ASSERT_TRUE (xdotool (pointerTo (*list, rowBounds.getCentre())));
                         ASSERT_TRUE (AppTests::pumpUntil ([&] { return rowBounds.contains (list->getMouseXYRelative()); }));
-                        ASSERT_TRUE (xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
+                        ASSERT_TRUE (doubleClickHere());
                         ASSERT_TRUE (AppTests::pumpUntil ([&] { return browser->getRoot() == entry; })) << step.text << " was not opened";
                         break;
                     }
