@@ -43,6 +43,7 @@
 
 #include "Support/DesktopInput.h"
 #include "Support/DoubleClickWatch.h"
+#include "Support/DragWatch.h"
 #include "Support/DesktopWindows.h"
 #include "Support/ImageFiles.h"
 #include "Support/TestEnvironment.h"
@@ -725,6 +726,9 @@ namespace
         GUIView& canvas;
     };
 
+    /** How often a test sends a drag that the window manager kept from the program. */
+    constexpr int maxDragTries = 3;
+
     /** xdotool's words for moving the pointer to `at` in `component`. */
     juce::StringArray pointerTo (juce::Component& component, juce::Point<int> at)
     {
@@ -800,29 +804,41 @@ TEST (TextDialogs, EditLabelRightAfterADropTakesEverythingTyped)
                 DesktopWindow window (content);
                 ASSERT_TRUE (AppTests::pumpUntil ([&] { return stateOf (xWindowOf (window)).viewable; }, 20000));
 
-                // The pointer on the browser's Label entry, where the window manager put the window
-                // and once the browser has laid its entries out.
-                for (int attempt = 0; attempt < 50 && ! content.pointerIsOnLabelEntry(); ++attempt)
+                // The drag from the browser's Label entry and the drop at (200, 160) on the canvas,
+                // as fast as xdotool moves; again while the window manager kept the whole drag
+                // from the program (see DragWatch).
+                const auto dropped = [&] { return designAt<VLabelDesign> (canvas, ElementKind::label) != nullptr; };
+                DragWatch dragWatch;
+
+                for (int attempt = 0; attempt < maxDragTries && ! dropped(); ++attempt)
                 {
-                    ASSERT_TRUE (xdotool (pointerTo (content, content.labelEntry().getCentre())));
-                    AppTests::pumpUntil ([&] { return content.pointerIsOnLabelEntry(); }, 200);
+                    // The pointer on the entry, where the window manager put the window and once
+                    // the browser has laid its entries out.
+                    for (int move = 0; move < 50 && ! content.pointerIsOnLabelEntry(); ++move)
+                    {
+                        ASSERT_TRUE (xdotool (pointerTo (content, content.labelEntry().getCentre())));
+                        AppTests::pumpUntil ([&] { return content.pointerIsOnLabelEntry(); }, 200);
+                    }
+
+                    ASSERT_TRUE (content.pointerIsOnLabelEntry());
+
+                    const auto entry = content.labelEntry().getCentre();
+                    const auto drop = content.getLocalPoint (&canvas, juce::Point<int> (200, 160));
+                    const auto end = drop + juce::Point<int> (20, 20);
+                    auto drag = juce::StringArray { "mousedown", "1" };
+                    drag.addArray (pointerTo (content, entry + juce::Point<int> (12, 0)));
+                    drag.addArray (pointerTo (content, (entry + drop) / 2));
+                    drag.addArray (pointerTo (content, drop));
+                    drag.addArray ({ "mouseup", "1" });
+                    drag.addArray (pointerTo (content, end));
+                    dragWatch.reset (content.localPointToGlobal (end));
+                    ASSERT_TRUE (Velmora::Testing::runXdotool (drag));
+
+                    ASSERT_TRUE (AppTests::pumpUntil ([&] { return dropped() || dragWatch.cameToTheEndWithoutThePress(); }, 20000))
+                        << "the drop added no label: " << dragWatch.describe();
                 }
 
-                ASSERT_TRUE (content.pointerIsOnLabelEntry());
-
-                // The drag and the drop at (200, 160) on the canvas, as fast as xdotool moves.
-                const auto entry = content.labelEntry().getCentre();
-                const auto drop = content.getLocalPoint (&canvas, juce::Point<int> (200, 160));
-                auto drag = juce::StringArray { "mousedown", "1" };
-                drag.addArray (pointerTo (content, entry + juce::Point<int> (12, 0)));
-                drag.addArray (pointerTo (content, (entry + drop) / 2));
-                drag.addArray (pointerTo (content, drop));
-                drag.addArray ({ "mouseup", "1" });
-                drag.addArray (pointerTo (content, drop + juce::Point<int> (20, 20)));
-                ASSERT_TRUE (Velmora::Testing::runXdotool (drag));
-
-                ASSERT_TRUE (AppTests::pumpUntil ([&] { return designAt<VLabelDesign> (canvas, ElementKind::label) != nullptr; }, 20000))
-                    << "the drop added no label";
+                ASSERT_TRUE (dropped()) << "the window manager kept every drag from the program: " << dragWatch.describe();
                 AppTests::pumpMessages (100);
                 const juce::Component::SafePointer<VLabelDesign> label (designAt<VLabelDesign> (canvas, ElementKind::label));
                 const auto editWindow = [&] { return label != nullptr ? label->getEditWindow() : nullptr; };
