@@ -23,14 +23,16 @@ namespace
         return nullptr;
     }
 
-    /** Follows one dialog window until the keyboard is in its first text box. It wakes only on
-        the framework's events: the window shown or brought to the front (the window manager
-        mapped it), the keyboard moving (the window manager activated a window of the program,
-        whose default control the framework then gave the keyboard), and keys. */
+    /** Follows one dialog window until the keyboard is in its first text box. It wakes on the
+        framework's events: the window shown or brought to the front (the window manager mapped
+        it), the keyboard moving (the window manager activated a window of the program, whose
+        default control the framework then gave the keyboard), and keys; and, while keys typed
+        for the dialog wait, on a short timer too (see `timerCallback`). */
     class Watcher final : public juce::ReferenceCountedObject,
                           private juce::ComponentListener,
                           private juce::FocusChangeListener,
-                          private juce::KeyListener
+                          private juce::KeyListener,
+                          private juce::Timer
     {
     public:
         explicit Watcher (juce::Component& windowToWatch) : window (&windowToWatch)
@@ -192,6 +194,8 @@ namespace
 
         void stopWatching()
         {
+            stopTimer();
+
             if (! isWatching)
                 return;
 
@@ -257,6 +261,9 @@ namespace
 
             heldKeys.add (key);
 
+            if (! isTimerRunning())
+                startTimer (waitingKeysCheckMs);
+
             // The framework decides whether a window has the focus when it reads the window
             // manager's focus event, by asking where the focus is then; when the focus changes
             // hands quickly (the main window's click, the dialog's activation) it can miss the
@@ -270,6 +277,32 @@ namespace
                 typeHeldKeys();
 
             return true;
+        }
+
+        /** While keys wait for the box, the dialog takes them as soon as it can, whether or not the
+            framework has heard of it. The framework hears that the window came on the screen and
+            got the focus only through the X server's events, which it reads as they come in; but
+            any question the program asks the X server meanwhile (whether a window has the focus,
+            a paint) reads the events that came before the answer into a queue the framework only
+            looks at when more come in. When the user has typed everything (Return too) before
+            the window came on the screen, nothing more comes: the dialog, focused, showed the
+            old text and kept what was typed, until the mouse moved. So the watcher asks the X
+            server itself, and asks for the focus for its window as a key for it does (the user
+            is typing to it), once the window is on the screen. */
+        void timerCallback() override
+        {
+            auto* box = isWatching && window != nullptr && ! heldKeys.isEmpty() ? currentBox() : nullptr;
+
+            if (box == nullptr)
+            {
+                stopTimer();
+                return;
+            }
+
+            const juce::ReferenceCountedObjectPtr<Watcher> keepAlive (this);
+
+            if (window->isShowing() && takeInto (*box))
+                typeHeldKeys();
         }
 
         /** While the box does not hold the keyboard, the presses and releases of keys reach no
@@ -307,6 +340,9 @@ namespace
         juce::Value boxText;
         juce::Array<juce::KeyPress> heldKeys;
         bool isWatching = true, isTypingHeldKeys = false, isTypingSoon = false;
+
+        /** How often waiting keys look for the window on the screen: soon enough for typing. */
+        static constexpr int waitingKeysCheckMs = 50;
 
         JUCE_DECLARE_NON_COPYABLE (Watcher)
     };

@@ -24,7 +24,10 @@
     user who types as soon as the dialog is asked for, while the program is still busy, as
     right after a drop on the design canvas) are held, in order, and typed into the box once it
     holds the keyboard, before any key that comes later; so the first of them replaces the old
-    text and none is lost or lands elsewhere. Escape is never held: it closes the dialog at once,
+    text and none is lost or lands elsewhere. While keys wait, the dialog does not rely on
+    hearing of its window's showing and focus from the framework, which may read those events
+    late: it asks the X server itself, and once the window is on the screen asks for the focus
+    for it, as a key typed to it does. Escape is never held: it closes the dialog at once,
     and what was held goes with it. A window that takes the keyboard itself (a dialog window, a
     chooser) then no longer does, so the window manager's focus event cannot take it back from
     the box, and Escape typed into the box does what it does in the dialog (closes it, or

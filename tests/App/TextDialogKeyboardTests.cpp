@@ -35,6 +35,7 @@
 
 #include "App/Designer/LayerTestSupport.h"
 #include "App/Playground/PlaygroundTestSupport.h"
+#include "GUI/DialogKeyboard.h"
 #include "Parameters/Expansion.h"
 #include "Parameters/GUITree.h"
 #include "Parameters/InstrumentParameters.h"
@@ -53,6 +54,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+
+#include <csignal>
+#include <unistd.h>
 
 // X11 names an event type as the framework names its key class.
 #undef KeyPress
@@ -348,6 +352,103 @@ TEST (TextDialogs, TakeTheKeyboardIntoTheirTextBoxAsTheyOpen)
             makeFolderByTyping (stage.name);
         }
     }
+}
+
+namespace
+{
+    /** The openbox this process started (see ScopedWindowManager), or 0. */
+    pid_t openboxStartedHere()
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            // "pid (name) state parent ..."
+            const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+            const auto parent = stat.fromLastOccurrenceOf (")", false, false).trim().fromFirstOccurrenceOf (" ", false, false).getIntValue();
+
+            if (stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false) == "openbox" && parent == getpid())
+                return (pid_t) stat.getIntValue();
+        }
+
+        return 0;
+    }
+}
+
+// Under openbox set never to give a new window the focus, "Edit Label" opened with everything,
+// Return too, typed with its double click now and then stayed open with "Label" for good, the
+// keyboard in the main window. The program hears that its window came on the screen and got the
+// focus only through the X server's events; a question it asks the X server meanwhile reads
+// them into a queue it looks at only when more come in, and after the last key nothing more
+// came. Here openbox is held still while the dialog opens and the keys come (as on a loaded
+// machine), and the question is asked once openbox has shown and activated the dialog, before
+// the program handled that: what was typed must still land in the dialog, which takes Return.
+TEST (TextDialogs, KeysTypedBeforeTheDialogShowsLandInItWhenTheProgramHearsOfItLate)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run the suite under xvfb-run)";
+
+    const ScopedDisplayLock display;
+    const ScopedWindowManager manager (false);
+    ASSERT_TRUE (manager.isRunning());
+    const auto openbox = openboxStartedHere();
+
+    if (openbox == 0)
+        GTEST_SKIP() << "the window manager on this display was not started by the test";
+
+    juce::Component content;
+    content.setSize (400, 300);
+    content.setWantsKeyboardFocus (true);
+    DesktopWindow window (content);
+    ASSERT_TRUE (waitUntilShown ([&] { return (juce::Component*) &window; }));
+    content.grabKeyboardFocus();
+
+    ASSERT_EQ (kill (openbox, SIGSTOP), 0);
+    juce::ScopeGuard resumed { [openbox] { kill (openbox, SIGCONT); } };
+
+    juce::AlertWindow dialog ("Edit Label", "Enter new text:", juce::MessageBoxIconType::QuestionIcon);
+    dialog.addTextEditor ("text", "Label");
+    dialog.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    struct Painted final : juce::Component
+    {
+        void paint (juce::Graphics&) override { seen = true; }
+        bool seen = false;
+    } painted;
+    painted.setSize (8, 8);
+    dialog.addCustomComponent (&painted);
+    int result = -1;
+    dialog.enterModalState (true, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }), false);
+    Velmora::DialogKeyboard::giveToFirstTextBox (dialog);
+    const juce::ScopeGuard closed { [&] { dialog.exitModalState (0); } };
+
+    // Typed with the click that opened it: the keys wait for the dialog.
+    for (const auto c : juce::String ("Reverb"))
+        window.getPeer()->handleKeyPress (juce::KeyPress (juce::CharacterFunctions::toLowerCase (c),
+                                                          juce::CharacterFunctions::isUpperCase (c) ? juce::ModifierKeys::shiftModifier : 0, c));
+
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_EQ (dialog.getTextEditorContents ("text"), "Label") << "the keys did not wait for the dialog";
+    ASSERT_EQ (result, -1);
+
+    // The program goes on meanwhile: it paints the dialog, which is not on the screen yet.
+    ASSERT_TRUE (AppTests::pumpUntil ([&] { return painted.seen; }, 20000));
+
+    // Openbox puts the dialog on the screen and activates it while the program's messages are
+    // not delivered (so this waits without them), and is held still again: nothing more comes
+    // from it. Then the program asks the X server where the focus is.
+    ASSERT_EQ (kill (openbox, SIGCONT), 0);
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (! stateOf (xWindowOf (dialog)).focused && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    ASSERT_TRUE (stateOf (xWindowOf (dialog)).viewable) << "openbox never put the dialog on the screen";
+    ASSERT_EQ (kill (openbox, SIGSTOP), 0);
+    dialog.getPeer()->isFocused();
+
+    EXPECT_TRUE (AppTests::pumpUntil ([&] { return result >= 0; }, 20000))
+        << "the dialog is still open, and reads \"" << dialog.getTextEditorContents ("text") << "\"; the keyboard is in " << describeFocus();
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (dialog.getTextEditorContents ("text"), "Reverb");
 }
 
 namespace
