@@ -8,6 +8,7 @@
 #include "mapping/SampleEditor/AdvancedSampleEditor.h"
 #include "shell/Project/ProjectOpenTrace.h"
 #include "shell/Services/FileChooserService.h"
+#include "GUI/FirstFocus.h"
 #include "Utils/DroppedPaths.h"
 #include "Utils/RealPath.h"
 
@@ -594,6 +595,7 @@ void MappingEditor::approveSampleSettingsPaste (int copiedIndex, int targetIndex
                             "Warning: this step cannot be undone", this);
     pasteAlert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     pasteAlert->addButton ("Paste", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    Velmora::FirstFocus::onReturnAnswer (*pasteAlert);
 
     juce::Component::SafePointer<MappingEditor> safeThis (this);
     const auto generation = ++pasteGeneration;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Project/ChangedOnDiskQuestion.h"
 
-#include "shell/Project/FirstFocus.h"
+#include "GUI/FirstFocus.h"
 
 ChangedOnDiskQuestion::ChangedOnDiskQuestion (juce::Component* parentComponent) : parent (parentComponent)
 {
@@ -27,7 +27,7 @@ void ChangedOnDiskQuestion::ask (const juce::String& whatChanged, std::function<
     // Return keeps both: a key that throws someone's work away must not be the easy one.
     dialog->addButton ("Save As...", saveAs, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", cancelled, juce::KeyPress (juce::KeyPress::escapeKey));
-    FirstFocus::onAnswer (*dialog, "Save As...");
+    Velmora::FirstFocus::onReturnAnswer (*dialog);
     dialog->setColour (juce::AlertWindow::textColourId, juce::Colour (0xffffffff));
     dialog->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00807d));
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Project/SaveChangesQuestion.h"
 
-#include "shell/Project/FirstFocus.h"
 #include "shell/Project/ProjectFiles.h"
 
+#include "GUI/FirstFocus.h"
 #include "Parameters/VelmoraAppParameters.h"
 
 std::unique_ptr<juce::AlertWindow> SaveChangesQuestion::createDialog (const juce::String& message, juce::Component* associated)
@@ -14,7 +14,7 @@ std::unique_ptr<juce::AlertWindow> SaveChangesQuestion::createDialog (const juce
     // Return answers "Save": a key that throws the work away must not be the easy one.
     alert->addButton ("Save", save, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", cancelled, juce::KeyPress (juce::KeyPress::escapeKey));
-    FirstFocus::onAnswer (*alert, "Save");
+    Velmora::FirstFocus::onReturnAnswer (*alert);
     alert->setColour (juce::AlertWindow::textColourId, juce::Colour (0xffffffff));
     alert->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00807d));
     return alert;

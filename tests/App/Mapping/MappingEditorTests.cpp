@@ -389,10 +389,16 @@ TEST (MappingEditor, PasteAsksFirstAndCopiesOnlyWhenConfirmed)
     pumpMessages();
     EXPECT_FLOAT_EQ (f.layer().getSampleParameters (1)->getSampleGain(), 0.0f);
 
+    // Return, with the keyboard where the question opens it, pastes (it was on "Cancel",
+    // which took Return itself).
     f.page->pasteSampleSettingsRequested (1);
-    f.page->getPasteAlert()->exitModalState (1);
-    pumpMessages();
-    EXPECT_FLOAT_EQ (f.layer().getSampleParameters (1)->getSampleGain(), -6.0f);
+    alert = f.page->getPasteAlert();
+    ASSERT_NE (alert, nullptr);
+    auto* first = dynamic_cast<juce::Button*> (alert->createKeyboardFocusTraverser()->getDefaultComponent (alert));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getButtonText(), "Paste");
+    EXPECT_TRUE (static_cast<juce::Component*> (first)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (pumpUntil ([&] { return f.layer().getSampleParameters (1)->getSampleGain() == -6.0f; }));
 }
 
 TEST (MappingEditor, NoPresetKeepsAListenerToADestroyedPage)
