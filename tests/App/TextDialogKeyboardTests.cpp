@@ -181,6 +181,36 @@ namespace
         return false;
     }
 
+    /** How often a test sends a gesture that the window manager kept from the program. */
+    constexpr int maxDragTries = 3;
+
+    /** Clicks the middle of `target`, where the pointer is, and moves the pointer a pixel on; again
+        while the window manager kept the click from the program: the program handled the move
+        and no press (see DragWatch). */
+    bool clickHere (juce::Component& target)
+    {
+        auto* top = target.getTopLevelComponent();
+        const auto nudged = top->getLocalPoint (&target, target.getLocalBounds().getCentre()) + juce::Point<int> (1, 0);
+        DragWatch watch;
+
+        for (int attempt = 0; attempt < maxDragTries; ++attempt)
+        {
+            watch.reset (top->localPointToGlobal (nudged));
+
+            if (! xdotool ({ "click", "1", "mousemove", "--window", juce::String ((juce::uint64) xWindowOf (*top)),
+                             juce::String (nudged.x), juce::String (nudged.y) }))
+                return false;
+
+            AppTests::pumpUntil ([&] { return watch.cameToTheEnd(); }, 5000);
+
+            if (! watch.cameToTheEndWithoutThePress())
+                return true;
+        }
+
+        ADD_FAILURE() << "the window manager kept the click from the program in every try: " << watch.describe();
+        return false;
+    }
+
     /** Clicks (or double-clicks) the middle of a component through the X server. A window
         manager may still move a window it has just shown, so the click waits until the program
         sees the pointer over the component. */
@@ -202,7 +232,7 @@ namespace
         if (! target.isMouseOver (true))
             return false;
 
-        return clicks == 2 ? doubleClickHere() : xdotool ({ "click", "--repeat", juce::String (clicks), "--delay", "120", "1" });
+        return clicks == 2 ? doubleClickHere() : clicks == 1 ? clickHere (target) : xdotool ({ "click", "--repeat", juce::String (clicks), "--delay", "120", "1" });
     }
 
     juce::String describeFocus()
@@ -826,9 +856,6 @@ namespace
         ComponentTreeBrowser browser;
         GUIView& canvas;
     };
-
-    /** How often a test sends a drag that the window manager kept from the program. */
-    constexpr int maxDragTries = 3;
 
     /** xdotool's words for moving the pointer to `at` in `component`. */
     juce::StringArray pointerTo (juce::Component& component, juce::Point<int> at)

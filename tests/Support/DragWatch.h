@@ -5,7 +5,7 @@
 // keeps a whole fast drag, press, moves and release, and the program gets only the pointer's
 // moves after it. The program then rightly does nothing, and the test learns nothing of it: it
 // sends the drag again. Once the program has taken the press, what the drag does is the
-// program's to explain.
+// program's to explain. A click followed by a move of the pointer is watched the same way.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,6 +26,9 @@ namespace Velmora::Testing
             events.clear();
             tookPress = cameToEnd = false;
         }
+
+        /** Whether the program has handled the gesture's last move since the reset. */
+        bool cameToTheEnd() const noexcept { return cameToEnd; }
 
         /** Whether the program has handled the drag's last move but no press since the reset:
             the press went elsewhere, and so did all up to the release (the pointer's moves with
